@@ -1,0 +1,211 @@
+#include "ServidorLocal.h"
+
+#include "Erros.h"
+#include "FuncoesSQL.h"
+#include "Procedimento.h"
+#include "procedures/Procedimentos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+static void inicializaRecursos() { Q_INIT_RESOURCE(schema); }
+
+namespace {
+
+const QString Master = QStringLiteral("dbMaster");
+
+QString arquivo(const QString &pasta, const QString &banco) { return pasta + QLatin1Char('/') + banco + ".db"; }
+
+QString uri(const QString &caminho) {
+    return QUrl::fromLocalFile(QFileInfo(caminho).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=rw");
+}
+
+QString leRecurso(const QString &nome) {
+    QFile f(nome);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Recurso ausente: %1").arg(nome));
+    return QString::fromUtf8(f.readAll());
+}
+
+void exec(sqlite3 *db, const QString &sql, const QString &onde) {
+    char *erro = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(erro ? erro : "erro desconhecido");
+        sqlite3_free(erro);
+        throw Exception(QStringLiteral("%1: %2").arg(onde, msg));
+    }
+}
+
+sqlite3 *handle(const QSqlDatabase &db) {
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+struct Sqlite {
+    sqlite3 *db = nullptr;
+    explicit Sqlite(const QString &caminho, bool cria) {
+        const int flags = SQLITE_OPEN_READWRITE | (cria ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(caminho.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            db = nullptr;
+            throw Exception(QStringLiteral("Não foi possível abrir %1: %2").arg(caminho, msg));
+        }
+    }
+    ~Sqlite() { sqlite3_close(db); }
+    Sqlite(const Sqlite &) = delete;
+    Sqlite &operator=(const Sqlite &) = delete;
+};
+
+} // namespace
+
+TServidorLocal::TServidorLocal() {
+    inicializaRecursos();
+    Procedimentos::registraTodos(*this);
+}
+TServidorLocal::~TServidorLocal() = default;
+
+const QStringList &TServidorLocal::Bancos() {
+    static const QStringList b{QStringLiteral("dbVarzelonte"), QStringLiteral("dbCorporativo"),
+                               QStringLiteral("dbFolha")};
+    return b;
+}
+
+bool TServidorLocal::existe(const QString &pasta) {
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        return false;
+    if (!QFileInfo(arquivo(pasta, Master)).isFile())
+        return false;
+    for (const QString &b : Bancos())
+        if (!QFileInfo(arquivo(pasta, b)).isFile() || !QFileInfo(arquivo(pasta, b)).isReadable())
+            return false;
+    return true;
+}
+
+QDateTime TServidorLocal::agora() const {
+    return m_relogioFixo.isValid() ? m_relogioFixo : QDateTime::currentDateTime();
+}
+
+QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &servidor, const QString &catalogo) {
+    if (!existe(servidor))
+        throw EOleException(TextosBD::SemConexao);
+    QString atual;
+    for (const QString &b : Bancos())
+        if (b.compare(catalogo.trimmed(), Qt::CaseInsensitive) == 0)
+            atual = b;
+    if (atual.isEmpty())
+        throw EOleException(
+            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(catalogo));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
+    db.setDatabaseName(uri(arquivo(servidor, Master)));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"));
+    auto falha = [&](const QString &) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nomeConexao);
+        throw EOleException(TextosBD::SemConexao);
+    };
+    if (!db.open())
+        falha(db.lastError().text());
+    sqlite3 *h = handle(db);
+    if (!h)
+        falha(QStringLiteral("driver"));
+    FuncoesSQL::registra(h, this);
+    try {
+        exec(h, QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("pragma"));
+        QStringList ordem{atual};
+        for (const QString &b : Bancos())
+            if (b != atual)
+                ordem << b;
+        for (const QString &b : ordem) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + b);
+            q.addBindValue(uri(arquivo(servidor, b)));
+            if (!q.exec())
+                throw Exception(q.lastError().text());
+            exec(h, QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(b),
+                 b);
+        }
+        exec(h, leRecurso(QStringLiteral(":/vz/schema/conexao.sql")), QStringLiteral("conexao.sql"));
+    } catch (const Exception &) {
+        falha(QString());
+    }
+    return db;
+}
+
+const TDefProcedimento *TServidorLocal::procedimento(const QString &nome) const {
+    auto it = m_procs.constFind(TProcedimento::normalizaNome(nome));
+    return it == m_procs.cend() ? nullptr : &it.value();
+}
+
+void TServidorLocal::registra(TDefProcedimento def) {
+    const QString chave = TProcedimento::normalizaNome(def.nome);
+    m_procs.insert(chave, std::move(def));
+}
+
+void TServidorLocal::criaBancos(const QString &pasta) {
+    if (existe(pasta))
+        throw Exception(QStringLiteral("A pasta %1 já contém os bancos de dados.").arg(pasta));
+    inicializaRecursos();
+    const QString nova = pasta + QStringLiteral(".novo");
+    QDir(nova).removeRecursively();
+    if (!QDir().mkpath(nova))
+        throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(nova));
+    {
+        Sqlite m(arquivo(nova, Master), true);
+        exec(m.db, QStringLiteral("PRAGMA user_version = 1"), Master);
+    }
+    for (const QString &b : Bancos()) {
+        Sqlite s(arquivo(nova, b), true);
+        FuncoesSQL::registra(s.db, nullptr);
+        exec(s.db, QStringLiteral("PRAGMA journal_mode = DELETE"), b);
+        exec(s.db, QStringLiteral("BEGIN;") + leRecurso(QStringLiteral(":/vz/schema/%1.sql").arg(b)) +
+                       QStringLiteral(";COMMIT;"),
+             b + QStringLiteral(".sql"));
+    }
+    // An empty folder left by hand is replaced; anything else in it stays untouched.
+    QDir destino(pasta);
+    if (destino.exists() && destino.isEmpty())
+        destino.removeRecursively();
+    if (QFileInfo::exists(pasta)) {
+        for (const QString &b : Bancos() + QStringList{Master}) {
+            QFile::remove(arquivo(pasta, b));
+            if (!QFile::rename(arquivo(nova, b), arquivo(pasta, b)))
+                throw Exception(QStringLiteral("Não foi possível criar os bancos em %1.").arg(pasta));
+        }
+        QDir(nova).removeRecursively();
+    } else {
+        QDir().mkpath(QFileInfo(pasta).absolutePath());
+        if (!QDir().rename(nova, pasta))
+            throw Exception(QStringLiteral("Não foi possível criar os bancos em %1.").arg(pasta));
+    }
+}
+
+void TServidorLocal::executaScript(const QString &pasta, const QString &banco, const QString &sql) {
+    if (!existe(pasta))
+        throw Exception(QStringLiteral("Servidor inexistente: %1").arg(pasta));
+    Sqlite s(arquivo(pasta, Master), false);
+    FuncoesSQL::registra(s.db, nullptr);
+    exec(s.db, QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("pragma"));
+    QStringList ordem{banco};
+    for (const QString &b : Bancos())
+        if (b != banco)
+            ordem << b;
+    for (const QString &b : ordem) {
+        QString caminho = QFileInfo(arquivo(pasta, b)).absoluteFilePath();
+        caminho.replace(QLatin1Char('\''), QStringLiteral("''"));
+        exec(s.db, QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(caminho, b), b);
+    }
+    exec(s.db, QStringLiteral("BEGIN;") + sql + QStringLiteral(";COMMIT;"), banco);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The embedded database server: a folder with one SQLite file per database (dbVarzelonte.db,
+// dbCorporativo.db, dbFolha.db) plus an empty dbMaster.db that every connection opens as its main
+// file, so that a transaction touching several databases commits atomically. A connection
+// attaches its current catalogue first (unqualified names resolve there) and the other two after
+// it, under their own names. The server also owns its clock (GETDATE) and its stored procedures.
+
+#include "ServidorBD.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct sqlite3;
+
+class TServidorLocal : public IServidorBD {
+public:
+    TServidorLocal();
+    ~TServidorLocal() override;
+
+    static const QStringList &Bancos(); // "dbVarzelonte", "dbCorporativo", "dbFolha"
+
+    QSqlDatabase abrir(const QString &nomeConexao, const QString &servidor, const QString &catalogo) override;
+    const TDefProcedimento *procedimento(const QString &nome) const override;
+    void registra(TDefProcedimento def);
+
+    // The server's clock. Free-running by default; tests fix it.
+    QDateTime agora() const;
+    void fixaRelogio(const QDateTime &dh) { m_relogioFixo = dh; }
+    void liberaRelogio() { m_relogioFixo = QDateTime(); }
+
+    // Creates the databases of a new server folder from the schema. Throws Exception when the folder
+    // already holds databases or cannot be written.
+    static void criaBancos(const QString &pasta);
+    // True when the folder holds all the database files.
+    static bool existe(const QString &pasta);
+    // Runs a script (several statements) on one database of a server folder, outside any connection
+    // of the program: for demo data and test fixtures.
+    static void executaScript(const QString &pasta, const QString &banco, const QString &sql);
+
+private:
+    QHash<QString, TDefProcedimento> m_procs;
+    QDateTime m_relogioFixo;
+};

@@ -1,0 +1,47 @@
+// Creates the demo databases in the default server folder when they are missing, and prints the
+// demo password once. The password comes from VARZELONTE_DEMO_PASSWORD or is generated here.
+
+#include "Configuracao.h"
+#include "Demo.h"
+#include "Erros.h"
+#include "ServidorLocal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const TConfiguracao cfg = TConfiguracao::carrega();
+    const QString pasta = cfg.ServidorPadrao;
+    if (TServidorLocal::existe(pasta)) {
+        out << "Bancos de demonstração em " << pasta << "\n";
+        return 0;
+    }
+    QString senha = QString::fromLocal8Bit(qgetenv("VARZELONTE_DEMO_PASSWORD"));
+    const bool gerada = senha.isEmpty();
+    if (gerada) {
+        const QString alfabeto = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+        for (int i = 0; i < 10; ++i)
+            senha += alfabeto.at(QRandomGenerator::system()->bounded(alfabeto.size()));
+    }
+    try {
+        TServidorLocal::criaBancos(pasta);
+        Demo::carrega(pasta, senha);
+    } catch (const Exception &e) {
+        QDir(pasta).removeRecursively();
+        err << "Não foi possível criar os bancos de demonstração: " << e.Message() << "\n";
+        return 1;
+    }
+    out << "Bancos de demonstração criados em " << pasta << "\n";
+    out << "Usuário: demo";
+    if (gerada)
+        out << "   Senha: " << senha << "   (anote: ela não será mostrada de novo)";
+    else
+        out << "   Senha: a de VARZELONTE_DEMO_PASSWORD";
+    out << "\n";
+    return 0;
+}

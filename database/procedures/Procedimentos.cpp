@@ -1,0 +1,9 @@
+#include "Procedimentos.h"
+
+#include "ServidorLocal.h"
+
+namespace Procedimentos {
+void registraTodos(TServidorLocal &s) {
+    registraSeguranca(s);
+}
+} // namespace Procedimentos

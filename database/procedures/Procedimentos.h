@@ -1,0 +1,37 @@
+#pragma once
+// The stored procedures of the embedded server, one registration function per area.
+// Each procedure is a C++ function over portable SQL run on the caller's connection.
+
+#include "Procedimento.h"
+
+class TServidorLocal;
+
+namespace Procedimentos {
+void registraTodos(TServidorLocal &s);
+
+void registraSeguranca(TServidorLocal &s);
+
+// Shorthands for declaring parameters.
+inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::Inteiro, d, 0};
+}
+inline TDefParametro texto(const char *nome, int tamanho, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::Texto, d, tamanho};
+}
+inline TDefParametro data(const char *nome, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::DataHora, d, 0};
+}
+inline TDefParametro moeda(const char *nome, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::Moeda, d, 0};
+}
+inline TDefParametro real(const char *nome, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::Real, d, 0};
+}
+inline TDefParametro booleano(const char *nome, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::Booleano, d, 0};
+}
+inline TDefParametro bytes(const char *nome, TDirecao d = TDirecao::Entrada) {
+    return {QString::fromLatin1(nome), TTipoParam::Bytes, d, 0};
+}
+inline TDefParametro retorno() { return inteiro("@Retorno", TDirecao::EntradaSaida); }
+} // namespace Procedimentos

@@ -1,0 +1,1 @@
+-- dbVarzelonte: the program's own database. Business tables carry no area prefix.

@@ -1,0 +1,282 @@
+#include "Geral.h"
+
+#include "Conexao.h"
+#include "Configuracao.h"
+#include "Consulta.h"
+#include "Erros.h"
+#include "Versao.h"
+#include "uDM.h"
+#include "ufrmErro.h"
+#include "ufrmPrincipalPai.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTcpSocket>
+#include <QToolBar>
+
+TGeral *Geral = nullptr;
+
+TServicos TServicos::reais() { return {std::make_shared<TMensagensQt>(), TServicosSO::reais()}; }
+
+TVersaoPrograma TVersaoPrograma::doExecutavel() {
+    TVersaoPrograma v;
+    v.partes[0] = VZ_VERSAO_1;
+    v.partes[1] = VZ_VERSAO_2;
+    v.partes[2] = VZ_VERSAO_3;
+    v.partes[3] = VZ_VERSAO_4;
+    return v;
+}
+
+TGeral::TGeral(TServicos servicos, const TIdentidade &id) : m_servicos(std::move(servicos)) {
+    // Identity first, as the program's own subclass fixes it before anything else runs.
+    Sistema = id.Sistema;
+    nmSistema = id.nmSistema;
+    dsSistema = id.dsSistema;
+    NomeDaPastaTemporaria = id.NomeDaPastaTemporaria;
+    CorSistema = id.CorSistema;
+    CorFontesLogin = id.CorFontesLogin;
+    const QString versaoExe = QStringLiteral("%1.%2.%3.%4")
+                                  .arg(id.versao.partes[0])
+                                  .arg(id.versao.partes[1])
+                                  .arg(id.versao.partes[2])
+                                  .arg(id.versao.partes[3]);
+    const QStringList partes = versaoExe.split(QLatin1Char('.'));
+    nnVersao1 = partes.value(0);
+    nnVersao2 = partes.value(1);
+    nnVersao3 = partes.value(2);
+    nnVersao4 = partes.value(3);
+    const QString dono = DM ? DM->Config().DonoCopyright : QString();
+    Copyright = QStringLiteral("Copyright © ") + (dono.isEmpty() ? nmSistema : dono);
+
+    PaginaDeSuporte = DM ? DM->Config().PaginaDeSuporte : QString();
+    Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') + nnVersao4;
+    PastaTemporaria = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/Corporativo/") + NomeDaPastaTemporaria + QLatin1Char('/');
+    // A folder that cannot be created shows itself at the first write of the settings file.
+    QDir().mkpath(PastaTemporaria);
+    Ini = std::make_unique<TIniFile>(PastaTemporaria + QStringLiteral("Config.ini"));
+    DataBase = QStringLiteral("dbVarzelonte");
+}
+
+TGeral::~TGeral() { Conexao = nullptr; }
+
+void TGeral::MetodosAposLogin() {}
+
+const TConfiguracao &TGeral::Config() const { return DM->Config(); }
+
+void TGeral::setPrincipal(TfrmPrincipalPai *p) { m_principal = p; }
+
+TfrmPrincipalPai *TGeral::Principal() const { return qobject_cast<TfrmPrincipalPai *>(m_principal.data()); }
+
+// ---- Message boxes
+
+int TGeral::MSG_OK(const QString &Texto, bool IconeDeErro) {
+    return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(), Texto,
+                                        IconeDeErro ? TIconeMsg::Erro : TIconeMsg::Informacao, TBotoesMsg::OK);
+}
+
+int TGeral::MSG_ERRO(const Exception &E) {
+    return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(),
+                                        QStringLiteral("Erro: ") + E.ClassName() + QStringLiteral(".\r") +
+                                            QStringLiteral("Menssagem: ") + E.Message(),
+                                        TIconeMsg::Erro, TBotoesMsg::OK);
+}
+
+int TGeral::MSG_OK_CANCELAR(const QString &Texto) {
+    return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(), Texto, TIconeMsg::Pergunta,
+                                        TBotoesMsg::OKCancelar);
+}
+
+int TGeral::MSG_SIM_NAO(const QString &Texto) {
+    return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(), Texto, TIconeMsg::Pergunta,
+                                        TBotoesMsg::SimNao);
+}
+
+std::unique_ptr<TFormaPagamento> TGeral::NovaFormaPagamento() const { return std::make_unique<TFormaPagamento>(); }
+
+// ---- Connections and queries
+
+QString TGeral::MontaLogin() const { return Config().UsuarioBanco; }
+QString TGeral::MontaSenha() const { return Config().SenhaBanco; }
+
+bool TGeral::ConectaBD(QString &Erro) {
+    Erro.clear();
+    TConexaoBD &c = DM->ADOConnectionVarzelonte;
+    c.Close();
+    try {
+        c.setNomeAplicacao(nmSistema);
+        c.setDatabase(DataBase);
+        c.setServidor(Servidor);
+        c.setCredenciais(MontaLogin(), MontaSenha());
+        c.Open();
+        return c.Connected();
+    } catch (const Exception &e) {
+        Erro = e.ClassName();
+        return false;
+    }
+}
+
+bool TGeral::ErroNaRede(const QString &m) {
+    return m.contains(QLatin1String("[DBNETLIB]")) || m.contains(QStringLiteral("Falha de conexão")) ||
+           m.contains(QLatin1String("Banco de dados")) || m.contains(QLatin1String("Login failed"));
+}
+
+void TGeral::AbreConexao(TConsulta &qry) {
+    // A text that only looks like a lost connection would otherwise bring the window back forever.
+    constexpr int MaxRodadas = 3;
+    for (int rodada = 1;; ++rodada) {
+        try {
+            qry.Open();
+            return;
+        } catch (const Exception &e) {
+            TConexaoBD *c = qry.Connection();
+            // Inside a transaction the earlier writes are gone with the connection: the caller must
+            // roll back, never carry on in a new one.
+            if (ErroNaRede(e.Message()) && rodada < MaxRodadas && !(c && c->InTransaction())) {
+                ReestabeleceConexao(c);
+                continue;
+            }
+            throw Exception(e.Message());
+        }
+    }
+}
+
+QVariant TGeral::Volte(const QString &Comando, const QString &Campo, const TParametrosSQL &Parametros) {
+    TConsulta q(&DM->ADOConnectionVarzelonte, Comando);
+    for (auto it = Parametros.cbegin(); it != Parametros.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    AbreConexao(q);
+    const TCampo campo = q.FieldByName(Campo);
+    if (q.IsEmpty() || campo.IsNull())
+        return VarNull();
+    return campo.Value();
+}
+
+QVariant TGeral::Volte(const QString &Comando, const QString &Campo, const QVariant &Default,
+                       const TParametrosSQL &Parametros) {
+    const QVariant v = Volte(Comando, Campo, Parametros);
+    return v.isNull() ? Default : v;
+}
+
+bool TGeral::Query(const QString &Comando, int qt, const TParametrosSQL &Parametros) {
+    // Kept only when the command touched exactly the expected rows.
+    TConexaoBD &c = DM->ADOConnectionVarzelonte;
+    const QString sp = QStringLiteral("vzq%1").arg(c.proximoSavepoint());
+    c.Executar(QStringLiteral("SAVEPOINT ") + sp);
+    int n = -1;
+    try {
+        n = c.Executar(Comando, Parametros);
+    } catch (const Exception &) {
+        if (c.Connected()) {
+            c.Executar(QStringLiteral("ROLLBACK TO ") + sp);
+            c.Executar(QStringLiteral("RELEASE ") + sp);
+        }
+        throw;
+    }
+    if (n != qt)
+        c.Executar(QStringLiteral("ROLLBACK TO ") + sp);
+    c.Executar(QStringLiteral("RELEASE ") + sp);
+    return true;
+}
+
+QDateTime TGeral::DataServidor() {
+    const QVariant v = Volte(QStringLiteral("SELECT GETDATE() AS Data"), QStringLiteral("Data"));
+    return DadosSQL::dataHora(v);
+}
+
+QVariant TGeral::RetornaNulo(const QVariant &Valor) {
+    switch (Valor.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return Valor.toLongLong() == 0 ? VarNull() : Valor;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Valor.toDouble() == 0.0 ? VarNull() : Valor;
+    case QMetaType::QString: {
+        const QString t = Valor.toString().trimmed();
+        return t.isEmpty() ? VarNull() : QVariant(t);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool TGeral::VerificaConexaoLocal(const QString &servidor, int TimeOut) {
+    // The embedded server is a folder; a network server is probed with a TCP connection
+    // (an ICMP echo needs privileges the program does not have).
+    if (QDir(servidor).exists())
+        return true;
+    QString host = servidor.section(QLatin1Char('\\'), 0, 0).section(QLatin1Char(','), 0, 0);
+    const int porta = servidor.contains(QLatin1Char(',')) ? servidor.section(QLatin1Char(','), 1).toInt() : 1433;
+    QTcpSocket s;
+    s.connectToHost(host, quint16(porta));
+    return s.waitForConnected(TimeOut);
+}
+
+bool TGeral::AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flVenda) {
+    TProcedimento &sp = DM->spAlteraStatusFinanceiro;
+    sp.limpaValores();
+    sp.set(QStringLiteral("@idStatus"), idStatus);
+    sp.set(QStringLiteral("@idVendaDuplicata"), idVendaDuplicata);
+    sp.set(QStringLiteral("@flVenda"), flVenda);
+    sp.set(QStringLiteral("@nmLoginConectado"), nmLogin);
+    sp.ExecProc();
+    return sp.get(QStringLiteral("@Retorno")).toInt() == 1;
+}
+
+// ---- Reconnection and error windows
+
+bool TGeral::Reconecta(TConexaoBD *conexao, QString &Erro) {
+    TConexaoBD *c = conexao ? conexao : &DM->ADOConnectionVarzelonte;
+    // The main connection before any target was set goes to the login entry's server and database.
+    if (c == &DM->ADOConnectionVarzelonte && c->Servidor().isEmpty())
+        return ConectaBD(Erro);
+    Erro.clear();
+    c->Close();
+    try {
+        c->Open();
+        return c->Connected();
+    } catch (const Exception &e) {
+        Erro = e.ClassName();
+        return false;
+    }
+}
+
+void TGeral::ReestabeleceConexao(TConexaoBD *conexao) {
+    TConexaoBD *c = conexao ? conexao : &DM->ADOConnectionVarzelonte;
+    TfrmErro frm;
+    frm.Label2->setText(QStringLiteral("Sem Conexão"));
+    frm.Label1->setText(QStringLiteral("Tentando reconectar, Aguarde!"));
+    frm.flPermiteSair = false;
+    frm.setConexao(c);
+    c->Close();
+    HabilitaJanelaPrincipal(false);
+    frm.flTentarReconectar = true;
+    if (frm.ShowModal() == ModalResult::mrOk)
+        HabilitaJanelaPrincipal(true);
+}
+
+void TGeral::ExibeErro(const QString &Titulo, const QString &Texto, bool PermiteSair) {
+    TfrmErro frm;
+    frm.Label2->setText(Titulo);
+    frm.Label1->setText(Texto);
+    frm.setPodeFecharPelaBorda(PermiteSair);
+    frm.ShowModal();
+}
+
+void TGeral::HabilitaJanelaPrincipal(bool Habilita) {
+    TfrmPrincipalPai *p = Principal();
+    if (!p)
+        return;
+    p->setEnabled(Habilita);
+    if (p->TLB)
+        p->TLB->setEnabled(Habilita);
+    if (p->StatusBar1)
+        p->StatusBar1->setEnabled(Habilita);
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The shared service object: the state of a run (who is logged in, on which branch, the program's
+// identity, the connection target, the settings file, the permission lists) and the helpers every
+// window calls. One instance, `Geral`, created by the main window.
+
+#include "IniFile.h"
+#include "Mensagens.h"
+#include "Servicos.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class Exception;
+class TConexaoBD;
+class TConsulta;
+class TConfiguracao;
+class QWidget;
+class TfrmPrincipalPai;
+
+using TParametrosSQL = QVariantHash;
+
+// One connection entry of the settings file.
+struct TConexao {
+    QString NomeDaConexao;
+    QString Servidor;
+    QString Database;
+};
+
+struct TProduto {
+    int idProdutoLoja = 0, idProduto = 0;
+    QString dsProduto, cdProduto, cdReferencia, nmMarca, nmModelo, nmFabricante;
+    double vlTabela = 0;
+    int qtAtual = 0, qtVenda = 0;
+    double vlVenda = 0, vlDesconto = 0, vlBruto = 0;
+    bool flSemContagem = false;
+};
+
+struct TFormaPagamento {
+    int idTipoVenda = 0, idFormaPagamento = 0;
+    QString dsFormaPagamento;
+    int nnImagem = 0, qtParcelas = 0;
+    double vlParcela = 0, vlTaxa = 0, prcDesconto = 0;
+    QString cdNSU, cdAutorizacao;
+    bool flEmiteCarne = false;
+};
+
+// What the program is given from outside: message boxes and the workstation's services.
+struct TServicos {
+    std::shared_ptr<IMensagens> mensagens;
+    TServicosSO so;
+    static TServicos reais();
+};
+
+// The program's version as four numbers.
+struct TVersaoPrograma {
+    int partes[4] = {0, 0, 0, 0};
+    static TVersaoPrograma doExecutavel();
+};
+
+// The identity a program gives the shared object before its own construction steps run.
+struct TIdentidade {
+    QString Sistema, nmSistema, dsSistema, NomeDaPastaTemporaria;
+    QColor CorSistema, CorFontesLogin;
+    TVersaoPrograma versao;
+};
+
+class TGeral {
+public:
+    TGeral(TServicos servicos, const TIdentidade &identidade);
+    virtual ~TGeral();
+    TGeral(const TGeral &) = delete;
+    TGeral &operator=(const TGeral &) = delete;
+
+    virtual void MetodosAposLogin();
+
+    // ---- State of the run
+    QString nmLogin;
+    // Hash of the password accepted at login (never the password itself).
+    QString dsSenha;
+    QString Nome;
+    int idUsuario = 0;
+    int idUsuarioCorporativo = 0;
+    int idUltimoAcesso = 0;
+    QString cdCNPJL;
+    QString DataBase;
+    QString Servidor;
+    bool Logado = false;
+    TConexao ConexaoPrincipal, ConexaoSecundaria, ConexaoDeTeste;
+    const TConexao *Conexao = nullptr; // owned by the login window's list
+    QString Sistema;
+    QString nmSistema;
+    QString dsSistema;
+    QColor CorSistema;
+    QColor CorFontesLogin;
+    QString Copyright;
+    QString Versao;
+    QString nnVersao1, nnVersao2, nnVersao3, nnVersao4;
+    QString PaginaDeSuporte;
+    QString NomeDaPastaTemporaria;
+    QString PastaTemporaria;
+    QDateTime dtServidor;
+    QString VisibilidadeLoja;
+    QStringList Permissoes;
+    QStringList Negacoes;
+    QString Coringa;
+    TProduto Produto;
+    std::unique_ptr<TIniFile> Ini;
+    QString nmFilial;
+    QString CPF;
+    int idFuncionarioLogado = 0;
+    int idFilialAdministrativaUsuario = 0;
+    int idFilialUsuario = 0;
+    int idLocal = 0;
+    int idDepartamento = 0;
+
+    // ---- Services
+    TServicos &Servicos() { return m_servicos; }
+    const TConfiguracao &Config() const;
+    void setPrincipal(TfrmPrincipalPai *p);
+    TfrmPrincipalPai *Principal() const;
+
+    // ---- Message boxes (results 1 OK, 2 Cancel, 6 Yes, 7 No)
+    int MSG_OK(const QString &Texto, bool IconeDeErro = false);
+    int MSG_ERRO(const Exception &E);
+    int MSG_OK_CANCELAR(const QString &Texto);
+    int MSG_SIM_NAO(const QString &Texto);
+    std::unique_ptr<TFormaPagamento> NovaFormaPagamento() const;
+
+    // ---- Database connections and query helpers
+    bool ConectaBD(QString &Erro);
+    QString MontaLogin() const;
+    QString MontaSenha() const;
+    // Opens a query; a lost connection is re-established and the query opened again, any other
+    // error is raised again as a general exception with the provider's text.
+    void AbreConexao(TConsulta &qry);
+    QVariant Volte(const QString &Comando, const QString &Campo, const TParametrosSQL &Parametros = {});
+    QVariant Volte(const QString &Comando, const QString &Campo, const QVariant &Default,
+                   const TParametrosSQL &Parametros);
+    bool Query(const QString &Comando, int qt, const TParametrosSQL &Parametros = {});
+    QDateTime DataServidor();
+    static QVariant RetornaNulo(const QVariant &Valor);
+    bool VerificaConexaoLocal(const QString &Servidor, int TimeOut);
+    bool AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flVenda);
+
+    // ---- Error handling and reconnection
+    static bool ErroNaRede(const QString &MensagemDeErro);
+    // Shows the reconnection window until `conexao` (the main connection by default) is back on
+    // the server and database it last pointed at.
+    void ReestabeleceConexao(TConexaoBD *conexao = nullptr);
+    // One reconnection attempt of the reconnection window.
+    bool Reconecta(TConexaoBD *conexao, QString &Erro);
+    void ExibeErro(const QString &Titulo, const QString &Texto, bool PermiteSair);
+    void HabilitaJanelaPrincipal(bool Habilita);
+
+protected:
+    TServicos m_servicos;
+    QPointer<QWidget> m_principal;
+};
+
+extern TGeral *Geral;

@@ -1,0 +1,522 @@
+#include "ufrmPrincipalPai.h"
+
+#include "Aplicacao.h"
+#include "Consulta.h"
+#include "Erros.h"
+#include "uDM.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+// ---- Colour texts
+
+QColor StringToColor(const QString &texto) {
+    static const QHash<QString, quint32> nomes{
+        {QStringLiteral("clblack"), 0x000000},   {QStringLiteral("clmaroon"), 0x000080},
+        {QStringLiteral("clgreen"), 0x008000},   {QStringLiteral("clolive"), 0x008080},
+        {QStringLiteral("clnavy"), 0x800000},    {QStringLiteral("clpurple"), 0x800080},
+        {QStringLiteral("clteal"), 0x808000},    {QStringLiteral("clgray"), 0x808080},
+        {QStringLiteral("clsilver"), 0xC0C0C0},  {QStringLiteral("clred"), 0x0000FF},
+        {QStringLiteral("cllime"), 0x00FF00},    {QStringLiteral("clyellow"), 0x00FFFF},
+        {QStringLiteral("clblue"), 0xFF0000},    {QStringLiteral("clfuchsia"), 0xFF00FF},
+        {QStringLiteral("claqua"), 0xFFFF00},    {QStringLiteral("clwhite"), 0xFFFFFF},
+        {QStringLiteral("clmoneygreen"), 0xC0DCC0}, {QStringLiteral("clskyblue"), 0xF0CAA6},
+        {QStringLiteral("clcream"), 0xF0FBFF},   {QStringLiteral("clmedgray"), 0xA4A0A0},
+        {QStringLiteral("clltgray"), 0xC0C0C0},  {QStringLiteral("cldkgray"), 0x808080}};
+    const QString t = texto.trimmed();
+    quint32 c = 0;
+    bool ok = false;
+    if (nomes.contains(t.toLower())) {
+        c = nomes.value(t.toLower());
+        ok = true;
+    } else if (t.startsWith(QLatin1Char('$'))) {
+        c = t.mid(1).toUInt(&ok, 16);
+    } else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        c = t.mid(2).toUInt(&ok, 16);
+    } else {
+        const qint64 v = t.toLongLong(&ok);
+        c = quint32(v);
+    }
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// ---- Background area
+
+void TAreaPrincipal::setImagem(const QImage &img) {
+    m_imagem = img;
+    viewport()->update();
+}
+
+void TAreaPrincipal::paintEvent(QPaintEvent *e) {
+    QMdiArea::paintEvent(e);
+    if (m_imagem.isNull())
+        return;
+    QPainter p(viewport());
+    const QSize alvo = m_imagem.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
+    const QRect r(QPoint((viewport()->width() - alvo.width()) / 2, (viewport()->height() - alvo.height()) / 2), alvo);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(r, m_imagem);
+}
+
+// ---- Command line
+
+TParametrosLinhaComando TParametrosLinhaComando::le(const QStringList &argumentos) {
+    TParametrosLinhaComando p;
+    for (const QString &a : argumentos) {
+        if (a.startsWith(QLatin1String("Login=")))
+            p.Login = a.mid(6);
+        else if (a.startsWith(QLatin1String("Senha=")))
+            p.Senha = a.mid(6);
+        else if (a.startsWith(QLatin1String("Filial=")))
+            p.Filial = a.mid(7);
+        else if (a.startsWith(QLatin1String("Servidor=")))
+            p.Servidor = a.mid(9);
+    }
+    return p;
+}
+
+// ---- The user entry of the login pop-up, drawn in two lines
+
+namespace {
+class TItemUsuario : public QWidget {
+public:
+    explicit TItemUsuario(QAction *acao, QWidget *parent = nullptr) : QWidget(parent), m_acao(acao) {
+        setMouseTracking(true);
+        setObjectName(QStringLiteral("FazerLogin1Item"));
+    }
+    QSize sizeHint() const override {
+        const auto [l1, l2] = textos();
+        const QFontMetrics m1(fonte(11, true)), m2(fonte(10, false));
+        const int w = 24 + qMax(m1.horizontalAdvance(l1), m2.horizontalAdvance(l2)) + 4;
+        return {w, 4 + m1.height() + 4 + m2.height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const bool quente = underMouse();
+        const QPalette pal = palette();
+        const QColor fundo = quente ? pal.color(QPalette::Highlight) : (Geral ? Geral->CorSistema : pal.color(QPalette::Window));
+        const QColor texto =
+            quente ? pal.color(QPalette::HighlightedText) : (Geral ? Geral->CorFontesLogin : pal.color(QPalette::WindowText));
+        p.fillRect(rect(), fundo);
+        p.setPen(texto);
+        const auto [l1, l2] = textos();
+        const QFont f1 = fonte(11, true), f2 = fonte(10, false);
+        const QFontMetrics m1(f1);
+        p.setFont(f1);
+        p.drawText(24, 4 + m1.ascent(), l1);
+        p.setFont(f2);
+        p.drawText(24, 4 + m1.height() + 4 + QFontMetrics(f2).ascent(), l2);
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+    void mouseReleaseEvent(QMouseEvent *) override {
+        if (auto *menu = qobject_cast<QMenu *>(parentWidget()))
+            menu->close();
+        m_acao->trigger();
+    }
+
+private:
+    static QFont fonte(int pontos, bool negrito) {
+        QFont f(QStringLiteral("Calibri"));
+        f.setPointSize(pontos);
+        f.setBold(negrito);
+        return f;
+    }
+    std::pair<QString, QString> textos() const {
+        if (!Geral)
+            return {QStringLiteral("Usuário: "), QString()};
+        return {QStringLiteral("Usuário: ") + Geral->nmLogin.toUpper(), Geral->Nome};
+    }
+    QAction *m_acao;
+};
+
+QAction *item(QMenu *menu, const char *nome, const QString &texto) {
+    QAction *a = menu->addAction(texto);
+    a->setObjectName(QString::fromLatin1(nome));
+    return a;
+}
+
+QAction *separador(QMenu *menu, const char *nome) {
+    QAction *a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(nome));
+    return a;
+}
+} // namespace
+
+// ---- The window
+
+TfrmPrincipalPai::TfrmPrincipalPai(TDependencias dep, QWidget *parent) : TfrmSimples(parent), m_dep(std::move(dep)) {
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setMinimumSize(652, 492);
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    MNU = new QMenuBar(this);
+    MNU->setObjectName(QStringLiteral("MNU"));
+    raiz->setMenuBar(MNU);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *topo = new QHBoxLayout(Panel1);
+    topo->setContentsMargins(0, 0, 16, 0);
+    TLB = new QToolBar(Panel1);
+    TLB->setObjectName(QStringLiteral("TLB"));
+    TLB->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    topo->addWidget(TLB, 1);
+    auto *rotulos = new QVBoxLayout;
+    rotulos->setSpacing(0);
+    lblUsuario = new QLabel(Panel1);
+    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
+    lblLoja = new QLabel(Panel1);
+    lblLoja->setObjectName(QStringLiteral("lblLoja"));
+    lblNomeUsuario = new QLabel(Panel1);
+    lblNomeUsuario->setObjectName(QStringLiteral("lblNomeUsuario"));
+    for (QLabel *l : {lblUsuario, lblNomeUsuario, lblLoja}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        rotulos->addWidget(l);
+    }
+    QFont fu = lblUsuario->font();
+    fu.setBold(true);
+    lblUsuario->setFont(fu);
+    topo->addLayout(rotulos);
+    raiz->addWidget(Panel1);
+
+    ImgPrincipal = new TAreaPrincipal(this);
+    ImgPrincipal->setObjectName(QStringLiteral("ImgPrincipal"));
+    raiz->addWidget(ImgPrincipal, 1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int larguras[6] = {120, 100, 250, 100, 250, 50};
+    for (int i = 0; i < 6; ++i) {
+        Painel[i] = new QLabel(StatusBar1);
+        Painel[i]->setObjectName(QStringLiteral("StatusBar1Painel%1").arg(i));
+        Painel[i]->setTextFormat(Qt::PlainText);
+        Painel[i]->setFixedWidth(larguras[i]);
+        StatusBar1->addWidget(Painel[i]);
+    }
+    raiz->addWidget(StatusBar1);
+
+    montaMenus();
+}
+
+TfrmPrincipalPai::~TfrmPrincipalPai() {
+    // FormDestroy: Geral goes with the window.
+    if (Geral == m_geral.get())
+        Geral = nullptr;
+}
+
+void TfrmPrincipalPai::montaMenus() {
+    Programa1 = MNU->addMenu(QStringLiteral("&Programa"));
+    Programa1->setObjectName(QStringLiteral("Programa1"));
+    FazerLogin = item(Programa1, "FazerLogin", QStringLiteral("Fazer Login"));
+    separador(Programa1, "mniN19");
+    mniProtocolosConcludosouRejeitados1 =
+        item(Programa1, "mniProtocolosConcludosouRejeitados1", QStringLiteral("Protocolos Concluídos ou Rejeitados"));
+    mniCadastrodeProtocolo1 = item(Programa1, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
+    separador(Programa1, "mniN20");
+    ReiniciarProgra2 = item(Programa1, "ReiniciarProgra2", QStringLiteral("&Reiniciar programa"));
+    InstalarltimaVerso2 = item(Programa1, "InstalarltimaVerso2", QStringLiteral("&Instalar Última Versão"));
+    FecharPrograma = item(Programa1, "FecharPrograma", QStringLiteral("&Fechar programa"));
+
+    Janela1 = MNU->addMenu(QStringLiteral("&Janela"));
+    Janela1->setObjectName(QStringLiteral("Janela1"));
+    FecharTodas = item(Janela1, "FecharTodas", QStringLiteral("Fechar Todas"));
+    RestaurarTodas = item(Janela1, "RestaurarTodas", QStringLiteral("Restaurar Todas"));
+    MinimizarTodas = item(Janela1, "MinimizarTodas", QStringLiteral("Minimizar Todas"));
+    OrganizaremCascata1 = item(Janela1, "OrganizaremCascata1", QStringLiteral("Organizar em Cascata"));
+    N5 = separador(Janela1, "N5");
+    connect(Janela1, &QMenu::aboutToShow, this, [this] { montaJanelaMenu(); });
+
+    Ajuda1 = MNU->addMenu(QStringLiteral("Aj&uda"));
+    Ajuda1->setObjectName(QStringLiteral("Ajuda1"));
+    Novidades2 = item(Ajuda1, "Novidades2", QStringLiteral("Novidades"));
+    PortalZavurTavessimdeQuarnel1 =
+        item(Ajuda1, "PortalZavurTavessimdeQuarnel1", QStringLiteral("Portal Zavur Tavessim de Quarnel"));
+    separador(Ajuda1, "N1");
+    Sobre1 = item(Ajuda1, "Sobre1", QStringLiteral("Sobre..."));
+
+    popFazerLogin = new QMenu(this);
+    popFazerLogin->setObjectName(QStringLiteral("popFazerLogin"));
+    FazerLogin1 = new QWidgetAction(popFazerLogin);
+    FazerLogin1->setObjectName(QStringLiteral("FazerLogin1"));
+    FazerLogin1->setText(QStringLiteral("Fazer Login"));
+    static_cast<QWidgetAction *>(FazerLogin1)->setDefaultWidget(new TItemUsuario(FazerLogin1));
+    popFazerLogin->addAction(FazerLogin1);
+    AlteraMinhaSenha1 = item(popFazerLogin, "AlteraMinhaSenha1", QStringLiteral("Altera Minha Senha"));
+    separador(popFazerLogin, "N17");
+    ReiniciarPrograma1 = item(popFazerLogin, "ReiniciarPrograma1", QStringLiteral("&Reiniciar Programa"));
+    InstalarltimaVerso1 = item(popFazerLogin, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
+    FecharPrograma1 = item(popFazerLogin, "FecharPrograma1", QStringLiteral("&Fechar Programa"));
+
+    ToolButton2 = new QToolButton(TLB);
+    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+    ToolButton2->setText(QStringLiteral("Login"));
+    ToolButton2->setToolTip(QStringLiteral("Bloqueia o programa, exibindo a janela de Login"));
+    ToolButton2->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    ToolButton2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolButton2->setMenu(popFazerLogin);
+    ToolButton2->setPopupMode(QToolButton::MenuButtonPopup);
+    TLB->addWidget(ToolButton2);
+
+    auto liga = [this](QAction *a, void (TfrmPrincipalPai::*f)()) {
+        connect(a, &QAction::triggered, this, [this, f] { Guard([&] { (this->*f)(); }); });
+    };
+    liga(FazerLogin, &TfrmPrincipalPai::FazerLoginClick);
+    liga(FazerLogin1, &TfrmPrincipalPai::FazerLoginClick);
+    connect(ToolButton2, &QToolButton::clicked, this, [this] { Guard([&] { FazerLoginClick(); }); });
+    liga(ReiniciarProgra2, &TfrmPrincipalPai::ReiniciarProgra2Click);
+    liga(ReiniciarPrograma1, &TfrmPrincipalPai::ReiniciarProgra2Click);
+    liga(InstalarltimaVerso1, &TfrmPrincipalPai::InstalarltimaVerso1Click);
+    liga(InstalarltimaVerso2, &TfrmPrincipalPai::InstalarltimaVerso1Click);
+    liga(FecharPrograma, &TfrmPrincipalPai::FecharProgramaClick);
+    liga(FecharPrograma1, &TfrmPrincipalPai::FecharProgramaClick);
+    liga(FecharTodas, &TfrmPrincipalPai::FecharTodasClick);
+    liga(RestaurarTodas, &TfrmPrincipalPai::RestaurarTodasClick);
+    liga(MinimizarTodas, &TfrmPrincipalPai::MinimizarTodasClick);
+    liga(OrganizaremCascata1, &TfrmPrincipalPai::OrganizaremCascata1Click);
+    liga(Novidades2, &TfrmPrincipalPai::Novidades2Click);
+    liga(PortalZavurTavessimdeQuarnel1, &TfrmPrincipalPai::PortalZavurTavessimdeQuarnel1Click);
+    liga(Sobre1, &TfrmPrincipalPai::Sobre1Click);
+    liga(AlteraMinhaSenha1, &TfrmPrincipalPai::AlterarMinhaSenhaClick);
+}
+
+void TfrmPrincipalPai::montaJanelaMenu() {
+    const QList<QAction *> acoes = Janela1->actions();
+    const int depois = acoes.indexOf(N5);
+    for (int i = acoes.size() - 1; i > depois; --i) {
+        Janela1->removeAction(acoes.at(i));
+        acoes.at(i)->deleteLater();
+    }
+    const QList<QMdiSubWindow *> janelas = ImgPrincipal->subWindowList();
+    for (int i = 0; i < janelas.size(); ++i) {
+        QMdiSubWindow *sub = janelas.at(i);
+        QAction *a = Janela1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == ImgPrincipal->activeSubWindow());
+        connect(a, &QAction::triggered, ImgPrincipal, [this, sub] { ImgPrincipal->setActiveSubWindow(sub); });
+    }
+}
+
+int TfrmPrincipalPai::QtdJanelasFilhas() const { return int(ImgPrincipal->subWindowList().size()); }
+
+void TfrmPrincipalPai::FormCreate() {
+    const TParametrosLinhaComando p = TParametrosLinhaComando::le(m_dep.argumentos);
+    ParametroLogin = p.Login;
+    ParametroSenha = p.Senha;
+    ParametroFilial = p.Filial;
+    ParametroServidor = p.Servidor;
+    if (TAplicacao *a = TAplicacao::instancia())
+        a->setOnException([this](const Exception &e) { AppException(e); });
+    m_geral = m_dep.criaGeral ? m_dep.criaGeral(m_dep.servicos) : nullptr;
+    Geral = m_geral.get();
+    if (!Geral)
+        throw Exception(QStringLiteral("Objeto de serviços não criado."));
+    Geral->setPrincipal(this);
+    try {
+        FazerLoginClick();
+    } catch (const Exception &e) {
+        // The window never runs without a user: report and end.
+        if (TAplicacao *a = TAplicacao::instancia()) {
+            a->trataExcecao(e);
+            a->Terminate();
+        } else {
+            throw;
+        }
+    }
+}
+
+void TfrmPrincipalPai::lePeriodoImagens(QImage &imgLogin) {
+    TConsulta q(&DM->ADOConnection1,
+                QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM dbCorporativo.segImagemSistemas "
+                               "WHERE dtInicio <= GETDATE() AND datetime(dtFim, '+1 day') >= GETDATE() "
+                               "ORDER BY idImagem"));
+    q.Open();
+    if (q.IsEmpty())
+        return;
+    imgLogin.loadFromData(q.FieldByName(QStringLiteral("imgLogin")).AsBytes());
+    QImage principal;
+    if (principal.loadFromData(q.FieldByName(QStringLiteral("imgPrincipal")).AsBytes()))
+        ImgPrincipal->setImagem(principal);
+    // A colour that is not one keeps the current colour: a cosmetic value must not keep users out.
+    try {
+        Geral->CorFontesLogin = StringToColor(q.FieldByName(QStringLiteral("cdCorLabels")).AsString());
+    } catch (const EConvertError &) {
+    }
+}
+
+void TfrmPrincipalPai::FazerLoginClick() {
+    if (QtdJanelasFilhas() > 0) {
+        Geral->MSG_OK(QStringLiteral("Feche todas as janelas antes de Fazer Login."));
+        return;
+    }
+    QImage imgLogin;
+    lePeriodoImagens(imgLogin);
+    int filial = 0;
+    if (!ParametroFilial.trimmed().isEmpty()) {
+        bool ok = false;
+        filial = ParametroFilial.trimmed().toInt(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ParametroFilial));
+    }
+    if (!MostraLogin(imgLogin, filial)) {
+        if (TAplicacao *a = TAplicacao::instancia())
+            a->Terminate();
+        return;
+    }
+    ParametroLogin.clear();
+    ParametroSenha.clear();
+    ParametroFilial.clear();
+    m_loginConcluido = true;
+    if (Geral->Logado) {
+        if (Geral->Ini->ReadString(Geral->nmSistema, QStringLiteral("MensagemUltimaVersao")) != Geral->Versao)
+            MostraBoasVindas();
+        AplicaPermissoes();
+        // The workstation follows the server's clock; a refusal by the system is ignored.
+        const QDateTime servidor = Geral->DataServidor();
+        IRelogioEstacao &relogio = *Geral->Servicos().so.relogio;
+        const QDateTime local = relogio.agora();
+        QDateTime novo(servidor.date(), QTime(servidor.time().hour(), servidor.time().minute(),
+                                              servidor.time().second(), local.time().msec()));
+        relogio.define(novo);
+    }
+    lblUsuario->setText(Geral->nmLogin.toUpper());
+    lblLoja->setText(Geral->nmFilial);
+    lblNomeUsuario->setText(Geral->Nome);
+    AtualizaStatus(true);
+    AtualizaUsuarioMenu();
+    Geral->MetodosAposLogin();
+}
+
+bool TfrmPrincipalPai::MostraLogin(const QImage &, int) { return false; }
+
+void TfrmPrincipalPai::AtualizaUsuarioMenu() {
+    if (auto *wa = qobject_cast<QWidgetAction *>(FazerLogin1))
+        if (QWidget *w = wa->defaultWidget())
+            w->updateGeometry();
+}
+
+void TfrmPrincipalPai::AtualizaStatus(bool aposLogin) {
+    const QString producao = Geral->Config().InstanciaProducao;
+    const bool ehProducao = !producao.isEmpty() && Geral->Servidor.contains(producao);
+    Painel[0]->setText(Geral->nmSistema);
+    Painel[1]->setText(QStringLiteral("Versão: ") + Geral->Versao);
+    if (ehProducao)
+        Painel[2]->setText(QStringLiteral("Servidor Principal"));
+    else
+        Painel[2]->setText(aposLogin ? Geral->Servidor + QStringLiteral(" - ") + Geral->DataBase
+                                     : QStringLiteral("Servidor de Testes"));
+    Painel[3]->setText(Geral->nmLogin.toUpper());
+    Painel[4]->setText(Geral->Nome);
+    Painel[2]->setToolTip(Painel[2]->text());
+}
+
+void TfrmPrincipalPai::FormShow() {
+    if (!m_primeiroShow)
+        return;
+    m_primeiroShow = false;
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - Versão ") + Geral->Versao);
+    AtualizaStatus(false);
+}
+
+void TfrmPrincipalPai::FormCloseQuery(bool &CanClose) {
+    if (QtdJanelasFilhas() > 0) {
+        CanClose = false;
+        Geral->MSG_OK(QStringLiteral("Feche todas as janelas primeiro."));
+        return;
+    }
+    CanClose = Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente sair do programa?")) == Resultado::Sim;
+}
+
+void TfrmPrincipalPai::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
+    // Esc does not close the main window.
+    if (tecla->key() == Qt::Key_F2 &&
+        !(tecla->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
+        tratada = true;
+        TfrmPrincipalPai::FazerLoginClick();
+    }
+}
+
+void TfrmPrincipalPai::FecharProgramaClick() { Close(); }
+
+void TfrmPrincipalPai::ReiniciarProgra2Click() {
+    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja reiniciar o aplicativo?")) != Resultado::Sim)
+        return;
+    ExecutarPrograma(QCoreApplication::applicationFilePath(), {QStringLiteral("Login=") + Geral->nmLogin});
+    if (TAplicacao *a = TAplicacao::instancia())
+        a->Terminate();
+}
+
+bool TfrmPrincipalPai::ExecutarPrograma(const QString &programa, const QStringList &argumentos) {
+    return Geral->Servicos().so.processos->inicia(programa, argumentos);
+}
+
+void TfrmPrincipalPai::FecharTodasClick() {
+    const QList<QMdiSubWindow *> j = ImgPrincipal->subWindowList();
+    for (int i = j.size() - 1; i >= 0; --i)
+        j.at(i)->close();
+}
+
+void TfrmPrincipalPai::RestaurarTodasClick() {
+    for (QMdiSubWindow *s : ImgPrincipal->subWindowList())
+        s->showNormal();
+}
+
+void TfrmPrincipalPai::MinimizarTodasClick() {
+    const QList<QMdiSubWindow *> j = ImgPrincipal->subWindowList();
+    for (int i = j.size() - 1; i >= 0; --i)
+        j.at(i)->showMinimized();
+}
+
+void TfrmPrincipalPai::OrganizaremCascata1Click() { ImgPrincipal->cascadeSubWindows(); }
+
+void TfrmPrincipalPai::Novidades2Click() {}
+
+void TfrmPrincipalPai::Sobre1Click() {}
+
+void TfrmPrincipalPai::PortalZavurTavessimdeQuarnel1Click() {
+    Geral->Servicos().so.urls->abre(QUrl(Geral->PaginaDeSuporte));
+}
+
+void TfrmPrincipalPai::AlterarMinhaSenhaClick() {}
+
+void TfrmPrincipalPai::AppException(const Exception &E) {
+    if (TGeral::ErroNaRede(E.Message())) {
+        Geral->ReestabeleceConexao();
+        return;
+    }
+    if (E.Message().contains(QLatin1String("Incorrect syntax")) || E.Message().contains(QLatin1String("Invalid column"))) {
+        Geral->ExibeErro(QStringLiteral("Erro na Consulta"), QStringLiteral("Entre em contato com o suporte!"), true);
+        return;
+    }
+    if (E.ClassName() != QLatin1String("EOleException")) {
+        Geral->MSG_OK(QStringLiteral("ACONTECEU UM ERRO: ") + QStringLiteral("\r") + E.Message(), true);
+        return;
+    }
+    Geral->ExibeErro(QStringLiteral("Chave Externa"), QStringLiteral("Entre em contato com o suporte!"), true);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The root of every window. A window is a QWidget that hosts itself either as a child window of the
+// main window's MDI area or inside a modal dialog, with one close path for Esc, the close box and
+// code: FormCloseQuery, then FormClose with its action. The window sees keys before its controls
+// (FormKeyDown), as every window needs Esc wherever the focus is.
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QKeyEvent;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+namespace ModalResult {
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+} // namespace ModalResult
+
+class TfrmSimples : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmSimples(QWidget *parent = nullptr);
+    ~TfrmSimples() override;
+
+    bool flBloqueiaESC = false;
+    int Altura = 0;
+    int Largura = 0;
+
+    int Tag() const { return m_tag; }
+    void setTag(int t) { m_tag = t; }
+
+    // Shows the window modally in a dialog host; returns the modal result (mrCancel when closed
+    // without one). The caller keeps ownership.
+    int ShowModal();
+    // Shows the window as a child of `area`; it frees itself when closed.
+    QMdiSubWindow *ShowChild(QMdiArea *area);
+    bool IsModal() const { return m_host != nullptr; }
+    bool IsChild() const;
+    QMdiSubWindow *subJanela() const;
+
+    // Sets the modal result; a modal window closes with it (unless its close is refused).
+    void setModalResult(int r);
+    int modalResult() const { return m_modalResult; }
+
+    // The one close path. Returns false when the close was refused.
+    bool Close();
+
+    // Handlers of the window's events; subclasses call the inherited one first.
+    virtual void FormShow();
+    virtual void FormActivate() {}
+    virtual void FormCloseQuery(bool &CanClose);
+    virtual void FormClose(TCloseAction &Action);
+    // Key preview: called before the focused control gets the key; set `tratada` to swallow it.
+    virtual void FormKeyDown(QKeyEvent *tecla, bool &tratada);
+
+protected:
+    // The window that owns the modal dialog (the active window by default) and a last look at the
+    // dialog before it is shown (flags, size).
+    virtual QWidget *DonoModal() const;
+    virtual void ConfiguraHostModal(QDialog &host);
+
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *obj, QEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    bool executaFechamento(); // close query + close handler; false when refused
+    void centralizaSobrePrincipal();
+
+    int m_tag = 0;
+    int m_modalResult = ModalResult::mrNone;
+    QPointer<QDialog> m_host;
+    bool m_mostrada = false;
+    bool m_fechando = false;
+    bool m_fechamentoAprovado = false;
+};

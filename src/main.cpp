@@ -1,0 +1,48 @@
+#include "Aplicacao.h"
+#include "Configuracao.h"
+#include "Erros.h"
+#include "Local.h"
+#include "uDM.h"
+#include "ufrmPrincipal.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+int main(int argc, char *argv[]) {
+    TAplicacao app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varzelonte"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Varzelonte"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QTranslator traducaoQt;
+    if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traducaoQt);
+
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>(TConfiguracao::carrega());
+        DM = dm.get();
+    } catch (const Exception &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Varzelonte"),
+                              QStringLiteral("Não foi possível conectar ao banco de dados corporativo.\n\n") +
+                                  e.Message());
+        return 1;
+    }
+
+    int codigo = 0;
+    {
+        TfrmPrincipalPai::TDependencias dep;
+        dep.argumentos = QApplication::arguments();
+        dep.criaGeral = [](TServicos s) { return std::make_unique<TLocal>(std::move(s)); };
+        TfrmPrincipal frm(std::move(dep));
+        frm.FormCreate();
+        if (!app.Terminated()) {
+            frm.show();
+            codigo = app.exec();
+        }
+    }
+    DM = nullptr;
+    return codigo;
+}

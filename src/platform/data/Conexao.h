@@ -1,0 +1,88 @@
+#pragma once
+// A database connection: target server and catalogue, open/close, transactions and a cache of
+// prepared statements (a statement text is prepared once per connection and reused).
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class IServidorBD;
+
+class TConexaoBD : public QObject {
+    Q_OBJECT
+public:
+    explicit TConexaoBD(IServidorBD *servidorBD, QObject *parent = nullptr);
+    ~TConexaoBD() override;
+    TConexaoBD(const TConexaoBD &) = delete;
+    TConexaoBD &operator=(const TConexaoBD &) = delete;
+
+    // Target: the server (for the embedded stand-in, the folder of the database files) and catalogue.
+    void setServidor(const QString &s) { m_servidor = s; }
+    const QString &Servidor() const { return m_servidor; }
+    void setDatabase(const QString &d) { m_database = d; }
+    const QString &Database() const { return m_database; }
+    // Credentials are passed on to a server that has accounts; the embedded stand-in has none.
+    void setCredenciais(const QString &usuario, const QString &senha);
+    void setNomeAplicacao(const QString &n) { m_nomeAplicacao = n; }
+
+    void Open();  // throws EOleException
+    void Close(); // never throws; rolls an open transaction back
+    bool Connected() const;
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return m_emTransacao; }
+
+    // Runs a statement that returns no rows; returns the rows it affected. Throws EOleException.
+    int Executar(const QString &sql, const QVariantHash &parametros = {});
+
+    IServidorBD *servidorBD() const { return m_servidorBD; }
+
+    // For the query and procedure classes of this layer.
+    QSqlQuery &preparada(const QString &sql, QStringList *nomesParametros);
+    void verificaAberta() const;
+    QSqlDatabase &db() { return m_db; }
+    int proximoSavepoint() { return ++m_savepoints; }
+
+signals:
+    void conectada();
+    void desconectada();
+
+private:
+    struct Preparada {
+        QString sqlPosicional;
+        QStringList nomes;
+        std::shared_ptr<QSqlQuery> q;
+    };
+
+    IServidorBD *m_servidorBD;
+    QString m_nomeConexao;
+    QString m_servidor;
+    QString m_database;
+    QString m_usuario;
+    QString m_senha;
+    QString m_nomeAplicacao;
+    QSqlDatabase m_db;
+    bool m_emTransacao = false;
+    int m_savepoints = 0;
+    QHash<QString, Preparada> m_cache;
+};
+
+namespace DadosSQL {
+// Rewrites ":nome" placeholders as "?"; literals, quoted identifiers and comments are left alone.
+// Returns the name of each placeholder in order (a name used twice appears twice).
+QString posicional(const QString &sql, QStringList &nomes);
+// Binds one value, converting dates and money to the stored text forms.
+QVariant paraBanco(const QVariant &v);
+// Raises the provider error for a failed statement, worded as SQL Server words it.
+[[noreturn]] void lancaErro(const QSqlError &erro, const QString &sql);
+// The SQL Server wording of a SQLite error text.
+QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr);
+} // namespace DadosSQL

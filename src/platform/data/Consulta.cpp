@@ -1,0 +1,178 @@
+#include "Consulta.h"
+
+#include "Conexao.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+TConsulta::TConsulta(TConexaoBD *conexao, const QString &sql) : m_conexao(conexao), m_sql(sql) {}
+
+TConsulta::~TConsulta() = default;
+
+void TConsulta::setSQL(const QString &sql) {
+    Close();
+    m_sql = sql;
+}
+
+TConsulta &TConsulta::setParam(const QString &nome, const QVariant &valor) {
+    QString n = nome;
+    if (n.startsWith(QLatin1Char(':')))
+        n = n.mid(1);
+    m_params.insert(n.toLower(), valor);
+    return *this;
+}
+
+QVariant TConsulta::param(const QString &nome) const { return m_params.value(nome.toLower()); }
+
+void TConsulta::Close() {
+    m_ativa = false;
+    m_linhas.clear();
+    m_colunas.clear();
+    m_linha = 0;
+}
+
+void TConsulta::Open() {
+    Close();
+    if (!m_conexao)
+        throw EDatabaseError(QStringLiteral("Conexão não informada."));
+    QStringList nomes;
+    QSqlQuery &q = m_conexao->preparada(m_sql, &nomes);
+    for (int i = 0; i < nomes.size(); ++i)
+        q.bindValue(i, DadosSQL::paraBanco(m_params.value(nomes.at(i).toLower())));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        DadosSQL::lancaErro(e, m_sql);
+    }
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        m_colunas << r.fieldName(i);
+    while (q.next()) {
+        QVector<QVariant> linha(m_colunas.size());
+        for (int i = 0; i < m_colunas.size(); ++i)
+            linha[i] = q.value(i);
+        m_linhas.push_back(std::move(linha));
+    }
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (e.isValid())
+        DadosSQL::lancaErro(e, m_sql);
+    m_ativa = true;
+    m_linha = 0;
+}
+
+int TConsulta::ExecSQL() {
+    Close();
+    if (!m_conexao)
+        throw EDatabaseError(QStringLiteral("Conexão não informada."));
+    return m_conexao->Executar(m_sql, m_params);
+}
+
+int TConsulta::indiceCampo(const QString &nome) const {
+    for (int i = 0; i < m_colunas.size(); ++i)
+        if (m_colunas.at(i).compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TCampo TConsulta::FieldByName(const QString &nome) const {
+    if (!m_ativa)
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
+                                 .arg(m_nome.isEmpty() ? QStringLiteral("Query") : m_nome));
+    const int i = indiceCampo(nome);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found")
+                                 .arg(m_nome.isEmpty() ? QStringLiteral("Query") : m_nome, nome));
+    return TCampo(this, i);
+}
+
+QVariant TConsulta::valorAtual(int coluna) const {
+    if (m_linha < 0 || m_linha >= m_linhas.size())
+        return QVariant();
+    return m_linhas.at(m_linha).at(coluna);
+}
+
+// ---- TCampo
+
+QVariant TCampo::Value() const { return m_c->valorAtual(m_col); }
+bool TCampo::IsNull() const { return Value().isNull(); }
+const QString &TCampo::FieldName() const { return m_c->Campos().at(m_col); }
+
+QString TCampo::AsString() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        br.setNumberOptions(QLocale::OmitGroupSeparator);
+        return br.toString(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+qint64 TCampo::AsLargeInt() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    bool ok = false;
+    const qint64 r = v.toString().trimmed().toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+    return r;
+}
+
+int TCampo::AsInteger() const { return int(AsLargeInt()); }
+
+double TCampo::AsFloat() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+    return d;
+}
+
+bool TCampo::AsBoolean() const {
+    const QVariant v = Value();
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("true");
+    }
+    return v.toLongLong() != 0;
+}
+
+QDateTime TCampo::AsDateTime() const { return DadosSQL::dataHora(Value()); }
+QDate TCampo::AsDate() const { return AsDateTime().date(); }
+Dinheiro TCampo::AsDinheiro() const { return Dinheiro::deReais(AsFloat()); }
+QByteArray TCampo::AsBytes() const { return Value().toByteArray(); }
+
+QDateTime DadosSQL::dataHora(const QVariant &v) {
+    if (v.isNull() || !v.isValid())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    if (s.size() == 10) {
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? d.startOfDay() : QDateTime();
+    }
+    QString t = s;
+    t.replace(QLatin1Char('T'), QLatin1Char(' '));
+    QDateTime r = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (r.isValid() && t.size() > 20 && t.at(19) == QLatin1Char('.'))
+        r = r.addMSecs(t.mid(20, 3).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!r.isValid())
+        r = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+    return r;
+}

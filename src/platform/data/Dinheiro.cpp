@@ -1,0 +1,107 @@
+#include "Dinheiro.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdlib>
+
+std::int64_t Dinheiro::divArredonda(std::int64_t n, std::int64_t d) {
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const std::int64_t q = n / d;
+    const std::int64_t r = n % d;
+    if (2 * std::llabs(r) >= d)
+        return q + (n < 0 ? -1 : 1);
+    return q;
+}
+
+Dinheiro Dinheiro::deReais(double reais) {
+    // Stored values carry two decimals; round(x*100) recovers the cents of any of them exactly.
+    return Dinheiro(static_cast<std::int64_t>(std::llround(reais * 100.0)));
+}
+
+std::optional<Dinheiro> Dinheiro::parse(const QString &entrada) {
+    QString t = entrada.trimmed();
+    t.remove(QStringLiteral("R$"));
+    t = t.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool negativo = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negativo = true;
+        t = t.mid(1).trimmed();
+    }
+    const int virgula = t.lastIndexOf(QLatin1Char(','));
+    QString inteiro, fracao;
+    if (virgula >= 0) {
+        inteiro = t.left(virgula);
+        fracao = t.mid(virgula + 1);
+        inteiro.remove(QLatin1Char('.'));
+    } else {
+        const int ponto = t.lastIndexOf(QLatin1Char('.'));
+        const int pontos = t.count(QLatin1Char('.'));
+        if (ponto >= 0 && pontos == 1 && t.size() - ponto - 1 <= 2) {
+            inteiro = t.left(ponto);
+            fracao = t.mid(ponto + 1);
+        } else {
+            inteiro = t;
+            inteiro.remove(QLatin1Char('.'));
+        }
+    }
+    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]*$"));
+    if (!soDigitos.match(inteiro).hasMatch() || !soDigitos.match(fracao).hasMatch())
+        return std::nullopt;
+    if (inteiro.isEmpty() && fracao.isEmpty())
+        return std::nullopt;
+    if (inteiro.size() > 15)
+        return std::nullopt;
+    std::int64_t c = inteiro.isEmpty() ? 0 : inteiro.toLongLong() * 100;
+    if (!fracao.isEmpty()) {
+        // More than two decimals: round the rest half away from zero.
+        QString f = fracao.left(2).leftJustified(2, QLatin1Char('0'));
+        c += f.toLongLong();
+        if (fracao.size() > 2 && fracao.at(2) >= QLatin1Char('5'))
+            c += 1;
+    }
+    return Dinheiro(negativo ? -c : c);
+}
+
+static QString agrupa(std::int64_t inteiro) {
+    QString s = QString::number(inteiro);
+    for (int i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, QLatin1Char('.'));
+    return s;
+}
+
+QString Dinheiro::formatado() const {
+    const std::int64_t a = std::llabs(m_centavos);
+    return (m_centavos < 0 ? QStringLiteral("-") : QString()) + agrupa(a / 100) + QLatin1Char(',') +
+           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString Dinheiro::semMilhar() const {
+    const std::int64_t a = std::llabs(m_centavos);
+    return (m_centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char(',') +
+           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString Dinheiro::moeda() const {
+    if (m_centavos < 0)
+        return QStringLiteral("-R$ ") + Dinheiro(-m_centavos).formatado();
+    return QStringLiteral("R$ ") + formatado();
+}
+
+QString Dinheiro::sql() const {
+    const std::int64_t a = std::llabs(m_centavos);
+    return (m_centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+Dinheiro Dinheiro::porcentagem(std::int64_t centesimos) const {
+    return Dinheiro(divArredonda(m_centavos * centesimos, 10000));
+}
+
+Dinheiro Dinheiro::vezesRazao(std::int64_t numerador, std::int64_t denominador) const {
+    return Dinheiro(divArredonda(m_centavos * numerador, denominador));
+}

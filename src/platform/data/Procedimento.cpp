@@ -1,0 +1,166 @@
+#include "Procedimento.h"
+
+#include "Conexao.h"
+#include "Consulta.h"
+#include "Erros.h"
+#include "ServidorBD.h"
+
+#include <QSqlQuery>
+
+QString TProcedimento::normalizaNome(const QString &nome) {
+    QString n = nome.trimmed();
+    const int pv = n.indexOf(QLatin1Char(';'));
+    if (pv >= 0)
+        n = n.left(pv);
+    if (n.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+        n = n.mid(4);
+    return n.toLower();
+}
+
+static QString semArroba(const QString &n) {
+    return n.startsWith(QLatin1Char('@')) ? n.mid(1) : n;
+}
+
+TContextoProc::TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, QVector<QVariant> &valores)
+    : m_conexao(conexao), m_def(def), m_valores(valores) {}
+
+int TContextoProc::indice(const QString &nome) const {
+    const QString n = semArroba(nome);
+    for (int i = 0; i < m_def.parametros.size(); ++i)
+        if (semArroba(m_def.parametros.at(i).nome).compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant TContextoProc::valor(const QString &nome) const {
+    const int i = indice(nome);
+    if (i < 0)
+        throw EOleException(QStringLiteral("Procedure or function %1 has no parameter named %2.")
+                                .arg(m_def.nome, nome));
+    return m_valores.at(i);
+}
+
+void TContextoProc::define(const QString &nome, const QVariant &v) {
+    const int i = indice(nome);
+    if (i < 0)
+        throw EOleException(QStringLiteral("Procedure or function %1 has no parameter named %2.")
+                                .arg(m_def.nome, nome));
+    m_valores[i] = v;
+}
+
+int TContextoProc::exec(const QString &sql, const QVariantHash &parametros) {
+    return m_conexao.Executar(sql, parametros);
+}
+
+QVariant TContextoProc::volte(const QString &sql, const QVariantHash &parametros) {
+    TConsulta q(&m_conexao, sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.Open();
+    if (q.IsEmpty() || q.Campos().isEmpty())
+        return QVariant();
+    return q.valor(0, 0);
+}
+
+qint64 TContextoProc::ultimoId() { return volte(QStringLiteral("SELECT last_insert_rowid()")).toLongLong(); }
+
+void TContextoProc::erro(const QString &mensagem) const { throw EOleException(mensagem); }
+
+// ---- TProcedimento
+
+TProcedimento::TProcedimento(TConexaoBD *conexao, const QString &nome) : m_conexao(conexao) {
+    if (!nome.isEmpty())
+        setProcedureName(nome);
+}
+
+void TProcedimento::setConnection(TConexaoBD *c) {
+    m_conexao = c;
+    m_def = nullptr;
+    m_params.clear();
+}
+
+void TProcedimento::setProcedureName(const QString &nome) {
+    if (normalizaNome(nome) == normalizaNome(m_nome) && m_def)
+        return;
+    m_nome = nome;
+    m_def = nullptr;
+    m_params.clear();
+}
+
+const TDefProcedimento &TProcedimento::definicao() {
+    if (m_def)
+        return *m_def;
+    if (!m_conexao || !m_conexao->servidorBD())
+        throw EOleException(TextosBD::ConexaoPerdida);
+    const TDefProcedimento *d = m_conexao->servidorBD()->procedimento(normalizaNome(m_nome));
+    if (!d)
+        throw EOleException(QStringLiteral("Could not find stored procedure '%1'.").arg(m_nome));
+    m_def = d;
+    m_params.clear();
+    for (const TDefParametro &p : d->parametros) {
+        TParametro tp;
+        tp.def = p;
+        m_params.push_back(tp);
+    }
+    return *m_def;
+}
+
+QVector<TParametro> &TProcedimento::Parameters() {
+    definicao();
+    return m_params;
+}
+
+TParametro &TProcedimento::ParamByName(const QString &nome) {
+    definicao();
+    const QString n = semArroba(nome);
+    for (TParametro &p : m_params)
+        if (semArroba(p.def.nome).compare(n, Qt::CaseInsensitive) == 0)
+            return p;
+    throw EOleException(
+        QStringLiteral("Procedure or function %1 has no parameter named @%2.").arg(m_def->nome, n));
+}
+
+void TProcedimento::limpaValores() {
+    definicao();
+    for (TParametro &p : m_params)
+        p.Value = QVariant();
+}
+
+void TProcedimento::ExecProc() {
+    const TDefProcedimento &d = definicao();
+    if (!m_conexao)
+        throw EOleException(TextosBD::ConexaoPerdida);
+    m_conexao->verificaAberta();
+
+    QVector<QVariant> valores(m_params.size());
+    for (int i = 0; i < m_params.size(); ++i) {
+        const TParametro &p = m_params.at(i);
+        QVariant v = p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno ? QVariant() : p.Value;
+        if (!v.isNull() && v.isValid() && p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 &&
+            v.toString().size() > p.def.tamanho)
+            throw EOleException(QStringLiteral("String or binary data would be truncated. "
+                                               "Parameter '%1' accepts at most %2 characters.")
+                                    .arg(p.def.nome)
+                                    .arg(p.def.tamanho));
+        valores[i] = v;
+    }
+
+    const QString sp = QStringLiteral("vzsp%1").arg(m_conexao->proximoSavepoint());
+    m_conexao->Executar(QStringLiteral("SAVEPOINT ") + sp);
+    try {
+        TContextoProc ctx(*m_conexao, d, valores);
+        d.corpo(ctx);
+        m_conexao->Executar(QStringLiteral("RELEASE ") + sp);
+    } catch (const Exception &e) {
+        if (m_conexao->Connected()) {
+            QSqlQuery(m_conexao->db()).exec(QStringLiteral("ROLLBACK TO ") + sp);
+            QSqlQuery(m_conexao->db()).exec(QStringLiteral("RELEASE ") + sp);
+        }
+        if (e.ClassName() == QLatin1String("EOleException"))
+            throw;
+        throw EOleException(e.Message());
+    }
+    for (int i = 0; i < m_params.size(); ++i)
+        if (m_params.at(i).def.direcao != TDirecao::Entrada)
+            m_params[i].Value = valores.at(i);
+}

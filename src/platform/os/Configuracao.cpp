@@ -1,0 +1,49 @@
+#include "Configuracao.h"
+
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString TConfiguracao::arquivoPadrao() {
+    const QByteArray env = qgetenv("VARZELONTE_CONFIG");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral("/etc/varzelonte/varzelonte.ini");
+}
+
+QString TConfiguracao::servidorEmbutidoPadrao() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Corporativo/Varzelonte/Servidor");
+}
+
+TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
+    TConfiguracao c;
+    c.ServidorPadrao = servidorEmbutidoPadrao();
+    if (arquivo.isEmpty() || !QFileInfo::exists(arquivo))
+        return c;
+    c.arquivo = arquivo;
+    const TIniFile ini(arquivo);
+    const QString s = QStringLiteral("Varzelonte");
+    auto le = [&](const char *chave, const QString &padrao = QString()) {
+        return ini.ReadString(s, QString::fromLatin1(chave), padrao).trimmed();
+    };
+    c.ServidorPadrao = le("ServidorPadrao", c.ServidorPadrao);
+    if (c.ServidorPadrao.startsWith(QLatin1String("~/")))
+        c.ServidorPadrao = QDir::homePath() + c.ServidorPadrao.mid(1);
+    c.UsuarioBanco = le("UsuarioBanco");
+    c.SenhaBanco = le("SenhaBanco");
+    c.PaginaDeSuporte = le("PaginaDeSuporte");
+    c.DonoCopyright = le("DonoCopyright");
+    c.InstanciaProducao = le("InstanciaProducao");
+    c.UsuarioSemLiberacao = le("UsuarioSemLiberacao");
+    c.FragmentoServidorLiberado = le("FragmentoServidorLiberado");
+    c.PaginaUpload = le("PaginaUpload");
+    c.EnderecoAnexos = le("EnderecoAnexos");
+    for (const QString &u : le("UsuariosPrivilegiados").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!u.trimmed().isEmpty())
+            c.UsuariosPrivilegiados << u.trimmed();
+    c.ObservacaoContrato = ini.ReadString(s, QStringLiteral("ObservacaoContrato"));
+    return c;
+}

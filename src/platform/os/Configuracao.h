@@ -1,0 +1,27 @@
+#pragma once
+// Installation settings, owned by the administrator and kept apart from the user's Config.ini.
+// Looked up in $VARZELONTE_CONFIG, then /etc/varzelonte/varzelonte.ini; a missing file gives the
+// defaults below. Nothing here is built into the program but the embedded server's folder.
+
+#include <QString>
+#include <QStringList>
+
+struct TConfiguracao {
+    QString arquivo;                   // file the values came from; empty when none was found
+    QString ServidorPadrao;            // default database server (embedded stand-in: a folder)
+    QString UsuarioBanco;              // database login (unused by the embedded stand-in)
+    QString SenhaBanco;                // database password (unused by the embedded stand-in)
+    QString PaginaDeSuporte;           // support page address (http/https)
+    QString DonoCopyright;             // owner line of the copyright caption
+    QString InstanciaProducao;         // fragment of the production server name
+    QString UsuarioSemLiberacao;       // permission setting, empty unless configured
+    QString FragmentoServidorLiberado; // permission setting, empty unless configured
+    QString PaginaUpload;              // attachments' upload page
+    QString EnderecoAnexos;            // attachments' base address
+    QStringList UsuariosPrivilegiados; // logins allowed to change the settlement's date, user and branch
+    QString ObservacaoContrato;        // default observation of a new contract
+
+    static QString arquivoPadrao();
+    static QString servidorEmbutidoPadrao();
+    static TConfiguracao carrega(const QString &arquivo = arquivoPadrao());
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The data module: the embedded database server, the two connections and the shared queries and
+// procedures. Created first by the program and alive for the whole run.
+
+#include "Conexao.h"
+#include "Configuracao.h"
+#include "Consulta.h"
+#include "Procedimento.h"
+#include "ServidorLocal.h"
+
+#include <QObject>
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // Opens the corporate connection on the default server; throws EOleException when it cannot.
+    explicit TDM(TConfiguracao config, QObject *parent = nullptr);
+    ~TDM() override;
+
+    const TConfiguracao &Config() const { return m_config; }
+    TServidorLocal &Servidor() { return m_servidor; }
+
+private:
+    TConfiguracao m_config;
+    TServidorLocal m_servidor;
+
+public:
+    TConexaoBD ADOConnectionVarzelonte; // main connection, closed until the login window connects it
+    TConexaoBD ADOConnection1;          // corporate connection
+    TConsulta qryPermissoes;
+    TConsulta qryDados;
+    TProcedimento spAlteraStatusFinanceiro;
+    TProcedimento spuAcesso;
+    TProcedimento spiAcesso;
+    TProcedimento spiCFe;
+    TProcedimento spiCancelaCF;
+    TProcedimento spiRespostaFiscal;
+};
+
+extern TDM *DM;

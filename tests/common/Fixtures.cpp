@@ -1,0 +1,52 @@
+#include "Fixtures.h"
+
+#include "Demo.h"
+#include "Local.h"
+#include "ServidorLocal.h"
+
+#include <QDir>
+
+void prepararAmbienteDoProcesso(const QString &pasta) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(pasta + QStringLiteral("/dados")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta + QStringLiteral("/config")));
+    qputenv("VARZELONTE_CONFIG", QFile::encodeName(pasta + QStringLiteral("/sem-configuracao.ini")));
+    QDir().mkpath(pasta + QStringLiteral("/dados"));
+}
+
+int TMensagensTeste::mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) {
+    registros.push_back({titulo, texto, icone, botoes});
+    if (!respostas.empty()) {
+        const int r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    return botoes == TBotoesMsg::SimNao ? Resultado::Nao : Resultado::OK;
+}
+
+TAmbienteTeste::TAmbienteTeste(bool comDemo) {
+    TServidorLocal::criaBancos(pasta());
+    if (comDemo)
+        Demo::carrega(pasta(), QStringLiteral("senha123"));
+    TConfiguracao c;
+    c.ServidorPadrao = pasta();
+    m_dm = std::make_unique<TDM>(c);
+    DM = m_dm.get();
+}
+
+TAmbienteTeste::~TAmbienteTeste() {
+    if (Geral == m_geral.get())
+        Geral = nullptr;
+    m_geral.reset();
+    if (DM == m_dm.get())
+        DM = nullptr;
+    m_dm.reset();
+}
+
+TGeral &TAmbienteTeste::criaGeral() {
+    m_geral = std::make_unique<TLocal>(fakes.servicos());
+    Geral = m_geral.get();
+    Geral->Servidor = pasta();
+    return *m_geral;
+}
+
+void TAmbienteTeste::script(const QString &banco, const QString &sql) { TServidorLocal::executaScript(pasta(), banco, sql); }

@@ -1,0 +1,116 @@
+#pragma once
+// Test fixtures: a fresh embedded server in a temporary folder, a data module on it, a scripted
+// message service, fake workstation services, and a test main that uses the program's application.
+
+#include "Aplicacao.h"
+#include "Geral.h"
+#include "Mensagens.h"
+#include "Servicos.h"
+#include "uDM.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+// Records every message box and answers from a queue (OK / No when the queue is empty).
+class TMensagensTeste : public IMensagens {
+public:
+    struct Registro {
+        QString titulo, texto;
+        TIconeMsg icone;
+        TBotoesMsg botoes;
+    };
+    int mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) override;
+    void responde(int r) { respostas.push_back(r); }
+    QString ultimo() const { return registros.isEmpty() ? QString() : registros.last().texto; }
+    QVector<Registro> registros;
+    std::deque<int> respostas;
+};
+
+class TRelogioTeste : public IRelogioEstacao {
+public:
+    QDateTime agora() const override { return atual; }
+    bool define(const QDateTime &dh) override {
+        definidos << dh;
+        atual = dh;
+        return recusa ? false : true;
+    }
+    QDateTime atual = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678));
+    QList<QDateTime> definidos;
+    bool recusa = false;
+};
+
+class TProcessosTeste : public IIniciadorProcesso {
+public:
+    bool inicia(const QString &programa, const QStringList &argumentos) override {
+        chamadas.append({programa, argumentos});
+        return true;
+    }
+    QList<QPair<QString, QStringList>> chamadas;
+};
+
+class TUrlsTeste : public IAbridorUrl {
+public:
+    bool abre(const QUrl &url) override {
+        urls << url;
+        return true;
+    }
+    bool abreArquivo(const QString &caminho) override {
+        arquivos << caminho;
+        return true;
+    }
+    QList<QUrl> urls;
+    QStringList arquivos;
+};
+
+// Services for a test, with handles to the fakes.
+struct TServicosTeste {
+    std::shared_ptr<TMensagensTeste> mensagens = std::make_shared<TMensagensTeste>();
+    std::shared_ptr<TRelogioTeste> relogio = std::make_shared<TRelogioTeste>();
+    std::shared_ptr<TProcessosTeste> processos = std::make_shared<TProcessosTeste>();
+    std::shared_ptr<TUrlsTeste> urls = std::make_shared<TUrlsTeste>();
+    TServicos servicos() const { return {mensagens, {relogio, processos, urls}}; }
+};
+
+// A new server folder with the schema (and optionally the demo data), a data module on it, and
+// the settings folder of the test user redirected into the temporary folder.
+class TAmbienteTeste {
+public:
+    explicit TAmbienteTeste(bool comDemo = false);
+    ~TAmbienteTeste();
+    QString pasta() const { return m_dir.path() + QStringLiteral("/servidor"); }
+    QString raiz() const { return m_dir.path(); }
+    TDM &dm() { return *m_dm; }
+    TServicosTeste fakes;
+    // Creates Geral (TLocal) with the fake services, logged in as the given user of the demo data.
+    TGeral &criaGeral();
+    // Runs SQL (several statements) on one database of the test server.
+    void script(const QString &banco, const QString &sql);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TGeral> m_geral;
+};
+
+// Points the user's data folder and the installation settings into `pasta`, so no test reads or
+// writes the real ones.
+void prepararAmbienteDoProcesso(const QString &pasta);
+
+// Like QTEST_MAIN, with the program's application object (exception routing, Terminate).
+#define VZ_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char *argv[]) {                                                                       \
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())                                                           \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
+        QTemporaryDir casaTeste;                                                                             \
+        prepararAmbienteDoProcesso(casaTeste.path());                                                        \
+        TAplicacao app(argc, argv);                                                                          \
+        QApplication::setApplicationDisplayName(QStringLiteral("Varzelonte"));                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }
