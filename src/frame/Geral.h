@@ -3,6 +3,11 @@
 // identity, the connection target, the settings file, the permission lists) and the helpers every
 // window calls. One instance, `Geral`, created by the main window.
 
+#include "GeralCadastros.h"
+#include "GeralListas.h"
+#include "GeralRelatorios.h"
+#include "GeralSeguranca.h"
+#include "GeralTextos.h"
 #include "IniFile.h"
 #include "Mensagens.h"
 #include "Servicos.h"
@@ -70,10 +75,15 @@ struct TIdentidade {
     TVersaoPrograma versao;
 };
 
-class TGeral {
+// The helpers of each area live in their own base class (GeralListas.h, GeralTextos.h, ...).
+class TGeral : public TGeralListas,
+               public TGeralTextos,
+               public TGeralRelatorios,
+               public TGeralSeguranca,
+               public TGeralCadastros {
 public:
     TGeral(TServicos servicos, const TIdentidade &identidade);
-    virtual ~TGeral();
+    ~TGeral() override;
     TGeral(const TGeral &) = delete;
     TGeral &operator=(const TGeral &) = delete;
 
