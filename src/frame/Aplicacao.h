@@ -24,6 +24,8 @@ public:
     // Ends the program: before the loop runs, main() sees Terminated() and never enters it.
     void Terminate();
     bool Terminated() const { return m_terminado; }
+    // Forgets an earlier Terminate (one process running several start-ups, as the tests do).
+    void limpaTerminado() { m_terminado = false; }
 
     static TAplicacao *instancia();
 

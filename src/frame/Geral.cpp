@@ -163,18 +163,20 @@ QVariant TGeral::Volte(const QString &Comando, const QString &Campo, const QVari
 bool TGeral::Query(const QString &Comando, int qt, const TParametrosSQL &Parametros) {
     // Kept only when the command touched exactly the expected rows.
     TConexaoBD &c = DM->ADOConnectionVarzelonte;
-    const QString sp = QStringLiteral("vzq%1").arg(c.proximoSavepoint());
-    c.Executar(QStringLiteral("SAVEPOINT ") + sp);
+    const QString sp = c.entraSavepoint();
     int n = -1;
     try {
+        c.Executar(QStringLiteral("SAVEPOINT ") + sp);
         n = c.Executar(Comando, Parametros);
     } catch (const Exception &) {
+        c.saiSavepoint();
         if (c.Connected()) {
             c.Executar(QStringLiteral("ROLLBACK TO ") + sp);
             c.Executar(QStringLiteral("RELEASE ") + sp);
         }
         throw;
     }
+    c.saiSavepoint();
     if (n != qt)
         c.Executar(QStringLiteral("ROLLBACK TO ") + sp);
     c.Executar(QStringLiteral("RELEASE ") + sp);

@@ -34,7 +34,6 @@ void TConexaoBD::Open() {
         throw EOleException(TextosBD::SemConexao);
     m_cache.clear();
     m_db = m_servidorBD->abrir(m_nomeConexao, m_servidor, m_database);
-    m_emTransacao = false;
     emit conectada();
 }
 
@@ -48,7 +47,8 @@ void TConexaoBD::Close() {
     }
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_nomeConexao);
-    m_emTransacao = false;
+    if (m_emTransacao)
+        m_transacaoPerdida = true;
     if (estava)
         emit desconectada();
 }
@@ -69,6 +69,10 @@ void TConexaoBD::BeginTrans() {
 }
 
 void TConexaoBD::CommitTrans() {
+    if (m_transacaoPerdida) {
+        m_emTransacao = m_transacaoPerdida = false;
+        throw EOleException(TextosBD::ConexaoPerdida);
+    }
     verificaAberta();
     if (!m_emTransacao)
         throw EOleException(
@@ -81,7 +85,9 @@ void TConexaoBD::RollbackTrans() {
     if (!m_emTransacao)
         return;
     m_emTransacao = false;
-    if (Connected())
+    const bool perdida = m_transacaoPerdida;
+    m_transacaoPerdida = false;
+    if (Connected() && !perdida)
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
@@ -117,6 +123,7 @@ int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
         DadosSQL::lancaErro(e, sql);
     }
     const int n = q.numRowsAffected();
+    m_ultimoId = q.lastInsertId().toLongLong();
     q.finish();
     return n;
 }

@@ -44,12 +44,16 @@ public:
     int Executar(const QString &sql, const QVariantHash &parametros = {});
 
     IServidorBD *servidorBD() const { return m_servidorBD; }
+    // Key of the row the last statement run through Executar inserted.
+    qint64 ultimoId() const { return m_ultimoId; }
 
     // For the query and procedure classes of this layer.
     QSqlQuery &preparada(const QString &sql, QStringList *nomesParametros);
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
-    int proximoSavepoint() { return ++m_savepoints; }
+    // Savepoint names by nesting depth, so their statements are prepared once and reused.
+    QString entraSavepoint() { return QStringLiteral("vzsp%1").arg(++m_savepoints); }
+    void saiSavepoint() { --m_savepoints; }
 
 signals:
     void conectada();
@@ -71,7 +75,11 @@ private:
     QString m_nomeAplicacao;
     QSqlDatabase m_db;
     bool m_emTransacao = false;
+    // The connection went away inside a transaction: the caller still has to roll back, and a
+    // commit must fail rather than go on in a new connection.
+    bool m_transacaoPerdida = false;
     int m_savepoints = 0;
+    qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
 };
 

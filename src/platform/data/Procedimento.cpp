@@ -62,7 +62,7 @@ QVariant TContextoProc::volte(const QString &sql, const QVariantHash &parametros
     return q.valor(0, 0);
 }
 
-qint64 TContextoProc::ultimoId() { return volte(QStringLiteral("SELECT last_insert_rowid()")).toLongLong(); }
+qint64 TContextoProc::ultimoId() { return m_conexao.ultimoId(); }
 
 void TContextoProc::erro(const QString &mensagem) const { throw EOleException(mensagem); }
 
@@ -145,13 +145,15 @@ void TProcedimento::ExecProc() {
         valores[i] = v;
     }
 
-    const QString sp = QStringLiteral("vzsp%1").arg(m_conexao->proximoSavepoint());
-    m_conexao->Executar(QStringLiteral("SAVEPOINT ") + sp);
+    const QString sp = m_conexao->entraSavepoint();
     try {
+        m_conexao->Executar(QStringLiteral("SAVEPOINT ") + sp);
         TContextoProc ctx(*m_conexao, d, valores);
         d.corpo(ctx);
         m_conexao->Executar(QStringLiteral("RELEASE ") + sp);
+        m_conexao->saiSavepoint();
     } catch (const Exception &e) {
+        m_conexao->saiSavepoint();
         if (m_conexao->Connected()) {
             QSqlQuery(m_conexao->db()).exec(QStringLiteral("ROLLBACK TO ") + sp);
             QSqlQuery(m_conexao->db()).exec(QStringLiteral("RELEASE ") + sp);

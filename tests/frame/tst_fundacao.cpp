@@ -1,0 +1,440 @@
+// The start-up spine: the shared object, query helpers, error handling and reconnection, and the
+// generic main window.
+
+#include "Fixtures.h"
+
+#include "Consulta.h"
+#include "Erros.h"
+#include "Local.h"
+#include "ufrmErro.h"
+#include "ufrmPrincipalPai.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+// Runs `acao` on the next modal window that opens (once it is shown).
+void naProximaModal(std::function<void(QWidget *)> acao) {
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, acao] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            acao(w);
+        }
+    });
+    timer->start();
+}
+
+// Calls `acao` with every TfrmErro when it is shown, however briefly.
+class TVigiaErro : public QObject {
+public:
+    explicit TVigiaErro(std::function<void(TfrmErro *)> acao) : m_acao(std::move(acao)) {
+        qApp->installEventFilter(this);
+    }
+    ~TVigiaErro() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            if (auto *f = qobject_cast<TfrmErro *>(o))
+                m_acao(f);
+        return false;
+    }
+
+private:
+    std::function<void(TfrmErro *)> m_acao;
+};
+
+QString classeEMensagem(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.ClassName() + "|" + e.Message();
+    }
+    return QString();
+}
+
+// A main window whose login window is replaced by a scripted one.
+class TPrincipalTeste : public TfrmPrincipalPai {
+public:
+    using TfrmPrincipalPai::TfrmPrincipalPai;
+    bool aceitaLogin = true;
+    int boasVindas = 0;
+    int logins = 0;
+
+protected:
+    bool MostraLogin(const QImage &, int filial) override {
+        ++logins;
+        filialRecebida = filial;
+        if (!aceitaLogin)
+            return false;
+        Geral->Logado = true;
+        Geral->nmLogin = "demo";
+        Geral->Nome = "Usuário de Demonstração";
+        Geral->nmFilial = "MATRIZ - CENTRO";
+        Geral->idUsuario = 1;
+        Geral->Servidor = DM->ADOConnection1.Servidor();
+        Geral->DataBase = "dbCorporativo";
+        QString erro;
+        Geral->ConectaBD(erro);
+        return true;
+    }
+    void MostraBoasVindas() override { ++boasVindas; }
+
+public:
+    int filialRecebida = -1;
+};
+} // namespace
+
+class TstFundacao : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TAmbienteTeste> amb;
+
+    std::unique_ptr<TPrincipalTeste> criaPrincipal(const QStringList &args = {"varzelonte"}) {
+        TfrmPrincipalPai::TDependencias dep;
+        dep.servicos = amb->fakes.servicos();
+        dep.argumentos = args;
+        dep.criaGeral = [](TServicos s) { return std::make_unique<TLocal>(std::move(s)); };
+        auto p = std::make_unique<TPrincipalTeste>(std::move(dep));
+        return p;
+    }
+
+private slots:
+    void init() {
+        amb = std::make_unique<TAmbienteTeste>(true);
+        TAplicacao::instancia()->limpaTerminado();
+    }
+    void cleanup() {
+        TAplicacao::instancia()->setOnException({});
+        amb.reset();
+    }
+
+    void retornaNulo_data() {
+        QTest::addColumn<QVariant>("entrada");
+        QTest::addColumn<QVariant>("esperado");
+        QTest::addColumn<bool>("nulo");
+        QTest::newRow("inteiro 0") << QVariant(0) << QVariant() << true;
+        QTest::newRow("real 0.0") << QVariant(0.0) << QVariant() << true;
+        QTest::newRow("texto vazio") << QVariant(QString()) << QVariant() << true;
+        QTest::newRow("brancos") << QVariant(QString("   ")) << QVariant() << true;
+        QTest::newRow("aparado") << QVariant(QString("  ab  ")) << QVariant(QString("ab")) << false;
+        QTest::newRow("sete") << QVariant(7) << QVariant(7) << false;
+        QTest::newRow("real") << QVariant(2.5) << QVariant(2.5) << false;
+    }
+    void retornaNulo() {
+        QFETCH(QVariant, entrada);
+        QFETCH(QVariant, esperado);
+        QFETCH(bool, nulo);
+        const QVariant r = TGeral::RetornaNulo(entrada);
+        QCOMPARE(r.isNull(), nulo);
+        if (nulo)
+            QVERIFY(r.isValid()); // Null, not unassigned
+        else
+            QCOMPARE(r, esperado);
+        QVERIFY(!TGeral::RetornaNulo(QVariant(QDate(2024, 1, 1))).isValid());
+    }
+
+    void volteComESemLinhas() {
+        TGeral &g = amb->criaGeral();
+        g.DataBase = "dbCorporativo";
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        const QString sql = "SELECT nmPessoa FROM dbCorporativo.tbgPessoa WHERE idPessoa = :id";
+        QCOMPARE(g.Volte(sql, "nmPessoa", {{"id", 1}}).toString(), QString("Usuário de Demonstração"));
+        QVERIFY(g.Volte(sql, "nmPessoa", {{"id", 99}}).isNull());
+        QCOMPARE(g.Volte(sql, "nmPessoa", QVariant(0), {{"id", 99}}).toInt(), 0);
+        QCOMPARE(g.Volte(sql, "nmPessoa", QVariant(0), {{"id", 1}}).toString(), QString("Usuário de Demonstração"));
+    }
+
+    void dataServidorVemDoRelogioDoServidor() {
+        TGeral &g = amb->criaGeral();
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2025, 3, 31), QTime(8, 9, 10)));
+        QCOMPARE(g.DataServidor(), QDateTime(QDate(2025, 3, 31), QTime(8, 9, 10)));
+    }
+
+    void conectaBDServidorAusente() {
+        TGeral &g = amb->criaGeral();
+        g.Servidor = amb->raiz() + "/nao-existe";
+        QString erro = "x";
+        QVERIFY(!g.ConectaBD(erro));
+        QCOMPARE(erro, QString("EOleException"));
+        QVERIFY(!amb->dm().ADOConnectionVarzelonte.Connected());
+    }
+
+    void abreConexaoColunaInvalidaViraExcecaoGeral() {
+        TGeral &g = amb->criaGeral();
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        TConsulta q(&amb->dm().ADOConnectionVarzelonte, "SELECT semColuna FROM dbCorporativo.tbgPessoa");
+        const QString r = classeEMensagem([&] { g.AbreConexao(q); });
+        QCOMPARE(r, QString("Exception|Invalid column name 'semColuna'."));
+        QVERIFY(amb->fakes.mensagens->registros.isEmpty());
+    }
+
+    void abreConexaoReconectaEReabre() {
+        TGeral &g = amb->criaGeral();
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        // The connection drops: the next open meets "[DBNETLIB]", the window reconnects, the query opens.
+        amb->dm().ADOConnectionVarzelonte.Close();
+        QString titulo;
+        TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
+        TConsulta q(&amb->dm().ADOConnectionVarzelonte, "SELECT COUNT(*) AS n FROM dbCorporativo.segUsuario");
+        g.AbreConexao(q);
+        QVERIFY(q.Active());
+        QVERIFY(q.FieldByName("n").AsInteger() >= 1);
+        QCOMPARE(titulo, QString("Sem Conexão"));
+        QVERIFY(amb->dm().ADOConnectionVarzelonte.Connected());
+    }
+
+    void reconexaoRestauraOBancoDaConexaoEEsperaOServidor() {
+        TGeral &g = amb->criaGeral();
+        g.DataBase = "dbCorporativo"; // the login entry's database
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        g.Logado = true;
+        g.MetodosAposLogin(); // now on dbVarzelonte
+        QCOMPARE(amb->dm().ADOConnectionVarzelonte.Database(), QString("dbVarzelonte"));
+        // The server folder is away for a while: attempts fail until it is back.
+        const QString longe = amb->raiz() + "/longe";
+        QVERIFY(QDir().rename(amb->pasta(), longe));
+        int tentativas = 0;
+        naProximaModal([&](QWidget *w) {
+            auto *e = w->findChild<TfrmErro *>();
+            e->setIntervalo(10);
+            QTest::keyClick(w, Qt::Key_Escape); // refused while reconnecting
+            QVERIFY(w->isVisible());
+            QTimer::singleShot(50, [&, e] {
+                tentativas = e->tentativas();
+                QDir().rename(longe, amb->pasta());
+            });
+        });
+        g.ReestabeleceConexao();
+        QVERIFY(tentativas >= 1);
+        QVERIFY(amb->dm().ADOConnectionVarzelonte.Connected());
+        QCOMPARE(amb->dm().ADOConnectionVarzelonte.Database(), QString("dbVarzelonte"));
+    }
+
+    void dentroDeTransacaoNaoReparaNoLugar() {
+        TGeral &g = amb->criaGeral();
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
+        c.BeginTrans();
+        c.Close(); // lost inside the transaction
+        TConsulta q(&c, "SELECT 1 AS um");
+        const QString r = classeEMensagem([&] { g.AbreConexao(q); });
+        QVERIFY2(r.startsWith("Exception|[DBNETLIB]"), qPrintable(r));
+        QVERIFY(!q.Active());
+        // The lost transaction cannot be committed on a new connection; the rollback clears it.
+        QVERIFY(c.InTransaction());
+        c.Open();
+        QVERIFY(classeEMensagem([&] { c.CommitTrans(); }).contains("[DBNETLIB]"));
+        QVERIFY(!c.InTransaction());
+        c.BeginTrans();
+        c.RollbackTrans();
+    }
+
+    void erroNaRede_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("rede");
+        QTest::newRow("dbnetlib") << "xx [DBNETLIB] yy" << true;
+        QTest::newRow("falha") << "Falha de conexão com o servidor" << true;
+        QTest::newRow("banco") << "Banco de dados indisponível" << true;
+        QTest::newRow("login") << "Login failed for user" << true;
+        QTest::newRow("minúsculas") << "banco de dados indisponível" << false;
+        QTest::newRow("outro") << "Invalid column name 'x'." << false;
+    }
+    void erroNaRede() {
+        QFETCH(QString, texto);
+        QFETCH(bool, rede);
+        QCOMPARE(TGeral::ErroNaRede(texto), rede);
+    }
+
+    void msgErroEVersao() {
+        TGeral &g = amb->criaGeral();
+        g.MSG_ERRO(EConvertError("'1a' is not a valid integer value"));
+        QCOMPARE(amb->fakes.mensagens->ultimo(),
+                 QString("Erro: EConvertError.\rMenssagem: '1a' is not a valid integer value"));
+        QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(amb->fakes.mensagens->registros.last().titulo, QString("Varzelonte"));
+        amb->fakes.mensagens->responde(Resultado::Nao);
+        QCOMPARE(g.MSG_SIM_NAO("Pergunta?"), Resultado::Nao);
+    }
+
+    void versao_data() {
+        QTest::addColumn<QList<int>>("partes");
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<QStringList>("nn");
+        QTest::newRow("1.0.5.6") << QList<int>{1, 0, 5, 6} << "1.0.5.6" << QStringList{"1", "0", "5", "6"};
+        QTest::newRow("1.0.10.2") << QList<int>{1, 0, 10, 2} << "1.0.10.2" << QStringList{"1", "0", "10", "2"};
+    }
+    void versao() {
+        QFETCH(QList<int>, partes);
+        QFETCH(QString, versao);
+        QFETCH(QStringList, nn);
+        TVersaoPrograma v;
+        for (int i = 0; i < 4; ++i)
+            v.partes[i] = partes.at(i);
+        TLocal g(amb->fakes.servicos(), v);
+        QCOMPARE(g.Versao, versao);
+        QCOMPARE((QStringList{g.nnVersao1, g.nnVersao2, g.nnVersao3, g.nnVersao4}), nn);
+        QCOMPARE(g.nmSistema, QString("Varzelonte"));
+        QCOMPARE(g.dsSistema, QString("Sistemas de vendas de terrenos"));
+        QCOMPARE(g.CorSistema, QColor(139, 125, 96));
+        QCOMPARE(g.DataBase, QString("dbVarzelonte"));
+        QVERIFY(g.PastaTemporaria.endsWith("/Corporativo/Varzelonte/"));
+    }
+
+    void linhaDeComando_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("esperado"); // login, senha, filial, servidor
+        QTest::newRow("todos") << QStringList{"prog", "Login=ana", "Senha=x y", "Filial=2", "Servidor=s1"}
+                               << QStringList{"ana", "x y", "2", "s1"};
+        QTest::newRow("minúscula ignorada") << QStringList{"prog", "login=ana"} << QStringList{"", "", "", ""};
+        QTest::newRow("vazio") << QStringList{"prog", "Login="} << QStringList{"", "", "", ""};
+        QTest::newRow("último vale") << QStringList{"Login=a", "prog", "Login=b"} << QStringList{"b", "", "", ""};
+        QTest::newRow("argv0") << QStringList{"Filial=3"} << QStringList{"", "", "3", ""};
+    }
+    void linhaDeComando() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, esperado);
+        const auto p = TParametrosLinhaComando::le(args);
+        QCOMPARE((QStringList{p.Login, p.Senha, p.Filial, p.Servidor}), esperado);
+    }
+
+    void filialVaziaEhZeroEComLetraEncerra() {
+        auto p = criaPrincipal({"prog", "Filial="});
+        p->FormCreate();
+        QCOMPARE(p->filialRecebida, 0);
+        QVERIFY(!TAplicacao::instancia()->Terminated());
+        p.reset();
+        auto q = criaPrincipal({"prog", "Filial=1a"});
+        q->FormCreate();
+        QCOMPARE(q->logins, 0);
+        QVERIFY(TAplicacao::instancia()->Terminated());
+        QVERIFY(amb->fakes.mensagens->ultimo().startsWith("ACONTECEU UM ERRO: \r"));
+    }
+
+    void loginRecusadoEncerra() {
+        auto p = criaPrincipal();
+        p->aceitaLogin = false;
+        p->FormCreate();
+        QVERIFY(TAplicacao::instancia()->Terminated());
+        QVERIFY(!p->isVisible());
+    }
+
+    void aposLoginRotulosStatusRelogioEBoasVindas() {
+        auto p = criaPrincipal({"prog", "Login=demo", "Senha=segredo"});
+        amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        p->FormCreate();
+        QVERIFY(!TAplicacao::instancia()->Terminated());
+        QCOMPARE(p->lblUsuario->text(), QString("DEMO"));
+        QCOMPARE(p->lblNomeUsuario->text(), QString("Usuário de Demonstração"));
+        QCOMPARE(p->Painel[1]->text(), QString("Versão: ") + Geral->Versao);
+        QCOMPARE(p->Painel[2]->text(), amb->pasta() + " - dbCorporativo");
+        QVERIFY(p->ParametroSenha.isEmpty());
+        // The clock takes the server's time with the local milliseconds.
+        QCOMPARE(amb->fakes.relogio->definidos.size(), 1);
+        QCOMPARE(amb->fakes.relogio->definidos.first(), QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 678)));
+        QCOMPARE(p->boasVindas, 1);
+        // After login the main connection serves the program database.
+        QCOMPARE(amb->dm().ADOConnectionVarzelonte.Database(), QString("dbVarzelonte"));
+        // The same version noted in the settings suppresses the release notes.
+        Geral->Ini->WriteString("Varzelonte", "MensagemUltimaVersao", Geral->Versao);
+        p->FazerLoginClick();
+        QCOMPARE(p->boasVindas, 1);
+        p->show();
+        QCOMPARE(p->windowTitle(), QString("Varzelonte - Versão ") + Geral->Versao);
+        QCOMPARE(p->Painel[2]->text(), QString("Servidor de Testes"));
+    }
+
+    void fecharPerguntaERecusaComJanelasAbertas() {
+        auto p = criaPrincipal();
+        p->FormCreate();
+        p->show();
+        auto *filha = new TfrmSimples;
+        filha->setWindowTitle("Filha");
+        filha->ShowChild(p->Area());
+        QVERIFY(!p->Close());
+        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("Feche todas as janelas primeiro."));
+        QTest::keyClick(p.get(), Qt::Key_F2);
+        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("Feche todas as janelas antes de Fazer Login."));
+        QCOMPARE(p->logins, 1);
+        p->FecharTodasClick();
+        QCOMPARE(p->QtdJanelasFilhas(), 0);
+        amb->fakes.mensagens->responde(Resultado::Nao);
+        QVERIFY(!p->Close());
+        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("Deseja realmente sair do programa?"));
+        QVERIFY(p->isVisible());
+        QTest::keyClick(p.get(), Qt::Key_Escape); // Esc does not close the main window
+        QVERIFY(p->isVisible());
+        amb->fakes.mensagens->responde(Resultado::Sim);
+        QVERIFY(p->Close());
+    }
+
+    void reiniciarNaoPassaSenha() {
+        auto p = criaPrincipal({"prog", "Login=demo", "Senha=segredo", "Filial=1"});
+        p->FormCreate();
+        amb->fakes.mensagens->responde(Resultado::Sim);
+        p->ReiniciarProgra2Click();
+        QCOMPARE(amb->fakes.processos->chamadas.size(), 1);
+        QCOMPARE(amb->fakes.processos->chamadas.first().second, QStringList{"Login=demo"});
+        QVERIFY(TAplicacao::instancia()->Terminated());
+    }
+
+    void appExceptionQuatroDestinos() {
+        auto p = criaPrincipal();
+        p->FormCreate();
+        // A provider error with "Invalid column": the query error window, closable with Esc.
+        QString titulo, texto;
+        naProximaModal([&](QWidget *w) {
+            auto *e = w->findChild<TfrmErro *>();
+            titulo = e->Label2->text();
+            texto = e->Label1->text();
+            QTest::keyClick(e, Qt::Key_Escape);
+        });
+        p->AppException(EOleException("Invalid column name 'x'."));
+        QCOMPARE(titulo, QString("Erro na Consulta"));
+        QCOMPARE(texto, QString("Entre em contato com o suporte!"));
+        // Another provider error: "Chave Externa".
+        naProximaModal([&](QWidget *w) {
+            titulo = w->findChild<TfrmErro *>()->Label2->text();
+            QTest::keyClick(w->findChild<TfrmErro *>(), Qt::Key_Escape);
+        });
+        p->AppException(EOleException("The statement conflicted with the REFERENCE constraint."));
+        QCOMPARE(titulo, QString("Chave Externa"));
+        // Not a provider error: a message box.
+        p->AppException(EConvertError("'x' is not a valid integer value"));
+        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("ACONTECEU UM ERRO: \r'x' is not a valid integer value"));
+        QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
+        // A lost connection, whatever the class: the reconnection window.
+        TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
+        p->AppException(Exception("x [DBNETLIB] y"));
+        QCOMPARE(titulo, QString("Sem Conexão"));
+        QVERIFY(p->isEnabled());
+    }
+
+    void excecaoDeUmEventoChegaAoManipulador() {
+        auto p = criaPrincipal();
+        p->FormCreate();
+        class TBotaoQueFalha : public QWidget {
+        protected:
+            void mousePressEvent(QMouseEvent *) override { throw EConvertError("falhou no clique"); }
+        } botao;
+        botao.show();
+        QTest::mouseClick(&botao, Qt::LeftButton);
+        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("ACONTECEU UM ERRO: \rfalhou no clique"));
+        // The silent abort shows nothing.
+        const int antes = amb->fakes.mensagens->registros.size();
+        Guard([] { throw EAbort(); });
+        QCOMPARE(amb->fakes.mensagens->registros.size(), antes);
+    }
+};
+
+VZ_TEST_MAIN(TstFundacao)
+#include "tst_fundacao.moc"
