@@ -15,7 +15,7 @@
 
 #include <sqlite3.h>
 
-static void inicializaRecursos() { Q_INIT_RESOURCE(schema); }
+static void inicializaRecursos() { Q_INIT_RESOURCE(scripts); }
 
 namespace {
 
@@ -170,8 +170,7 @@ void TServidorLocal::criaBancos(const QString &pasta) {
         Sqlite s(arquivo(nova, b), true);
         FuncoesSQL::registra(s.db, nullptr);
         exec(s.db, QStringLiteral("PRAGMA journal_mode = DELETE"), b);
-        exec(s.db, QStringLiteral("BEGIN;") + leRecurso(QStringLiteral(":/vz/schema/%1.sql").arg(b)) +
-                       QStringLiteral(";COMMIT;"),
+        exec(s.db, QStringLiteral("BEGIN;") + scripts(QStringLiteral("schema"), b) + QStringLiteral(";COMMIT;"),
              b + QStringLiteral(".sql"));
     }
     // An empty folder left by hand is replaced; anything else in it stays untouched.
@@ -190,6 +189,18 @@ void TServidorLocal::criaBancos(const QString &pasta) {
         if (!QDir().rename(nova, pasta))
             throw Exception(QStringLiteral("Não foi possível criar os bancos em %1.").arg(pasta));
     }
+}
+
+QString TServidorLocal::scripts(const QString &pasta, const QString &banco) {
+    inicializaRecursos();
+    const QString base = QStringLiteral(":/vz/%1/").arg(pasta);
+    QString sql;
+    if (QFile::exists(base + banco + QStringLiteral(".sql")))
+        sql = leRecurso(base + banco + QStringLiteral(".sql"));
+    QDir dir(base + banco);
+    for (const QString &f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        sql += QStringLiteral(";\n") + leRecurso(dir.filePath(f));
+    return sql;
 }
 
 void TServidorLocal::executaScript(const QString &pasta, const QString &banco, const QString &sql) {

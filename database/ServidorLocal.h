@@ -41,6 +41,10 @@ public:
     // of the program: for demo data and test fixtures.
     static void executaScript(const QString &pasta, const QString &banco, const QString &sql);
 
+    // The scripts of one database under a resource folder ("schema" or "demo"): <db>.sql, then
+    // <db>/*.sql in name order, joined.
+    static QString scripts(const QString &pasta, const QString &banco);
+
 private:
     QHash<QString, TDefProcedimento> m_procs;
     QDateTime m_relogioFixo;
