@@ -1,0 +1,29 @@
+#pragma once
+// A snapshot of rows under a report alias: the report reads fields by name, without regard to case,
+// and never sees later changes of the query it was copied from.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class TConsulta;
+
+class TDadosRelatorio {
+public:
+    TDadosRelatorio() = default;
+    TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas);
+    static TDadosRelatorio deConsulta(const TConsulta &consulta);
+
+    const QStringList &campos() const { return m_campos; }
+    int quantidade() const { return int(m_linhas.size()); }
+    // Column of a field, -1 when the dataset has no such field.
+    int coluna(const QString &campo) const { return m_indice.value(campo.toLower(), -1); }
+    const QVariant &valor(int linha, int coluna) const { return m_linhas.at(linha).at(coluna); }
+
+private:
+    QStringList m_campos;
+    QVector<QVector<QVariant>> m_linhas;
+    QHash<QString, int> m_indice;
+};

@@ -1,0 +1,422 @@
+#include "PaginadorRelatorio.h"
+
+#include "Erros.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+// The lowest line end of `doc` between `topo` and `limite` (millimetres), or `topo` when no line fits.
+double corteRichText(const QTextDocument &doc, double topo, double limite) {
+    double melhor = topo;
+    const auto *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        const QTextLayout *tl = b.layout();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine linha = tl->lineAt(i);
+            const double fim = (r.top() + linha.y() + linha.height()) / kPxPorMmReferencia;
+            if (fim <= limite + 1e-6 && fim > melhor + 1e-6)
+                melhor = fim;
+        }
+    }
+    return melhor;
+}
+
+} // namespace
+
+QStringList TDocumentoPronto::textos(int pagina) const {
+    QStringList r;
+    for (const TItemPronto &i : paginas.at(pagina).itens) {
+        if (i.objeto->tipo == TipoObjeto::Texto)
+            r << i.texto(total());
+        else if (i.objeto->tipo == TipoObjeto::RichText && i.doc)
+            r << i.doc->toPlainText();
+    }
+    return r;
+}
+
+TPaginadorRelatorio::TPaginadorRelatorio(std::shared_ptr<const TDefinicaoRelatorio> definicao,
+                                         const QHash<QString, TDadosRelatorio> &dados,
+                                         const QHash<QString, QString> &variaveis,
+                                         const std::vector<bool> &visiveis, QDateTime agora)
+    : m_def(std::move(definicao)), m_dados(dados), m_variaveis(variaveis), m_visiveis(visiveis),
+      m_agora(std::move(agora)) {}
+
+TDocumentoPronto TPaginadorRelatorio::executa() {
+    m_doc.definicao = m_def;
+    m_doc.referencia = std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(kDpiReferencia / 0.0254);
+    m_doc.referencia->setDotsPerMeterX(dpm);
+    m_doc.referencia->setDotsPerMeterY(dpm);
+    for (size_t i = 0; i < m_def->paginas.size(); ++i) {
+        if (i < m_visiveis.size() && !m_visiveis[i])
+            continue;
+        m_pagina = &m_def->paginas[i];
+        m_linhaAtual.clear();
+        abrePagina(true);
+        m_doc.paginas.back().posicao = int(i) + 1;
+        for (const TBlocoDados &b : m_pagina->blocos)
+            processaBloco(b);
+        if (m_pagina->sumario)
+            emite(*m_pagina->sumario);
+        fechaPagina();
+    }
+    return std::move(m_doc);
+}
+
+// ---- Expressions
+
+const TDadosRelatorio *TPaginadorRelatorio::conjunto(const QString &alias) const {
+    const auto it = m_dados.constFind(alias.toLower());
+    return it == m_dados.cend() ? nullptr : &it.value();
+}
+
+QVariant TPaginadorRelatorio::campo(const QString &alias, const QString &nome) const {
+    const TDadosRelatorio *d = conjunto(alias);
+    if (!d)
+        return {};
+    const int col = d->coluna(nome);
+    if (col < 0)
+        throw Exception(QStringLiteral("Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório.")
+                            .arg(nome, alias));
+    const int linha = m_linhaAtual.value(alias.toLower(), 0);
+    if (linha < 0 || linha >= d->quantidade())
+        return {};
+    return d->valor(linha, col);
+}
+
+QString TPaginadorRelatorio::variavel(const QString &nome) const {
+    return m_variaveis.value(nome.toLower());
+}
+
+TPaginadorRelatorio::TIntervalo TPaginadorRelatorio::intervalo(const QString &alias) const {
+    const QString chave = alias.toLower();
+    if (m_escopoPagina)
+        return m_linhasNaPagina.value(chave);
+    if (!m_aliasEscopo.isEmpty() && chave == m_aliasEscopo)
+        return m_intervaloEscopo;
+    const TDadosRelatorio *d = conjunto(alias);
+    return {0, d ? d->quantidade() : 0};
+}
+
+QVariant TPaginadorRelatorio::soma(const QString &alias, const QString &nome) const {
+    const TDadosRelatorio *d = conjunto(alias);
+    if (!d)
+        return QVariant::fromValue(Dinheiro());
+    const int col = d->coluna(nome);
+    if (col < 0)
+        throw Exception(QStringLiteral("Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório.")
+                            .arg(nome, alias));
+    const TIntervalo r = intervalo(alias);
+    // Whole numbers add up as whole numbers; anything else is money, added in cents.
+    bool inteiros = true;
+    qint64 soma = 0;
+    Dinheiro total;
+    for (int i = r.inicio; i < r.fim; ++i) {
+        const QVariant &v = d->valor(i, col);
+        if (v.isNull())
+            continue;
+        const int t = v.typeId();
+        if (inteiros && (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt)) {
+            soma += v.toLongLong();
+            total += Dinheiro::centavos(v.toLongLong() * 100);
+            continue;
+        }
+        inteiros = false;
+        const auto din = dinheiroDe(v);
+        if (!din)
+            throw Exception(QStringLiteral("Valor não numérico \"%1\" somado no campo \"%2\" do relatório.")
+                                .arg(v.toString(), nome));
+        total += *din;
+    }
+    return inteiros ? QVariant(soma) : QVariant::fromValue(total);
+}
+
+qint64 TPaginadorRelatorio::contagem(const QString &alias) const {
+    const TIntervalo r = intervalo(alias);
+    return r.fim - r.inicio;
+}
+
+// ---- Bands
+
+TPaginadorRelatorio::TBandaMontada TPaginadorRelatorio::monta(const TBandaRelatorio &banda) {
+    TBandaMontada m;
+    m.altura = banda.altura;
+    // Growth of stretched objects pushes down what lies wholly below them.
+    std::vector<std::pair<double, double>> crescimentos; // (original bottom, growth)
+    for (const TObjetoRelatorio &o : banda.objetos) {
+        if (o.visivelSe && !valorVerdadeiro(o.visivelSe->avaliaTexto(*this, TFormato())))
+            continue;
+        TItemPronto it;
+        it.objeto = &o;
+        it.ret = o.tipo == TipoObjeto::Linha ? QRectF(o.linha.p1(), o.linha.p2()) : o.ret;
+        m.usaPagina |= o.modelo.usaPagina() || o.modelo.usaTotalPaginas();
+        double altura = o.ret.height();
+        switch (o.tipo) {
+        case TipoObjeto::Texto:
+            it.partes = o.modelo.avalia(*this, o.formato);
+            if (o.estica) {
+                const QFontMetricsF fm(o.fonte, m_doc.referencia.get());
+                const double largura = (o.ret.width() - 2 * o.margem) * kPxPorMmReferencia;
+                const int flags = int(o.alinhamento) | (o.quebra ? Qt::TextWordWrap : 0);
+                const QRectF medida =
+                    fm.boundingRect(QRectF(0, 0, std::max(1.0, largura), 1e7), flags, it.texto(99));
+                altura = std::max(altura, medida.height() / kPxPorMmReferencia);
+            }
+            break;
+        case TipoObjeto::CodigoBarras: {
+            const QString dados = o.modelo.avaliaTexto(*this, o.formato).trimmed();
+            if (!dados.isEmpty())
+                it.barras = std::make_shared<const TSimboloBarras>(TSimboloBarras::codifica(o.barras, dados));
+            break;
+        }
+        case TipoObjeto::RichText: {
+            const QString html = o.modelo.avalia(*this, o.formato, true).join(QString::number(99));
+            it.doc = std::make_shared<QTextDocument>();
+            it.doc->documentLayout()->setPaintDevice(m_doc.referencia.get());
+            it.doc->setDefaultFont(o.fonte);
+            it.doc->setDocumentMargin(0);
+            it.doc->setHtml(html);
+            it.doc->setTextWidth(o.ret.width() * kPxPorMmReferencia);
+            if (o.estica) {
+                altura = std::max(altura, it.doc->size().height() / kPxPorMmReferencia);
+                m.divisivel = int(m.itens.size());
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (altura > o.ret.height() + 1e-9)
+            crescimentos.emplace_back(o.ret.bottom(), altura - o.ret.height());
+        if (o.tipo != TipoObjeto::Linha)
+            it.ret.setHeight(altura);
+        m.itens.push_back(std::move(it));
+    }
+    for (TItemPronto &it : m.itens) {
+        double desloca = 0;
+        for (const auto &[fundo, cresce] : crescimentos)
+            if (it.objeto->ret.top() >= fundo - 1e-9)
+                desloca = std::max(desloca, cresce);
+        it.ret.translate(0, desloca);
+        m.altura = std::max(m.altura, it.ret.bottom());
+    }
+    if (banda.mantemJunto)
+        m.divisivel = -1;
+    return m;
+}
+
+double TPaginadorRelatorio::alturaUtil() const {
+    return m_pagina->tamanho().height() - m_pagina->margens.top() - m_pagina->margens.bottom();
+}
+
+void TPaginadorRelatorio::coloca(const TBandaMontada &m) {
+    TPaginaPronta &p = m_doc.paginas.back();
+    for (TItemPronto it : m.itens) {
+        it.ret.translate(m_pagina->margens.left(), m_pagina->margens.top() + m_y);
+        p.itens.push_back(std::move(it));
+    }
+    m_y += m.altura;
+}
+
+void TPaginadorRelatorio::emite(const TBandaRelatorio &banda, double reserva) {
+    TBandaMontada m = monta(banda);
+    if (m_y + m.altura + reserva > m_limite + 1e-6 && m_y > m_inicioConteudo + 1e-6 && m.divisivel < 0) {
+        quebraPagina();
+        if (m.usaPagina)
+            m = monta(banda);
+    }
+    const bool divide = m.divisivel >= 0;
+    colocaDividindo(std::move(m), divide);
+}
+
+void TPaginadorRelatorio::colocaDividindo(TBandaMontada m, bool podeDividir) {
+    while (podeDividir && m_y + m.altura > m_limite + 1e-6) {
+        TItemPronto &rich = m.itens[m.divisivel];
+        const double disponivel = m_limite - m_y - rich.ret.top();
+        const double corte = corteRichText(*rich.doc, rich.docTopo, rich.docTopo + disponivel);
+        if (corte <= rich.docTopo + 1e-6) {
+            if (m_y > m_inicioConteudo + 1e-6) {
+                quebraPagina();
+                continue;
+            }
+            break; // not even one line fits on an empty page: print it clipped
+        }
+        const double fimRich = rich.ret.bottom();
+        TBandaMontada agora, depois;
+        for (size_t i = 0; i < m.itens.size(); ++i) {
+            TItemPronto &it = m.itens[i];
+            if (int(i) == m.divisivel) {
+                TItemPronto parte = it;
+                parte.ret.setHeight(corte - it.docTopo);
+                agora.itens.push_back(std::move(parte));
+                TItemPronto resto = it;
+                resto.ret.moveTop(0);
+                resto.ret.setHeight(it.ret.height() - (corte - it.docTopo));
+                resto.docTopo = corte;
+                depois.divisivel = int(depois.itens.size());
+                depois.itens.push_back(std::move(resto));
+            } else if (it.ret.top() >= fimRich - 1e-9) {
+                TItemPronto abaixo = it;
+                abaixo.ret.translate(0, -fimRich); // re-anchored below the rest of the rich text
+                depois.itens.push_back(std::move(abaixo));
+            } else {
+                agora.itens.push_back(it);
+            }
+        }
+        const double alturaResto = m.itens[m.divisivel].ret.height() - (corte - m.itens[m.divisivel].docTopo);
+        for (TItemPronto &it : depois.itens)
+            if (&it != &depois.itens[depois.divisivel])
+                it.ret.translate(0, alturaResto);
+        depois.altura = 0;
+        for (const TItemPronto &it : depois.itens)
+            depois.altura = std::max(depois.altura, it.ret.bottom());
+        agora.altura = m_limite - m_y;
+        coloca(agora);
+        quebraPagina();
+        m = std::move(depois);
+    }
+    coloca(m);
+}
+
+// ---- Pages
+
+void TPaginadorRelatorio::abrePagina(bool primeira) {
+    TPaginaPronta p;
+    p.papel = m_pagina->papel;
+    p.paisagem = m_pagina->paisagem;
+    p.posicao = m_doc.paginas.empty() ? 0 : m_doc.paginas.back().posicao;
+    m_doc.paginas.push_back(std::move(p));
+    m_y = 0;
+    m_linhasNaPagina.clear();
+    m_limite = alturaUtil() - (m_pagina->rodape ? m_pagina->rodape->altura : 0);
+    m_inicioConteudo = 1e9; // nothing moves to a new page while the page's own headers go in
+    if (primeira && m_pagina->titulo)
+        coloca(monta(*m_pagina->titulo));
+    if (m_pagina->cabecalho)
+        coloca(monta(*m_pagina->cabecalho));
+    if (!primeira && m_blocoAtivo && m_blocoAtivo->cabecalho && m_blocoAtivo->cabecalho->repete)
+        coloca(monta(*m_blocoAtivo->cabecalho));
+    m_inicioConteudo = m_y;
+}
+
+void TPaginadorRelatorio::fechaPagina() {
+    if (!m_pagina->rodape)
+        return;
+    m_escopoPagina = true;
+    TBandaMontada m = monta(*m_pagina->rodape);
+    m_escopoPagina = false;
+    m_y = alturaUtil() - m.altura;
+    coloca(m);
+}
+
+void TPaginadorRelatorio::quebraPagina() {
+    fechaPagina();
+    abrePagina(false);
+}
+
+// ---- Data
+
+double TPaginadorRelatorio::alturaGrupo(const TBlocoDados &bloco, int nivel, int inicio, int fim) {
+    const QString chave = bloco.alias.toLower();
+    const int antes = m_linhaAtual.value(chave);
+    double h = 0;
+    m_linhaAtual[chave] = inicio;
+    for (size_t k = nivel; k < bloco.grupos.size(); ++k)
+        if (bloco.grupos[k].cabecalho)
+            h += monta(*bloco.grupos[k].cabecalho).altura;
+    for (int r = inicio; r < fim; ++r) {
+        m_linhaAtual[chave] = r;
+        h += bloco.registro.estica() ? monta(bloco.registro).altura : bloco.registro.altura;
+    }
+    for (size_t k = nivel; k < bloco.grupos.size(); ++k)
+        if (bloco.grupos[k].rodape)
+            h += bloco.grupos[k].rodape->altura;
+    m_linhaAtual[chave] = antes;
+    return h;
+}
+
+void TPaginadorRelatorio::processaBloco(const TBlocoDados &bloco) {
+    const QString chave = bloco.alias.toLower();
+    const TDadosRelatorio *d = conjunto(bloco.alias);
+    const int n = d ? d->quantidade() : 0;
+    const int g = int(bloco.grupos.size());
+    m_linhaAtual[chave] = 0;
+    if (bloco.cabecalho)
+        emite(*bloco.cabecalho, n > 0 ? bloco.registro.altura : 0);
+    m_blocoAtivo = &bloco;
+
+    // Group keys of every row, outermost first.
+    std::vector<QStringList> chaves(n);
+    for (int r = 0; r < n && g > 0; ++r) {
+        m_linhaAtual[chave] = r;
+        for (const TGrupoRelatorio &gr : bloco.grupos)
+            chaves[r] << gr.expressao.avaliaTexto(*this, TFormato());
+    }
+    std::vector<int> inicio(g, 0);
+    auto fimGrupo = [&](int nivel, int r) {
+        int f = r + 1;
+        while (f < n && chaves[f].mid(0, nivel + 1) == chaves[r].mid(0, nivel + 1))
+            ++f;
+        return f;
+    };
+    auto rodapes = [&](int ateNivel, int fim) {
+        m_linhaAtual[chave] = fim - 1;
+        for (int k = g - 1; k >= ateNivel; --k) {
+            if (!bloco.grupos[k].rodape)
+                continue;
+            m_aliasEscopo = chave;
+            m_intervaloEscopo = {inicio[k], fim};
+            emite(*bloco.grupos[k].rodape);
+            m_aliasEscopo.clear();
+        }
+    };
+
+    for (int r = 0; r < n; ++r) {
+        int nivel = 0;
+        if (r > 0) {
+            nivel = g;
+            for (int k = 0; k < g; ++k)
+                if (chaves[r][k] != chaves[r - 1][k]) {
+                    nivel = k;
+                    break;
+                }
+            rodapes(nivel, r);
+            if (bloco.registro.novaPagina)
+                quebraPagina();
+        }
+        m_linhaAtual[chave] = r;
+        for (int k = nivel; k < g; ++k) {
+            inicio[k] = r;
+            const TGrupoRelatorio &gr = bloco.grupos[k];
+            if (gr.mantemJunto && k == nivel && m_y > m_inicioConteudo + 1e-6) {
+                const double h = alturaGrupo(bloco, k, r, fimGrupo(k, r));
+                if (m_y + h > m_limite + 1e-6 && h <= m_limite - m_inicioConteudo)
+                    quebraPagina();
+            }
+            if (gr.cabecalho) {
+                m_aliasEscopo = chave;
+                m_intervaloEscopo = {r, fimGrupo(k, r)};
+                emite(*gr.cabecalho, bloco.registro.altura); // never a header alone at a page's foot
+                m_aliasEscopo.clear();
+            }
+        }
+        emite(bloco.registro);
+        TIntervalo &naPagina = m_linhasNaPagina[chave];
+        if (naPagina.fim <= naPagina.inicio)
+            naPagina = {r, r + 1};
+        else
+            naPagina.fim = r + 1;
+    }
+    if (n > 0)
+        rodapes(0, n);
+    m_blocoAtivo = nullptr;
+    if (bloco.rodape) {
+        m_linhaAtual[chave] = std::max(0, n - 1);
+        emite(*bloco.rodape);
+    }
+}

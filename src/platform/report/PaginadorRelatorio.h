@@ -1,0 +1,106 @@
+#pragma once
+// Lays a definition out over its data: bands placed page by page, texts evaluated, bar codes
+// encoded, long rich texts split across pages. The result is drawn by PintorRelatorio on any device.
+
+#include "DadosRelatorio.h"
+#include "DefinicaoRelatorio.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QTextDocument>
+
+#include <memory>
+#include <vector>
+
+// Millimetres are laid out on a 1200 dpi reference device, the resolution of the PDF writer.
+inline constexpr double kDpiReferencia = 1200.0;
+inline constexpr double kPxPorMmReferencia = kDpiReferencia / 25.4;
+
+struct TItemPronto {
+    const TObjetoRelatorio *objeto = nullptr;
+    QRectF ret;         // millimetres from the paper's top-left corner
+    QStringList partes; // the text, split where the page count goes
+    std::shared_ptr<const TSimboloBarras> barras;
+    std::shared_ptr<QTextDocument> doc;
+    double docTopo = 0; // millimetres of the rich text skipped by earlier pages
+
+    QString texto(int totalPaginas) const { return partes.join(QString::number(totalPaginas)); }
+};
+
+struct TPaginaPronta {
+    int posicao = 0; // the definition page it comes from (1 is the first printable page)
+    QPageSize papel;
+    bool paisagem = false;
+    std::vector<TItemPronto> itens;
+};
+
+struct TDocumentoPronto {
+    std::shared_ptr<const TDefinicaoRelatorio> definicao;
+    std::shared_ptr<QImage> referencia; // the device rich texts are laid out on
+    std::vector<TPaginaPronta> paginas;
+
+    int total() const { return int(paginas.size()); }
+    // Every text on a page, in the order laid out (for checks and searches).
+    QStringList textos(int pagina) const;
+};
+
+class TPaginadorRelatorio : public IContextoExpressao {
+public:
+    TPaginadorRelatorio(std::shared_ptr<const TDefinicaoRelatorio> definicao,
+                        const QHash<QString, TDadosRelatorio> &dados,
+                        const QHash<QString, QString> &variaveis, const std::vector<bool> &visiveis,
+                        QDateTime agora);
+    TDocumentoPronto executa();
+
+    QVariant campo(const QString &alias, const QString &campo) const override;
+    QString variavel(const QString &nome) const override;
+    int pagina() const override { return int(m_doc.paginas.size()); }
+    QDateTime agora() const override { return m_agora; }
+    QVariant soma(const QString &alias, const QString &campo) const override;
+    qint64 contagem(const QString &alias) const override;
+
+private:
+    struct TIntervalo {
+        int inicio = 0, fim = 0; // [inicio, fim)
+    };
+    struct TBandaMontada {
+        std::vector<TItemPronto> itens;
+        double altura = 0;
+        int divisivel = -1; // item holding a rich text that may continue on the next page
+        bool usaPagina = false;
+    };
+
+    const TDadosRelatorio *conjunto(const QString &alias) const;
+    TIntervalo intervalo(const QString &alias) const;
+
+    TBandaMontada monta(const TBandaRelatorio &banda);
+    void emite(const TBandaRelatorio &banda, double reserva = 0);
+    void coloca(const TBandaMontada &m);
+    void colocaDividindo(TBandaMontada m, bool podeDividir);
+    void abrePagina(bool primeira);
+    void fechaPagina();
+    void quebraPagina();
+    void processaBloco(const TBlocoDados &bloco);
+    double alturaGrupo(const TBlocoDados &bloco, int nivel, int inicio, int fim);
+    double alturaUtil() const;
+
+    std::shared_ptr<const TDefinicaoRelatorio> m_def;
+    const QHash<QString, TDadosRelatorio> &m_dados;
+    const QHash<QString, QString> &m_variaveis;
+    std::vector<bool> m_visiveis;
+    QDateTime m_agora;
+
+    TDocumentoPronto m_doc;
+    const TPaginaRelatorio *m_pagina = nullptr;
+    const TBlocoDados *m_blocoAtivo = nullptr;
+    double m_y = 0;      // below the top margin
+    double m_limite = 0; // where the page footer starts
+    double m_inicioConteudo = 0;
+    QHash<QString, int> m_linhaAtual;
+    QHash<QString, TIntervalo> m_linhasNaPagina;
+    // Scope of SUM and COUNT while a footer is laid out.
+    bool m_escopoPagina = false;
+    QString m_aliasEscopo;
+    TIntervalo m_intervaloEscopo;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Draws laid-out pages on any paint device (PDF writer, printer, preview, image).
+
+#include "PaginadorRelatorio.h"
+
+class QPainter;
+class QPagedPaintDevice;
+
+// Draws one page; the painter's origin is the paper's top-left corner, `pxPorMm` the device's scale.
+void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, double pxPorMm);
+
+// Sets the device's page layout per page (no margins: the definition holds them) and draws every
+// page from `de` to `ate` (1-based; 0 for the last). Raises Exception when the device cannot be painted on.
+void pintaDocumentoRelatorio(QPagedPaintDevice &dispositivo, const TDocumentoPronto &doc, int de = 1,
+                             int ate = 0);
