@@ -22,12 +22,8 @@ QString TGeralRelatorios::DiretorioAplicacao() {
 }
 
 QString TGeralRelatorios::PastaRelatorios() {
-    QString pasta = qEnvironmentVariable("VZ_RELATORIOS");
-    if (pasta.isEmpty())
-        pasta = DiretorioAplicacao() + QStringLiteral("Relatorios");
-    if (!pasta.endsWith(QDir::separator()))
-        pasta += QDir::separator();
-    return pasta;
+    // Only the definitions installed with the program: they decide what contracts and receipts say.
+    return DiretorioAplicacao() + QStringLiteral("Relatorios") + QDir::separator();
 }
 
 void TGeralRelatorios::CarregaRelatorio(const QString &Arquivo, TRelatorio &Report) {

@@ -16,7 +16,7 @@ public:
     // Relatórios e planilhas
     // The program's folder, with a trailing separator.
     static QString DiretorioAplicacao();
-    // "Relatorios" beside the program; VZ_RELATORIOS names it instead for runs from the build tree.
+    // "Relatorios" beside the program.
     static QString PastaRelatorios();
     // Loads Relatorios/<Arquivo> (a missing file raises "Arquivo de relatório não encontrado: ...")
     // and sets "CNPJ", "LOJA" and "USUARIO" as plain text; [Date] and [Time] follow the workstation clock.

@@ -23,18 +23,18 @@ const char *kDefinicao = R"(<relatorio nome="Teste"><pagina>
 class TstGeralRelatorios : public QObject {
     Q_OBJECT
     std::unique_ptr<TAmbienteTeste> amb;
-    QTemporaryDir relatorios;
-    QByteArray pastaAntes;
+    QString arquivo;
 
 private slots:
     void initTestCase() {
-        pastaAntes = qgetenv("VZ_RELATORIOS");
-        qputenv("VZ_RELATORIOS", relatorios.path().toUtf8());
-        QFile f(relatorios.filePath(QStringLiteral("Recibo Teste.fr3")));
+        // A definition of this test only, beside the test program like the installed ones.
+        QDir().mkpath(TGeral::PastaRelatorios());
+        arquivo = TGeral::PastaRelatorios() + QStringLiteral("Recibo Teste.fr3");
+        QFile f(arquivo);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kDefinicao);
     }
-    void cleanupTestCase() { qputenv("VZ_RELATORIOS", pastaAntes); }
+    void cleanupTestCase() { QFile::remove(arquivo); }
     void init() { amb = std::make_unique<TAmbienteTeste>(true); }
     void cleanup() { amb.reset(); }
 
@@ -42,7 +42,7 @@ private slots:
         const QString d = TGeral::DiretorioAplicacao();
         QVERIFY(d.endsWith(QLatin1Char('/')));
         QCOMPARE(d, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QLatin1Char('/'));
-        QCOMPARE(TGeral::PastaRelatorios(), relatorios.path() + QLatin1Char('/'));
+        QCOMPARE(TGeral::PastaRelatorios(), d + QStringLiteral("Relatorios/"));
     }
 
     void carregaRelatorioComAsVariaveisPadrao_data() {
@@ -79,11 +79,11 @@ private slots:
         TGeral &g = amb->criaGeral();
         TRelatorio r;
         try {
-            g.CarregaRelatorio(QStringLiteral("Carnê.fr3"), r);
+            g.CarregaRelatorio(QStringLiteral("Não Existe.fr3"), r);
             QFAIL("carregou um relatório inexistente");
         } catch (const Exception &e) {
             QCOMPARE(e.Message(), QStringLiteral("Arquivo de relatório não encontrado: ") +
-                                      relatorios.path() + QStringLiteral("/Carnê.fr3"));
+                                      TGeral::PastaRelatorios() + QStringLiteral("Não Existe.fr3"));
         }
         QVERIFY(!r.carregado());
     }
