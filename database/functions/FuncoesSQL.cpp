@@ -1,6 +1,9 @@
 #include "FuncoesSQL.h"
 
+#include "Consulta.h"
 #include "Dinheiro.h"
+#include "Encargos.h"
+#include "Extenso.h"
 #include "Formatacao.h"
 #include "ServidorLocal.h"
 
@@ -102,6 +105,77 @@ void fnNorm(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     resultaTexto(ctx, Formatacao::normaliza(texto(argv[0])));
 }
 
+void fnFormatarCNPJ(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (algumNulo(argc, argv))
+        return sqlite3_result_null(ctx);
+    resultaTexto(ctx, Formatacao::formatarCNPJ(texto(argv[0])));
+}
+
+void fnFormatarCelular(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (algumNulo(argc, argv))
+        return sqlite3_result_null(ctx);
+    resultaTexto(ctx, Formatacao::formatarCelular(texto(argv[0])));
+}
+
+void fnFormatarTelefoneFixo(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (algumNulo(argc, argv))
+        return sqlite3_result_null(ctx);
+    resultaTexto(ctx, Formatacao::formatarTelefoneFixo(texto(argv[0])));
+}
+
+// Cents of an amount given to the words functions, rounded on its decimal form.
+qint64 centavosExtenso(sqlite3_value *v) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v) * 100;
+    return Formatacao::centavosDe(sqlite3_value_double(v));
+}
+
+void fnNExtenso(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (algumNulo(argc, argv))
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER && std::fabs(sqlite3_value_double(argv[0])) >= 1e15)
+        return resultaTexto(ctx, Extenso::valorPorExtenso(sqlite3_value_double(argv[0])));
+    resultaTexto(ctx, Extenso::valorPorExtenso(centavosExtenso(argv[0])));
+}
+
+// Extenso(valor) in reais with currency; Extenso(valor, moeda, tipo) as the program's writer.
+void fnExtenso(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (algumNulo(argc, argv))
+        return sqlite3_result_null(ctx);
+    const bool moeda = argc < 2 || sqlite3_value_int(argv[1]) != 0;
+    const int tipo = argc < 3 ? 0 : sqlite3_value_int(argv[2]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER && std::fabs(sqlite3_value_double(argv[0])) >= 1e12)
+        return resultaTexto(ctx, Extenso::extenso(sqlite3_value_double(argv[0]), moeda, tipo));
+    resultaTexto(ctx, Extenso::extenso(centavosExtenso(argv[0]), moeda, tipo));
+}
+
+QDate dataDe(sqlite3_value *v) {
+    return DadosSQL::dataHora(texto(v)).date();
+}
+
+void fnDataComNomeDoMes(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    const QDate d = algumNulo(argc, argv) ? QDate() : dataDe(argv[0]);
+    if (!d.isValid())
+        return sqlite3_result_null(ctx);
+    resultaTexto(ctx, Formatacao::dataComNomeDoMes(d));
+}
+
+void fnCalculaIdade(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    const QDate a = algumNulo(argc, argv) ? QDate() : dataDe(argv[0]);
+    const QDate b = algumNulo(argc, argv) ? QDate() : dataDe(argv[1]);
+    if (!a.isValid() || !b.isValid())
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, Formatacao::idadeEmAnos(a, b));
+}
+
+void fnCalculaTempo(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    const QDate a = algumNulo(argc, argv) ? QDate() : dataDe(argv[0]);
+    const QDate b = algumNulo(argc, argv) ? QDate() : dataDe(argv[1]);
+    if (!a.isValid() || !b.isValid())
+        return sqlite3_result_null(ctx);
+    resultaTexto(ctx, Formatacao::tempoDecorrido(a, b));
+}
+
 int colacaoPtBr(void *, int n1, const void *p1, int n2, const void *p2) {
     const QString a = QString::fromUtf8(static_cast<const char *>(p1), n1);
     const QString b = QString::fromUtf8(static_cast<const char *>(p2), n2);
@@ -129,6 +203,16 @@ void registra(sqlite3 *db, TServidorLocal *servidor) {
     registraUma(db, "vz_mult", 2, fnMult);
     registraUma(db, "formatarCPF", 1, fnFormatarCPF);
     registraUma(db, "norm", 1, fnNorm);
+    registraUma(db, "formatarCNPJ", 1, fnFormatarCNPJ);
+    registraUma(db, "formatarCelular", 1, fnFormatarCelular);
+    registraUma(db, "formatarTelefoneFixo", 1, fnFormatarTelefoneFixo);
+    registraUma(db, "NExtenso", 1, fnNExtenso);
+    registraUma(db, "Extenso", 1, fnExtenso);
+    registraUma(db, "Extenso", 3, fnExtenso);
+    registraUma(db, "fnRetornaDataComNomeDoMes", 1, fnDataComNomeDoMes);
+    registraUma(db, "fnCalculaIdade", 2, fnCalculaIdade);
+    registraUma(db, "fnCalculaTempo", 2, fnCalculaTempo);
+    Encargos::registraFuncoesSQL(db, servidor);
     sqlite3_create_collation_v2(db, "PTBR", SQLITE_UTF8, nullptr, colacaoPtBr, nullptr);
 }
 

@@ -1,0 +1,94 @@
+#include "FloatEdt.h"
+
+#include "Formatacao.h"
+
+#include <QFocusEvent>
+
+#include <cmath>
+
+TFloatEdt::TFloatEdt(QWidget *parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textChanged, this, &TFloatEdt::Change);
+    m_formatando = true;
+    setText(Formatacao::floatFixo(0, 2));
+    m_formatando = false;
+}
+
+void TFloatEdt::setValor(double v) {
+    if (v == m_valor)
+        return;
+    m_valor = v;
+    setText(Formatacao::floatFixo(v, 2));
+}
+
+Dinheiro TFloatEdt::Dinheiro() const {
+    return Dinheiro::centavos(Formatacao::centavosDe(m_valor));
+}
+
+void TFloatEdt::setDinheiro(::Dinheiro d) {
+    setValor(double(d.emCentavos()) / 100.0);
+}
+
+void TFloatEdt::Clear() {
+    clear();
+    setValor(0);
+}
+
+QString TFloatEdt::reformata(const QString &t) {
+    double v = m_valor;
+    if (t.isEmpty() || t.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0) {
+        v = 0;
+    } else {
+        bool ok = false;
+        const double d = Formatacao::textoParaFloat(t, &ok);
+        if (ok)
+            v = d;
+    }
+    const int virgula = t.indexOf(QLatin1Char(','));
+    QString novo;
+    if (virgula < 0)
+        novo = Formatacao::floatGeral(v);
+    else if (t.size() - virgula - 1 == 1)
+        novo = Formatacao::floatFixo(v, 1);
+    else
+        novo = Formatacao::floatFixo(v, 2);
+    // The value keeps two decimals, as its fixed text says (and keeps a typed "-0").
+    const qint64 c = Formatacao::centavosDe(v);
+    m_valor = std::copysign(double(c < 0 ? -c : c) / 100.0, v);
+    return novo;
+}
+
+void TFloatEdt::Change() {
+    if (m_formatando || !parentWidget())
+        return;
+    const QString original = text();
+    // A sign alone is the start of a negative number.
+    if (original == QLatin1String("-"))
+        return;
+    const int cursor = cursorPosition();
+    // The reformatted text is itself reformatted until it stays the same (the text change of the
+    // original control ran again for its own assignment).
+    QString atual = original;
+    for (int i = 0; i < 4; ++i) {
+        const QString novo = reformata(atual);
+        if (novo == atual)
+            break;
+        atual = novo;
+    }
+    if (atual != original) {
+        m_formatando = true;
+        setText(atual);
+        m_formatando = false;
+    }
+    setCursorPosition(atual == QLatin1String("0") ? 1 : cursor);
+    emit changed();
+}
+
+void TFloatEdt::focusOutEvent(QFocusEvent *e) {
+    QLineEdit::focusOutEvent(e);
+    if (m_valor == 0)
+        m_valor = 0; // no "-0,00" once the edit is left
+    m_formatando = true;
+    setText(Formatacao::floatFixo(m_valor, 2));
+    m_formatando = false;
+}

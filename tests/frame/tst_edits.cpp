@@ -1,0 +1,234 @@
+// The numeric edits: typing, reformatting, caret, value and change signals.
+
+#include "Fixtures.h"
+#include "FloatEdt.h"
+#include "IntegerEdt.h"
+
+#include <QSignalSpy>
+
+namespace {
+// A window with the edit and a second control to move the focus to.
+template <class Edt> struct TJanela {
+    QWidget w;
+    Edt *edt = new Edt(&w);
+    QLineEdit *outro = new QLineEdit(&w);
+    TJanela() {
+        edt->setGeometry(0, 0, 120, 24);
+        outro->setGeometry(0, 30, 120, 24);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        edt->setFocus();
+    }
+};
+} // namespace
+
+class TstEdits : public QObject {
+    Q_OBJECT
+private slots:
+    void floatNovo() {
+        QWidget w;
+        TFloatEdt e(&w);
+        QCOMPARE(e.text(), QString("0,00"));
+        QCOMPARE(e.Valor(), 0.0);
+        QVERIFY(e.alignment() & Qt::AlignRight);
+    }
+
+    void floatDigitado_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("inteiro") << "12"
+                                 << "12" << 12.0 << 2;
+        QTest::newRow("vírgula completa os decimais") << "12,"
+                                                      << "12,00" << 12.0 << 3;
+        QTest::newRow("dois decimais") << "12,5"
+                                       << "12,50" << 12.5 << 4;
+        QTest::newRow("terceiro decimal arredonda") << "12,567"
+                                                    << "12,57" << 12.57 << 5;
+        QTest::newRow("empate longe do zero") << "0,125"
+                                              << "0,13" << 0.13 << 4;
+        QTest::newRow("empate 12,565") << "12,565"
+                                       << "12,57" << 12.57 << 5;
+        QTest::newRow("letra some") << "12a"
+                                    << "12" << 12.0 << 2;
+        QTest::newRow("negativo") << "-3"
+                                  << "-3" << -3.0 << 2;
+        QTest::newRow("negativo decimal") << "-0,5"
+                                          << "-0,50" << -0.5 << 4;
+        QTest::newRow("ponto não é separador") << "1.5"
+                                               << "15" << 15.0 << 2;
+    }
+    void floatDigitado() {
+        QFETCH(QString, teclas);
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(int, cursor);
+        TJanela<TFloatEdt> j;
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, teclas);
+        QCOMPARE(j.edt->text(), texto);
+        QCOMPARE(j.edt->Valor(), valor);
+        QCOMPARE(j.edt->cursorPosition(), cursor);
+    }
+
+    void floatApagarTudoMostraZero() {
+        TJanela<TFloatEdt> j;
+        j.edt->setValor(45.5);
+        j.edt->selectAll();
+        QTest::keyClick(j.edt, Qt::Key_Backspace);
+        QCOMPARE(j.edt->text(), QString("0"));
+        QCOMPARE(j.edt->cursorPosition(), 1);
+        QCOMPARE(j.edt->Valor(), 0.0);
+        // The caret stands behind the 0: typing 5 gives 05, shown as 5.
+        QTest::keyClicks(j.edt, "5");
+        QCOMPARE(j.edt->text(), QString("5"));
+        QCOMPARE(j.edt->Valor(), 5.0);
+        // A sign typed behind that 0 is no number: the value stays.
+        j.edt->selectAll();
+        QTest::keyClick(j.edt, Qt::Key_Backspace);
+        QTest::keyClicks(j.edt, "-");
+        QCOMPARE(j.edt->text(), QString("0"));
+    }
+
+    void floatSinalSozinhoNaoAvisa() {
+        TJanela<TFloatEdt> j;
+        j.edt->setValor(8);
+        j.edt->selectAll();
+        QSignalSpy mudou(j.edt, &TFloatEdt::changed);
+        QTest::keyClicks(j.edt, "-");
+        QCOMPARE(j.edt->text(), QString("-"));
+        QCOMPARE(mudou.count(), 0);
+        QCOMPARE(j.edt->Valor(), 8.0);
+        QTest::keyClicks(j.edt, "3");
+        QCOMPARE(mudou.count(), 1);
+        QCOMPARE(j.edt->Valor(), -3.0);
+        // A typed "-0" keeps its sign, so "-0,5" can be typed from the left.
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, "-0");
+        QCOMPARE(j.edt->text(), QString("-0"));
+    }
+
+    void floatAoSairEscreveDoisDecimais() {
+        TJanela<TFloatEdt> j;
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, "7");
+        QCOMPARE(j.edt->text(), QString("7"));
+        j.outro->setFocus();
+        QCOMPARE(j.edt->text(), QString("7,00"));
+        QCOMPARE(j.edt->Valor(), 7.0);
+        j.edt->setFocus();
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, "-0");
+        j.outro->setFocus();
+        QCOMPARE(j.edt->text(), QString("0,00"));
+    }
+
+    void floatValorPorCodigo() {
+        QWidget w;
+        TFloatEdt e(&w);
+        QSignalSpy mudou(&e, &TFloatEdt::changed);
+        e.setValor(1234.567);
+        QCOMPARE(e.text(), QString("1234,57"));
+        QCOMPARE(e.Valor(), 1234.57);
+        QVERIFY(mudou.count() >= 1);
+        // An equal value leaves an edited text alone.
+        e.setText("1234,5");
+        QCOMPARE(e.text(), QString("1234,5"));
+        e.setValor(1234.5);
+        QCOMPARE(e.text(), QString("1234,5"));
+        e.setText("NAN");
+        QCOMPARE(e.text(), QString("0"));
+        QCOMPARE(e.Valor(), 0.0);
+    }
+
+    void floatClear() {
+        QWidget w;
+        TFloatEdt e(&w);
+        e.setValor(3.25);
+        e.Clear();
+        QCOMPARE(e.Valor(), 0.0);
+        QCOMPARE(e.text(), QString("0"));
+    }
+
+    void floatDinheiroExato() {
+        QWidget w;
+        TFloatEdt e(&w);
+        e.setText("0,1");
+        e.setText("0,10");
+        QCOMPARE(e.Dinheiro(), Dinheiro::centavos(10));
+        e.setDinheiro(Dinheiro::centavos(123456789));
+        QCOMPARE(e.text(), QString("1234567,89"));
+        QCOMPARE(e.Dinheiro(), Dinheiro::centavos(123456789));
+        // Sums of read values stay exact in cents.
+        TFloatEdt a(&w), b(&w);
+        a.setText("1,10");
+        b.setText("2,20");
+        QCOMPARE(a.Dinheiro() + b.Dinheiro(), Dinheiro::centavos(330));
+        e.setDinheiro(Dinheiro::centavos(-5));
+        QCOMPARE(e.text(), QString("-0,05"));
+    }
+
+    void semJanelaPaiNaoReformata() {
+        TFloatEdt e;
+        e.setText("12,567");
+        QCOMPARE(e.text(), QString("12,567"));
+    }
+
+    void inteiroDigitado_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("valor");
+        QTest::newRow("número") << "123"
+                                << "123" << 123;
+        QTest::newRow("letra some") << "12x3"
+                                    << "123" << 123;
+        QTest::newRow("negativo") << "-45"
+                                  << "-45" << -45;
+        QTest::newRow("limite") << "2147483647"
+                                << "2147483647" << 2147483647;
+        QTest::newRow("estouro volta ao anterior") << "2147483648"
+                                                   << "214748364" << 214748364;
+        QTest::newRow("vírgula some") << "12,5"
+                                      << "125" << 125;
+        QTest::newRow("zero à esquerda") << "007"
+                                         << "7" << 7;
+    }
+    void inteiroDigitado() {
+        QFETCH(QString, teclas);
+        QFETCH(QString, texto);
+        QFETCH(int, valor);
+        TJanela<TIntegerEdt> j;
+        QCOMPARE(j.edt->text(), QString("0"));
+        j.edt->selectAll();
+        QTest::keyClick(j.edt, Qt::Key_Backspace);
+        QCOMPARE(j.edt->text(), QString("0"));
+        QCOMPARE(j.edt->cursorPosition(), 1);
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, teclas);
+        QCOMPARE(j.edt->text(), texto);
+        QCOMPARE(j.edt->Valor(), valor);
+    }
+
+    void inteiroSinalEValor() {
+        TJanela<TIntegerEdt> j;
+        QSignalSpy mudou(j.edt, &TIntegerEdt::changed);
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, "-");
+        QCOMPARE(mudou.count(), 0);
+        QCOMPARE(j.edt->text(), QString("-"));
+        j.outro->setFocus();
+        QCOMPARE(j.edt->text(), QString("0"));
+        j.edt->setValor(42);
+        QCOMPARE(j.edt->text(), QString("42"));
+        j.edt->setText("042");
+        QCOMPARE(j.edt->text(), QString("42"));
+        j.edt->Clear();
+        QCOMPARE(j.edt->Valor(), 0);
+        QCOMPARE(j.edt->text(), QString("0"));
+    }
+};
+
+VZ_TEST_MAIN(TstEdits)
+#include "tst_edits.moc"
