@@ -337,7 +337,8 @@ void TfrmPrincipalPai::FormCreate() {
         throw Exception(QStringLiteral("Objeto de serviços não criado."));
     Geral->setPrincipal(this);
     try {
-        FazerLoginClick();
+        // The base's own sequence, as the start-up ran it: a subclass's replacement is for the menu.
+        TfrmPrincipalPai::FazerLoginClick();
     } catch (const Exception &e) {
         // The window never runs without a user: report and end.
         if (TAplicacao *a = TAplicacao::instancia()) {

@@ -1,0 +1,264 @@
+#include "ufrmAlteraSenha.h"
+
+#include "Aplicacao.h"
+#include "Consulta.h"
+#include "Criptografia.h"
+#include "Erros.h"
+#include "Geral.h"
+#include "Procedimento.h"
+#include "uDM.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto) {
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLineEdit *senha(QWidget *pai, const char *nome) {
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    e->setMaxLength(100);
+    return e;
+}
+
+QLabel *barra(QWidget *pai, const char *nome) {
+    auto *l = rotulo(pai, nome, QString());
+    l->setAutoFillBackground(true);
+    l->setFrameShape(QFrame::Box);
+    l->setFixedHeight(12);
+    l->setMinimumWidth(70);
+    return l;
+}
+
+// Letters include these accented vowels; Ç and ç count as special characters.
+const QString AcentuadasLetras = QStringLiteral("ÀÁÂÃÉÊÍÓÔÕÚÜàáâãéêíóôõúü");
+} // namespace
+
+TfrmAlteraSenha::TfrmAlteraSenha(QWidget *parent) : TfrmSimples(parent) {
+    setObjectName(QStringLiteral("frmAlteraSenha"));
+    setWindowTitle(QStringLiteral("Senha"));
+    auto *raiz = new QVBoxLayout(this);
+
+    Label2 = rotulo(this, "Label2", QStringLiteral("Alterar Minha Senha:"));
+    lblNome = rotulo(this, "lblNome", QString());
+    QFont negrito = lblNome->font();
+    negrito.setBold(true);
+    lblNome->setFont(negrito);
+    auto *topo = new QHBoxLayout;
+    topo->addWidget(Label2);
+    topo->addWidget(lblNome, 1);
+    raiz->addLayout(topo);
+
+    auto *grade = new QGridLayout;
+    Label1 = rotulo(this, "Label1", QStringLiteral("Digite a sua Senha Atual"));
+    EdtSenhaAtual = senha(this, "EdtSenhaAtual");
+    Label3 = rotulo(this, "Label3", QStringLiteral("Digite a Nova Senha"));
+    EdtSenhaNova = senha(this, "EdtSenhaNova");
+    Label4 = rotulo(this, "Label4", QStringLiteral("Repita a Nova Senha"));
+    EdtSenhaNova2 = senha(this, "EdtSenhaNova2");
+    grade->addWidget(Label1, 0, 0);
+    grade->addWidget(EdtSenhaAtual, 0, 1);
+    grade->addWidget(Label3, 1, 0);
+    grade->addWidget(EdtSenhaNova, 1, 1);
+    grade->addWidget(Label4, 2, 0);
+    grade->addWidget(EdtSenhaNova2, 2, 1);
+    raiz->addLayout(grade);
+
+    Label5 = rotulo(this, "Label5", QStringLiteral("Nível de complexidade da senha:"));
+    lblNivel = rotulo(this, "lblNivel", QString());
+    lblNivel->setFont(negrito);
+    auto *nivel = new QHBoxLayout;
+    nivel->addWidget(Label5);
+    nivel->addWidget(lblNivel, 1);
+    raiz->addLayout(nivel);
+    lblFacil = barra(this, "lblFacil");
+    lblMedio = barra(this, "lblMedio");
+    lblDificil = barra(this, "lblDificil");
+    auto *barras = new QHBoxLayout;
+    barras->addWidget(lblFacil);
+    barras->addWidget(lblMedio);
+    barras->addWidget(lblDificil);
+    raiz->addLayout(barras);
+
+    raiz->addWidget(rotulo(this, "Label6", QStringLiteral("O nível de complexidade da senha pode ser:")));
+    raiz->addWidget(rotulo(this, "Label7", QStringLiteral("FÁCIL: quando há somente um tipo de caractere.")));
+    raiz->addWidget(
+        rotulo(this, "Label8", QStringLiteral("MÉDIO: quando há dois tipos diferentes de caracteres")));
+    raiz->addWidget(
+        rotulo(this, "Label9", QStringLiteral("DIFÍCIL: quando há três tipos diferentes de caracteres")));
+    QLabel *obs = rotulo(
+        this, "Label10",
+        QStringLiteral("OBS: Uma senha pode ser composta por 3 tipos de caracteres: LETRAS, NÚMEROS OU "
+                       "CARACTERES ESPECIAIS (Ex: +*{%#&@)"));
+    obs->setWordWrap(true);
+    raiz->addWidget(obs);
+
+    btnOK = new QPushButton(QStringLiteral("Alterar Senha"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnCancelar = new QPushButton(QStringLiteral("Fechar sem alterar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setAutoDefault(false);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btnOK);
+    botoes->addWidget(btnCancelar);
+    raiz->addLayout(botoes);
+
+    pintaBarras(0);
+    connect(EdtSenhaNova, &QLineEdit::textChanged, this, [this] { Guard([this] { EdtSenhaNovaChange(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { Guard([this] { btnOKClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Guard([this] { btnCancelarClick(); }); });
+}
+
+int TfrmAlteraSenha::VerificaComplexidade(const QString &texto) {
+    bool letra = false, digito = false, especial = false;
+    for (const QChar c : texto) {
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || AcentuadasLetras.contains(c))
+            letra = true;
+        else if (u >= '0' && u <= '9')
+            digito = true;
+        else
+            especial = true;
+    }
+    return int(letra) + int(digito) + int(especial);
+}
+
+QString TfrmAlteraSenha::NomeNivel(int nivel) {
+    switch (nivel) {
+    case 1:
+        return QStringLiteral("FÁCIL");
+    case 2:
+        return QStringLiteral("MÉDIO");
+    case 3:
+        return QStringLiteral("DIFÍCIL");
+    default:
+        return QString();
+    }
+}
+
+void TfrmAlteraSenha::pintaBarras(int nivel) {
+    const QColor cores[3] = {Qt::red, Qt::yellow, Qt::green};
+    QLabel *barras[3] = {lblFacil, lblMedio, lblDificil};
+    for (int i = 0; i < 3; ++i) {
+        QPalette p = barras[i]->palette();
+        p.setColor(QPalette::Window, nivel == i + 1 ? cores[i] : QColor(Qt::white));
+        barras[i]->setPalette(p);
+    }
+}
+
+void TfrmAlteraSenha::FormShow() {
+    EdtSenhaAtual->setFocus();
+    lblNome->setText(Geral->nmLogin.trimmed().toUpper() + QStringLiteral(" - ") + Geral->Nome.trimmed());
+    lblNivel->clear();
+    NivelComplexidadeExigido = 1;
+    MinCaracteresExigido = 6;
+}
+
+void TfrmAlteraSenha::EdtSenhaNovaChange() {
+    NivelComplexidadeDigitado = VerificaComplexidade(EdtSenhaNova->text());
+    pintaBarras(NivelComplexidadeDigitado);
+    lblNivel->setText(NomeNivel(NivelComplexidadeDigitado));
+}
+
+void TfrmAlteraSenha::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+        QWidget *foco = focusWidget();
+        if (foco == EdtSenhaAtual) {
+            tratada = true;
+            EdtSenhaNova->setFocus();
+        } else if (foco == EdtSenhaNova) {
+            tratada = true;
+            EdtSenhaNova2->setFocus();
+        } else if (foco == EdtSenhaNova2) {
+            tratada = true;
+            btnOKClick();
+        }
+        return;
+    }
+    TfrmSimples::FormKeyDown(tecla, tratada);
+}
+
+void TfrmAlteraSenha::btnOKClick() {
+    const QString atual = EdtSenhaAtual->text();
+    const QString nova = EdtSenhaNova->text();
+    auto recusa = [](const QString &texto, QLineEdit *campo) {
+        Geral->MSG_OK(texto, true);
+        campo->setFocus();
+    };
+    if (atual.isEmpty())
+        return recusa(QStringLiteral("Você deve digitar a senha atual!"), EdtSenhaAtual);
+    // The session keeps the hash of the accepted password, never the password.
+    if (GerarHashMD5(atual) != Geral->dsSenha.toUpper())
+        return recusa(QStringLiteral("A senha atual está incorreta!"), EdtSenhaAtual);
+    if (nova.isEmpty())
+        return recusa(QStringLiteral("Você deve digitar a nova senha!"), EdtSenhaNova);
+    if (nova != EdtSenhaNova2->text())
+        return recusa(QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!"), EdtSenhaNova);
+    if (nova == atual)
+        return recusa(QStringLiteral("A Nova Senha não pode ser igual à senha atual."), EdtSenhaNova);
+    if (nova.size() < MinCaracteresExigido)
+        return recusa(
+            QStringLiteral("ERRO: A senha deve conter no mínimo %1 caracteres.").arg(MinCaracteresExigido),
+            EdtSenhaNova);
+    if (NivelComplexidadeDigitado < NivelComplexidadeExigido)
+        return recusa(QStringLiteral("A senha deve ter no mínimo o nível ") +
+                          NomeNivel(NivelComplexidadeExigido) +
+                          QStringLiteral(" de complexidade. Foi digitada uma senha de nível ") +
+                          lblNivel->text() + QStringLiteral("."),
+                      EdtSenhaNova);
+    if (AlteraSenha(nova)) {
+        Geral->MSG_OK(QStringLiteral("A sua senha foi alterada com sucesso!"));
+        Geral->dsSenha = GerarHashMD5(nova);
+        setModalResult(ModalResult::mrOk);
+    } else {
+        Geral->MSG_OK(QStringLiteral("Não foi possível alterar a sua senha!"), true);
+        setModalResult(ModalResult::mrCancel);
+    }
+}
+
+void TfrmAlteraSenha::btnCancelarClick() {
+    setModalResult(ModalResult::mrCancel);
+}
+
+bool TfrmAlteraSenha::AlteraSenha(const QString &nova) {
+    try {
+        TConsulta q(&DM->ADOConnectionVarzelonte,
+                    QStringLiteral("SELECT * FROM dbCorporativo.segUsuario WHERE idPessoa = :id"));
+        q.setParam(QStringLiteral("id"), Geral->idUsuario);
+        Geral->AbreConexao(q);
+        if (q.IsEmpty())
+            throw Exception(QStringLiteral("Usuário não encontrado."));
+        QVariant vencimento = VarNull();
+        if (AlteracaoObrigatoria) {
+            // Twelve months from the change, never from an expiry long past.
+            vencimento = Geral->DataServidor().addMonths(12);
+        } else {
+            const TCampo atual = q.FieldByName(QStringLiteral("dtVencimentoSenha"));
+            if (!atual.IsNull())
+                vencimento = atual.AsDateTime();
+        }
+        TProcedimento sp(&DM->ADOConnectionVarzelonte, QStringLiteral("SPUsegUsuario2"));
+        sp.set(QStringLiteral("@idPessoa"), Geral->idUsuario);
+        sp.set(QStringLiteral("@dtVencimentoSenha"), vencimento);
+        sp.set(QStringLiteral("@dsSenha"), GerarHashMD5(nova));
+        sp.ExecProc();
+        return true;
+    } catch (const Exception &e) {
+        Geral->MSG_OK(QStringLiteral("Houve um erro: ") + e.Message(), true);
+        return false;
+    }
+}
