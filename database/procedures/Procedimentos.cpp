@@ -5,5 +5,6 @@
 namespace Procedimentos {
 void registraTodos(TServidorLocal &s) {
     registraSeguranca(s);
+    registraCadastros(s);
 }
 } // namespace Procedimentos

@@ -10,6 +10,7 @@ namespace Procedimentos {
 void registraTodos(TServidorLocal &s);
 
 void registraSeguranca(TServidorLocal &s);
+void registraCadastros(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {

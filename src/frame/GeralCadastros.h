@@ -1,15 +1,39 @@
 #pragma once
-// Opening registration windows (also as lookups): one part of the shared object's helpers (TGeral derives from it).
+// Opening registration windows as lookups: one part of the shared object's helpers (TGeral derives
+// from it).
 
 #include <QString>
 
+#include <memory>
+#include <type_traits>
+
 class TGeral;
+class TfrmCadSPBase;
+class TfrmCad_SPMestreDetalhe;
 
 class TGeralCadastros {
 public:
     virtual ~TGeralCadastros() = default;
 
+    // Opens a registration window of class T in lookup mode (`Secundaria`), consultation-only when
+    // `Consulta`, at screen position (Left, Top): modally (the modal result) or not (-1; `frm` keeps
+    // the window). `frm` is null when the construction fails.
+    template <class T> int CriaFormSP(std::unique_ptr<T> &frm, bool modal, bool Consulta, int Left, int Top) {
+        static_assert(std::is_base_of_v<TfrmCadSPBase, T>, "CriaFormSP opens registration windows");
+        frm.reset();
+        frm = std::make_unique<T>();
+        return AbreFormSP(*frm, modal, Consulta, Left, Top);
+    }
+    template <class T>
+    int CriaFormSP_MestreDetalhe(std::unique_ptr<T> &frm, bool modal, bool Consulta, int Left, int Top) {
+        static_assert(std::is_base_of_v<TfrmCad_SPMestreDetalhe, T>, "a master/detail registration");
+        return CriaFormSP(frm, modal, Consulta, Left, Top);
+    }
+
 protected:
     TGeral &geral();
     const TGeral &geral() const;
+
+private:
+    int AbreFormSP(TfrmCadSPBase &frm, bool modal, bool Consulta, int Left, int Top);
 };

@@ -1,0 +1,135 @@
+#include "ufrmCad_SP.h"
+
+#include "Erros.h"
+#include "Geral.h"
+#include "ModeloConsulta.h"
+
+#include <QTabWidget>
+
+TfrmCad_SP::TfrmCad_SP(QWidget *parent) : TfrmCadSPBase(parent) {}
+
+TfrmCad_SP::~TfrmCad_SP() = default;
+
+void TfrmCad_SP::FormShow() {
+    TfrmCad::FormShow();
+    if (Tag() != 0)
+        Consulta = !Geral->Permitido(Tag());
+    else
+        NaoInclui = false;
+    NaoAltera = false;
+    NaoExclui = false;
+    if (Geral->idUsuario == 0) {
+        NaoInclui = false;
+        NaoAltera = false;
+        NaoExclui = false;
+    }
+    MostraLista();
+    MontaQry(false);
+    Geral->AbreConexao(QRY);
+    DTS->atualiza();
+    RetornaDados();
+    SetVisible();
+    posicionaNoInicio();
+    AplicaModoLocalizacao();
+}
+
+void TfrmCad_SP::tbsDadosShow() {
+    switch (GetOp()) {
+    case TOperacao::i:
+        tbsDados->setEnabled(true);
+        Limpa();
+        break;
+    case TOperacao::u:
+        tbsDados->setEnabled(true);
+        SetFields();
+        break;
+    default:
+        tbsDados->setEnabled(false);
+        SetFields();
+        break;
+    }
+    if (tbsDados->isEnabled())
+        Foco();
+}
+
+void TfrmCad_SP::dbgDblClick() {
+    if (!TemRegistros())
+        return;
+    if (Secundaria)
+        btnOKClick();
+    else
+        MostraPagina(tbsDados);
+}
+
+void TfrmCad_SP::tbtIncluiClick() {
+    TfrmCad::tbtIncluiClick();
+    if (!NaoInclui)
+        MostraPagina(tbsDados);
+}
+
+void TfrmCad_SP::tbtAlteraClick() {
+    // Without a current row the key held is one the user is not looking at.
+    if (!TemRegistros()) {
+        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    TfrmCad::tbtAlteraClick();
+    if (!NaoAltera)
+        MostraPagina(tbsDados);
+}
+
+void TfrmCad_SP::tbtCancelaClick() {
+    TfrmCad::tbtCancelaClick();
+    tbsDados->setEnabled(false);
+}
+
+void TfrmCad_SP::tbtGravaClick() {
+    const TOperacao op = GetOp();
+    TResultadoGravacao r = TResultadoGravacao::Nada;
+    try {
+        r = ExecutaGravacao();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
+        return;
+    }
+    // A refused insert keeps the window inserting, with what was typed: there is no record to show
+    // or to hand back.
+    if (r == TResultadoGravacao::Recusado && op == TOperacao::i)
+        return;
+    // The procedure has run: the window is past the save whatever the reload does.
+    SetOp(TOperacao::b);
+    tbsDados->setEnabled(false);
+    TfrmCad::tbtGravaClick();
+    RecarregaAposGravar();
+    if (Secundaria)
+        btnOKClick();
+}
+
+void TfrmCad_SP::tbtExcluiClick() {
+    if (!TemRegistros()) {
+        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    TfrmCad::tbtExcluiClick();
+    if (NaoExclui)
+        return;
+    MostraPagina(tbsDados);
+    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) == Resultado::Sim) {
+        try {
+            SPD.limpaValores();
+            SetDelete();
+            SPD.ExecProc();
+            if (Recusou(SPD))
+                Geral->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
+        } catch (...) {
+            TfrmCad_SP::tbtCancelaClick();
+            throw;
+        }
+    }
+    Operacao(TOperacao::b);
+    ReabreLista(false);
+    MostraPagina(tbsLista);
+    tbsDados->setEnabled(false);
+}

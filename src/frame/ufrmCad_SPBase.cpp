@@ -1,0 +1,454 @@
+#include "ufrmCad_SPBase.h"
+
+#include "Aplicacao.h"
+#include "Erros.h"
+#include "Geral.h"
+#include "ModeloConsulta.h"
+#include "uDM.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+// Asks the window before the user changes the page (click, wheel or keys on the tabs, Ctrl+Tab);
+// changes made by code never pass here.
+class TGuardaPaginas : public QObject {
+public:
+    TGuardaPaginas(QTabWidget *pgc, std::function<bool(int)> pode)
+        : QObject(pgc), m_pgc(pgc), m_pode(std::move(pode)) {
+        pgc->installEventFilter(this);
+        pgc->tabBar()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *e) override {
+        const int atual = m_pgc->currentIndex();
+        int destino = -1;
+        if (obj == m_pgc->tabBar()) {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+                destino = m_pgc->tabBar()->tabAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+            } else if (e->type() == QEvent::Wheel) {
+                return true; // the wheel would walk through the pages unasked
+            } else if (e->type() == QEvent::KeyPress) {
+                const int k = static_cast<QKeyEvent *>(e)->key();
+                if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End ||
+                    k == Qt::Key_Up || k == Qt::Key_Down)
+                    destino = atual == 0 ? 1 : 0;
+            }
+        } else if (obj == m_pgc && e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            if ((k->modifiers() & Qt::ControlModifier) &&
+                (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp ||
+                 k->key() == Qt::Key_PageDown))
+                destino = atual == 0 ? 1 : 0;
+        }
+        if (destino < 0 || destino == atual)
+            return false;
+        bool permite = false;
+        Guard([&] { permite = m_pode(destino); });
+        return !permite;
+    }
+
+private:
+    QTabWidget *m_pgc;
+    std::function<bool(int)> m_pode;
+};
+} // namespace
+
+TfrmCadSPBase::TfrmCadSPBase(QWidget *parent)
+    : TfrmCad(parent), QRY(&DM->ADOConnectionVarzelonte), SPI(&DM->ADOConnectionVarzelonte),
+      SPU(&DM->ADOConnectionVarzelonte), SPD(&DM->ADOConnectionVarzelonte) {
+    QRY.setNome(QStringLiteral("QRY"));
+    DTS = new TModeloConsulta(&QRY, this);
+    DTS->setObjectName(QStringLiteral("DTS"));
+
+    PGC = new QTabWidget(this);
+    PGC->setObjectName(QStringLiteral("PGC"));
+    PGC->setDocumentMode(false);
+    LayoutCorpo()->addWidget(PGC);
+
+    tbsLista = new QWidget;
+    tbsLista->setObjectName(QStringLiteral("tbsLista"));
+    tbsDados = new QWidget;
+    tbsDados->setObjectName(QStringLiteral("tbsDados"));
+    PGC->addTab(tbsLista, style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("&Lista"));
+    PGC->addTab(tbsDados, style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Dados"));
+
+    // List page: the search bar, the grid and (lookup mode) the OK panel.
+    auto *layLista = new QVBoxLayout(tbsLista);
+    layLista->setContentsMargins(4, 4, 4, 4);
+    PNL = new QFrame(tbsLista);
+    PNL->setObjectName(QStringLiteral("PNL"));
+    PNL->setFrameShape(QFrame::StyledPanel);
+    auto *layPnl = new QHBoxLayout(PNL);
+    layPnl->setContentsMargins(6, 4, 6, 4);
+    lblLocalizaPor = new QLabel(QStringLiteral("Localizar por:"), PNL);
+    lblLocalizaPor->setObjectName(QStringLiteral("lblLocalizaPor"));
+    cmbLocalizaPor = new QComboBox(PNL);
+    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
+    cmbLocalizaPor->setEditable(false);
+    cmbLocalizaPor->setMinimumWidth(120);
+    lblTextoLocaliza = new QLabel(QStringLiteral("Informação a ser pesquisada:"), PNL);
+    lblTextoLocaliza->setObjectName(QStringLiteral("lblTextoLocaliza"));
+    EdtTextoLocaliza = new QLineEdit(PNL);
+    EdtTextoLocaliza->setObjectName(QStringLiteral("EdtTextoLocaliza"));
+    EdtTextoLocaliza->setToolTip(QStringLiteral("Deve se Informar o que se deseja Pesquisar"));
+    BtnLocaliza = new QPushButton(QStringLiteral("Buscar"), PNL);
+    BtnLocaliza->setObjectName(QStringLiteral("BtnLocaliza"));
+    BtnLocaliza->setAutoDefault(false);
+    BtnLocaliza->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    lblLocalizaPor->setBuddy(cmbLocalizaPor);
+    lblTextoLocaliza->setBuddy(EdtTextoLocaliza);
+    layPnl->addWidget(lblLocalizaPor);
+    layPnl->addWidget(cmbLocalizaPor);
+    layPnl->addSpacing(8);
+    layPnl->addWidget(lblTextoLocaliza);
+    layPnl->addWidget(EdtTextoLocaliza, 1);
+    layPnl->addWidget(BtnLocaliza);
+    layLista->addWidget(PNL);
+
+    dbg = new QTableView(tbsLista);
+    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->setModel(DTS);
+    dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbg->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbg->setAlternatingRowColors(true);
+    dbg->verticalHeader()->setDefaultSectionSize(22);
+    dbg->verticalHeader()->setVisible(false);
+    dbg->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    dbg->horizontalHeader()->setHighlightSections(false);
+    dbg->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layLista->addWidget(dbg, 1);
+
+    pnlBaixo = new QFrame(tbsLista);
+    pnlBaixo->setObjectName(QStringLiteral("pnlBaixo"));
+    auto *layBaixo = new QHBoxLayout(pnlBaixo);
+    layBaixo->setContentsMargins(4, 4, 4, 0);
+    layBaixo->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("OK"), pnlBaixo);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnOK->setMinimumWidth(90);
+    btnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    layBaixo->addWidget(btnOK);
+    layLista->addWidget(pnlBaixo);
+    pnlBaixo->hide();
+
+    ligaCursorDoGrid();
+    connect(dbg, &QTableView::doubleClicked, this, [this] { Guard([this] { dbgDblClick(); }); });
+    connect(BtnLocaliza, &QPushButton::clicked, this, [this] { Guard([this] { btnLocalizaClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { Guard([this] { btnOKClick(); }); });
+    connect(PGC, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_mudandoPorCodigo)
+            return;
+        Guard([this] {
+            if (PGC->currentWidget() == tbsLista)
+                tbsListaShow();
+            else if (PGC->currentWidget() == tbsDados)
+                tbsDadosShow();
+        });
+    });
+    new TGuardaPaginas(PGC, [this](int pagina) { return PGCChanging(pagina); });
+
+    resize(640, 440);
+    FormCreate();
+}
+
+TfrmCadSPBase::~TfrmCadSPBase() {
+    dbg->setModel(nullptr);
+}
+
+void TfrmCadSPBase::ligaCursorDoGrid() {
+    // The grid's current row is the list query's current row.
+    connect(dbg->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &atual) {
+                if (atual.isValid() && QRY.Active())
+                    QRY.setRecNo(atual.row());
+            });
+}
+
+// ---- The virtual protocol: empty here
+
+void TfrmCadSPBase::MontaQry(bool) {}
+void TfrmCadSPBase::RetornaDados() {}
+void TfrmCadSPBase::SetVisible() {}
+void TfrmCadSPBase::SetInsert() {}
+void TfrmCadSPBase::SetUpdate() {}
+void TfrmCadSPBase::SetDelete() {}
+void TfrmCadSPBase::SetKey() {}
+void TfrmCadSPBase::SetFields() {}
+void TfrmCadSPBase::Foco() {}
+
+// ---- Search conditions
+
+QString TfrmCadSPBase::CondicaoBusca(const QString &coluna, const QString &parametro) {
+    return QStringLiteral("norm(%1) LIKE norm(:%2) ESCAPE '\\'").arg(coluna, parametro);
+}
+
+static QString escapaLike(const QString &texto) {
+    QString r;
+    r.reserve(texto.size() + 4);
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    return r;
+}
+
+QString TfrmCadSPBase::PadraoContem(const QString &texto) {
+    return QLatin1Char('%') + escapaLike(texto) + QLatin1Char('%');
+}
+
+QString TfrmCadSPBase::PadraoInicio(const QString &texto) {
+    return escapaLike(texto) + QLatin1Char('%');
+}
+
+QString TfrmCadSPBase::Limite(int n) const {
+    return GetOp() == TOperacao::l ? QString() : QStringLiteral(" LIMIT %1").arg(n);
+}
+
+bool TfrmCadSPBase::FiltraPelaChave(bool PreencherCampos) const {
+    return PreencherCampos || GetOp() == TOperacao::i || GetOp() == TOperacao::u;
+}
+
+QAction *TfrmCadSPBase::BotaoDireito(QLineEdit *edit) {
+    edit->setReadOnly(true);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QColor(0xe6, 0xe6, 0xe6));
+    edit->setPalette(p);
+    QAction *a = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                 QLineEdit::TrailingPosition);
+    a->setObjectName(edit->objectName() + QStringLiteral("Botao"));
+    a->setToolTip(QStringLiteral("Localizar"));
+    return a;
+}
+
+void TfrmCadSPBase::Maiusculas(QLineEdit *edit) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
+        const QString m = t.toUpper();
+        if (m == t)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(m);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+// ---- Pages
+
+void TfrmCadSPBase::FormCreate() {
+    SelecionaPagina(tbsLista);
+}
+
+bool TfrmCadSPBase::PaginaAtiva(QWidget *pagina) const {
+    return PGC->currentWidget() == pagina;
+}
+
+void TfrmCadSPBase::SelecionaPagina(QWidget *pagina) {
+    m_mudandoPorCodigo = true;
+    PGC->setCurrentWidget(pagina);
+    m_mudandoPorCodigo = false;
+}
+
+void TfrmCadSPBase::MostraPagina(QWidget *pagina) {
+    SelecionaPagina(pagina);
+    if (pagina == tbsLista)
+        tbsListaShow();
+    else if (pagina == tbsDados)
+        tbsDadosShow();
+}
+
+void TfrmCadSPBase::tbsListaShow() {
+    if (dbg->isVisible())
+        dbg->setFocus();
+}
+
+bool TfrmCadSPBase::PGCChanging(int novaPagina) {
+    if (!TemRegistros())
+        return false;
+    const bool saiDosDados = PGC->widget(novaPagina) != tbsDados && PaginaAtiva(tbsDados);
+    if (saiDosDados && (GetOp() == TOperacao::i || GetOp() == TOperacao::u))
+        return false;
+    return true;
+}
+
+// ---- List
+
+void TfrmCadSPBase::ReabreLista(bool PreencherCampos) {
+    QRY.Close();
+    DTS->atualiza();
+    MontaQry(PreencherCampos);
+    Geral->AbreConexao(QRY);
+    DTS->atualiza();
+    SetVisible();
+    posicionaNoInicio();
+}
+
+void TfrmCadSPBase::posicionaNoInicio() {
+    DTS->aplicaNaVisao(*dbg);
+    if (!TemRegistros())
+        return;
+    QRY.First();
+    int coluna = 0;
+    while (coluna < DTS->columnCount() - 1 && dbg->isColumnHidden(coluna))
+        ++coluna;
+    dbg->setCurrentIndex(DTS->index(0, coluna));
+}
+
+void TfrmCadSPBase::MostraLista() {
+    SelecionaPagina(tbsLista);
+    {
+        const QSignalBlocker bloqueio(cmbLocalizaPor);
+        cmbLocalizaPor->setCurrentIndex(cmbLocalizaPor->count() > 0 ? 0 : -1);
+    }
+    QRY.Close();
+    DTS->atualiza();
+    Operacao(TOperacao::b);
+}
+
+void TfrmCadSPBase::AplicaModoLocalizacao() {
+    pnlBaixo->hide();
+    if (Secundaria) {
+        pnlBaixo->show();
+        if (Consulta) {
+            const QString titulo = windowTitle();
+            if (titulo.contains(QLatin1String("Cadastro de"), Qt::CaseSensitive)) {
+                const QString alvo = QStringLiteral("Cadastro de ");
+                const int pos = titulo.indexOf(alvo, 0, Qt::CaseInsensitive);
+                if (pos >= 0)
+                    setWindowTitle(QString(titulo).replace(pos, alvo.size(), QStringLiteral("Localizar ")));
+            }
+            ToolBar1->hide();
+            PGC->tabBar()->hide();
+            SelecionaPagina(tbsLista);
+        }
+    }
+    EdtTextoLocaliza->setFocus();
+}
+
+void TfrmCadSPBase::dbgKeyDown(QKeyEvent *tecla, bool &tratada) {
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+        tratada = true;
+        dbgDblClick();
+    } else if (tecla->key() == Qt::Key_F5) {
+        tratada = true;
+        QRY.Close();
+        DTS->atualiza();
+        Operacao(TOperacao::b);
+        ReabreLista(false);
+    }
+}
+
+void TfrmCadSPBase::EdtTextoLocalizaKeyDown(QKeyEvent *tecla, bool &tratada) {
+    if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+        tratada = true;
+        btnLocalizaClick();
+    }
+}
+
+void TfrmCadSPBase::btnLocalizaClick() {
+    if (EdtTextoLocaliza->text().isEmpty()) {
+        Geral->MSG_OK(QStringLiteral("Informe o que se desejar Pesquisar."));
+        return;
+    }
+    SetOp(TOperacao::l);
+    try {
+        QRY.Close();
+        DTS->atualiza();
+        MontaQry(false);
+        Geral->AbreConexao(QRY);
+    } catch (...) {
+        // A failed search must not leave a state in which the window can no longer be closed.
+        SetOp(TOperacao::b);
+        throw;
+    }
+    SetOp(TOperacao::b);
+    DTS->atualiza();
+    SetVisible();
+    posicionaNoInicio();
+}
+
+void TfrmCadSPBase::btnOKClick() {
+    SetFields();
+    Geral->Coringa = QString::number(ChaveID);
+    setModalResult(ModalResult::mrOk);
+}
+
+// ---- Saving
+
+bool TfrmCadSPBase::Recusou(TProcedimento &sp) {
+    const QVariant r = sp.get(QStringLiteral("@retorno"));
+    return !r.isNull() && r.isValid() && r.toInt() == -1;
+}
+
+TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
+    switch (GetOp()) {
+    case TOperacao::i:
+        SPI.limpaValores();
+        SetInsert();
+        SPI.ExecProc();
+        if (Recusou(SPI)) {
+            Geral->MSG_OK(QStringLiteral("Tentativa de Inserir falhou!"), true);
+            return TResultadoGravacao::Recusado;
+        }
+        SetKey();
+        return TResultadoGravacao::Gravado;
+    case TOperacao::u:
+        SPU.limpaValores();
+        SetUpdate();
+        SPU.ExecProc();
+        if (Recusou(SPU)) {
+            Geral->MSG_OK(QStringLiteral("Tentativa de Alterar falhou!"), true);
+            return TResultadoGravacao::Recusado;
+        }
+        return TResultadoGravacao::Gravado;
+    default:
+        return TResultadoGravacao::Nada;
+    }
+}
+
+void TfrmCadSPBase::RecarregaAposGravar() {
+    try {
+        ReabreLista(true);
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        if (TAplicacao *a = TAplicacao::instancia())
+            a->trataExcecao(e);
+    }
+}
+
+// ---- Keys and hosting
+
+void TfrmCadSPBase::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && (foco == dbg || dbg->isAncestorOf(foco)))
+        dbgKeyDown(tecla, tratada);
+    else if (foco == EdtTextoLocaliza)
+        EdtTextoLocalizaKeyDown(tecla, tratada);
+    if (!tratada)
+        TfrmCad::FormKeyDown(tecla, tratada);
+}
+
+void TfrmCadSPBase::ConfiguraHostModal(QDialog &host) {
+    TfrmCad::ConfiguraHostModal(host);
+    if (m_posicaoModal)
+        host.move(*m_posicaoModal);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// What the two stored-procedure registration bases share: the list and data pages, the grid over
+// the list query, the search bar, the three procedures, the lookup mode and the nine virtual
+// operations a registration fills in. Each base (TfrmCad_SP, TfrmCad_SPMestreDetalhe) keeps its own
+// toolbar handlers and page rules; this class only holds the common machinery.
+
+#include "Consulta.h"
+#include "Geral.h"
+#include "Procedimento.h"
+#include "ufrmCad.h"
+
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TModeloConsulta;
+
+class TfrmCadSPBase : public TfrmCad {
+    Q_OBJECT
+public:
+    explicit TfrmCadSPBase(QWidget *parent = nullptr);
+    ~TfrmCadSPBase() override;
+
+    // ---- Components
+    TConsulta QRY;
+    TModeloConsulta *DTS;
+    TProcedimento SPI, SPU, SPD;
+    QTabWidget *PGC;
+    QWidget *tbsLista;
+    QWidget *tbsDados;
+    QTableView *dbg;
+    QFrame *PNL;
+    QLabel *lblLocalizaPor;
+    QComboBox *cmbLocalizaPor;
+    QLabel *lblTextoLocaliza;
+    QLineEdit *EdtTextoLocaliza;
+    QPushButton *BtnLocaliza;
+    QFrame *pnlBaixo;
+    QPushButton *btnOK;
+
+    // ---- Fields
+    int ChaveID = 0;
+    bool Consulta = false;
+    bool Secundaria = false;
+    bool Detalhe = false;
+    int TagInclui = 0;
+    int TagAltera = 0;
+    int TagExclui = 0;
+
+    // ---- The virtual protocol a registration fills in
+    virtual void MontaQry(bool PreencherCampos);
+    virtual void RetornaDados();
+    virtual void SetVisible();
+    virtual void SetInsert();
+    virtual void SetUpdate();
+    virtual void SetDelete();
+    virtual void SetKey();
+    virtual void SetFields();
+    virtual void Foco();
+
+    // ---- Handlers
+    virtual void FormCreate();
+    virtual void tbsListaShow();
+    virtual void tbsDadosShow() = 0;
+    virtual void dbgDblClick() = 0;
+    virtual void dbgKeyDown(QKeyEvent *tecla, bool &tratada);
+    virtual void EdtTextoLocalizaKeyDown(QKeyEvent *tecla, bool &tratada);
+    virtual void btnLocalizaClick();
+    virtual bool PGCChanging(int novaPagina);
+    virtual void btnOKClick();
+
+    // The list query has a current row.
+    bool TemRegistros() const { return QRY.Active() && !QRY.IsEmpty(); }
+    // Where a lookup window is placed (screen coordinates of its dialog); none: the default.
+    void setPosicaoModal(const QPoint &p) { m_posicaoModal = p; }
+
+    // ---- Search conditions for MontaQry
+    // `coluna` matches a bound pattern without regard to case or accents.
+    static QString CondicaoBusca(const QString &coluna, const QString &parametro);
+    // Patterns in which the user's text is taken literally (a typed % or _ matches itself).
+    static QString PadraoContem(const QString &texto);
+    static QString PadraoInicio(const QString &texto);
+    // " LIMIT n", or nothing while searching.
+    QString Limite(int n) const;
+    // The list is restricted to the record of ChaveID (inserting, updating, or asked for).
+    bool FiltraPelaChave(bool PreencherCampos) const;
+
+    // An edit with a button at its right end (read-only, grey); the action is the button.
+    static QAction *BotaoDireito(QLineEdit *edit);
+    // An edit whose typed text becomes upper case.
+    static void Maiusculas(QLineEdit *edit);
+
+    // Opens the registration T as a modal lookup over this window and returns the key the user
+    // chose (0 when cancelled). Geral.Coringa is left empty in every case.
+    template <class T> int AbreLocalizador() {
+        std::unique_ptr<T> frm;
+        const QPoint pos = mapToGlobal(QPoint(0, 0)) + QPoint(25, 25);
+        int chave = 0;
+        try {
+            if (Geral->CriaFormSP(frm, true, Consulta, pos.x(), pos.y()) == ModalResult::mrOk)
+                chave = Geral->Coringa.toInt();
+        } catch (...) {
+            Geral->Coringa.clear();
+            throw;
+        }
+        frm.reset();
+        Geral->Coringa.clear();
+        return chave;
+    }
+
+protected:
+    // Closes the list query, lets the subclass rebuild it, opens it and rebuilds the grid.
+    void ReabreLista(bool PreencherCampos);
+    // Grid columns applied, cursor on the first row.
+    void posicionaNoInicio();
+    // The steps of the show handler the two bases share, after their own permission rules.
+    void MostraLista();
+    void AplicaModoLocalizacao();
+    // Shows a page from code: bypasses the change guard and runs the page's show handler (again
+    // when the page is already the current one).
+    void MostraPagina(QWidget *pagina);
+    // Shows a page from code without running its show handler.
+    void SelecionaPagina(QWidget *pagina);
+    bool PaginaAtiva(QWidget *pagina) const;
+    // Runs the insert or update procedure of the current state. Returns false when the procedure
+    // refused (its message shown) or nothing was to be saved; errors are raised.
+    enum class TResultadoGravacao { Nada, Gravado, Recusado };
+    TResultadoGravacao ExecutaGravacao();
+    // Reloads the list after a save that has already succeeded; an error of the reload is
+    // reported on its own and never undoes the save.
+    void RecarregaAposGravar();
+    static bool Recusou(TProcedimento &sp);
+
+    void ConfiguraHostModal(QDialog &host) override;
+    void FormKeyDown(QKeyEvent *tecla, bool &tratada) override;
+
+private:
+    void ligaCursorDoGrid();
+    std::optional<QPoint> m_posicaoModal;
+    bool m_mudandoPorCodigo = false;
+};

@@ -1,0 +1,200 @@
+#include "ufrmCad_SPMestreDetalhe.h"
+
+#include "Erros.h"
+#include "Geral.h"
+#include "ModeloConsulta.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfrmCad_SPMestreDetalhe::TfrmCad_SPMestreDetalhe(QWidget *parent) : TfrmCadSPBase(parent) {
+    BtnLocaliza->setText(QStringLiteral("Pesquisar"));
+    auto *lay = new QVBoxLayout(tbsDados);
+    lay->setContentsMargins(2, 2, 2, 2);
+    pgcDados = new QTabWidget(tbsDados);
+    pgcDados->setObjectName(QStringLiteral("pgcDados"));
+    pgcDados->setTabPosition(QTabWidget::South);
+    pgcDados->setStyleSheet(QStringLiteral("QTabBar::tab { width: 100px; }"));
+    lay->addWidget(pgcDados);
+    tbsPrincipal = new QWidget;
+    tbsPrincipal->setObjectName(QStringLiteral("tbsPrincipal"));
+    pgcDados->addTab(tbsPrincipal, QStringLiteral("Principal"));
+    TfrmCad_SPMestreDetalhe::FormCreate();
+}
+
+TfrmCad_SPMestreDetalhe::~TfrmCad_SPMestreDetalhe() = default;
+
+void TfrmCad_SPMestreDetalhe::FormCreate() {
+    TfrmCadSPBase::FormCreate();
+    QtdAbasFixas = 1;
+}
+
+void TfrmCad_SPMestreDetalhe::SetVisible() {
+    DTS->LimpaColunas();
+}
+
+bool TfrmCad_SPMestreDetalhe::PaginaDetalheAtiva() const {
+    return pgcDados->currentIndex() >= QtdAbasFixas;
+}
+
+void TfrmCad_SPMestreDetalhe::LayoutEdicao() {
+    for (int k = 0; k < pgcDados->count(); ++k) {
+        if (k < QtdAbasFixas)
+            pgcDados->widget(k)->setEnabled(true);
+        else
+            pgcDados->setTabVisible(k, false);
+    }
+}
+
+void TfrmCad_SPMestreDetalhe::LayoutNavegacao() {
+    for (int k = 0; k < pgcDados->count(); ++k) {
+        if (k < QtdAbasFixas)
+            pgcDados->widget(k)->setEnabled(false);
+        else
+            pgcDados->setTabVisible(k, true);
+    }
+}
+
+void TfrmCad_SPMestreDetalhe::FormShow() {
+    TfrmCad::FormShow();
+    if (Tag() != 0)
+        Consulta = !Geral->Permitido(Tag());
+    else
+        Geral->DesabilitaOperacoes(this);
+    NaoInclui = !Geral->Permitido(TagInclui);
+    NaoAltera = !Geral->Permitido(TagAltera);
+    NaoExclui = !Geral->Permitido(TagExclui);
+    if (Geral->idUsuario == 0) {
+        NaoInclui = false;
+        NaoAltera = false;
+        NaoExclui = false;
+    }
+    MostraLista();
+    pgcDados->setCurrentIndex(0);
+    MontaQry(false);
+    Geral->AbreConexao(QRY);
+    DTS->atualiza();
+    SetVisible();
+    RetornaDados();
+    posicionaNoInicio();
+    AplicaModoLocalizacao();
+}
+
+void TfrmCad_SPMestreDetalhe::tbsDadosShow() {
+    if (GetOp() != TOperacao::u || PaginaDetalheAtiva())
+        pgcDados->setCurrentIndex(0);
+    switch (GetOp()) {
+    case TOperacao::i:
+        LayoutEdicao();
+        Limpa();
+        break;
+    case TOperacao::u:
+        LayoutEdicao();
+        SetFields();
+        break;
+    default:
+        LayoutNavegacao();
+        SetFields();
+        break;
+    }
+    if (pgcDados->currentIndex() == 0 && pgcDados->widget(0)->isEnabled())
+        Foco();
+}
+
+void TfrmCad_SPMestreDetalhe::dbgDblClick() {
+    if (!TemRegistros())
+        return;
+    if (Secundaria) {
+        btnOKClick();
+        return;
+    }
+    MostraPagina(tbsDados);
+    pgcDados->setCurrentIndex(0);
+}
+
+void TfrmCad_SPMestreDetalhe::tbtIncluiClick() {
+    TfrmCad::tbtIncluiClick();
+    if (NaoInclui)
+        return;
+    if (!PaginaAtiva(tbsDados)) {
+        pgcDados->setCurrentIndex(0);
+        LayoutEdicao();
+    }
+    MostraPagina(tbsDados);
+}
+
+void TfrmCad_SPMestreDetalhe::tbtAlteraClick() {
+    if (!TemRegistros()) {
+        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    TfrmCad::tbtAlteraClick();
+    if (NaoAltera)
+        return;
+    MostraPagina(tbsDados);
+}
+
+void TfrmCad_SPMestreDetalhe::tbtCancelaClick() {
+    TfrmCad::tbtCancelaClick();
+    MostraPagina(tbsLista);
+    LayoutNavegacao();
+}
+
+void TfrmCad_SPMestreDetalhe::tbtGravaClick() {
+    const TOperacao op = GetOp();
+    TResultadoGravacao r = TResultadoGravacao::Nada;
+    try {
+        r = ExecutaGravacao();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
+        return;
+    }
+    // A refused insert has no record the detail pages could act on: the window keeps editing.
+    if (r == TResultadoGravacao::Recusado && op == TOperacao::i)
+        return;
+    SetOp(TOperacao::b);
+    SelecionaPagina(tbsDados);
+    pgcDados->setCurrentIndex(0);
+    LayoutNavegacao();
+    TfrmCad::tbtGravaClick();
+    RecarregaAposGravar();
+    if (Secundaria)
+        btnOKClick();
+}
+
+void TfrmCad_SPMestreDetalhe::tbtExcluiClick() {
+    if (!TemRegistros()) {
+        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return;
+    }
+    TfrmCad::tbtExcluiClick();
+    if (NaoExclui)
+        return;
+    if (PaginaAtiva(tbsDados)) {
+        tbsDadosShow();
+    } else {
+        pgcDados->setCurrentIndex(0);
+        MostraPagina(tbsDados);
+    }
+    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) == Resultado::Sim) {
+        try {
+            SPD.limpaValores();
+            SetDelete();
+            SPD.ExecProc();
+            if (Recusou(SPD))
+                Geral->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
+            else
+                ReabreLista(false);
+        } catch (...) {
+            TfrmCad_SPMestreDetalhe::tbtCancelaClick();
+            throw;
+        }
+    }
+    Operacao(TOperacao::b);
+    MostraPagina(tbsLista);
+    pgcDados->setCurrentIndex(0);
+    LayoutNavegacao();
+}

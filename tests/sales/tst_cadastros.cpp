@@ -1,0 +1,631 @@
+// The registrations of places, streets and contract and charge types, driven over the demo data:
+// their queries, their procedures, their pickers and the edge cases that matter.
+
+#include "Fixtures.h"
+
+#include "Erros.h"
+#include "FloatEdt.h"
+#include "ModeloConsulta.h"
+#include "ufrmCadBairro.h"
+#include "ufrmCadCidade.h"
+#include "ufrmCadEstado.h"
+#include "ufrmCadLogradouro.h"
+#include "ufrmCadTipoCobranca.h"
+#include "ufrmCadTipoContrato.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+// Runs `passos` once the modal window is up and active; a window still open afterwards (a failed
+// check) is closed so the test never hangs.
+void naJanelaModal(QObject *ctx, std::function<void()> passos) {
+    QTimer::singleShot(0, ctx, [passos] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (m) {
+            m->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m));
+        }
+        passos();
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d == m)
+            d->done(ModalResult::mrCancel);
+    });
+}
+
+// The registration window of class T shown by a modal lookup, once it is up.
+template <class T> T *janelaModal() {
+    QWidget *w = QApplication::activeModalWidget();
+    return w ? w->findChild<T *>() : nullptr;
+}
+
+QStringList coluna(const TfrmCadSPBase &f, const QString &campo) {
+    QStringList r;
+    for (int k = 0; k < f.DTS->rowCount(); ++k)
+        r << f.DTS->valor(k, campo).toString();
+    return r;
+}
+
+// Picks, in a lookup window of class T about to open, the row whose `campo` is `valor`.
+template <class T> void escolheNaLocalizacao(QObject *ctx, const QString &campo, const QString &valor) {
+    naJanelaModal(ctx, [campo, valor] {
+        T *f = janelaModal<T>();
+        QVERIFY(f);
+        const int linha = coluna(*f, campo).indexOf(valor);
+        QVERIFY2(linha >= 0, qPrintable(valor));
+        f->dbg->setCurrentIndex(f->DTS->index(linha, 0));
+        f->dbgDblClick();
+    });
+}
+} // namespace
+
+class TstCadastros : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TAmbienteTeste> amb;
+    QStringList erros;
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+
+    QVariant volte(const QString &sql) { return Geral->Volte(sql, QStringLiteral("v")); }
+    template <class T> void mostra(T &f) {
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+    }
+    void procura(TfrmCadSPBase &f, int item, const QString &texto) {
+        f.cmbLocalizaPor->setCurrentIndex(item);
+        f.EdtTextoLocaliza->setText(texto);
+        QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
+    }
+    void seleciona(TfrmCadSPBase &f, const QString &campo, const QString &valor) {
+        const int linha = coluna(f, campo).indexOf(valor);
+        QVERIFY2(linha >= 0, qPrintable(valor));
+        f.dbg->setCurrentIndex(f.DTS->index(linha, 0));
+    }
+
+private slots:
+    void init() {
+        amb = std::make_unique<TAmbienteTeste>(true);
+        amb->criaGeral();
+        Geral->idUsuario = 1;
+        Geral->Permissoes = QStringList{"102011000", "102012000"};
+        amb->dm().ADOConnectionVarzelonte.Open();
+        erros.clear();
+        TAplicacao::instancia()->setOnException([this](const Exception &e) { erros << e.Message(); });
+    }
+    void cleanup() {
+        TAplicacao::instancia()->setOnException({});
+        amb.reset();
+    }
+
+    // ---- States
+
+    void estadoBuscaSemLimite() {
+        amb->script(
+            QStringLiteral("dbVarzelonte"),
+            QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 120) "
+                           "INSERT INTO estado (sgEstado) SELECT 'Z' || (k % 10) FROM n"));
+        TfrmCadEstado f;
+        mostra(f);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Cadastro de Estados"));
+        QCOMPARE(f.DTS->rowCount(), 100);
+        QCOMPARE(f.DTS->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sigla"));
+        procura(f, 0, QStringLiteral("p"));
+        QCOMPARE(
+            coluna(f, QStringLiteral("sgEstado")),
+            (QStringList{"AP", "ES", "MS", "PA", "PB", "PE", "PI", "PR", "SP"}).filter(QStringLiteral("P")));
+        procura(f, 0, QStringLiteral("Z"));
+        QCOMPARE(f.DTS->rowCount(), 120);
+    }
+
+    void estadoIncluiAlteraEExclui() {
+        TfrmCadEstado f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QTest::keyClicks(f.EdtSgEstado, QStringLiteral("XYZ"));
+        QCOMPARE(f.EdtSgEstado->text(), QStringLiteral("XY")); // the column's length
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(volte(QStringLiteral("SELECT sgEstado AS v FROM estado WHERE idEstado = %1").arg(f.ChaveID))
+                     .toString(),
+                 QStringLiteral("XY"));
+        // A second state with the same abbreviation is refused.
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QTest::keyClicks(f.EdtSgEstado, QStringLiteral("xy"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Inserir falhou!"));
+        f.tbtCancelaClick();
+        // A state with cities cannot go.
+        procura(f, 0, QStringLiteral("SP"));
+        msgs().responde(Resultado::Sim);
+        QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Excluir falhou!"));
+        QCOMPARE(volte(QStringLiteral("SELECT COUNT(*) AS v FROM estado WHERE sgEstado = 'SP'")).toInt(), 1);
+    }
+
+    void procedimentoNaoCortaTexto() {
+        TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, QStringLiteral("dbo.SPItbgEstado;1"));
+        sp.set(QStringLiteral("@sgEstado"), QStringLiteral("ABC"));
+        QVERIFY_THROWS_EXCEPTION(EOleException, sp.ExecProc());
+        TProcedimento bairro(&amb->dm().ADOConnectionVarzelonte, QStringLiteral("dbo.SPUtbgBairro;1"));
+        bairro.set(QStringLiteral("@idBairro"), 1).set(QStringLiteral("@idCidade"), 1);
+        bairro.set(QStringLiteral("@nmBairro"), QString(45, QLatin1Char('b')));
+        bairro.ExecProc();
+        QCOMPARE(volte(QStringLiteral("SELECT LENGTH(nmBairro) AS v FROM bairro WHERE idBairro = 1")).toInt(),
+                 45);
+        bairro.set(QStringLiteral("@nmBairro"), QString(51, QLatin1Char('b')));
+        QVERIFY_THROWS_EXCEPTION(EOleException, bairro.ExecProc());
+    }
+
+    // ---- Cities and the state picker
+
+    void cidadeEscolheEstadoNoLocalizador() {
+        TfrmCadCidade f;
+        mostra(f);
+        QCOMPARE(f.DTS->columnCount(), 4);
+        QVERIFY(f.dbg->isColumnHidden(f.DTS->colunaDoCampo(QStringLiteral("idEstado"))));
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QTest::keyClicks(f.EdtNmCidade, QStringLiteral("Itupeva"));
+        escolheNaLocalizacao<TfrmCadEstado>(this, QStringLiteral("sgEstado"), QStringLiteral("SP"));
+        f.bedtEstadoBotao->trigger();
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("SP"));
+        QVERIFY(Geral->Coringa.isEmpty());
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(volte(QStringLiteral("SELECT idEstado AS v FROM cidade WHERE nmCidade = 'Itupeva'")).toInt(),
+                 25);
+    }
+
+    void cidadeLocalizadorCancelado() {
+        TfrmCadCidade f;
+        mostra(f);
+        f.dbgDblClick(); // Várzea Paulista, SP
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("SP"));
+        QVERIFY(f.lblAviso->isVisible());
+        Geral->Coringa = QStringLiteral("13");
+        naJanelaModal(this, [] {
+            TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
+            QVERIFY(e);
+            e->EdtTextoLocaliza->setFocus();
+            QTest::keyClick(e->EdtTextoLocaliza, Qt::Key_Escape);
+        });
+        f.bedtEstadoBotao->trigger();
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("SP"));
+        QVERIFY(Geral->Coringa.isEmpty());
+    }
+
+    void cidadeNaoMudaDeEstado() {
+        TfrmCadCidade f;
+        mostra(f);
+        f.dbgDblClick();
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        escolheNaLocalizacao<TfrmCadEstado>(this, QStringLiteral("sgEstado"), QStringLiteral("MG"));
+        f.bedtEstadoBotao->trigger();
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("MG"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Alterar falhou!"));
+        QCOMPARE(volte(QStringLiteral("SELECT idEstado AS v FROM cidade WHERE idCidade = 1")).toInt(), 25);
+    }
+
+    void cidadeNovoEstadoGravadoNoLocalizador() {
+        TfrmCadCidade f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        naJanelaModal(this, [] {
+            TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
+            QVERIFY(e);
+            QTest::mouseClick(e->tbtInclui, Qt::LeftButton);
+            QTest::keyClicks(e->EdtSgEstado, QStringLiteral("ZZ"));
+            QTest::mouseClick(e->tbtGrava, Qt::LeftButton);
+        });
+        f.bedtEstadoBotao->trigger();
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("ZZ"));
+        QVERIFY(Geral->Coringa.isEmpty());
+    }
+
+    void localizadorDeEstadoSemCodigoEhConsulta() {
+        Geral->Permissoes = QStringList{"102012000"};
+        TfrmCadCidade f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        naJanelaModal(this, [] {
+            TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
+            QVERIFY(e);
+            QCOMPARE(e->windowTitle(), QStringLiteral("Localizar Estados"));
+            QCOMPARE(QApplication::activeModalWidget()->windowTitle(), QStringLiteral("Localizar Estados"));
+            QVERIFY(!e->ToolBar1->isVisible());
+            QVERIFY(!e->PGC->tabBar()->isVisible());
+            QVERIFY(e->btnOK->isVisible());
+            QTest::mouseClick(e->btnOK, Qt::LeftButton);
+        });
+        f.bedtEstadoBotao->trigger();
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("AC")); // the first row
+    }
+
+    void cidadeMostradaEhGravada() {
+        TfrmCadCidade f;
+        mostra(f);
+        // Without a state shown, nothing is saved.
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QVERIFY(f.bedtEstado->text().isEmpty());
+        QTest::keyClicks(f.EdtNmCidade, QStringLiteral("Sem Estado"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe o Estado!"));
+        QCOMPARE(f.GetOp(), TOperacao::i);
+        QCOMPARE(
+            volte(QStringLiteral("SELECT COUNT(*) AS v FROM cidade WHERE nmCidade = 'Sem Estado'")).toInt(),
+            0);
+        f.tbtCancelaClick();
+        // After viewing a city of MG, a new city shows and gets MG.
+        procura(f, 0, QStringLiteral("belo"));
+        f.dbgDblClick();
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QCOMPARE(f.bedtEstado->text(), QStringLiteral("MG"));
+        QTest::keyClicks(f.EdtNmCidade, QStringLiteral("Contagem"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(
+            volte(QStringLiteral("SELECT idEstado AS v FROM cidade WHERE nmCidade = 'Contagem'")).toInt(),
+            13);
+    }
+
+    void cidadeBuscaPorEstadoSemAcento() {
+        TfrmCadCidade f;
+        mostra(f);
+        procura(f, 0, QStringLiteral("sao"));
+        QCOMPARE(coluna(f, QStringLiteral("nmCidade")), QStringList{"São Paulo"});
+        procura(f, 1, QStringLiteral("mg"));
+        QCOMPARE(coluna(f, QStringLiteral("nmCidade")), QStringList{"Belo Horizonte"});
+    }
+
+    // ---- Districts and the city picker
+
+    void bairroColunasEFiltroDaCidade() {
+        TfrmCadBairro f;
+        mostra(f);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Cadastro de Bairros"));
+        QCOMPARE(f.DTS->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Estado"));
+        QCOMPARE(f.DTS->texto(0, 2).size(), 2);
+        QVERIFY(f.DTS->rowCount() > 4);
+        procura(f, 0, QStringLiteral("acacias"));
+        f.dbgDblClick(); // Jardim das Acácias, Várzea Paulista
+        QCOMPARE(f.idCidade, 1);
+        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Várzea Paulista"));
+        QCOMPARE(f.edtSgEstado->text(), QStringLiteral("SP"));
+        f.PGC->setCurrentWidget(f.tbsLista);
+        f.dbg->setFocus();
+        QTest::keyClick(f.dbg, Qt::Key_F5);
+        QCOMPARE(coluna(f, QStringLiteral("nmCidade")).removeDuplicates(), 3);
+        const QStringList cidades = coluna(f, QStringLiteral("idCidade"));
+        QCOMPARE(QSet<QString>(cidades.begin(), cidades.end()), QSet<QString>{"1"});
+        QCOMPARE(f.DTS->rowCount(), 4);
+    }
+
+    void bairroBotaoDaCidade() {
+        TfrmCadBairro f;
+        mostra(f);
+        seleciona(f, QStringLiteral("nmBairro"), QStringLiteral("Batel"));
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        QVERIFY(!f.bedtCidadeBotao->isEnabled());
+        QVERIFY(f.lblAviso->isVisible());
+        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Curitiba"));
+        f.tbtCancelaClick();
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QVERIFY(f.bedtCidadeBotao->isEnabled());
+        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Curitiba")); // the city saved is the city shown
+        QTest::keyClicks(f.EdtNmBairro, QStringLiteral("Água Verde"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(
+            volte(QStringLiteral("SELECT idCidade AS v FROM bairro WHERE nmBairro = 'Água Verde'")).toInt(),
+            7);
+    }
+
+    void bairroEscolheCidadeNoLocalizador() {
+        TfrmCadBairro f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QVERIFY(f.bedtCidade->text().isEmpty());
+        QTest::keyClicks(f.EdtNmBairro, QStringLiteral("Jardim Paulista"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe a Cidade!"));
+        escolheNaLocalizacao<TfrmCadCidade>(this, QStringLiteral("nmCidade"), QStringLiteral("Jundiaí"));
+        f.bedtCidadeBotao->trigger();
+        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Jundiaí"));
+        QCOMPARE(f.edtSgEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.idCidade, 2);
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(volte(QStringLiteral("SELECT idCidade AS v FROM bairro WHERE nmBairro = 'Jardim Paulista'"))
+                     .toInt(),
+                 2);
+        QVERIFY(Geral->Coringa.isEmpty());
+    }
+
+    void exclusaoComFilhosRecusada_data() {
+        QTest::addColumn<QString>("procedimento");
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("retorno");
+        QTest::newRow("estado com cidades") << "SPDtbgEstado"
+                                            << "@idEstado" << 25 << -1;
+        QTest::newRow("estado sem cidades") << "SPDtbgEstado"
+                                            << "@idEstado" << 1 << 1;
+        QTest::newRow("cidade com bairros") << "SPDtbgCidade"
+                                            << "@idCidade" << 1 << -1;
+        QTest::newRow("bairro com ruas") << "SPDtbgBairro"
+                                         << "@idBairro" << 1 << -1;
+        QTest::newRow("bairro sem ruas") << "SPDtbgBairro"
+                                         << "@idBairro" << 14 << 1;
+        QTest::newRow("rua") << "SPDtbgLogradouro"
+                             << "@idLogradouro" << 14 << 1;
+        QTest::newRow("rua inexistente") << "SPDtbgLogradouro"
+                                         << "@idLogradouro" << 999 << -1;
+    }
+    void exclusaoComFilhosRecusada() {
+        QFETCH(QString, procedimento);
+        QFETCH(QString, chave);
+        QFETCH(int, id);
+        QFETCH(int, retorno);
+        TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, procedimento);
+        sp.set(chave, id);
+        sp.ExecProc();
+        QCOMPARE(sp.get(QStringLiteral("@Retorno")).toInt(), retorno);
+    }
+
+    void paiAusenteRecusado_data() {
+        QTest::addColumn<QString>("procedimento");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("pai");
+        QTest::newRow("cidade") << "SPItbgCidade"
+                                << "@nmCidade"
+                                << "@idEstado";
+        QTest::newRow("bairro") << "SPItbgBairro"
+                                << "@nmBairro"
+                                << "@idCidade";
+        QTest::newRow("rua") << "SPItbgLogradouro2"
+                             << "@dsLogradouro"
+                             << "@idBairro";
+    }
+    void paiAusenteRecusado() {
+        QFETCH(QString, procedimento);
+        QFETCH(QString, nome);
+        QFETCH(QString, pai);
+        for (int idPai : {0, 999}) {
+            TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, procedimento);
+            sp.set(nome, QStringLiteral("Órfão"));
+            sp.set(pai, idPai);
+            sp.ExecProc();
+            QCOMPARE(sp.get(QStringLiteral("@Retorno")).toInt(), -1);
+        }
+    }
+
+    // ---- Streets
+
+    void logradouroCEPSoDigitos_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("completo") << "12345678"
+                                  << "12345678";
+        QTest::newRow("parcial") << "1234"
+                                 << "1234";
+        QTest::newRow("vazio") << ""
+                               << "";
+    }
+    void logradouroCEPSoDigitos() {
+        QFETCH(QString, digitado);
+        QFETCH(QString, gravado);
+        TfrmCadLogradouro f;
+        mostra(f);
+        QCOMPARE(f.DTS->rowCount(), 14);
+        seleciona(f, QStringLiteral("dsLogradouro"), QStringLiteral("Rua dos Ipês"));
+        f.dbgDblClick();
+        QCOMPARE(f.edtCdCEP->text(), QStringLiteral("13224-020"));
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QCOMPARE(f.bedtBairro->text(), QStringLiteral("Jardim das Acácias")); // proposed
+        QCOMPARE(f.edtCidade->text(), QStringLiteral("Várzea Paulista"));
+        QVERIFY(f.bedtBairroBotao->isEnabled());
+        QTest::keyClicks(f.edtNmLogradouro, QStringLiteral("Rua Nova"));
+        f.edtCdCEP->setFocus();
+        f.edtCdCEP->home(false);
+        QTest::keyClicks(f.edtCdCEP, digitado);
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(volte(QStringLiteral("SELECT cdCEP AS v FROM logradouro WHERE dsLogradouro = 'Rua Nova'"))
+                     .toString(),
+                 gravado);
+        QCOMPARE(volte(QStringLiteral("SELECT idBairro AS v FROM logradouro WHERE dsLogradouro = 'Rua Nova'"))
+                     .toInt(),
+                 1);
+    }
+
+    void logradouroBuscas() {
+        amb->script(
+            QStringLiteral("dbVarzelonte"),
+            QStringLiteral("INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
+                           "INSERT INTO logradouro VALUES (30, 'Rua Interna', 20, '13220999');"
+                           "INSERT INTO logradouro VALUES (31, 'Rua Perdida', 999, NULL);"));
+        TfrmCadLogradouro f;
+        mostra(f);
+        QCOMPARE(f.DTS->valor(0, QStringLiteral("dsLogradouro")).toString(), QStringLiteral("Rua Perdida"));
+        QVERIFY(f.DTS->valor(0, QStringLiteral("nmBairro")).isNull());
+        procura(f, 1, QStringLiteral("cen"));
+        const QStringList bairros = coluna(f, QStringLiteral("nmBairro"));
+        QCOMPARE(QSet<QString>(bairros.begin(), bairros.end()), QSet<QString>{"Centro"});
+        procura(f, 0, QStringLiteral("inter"));
+        QCOMPARE(coluna(f, QStringLiteral("dsLogradouro")), QStringList{"Rua Interna"});
+        procura(f, 2, QStringLiteral("jun"));
+        QCOMPARE(coluna(f, QStringLiteral("nmCidade")).removeDuplicates(), 1);
+        QCOMPARE(f.DTS->rowCount(), 2);
+        // Choosing a search column empties the text.
+        f.cmbLocalizaPor->setFocus();
+        QTest::keyClick(f.cmbLocalizaPor, Qt::Key_Up);
+        QVERIFY(f.EdtTextoLocaliza->text().isEmpty());
+    }
+
+    void logradouroFiltroDoBairroEBotao() {
+        TfrmCadLogradouro f;
+        mostra(f);
+        seleciona(f, QStringLiteral("dsLogradouro"), QStringLiteral("Avenida Varzelonte"));
+        f.dbgDblClick();
+        QCOMPARE(f.idBairro, 4);
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        QVERIFY(!f.bedtBairroBotao->isEnabled());
+        f.tbtCancelaClick();
+        f.PGC->setCurrentWidget(f.tbsLista);
+        f.dbg->setFocus();
+        QTest::keyClick(f.dbg, Qt::Key_F5);
+        QCOMPARE(coluna(f, QStringLiteral("idBairro")), (QStringList{"4", "4", "4"}));
+    }
+
+    void logradouroEscolheBairro() {
+        TfrmCadLogradouro f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QTest::keyClicks(f.edtNmLogradouro, QStringLiteral("Rua do Bosque"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe o Bairro!"));
+        escolheNaLocalizacao<TfrmCadBairro>(this, QStringLiteral("nmBairro"), QStringLiteral("Botujuru"));
+        f.bedtBairroBotao->trigger();
+        QCOMPARE(f.bedtBairro->text(), QStringLiteral("Botujuru"));
+        QCOMPARE(f.edtCidade->text(), QStringLiteral("Campo Limpo Paulista"));
+        QCOMPARE(f.edtSgEstado->text(), QStringLiteral("SP"));
+        QVERIFY(Geral->Coringa.isEmpty());
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(
+            volte(QStringLiteral("SELECT idBairro AS v FROM logradouro WHERE dsLogradouro = 'Rua do Bosque'"))
+                .toInt(),
+            9);
+    }
+
+    // ---- Contract and charge types
+
+    void tipoContrato() {
+        TfrmCadTipoContrato f;
+        mostra(f);
+        QCOMPARE(coluna(f, QStringLiteral("nmTipoContrato")),
+                 (QStringList{"PERMUTA", "VENDA DIRETA", "VENDA POR IMOBILIÁRIA"}));
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QTest::keyClicks(f.edtTipoContrato, QStringLiteral("   "));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe O Nome do Tipo de Contrato!"));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.edtTipoContrato));
+        QTest::keyClicks(f.edtTipoContrato, QStringLiteral("loca"));
+        f.edtTipoContrato->insert(QStringLiteral("ção ")); // typed, as keys QTest cannot send
+        QCOMPARE(f.edtTipoContrato->text(), QStringLiteral("   LOCAÇÃO "));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(
+            volte(QStringLiteral("SELECT nmTipoContrato AS v FROM TipoContrato WHERE idTipoContrato = 4"))
+                .toString(),
+            QStringLiteral("   LOCAÇÃO "));
+        f.dbgDblClick();
+        QCOMPARE(f.edtTipoContrato->text(), QStringLiteral("LOCAÇÃO"));
+        procura(f, 0, QStringLiteral("imobiliaria"));
+        QCOMPARE(coluna(f, QStringLiteral("idTipoContrato")), QStringList{"2"});
+    }
+
+    void tipoCobrancaValoresNulos() {
+        TfrmCadTipoCobranca f;
+        mostra(f);
+        QCOMPARE(f.DTS->texto(0, 3), QStringLiteral("Não"));
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QVERIFY(!f.edtIGPM->isEnabled());
+        QTest::keyClicks(f.edtTipoCobranca, QStringLiteral("zerado"));
+        f.edtIGPM->setValor(-3); // not validated nor stored while the box is clear
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QVERIFY(msgs().registros.isEmpty());
+        const int id = f.ChaveID;
+        QCOMPARE(volte(QStringLiteral(
+                           "SELECT COUNT(*) AS v FROM TipoCobranca WHERE idTipoCobranca = %1 AND "
+                           "prMulta IS NULL AND prJuros IS NULL AND vlDespesaAdministrativa IS NULL AND "
+                           "vlDespesaJudicial IS NULL AND vlDespesaExtraJudicial IS NULL AND "
+                           "prIGPM IS NULL AND flUtilizarIGPM = 0")
+                           .arg(id))
+                     .toInt(),
+                 1);
+        f.SetFields();
+        QCOMPARE(f.edtMulta->Valor(), 0.0);
+        QCOMPARE(f.edtIGPM->Valor(), 0.0);
+        QCOMPARE(f.edtTipoCobranca->text(), QStringLiteral("ZERADO"));
+        // Checked with 0: the flag without a percentage.
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        QTest::mouseClick(f.chkIGPM, Qt::LeftButton, {}, QPoint(6, f.chkIGPM->height() / 2));
+        QVERIFY(f.edtIGPM->isEnabled());
+        f.edtJuros->setValor(1.5);
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(volte(QStringLiteral(
+                           "SELECT flUtilizarIGPM || '/' || COALESCE(prIGPM, 'nulo') || '/' || prJuros AS v "
+                           "FROM TipoCobranca WHERE idTipoCobranca = %1")
+                           .arg(id))
+                     .toString(),
+                 QStringLiteral("1/nulo/1.5"));
+    }
+
+    void tipoCobrancaValidacao_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("multa") << "edtMulta"
+                               << "O Valor da Multa Não Pode ser Negativo!";
+        QTest::newRow("juros") << "edtJuros"
+                               << "O Valor do Juros Não Pode ser Negativo!";
+        QTest::newRow("adm") << "edtDespesaAdm"
+                             << "O Valor da Despesa Administrativa Não Pode ser Negativo!";
+        QTest::newRow("jud") << "edtDespesaJuri"
+                             << "O Valor da Despesa Juridica Não Pode ser Negativo!";
+        QTest::newRow("extra") << "edtDespesaExtraJud"
+                               << "O Valor da Despesa Extra Judicial Não Pode ser Negativo!";
+        QTest::newRow("igpm") << "edtIGPM"
+                              << "O Valor do IGPM Não Pode ser Negativo!";
+    }
+    void tipoCobrancaValidacao() {
+        QFETCH(QString, campo);
+        QFETCH(QString, mensagem);
+        TfrmCadTipoCobranca f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QTest::keyClicks(f.edtTipoCobranca, QStringLiteral("negativo"));
+        f.chkIGPM->setChecked(true);
+        auto *e = f.findChild<TFloatEdt *>(campo);
+        QVERIFY(e);
+        e->setValor(-1);
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), mensagem);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e));
+        QCOMPARE(f.GetOp(), TOperacao::i);
+        QCOMPARE(volte(QStringLiteral("SELECT COUNT(*) AS v FROM TipoCobranca")).toInt(), 3);
+    }
+
+    void tipoCobrancaIGPMSegueORegistro() {
+        TfrmCadTipoCobranca f;
+        mostra(f);
+        seleciona(f, QStringLiteral("nmTipoCobranca"), QStringLiteral("PADRÃO COM IGPM"));
+        f.dbgDblClick();
+        QVERIFY(f.chkIGPM->isChecked());
+        QCOMPARE(f.edtIGPM->text(), QStringLiteral("0,50"));
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        QVERIFY(f.edtIGPM->isEnabled());
+        QTest::mouseClick(f.chkIGPM, Qt::LeftButton, {}, QPoint(6, f.chkIGPM->height() / 2));
+        QVERIFY(!f.edtIGPM->isEnabled());
+        QTest::mouseClick(f.chkIGPM, Qt::LeftButton, {}, QPoint(6, f.chkIGPM->height() / 2));
+        QCOMPARE(f.edtIGPM->Valor(), 0.5); // unchanged by the clicks
+        f.tbtCancelaClick();
+        f.PGC->setCurrentWidget(f.tbsLista);
+        seleciona(f, QStringLiteral("nmTipoCobranca"), QStringLiteral("PADRÃO"));
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        QVERIFY(!f.chkIGPM->isChecked());
+        QVERIFY(!f.edtIGPM->isEnabled());
+    }
+};
+
+VZ_TEST_MAIN(TstCadastros)
+#include "tst_cadastros.moc"
