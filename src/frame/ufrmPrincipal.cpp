@@ -1,5 +1,12 @@
 #include "ufrmPrincipal.h"
 
+#include "ufrmCadBairro.h"
+#include "ufrmCadCidade.h"
+#include "ufrmCadEstado.h"
+#include "ufrmCadLogradouro.h"
+#include "ufrmCadTipoCobranca.h"
+#include "ufrmCadTipoContrato.h"
+
 #include "Aplicacao.h"
 #include "uDM.h"
 #include "ufrmAlteraSenha.h"
@@ -280,15 +287,27 @@ void TfrmPrincipal::PropriedadesdoSistema1Click() {}
 
 // ---- Window opening: each handler opens its window through Geral->CriaForm<TfrmX>().
 
-void TfrmPrincipal::Logradouro1Click() {}            // TfrmCadLogradouro
-void TfrmPrincipal::Bairro1Click() {}                // TfrmCadBairro
-void TfrmPrincipal::Cidade1Click() {}                // TfrmCadCidade
-void TfrmPrincipal::Estado1Click() {}                // TfrmCadEstado
-void TfrmPrincipal::Usurio1Click() {}                // TfrmCadUsuario
-void TfrmPrincipal::CadastrodeQuadra1Click() {}      // TfrmCadQuadra
-void TfrmPrincipal::CadastrodeLote1Click() {}        // TfrmCadLote
-void TfrmPrincipal::ipodeContrato1Click() {}         // TfrmCadTipoContrato
-void TfrmPrincipal::ipodeCobrana1Click() {}          // TfrmCadTipoCobranca
+void TfrmPrincipal::Logradouro1Click() {
+    Geral->CriaForm<TfrmCadLogradouro>();
+}
+void TfrmPrincipal::Bairro1Click() {
+    Geral->CriaForm<TfrmCadBairro>();
+}
+void TfrmPrincipal::Cidade1Click() {
+    Geral->CriaForm<TfrmCadCidade>();
+}
+void TfrmPrincipal::Estado1Click() {
+    Geral->CriaForm<TfrmCadEstado>();
+}
+void TfrmPrincipal::Usurio1Click() {}           // TfrmCadUsuario
+void TfrmPrincipal::CadastrodeQuadra1Click() {} // TfrmCadQuadra
+void TfrmPrincipal::CadastrodeLote1Click() {}   // TfrmCadLote
+void TfrmPrincipal::ipodeContrato1Click() {
+    Geral->CriaForm<TfrmCadTipoContrato>();
+}
+void TfrmPrincipal::ipodeCobrana1Click() {
+    Geral->CriaForm<TfrmCadTipoCobranca>();
+}
 void TfrmPrincipal::ReajusteAnualParcelas1Click() {} // TfrmReajustesParcelas
 void TfrmPrincipal::AdiantamentoParcela1Click() {}   // TfrmAdiantamentoParcelas
 void TfrmPrincipal::EstornodeFaturas1Click() {}      // TfrmEstornarFaturas
