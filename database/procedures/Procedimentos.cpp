@@ -6,5 +6,6 @@ namespace Procedimentos {
 void registraTodos(TServidorLocal &s) {
     registraSeguranca(s);
     registraCadastros(s);
+    registraContratos(s);
 }
 } // namespace Procedimentos

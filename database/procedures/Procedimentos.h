@@ -11,6 +11,7 @@ void registraTodos(TServidorLocal &s);
 
 void registraSeguranca(TServidorLocal &s);
 void registraCadastros(TServidorLocal &s);
+void registraContratos(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {

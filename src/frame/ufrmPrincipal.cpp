@@ -1,6 +1,9 @@
 #include "ufrmPrincipal.h"
 
 #include "ufrmCadBairro.h"
+#include "ufrmCadContrato.h"
+#include "ufrmCadLote.h"
+#include "ufrmCadQuadra.h"
 #include "ufrmCadCidade.h"
 #include "ufrmCadEstado.h"
 #include "ufrmCadLogradouro.h"
@@ -300,8 +303,8 @@ void TfrmPrincipal::Estado1Click() {
     Geral->CriaForm<TfrmCadEstado>();
 }
 void TfrmPrincipal::Usurio1Click() {}           // TfrmCadUsuario
-void TfrmPrincipal::CadastrodeQuadra1Click() {} // TfrmCadQuadra
-void TfrmPrincipal::CadastrodeLote1Click() {}   // TfrmCadLote
+void TfrmPrincipal::CadastrodeQuadra1Click() { Geral->CriaForm<TfrmCadQuadra>(); }
+void TfrmPrincipal::CadastrodeLote1Click() { Geral->CriaForm<TfrmCadLote>(); }
 void TfrmPrincipal::ipodeContrato1Click() {
     Geral->CriaForm<TfrmCadTipoContrato>();
 }
@@ -316,7 +319,7 @@ void TfrmPrincipal::Inad1Click() {}                  // TfrmImpInadimplencia
 void TfrmPrincipal::EstornodeFatura1Click() {}       // TfrmEstornoFaturas
 void TfrmPrincipal::HonorriosImobiliria1Click() {}   // TfrmImpDespesasImobiliaria
 void TfrmPrincipal::Lotes1Click() {}                 // TfrmImpLote
-void TfrmPrincipal::tbCadContratoClick() {}          // TfrmCadContrato
+void TfrmPrincipal::tbCadContratoClick() { Geral->CriaForm<TfrmCadContrato>(); }
 void TfrmPrincipal::tbBaixaFaturasClick() {}         // TfrmBaixaFaturas
 void TfrmPrincipal::ImprimirCarn1Click() {}          // TfrmImpCarne
 void TfrmPrincipal::Usurios1Click() {}               // TfrmCadUsuario

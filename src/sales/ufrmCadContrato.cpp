@@ -1,0 +1,855 @@
+#include "ufrmCadContrato.h"
+
+#include "Aplicacao.h"
+#include "Configuracao.h"
+#include "Dinheiro.h"
+#include "Erros.h"
+#include "FloatEdt.h"
+#include "Geral.h"
+#include "IntegerEdt.h"
+#include "ModeloConsulta.h"
+#include "uDM.h"
+#include "ufrmMensagens.h"
+#include "ufrmMontaListBox.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+const QString MascaraData = QStringLiteral("99/99/9999;_");
+const QString MascaraCPF = QStringLiteral("999.999.999-99; ");
+const QString MascaraCelular = QStringLiteral("(99)99999-9999;_");
+
+template <class W> W *nomeado(W *w, const char *nome) {
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
+// A caption above its input.
+void campo(QGridLayout *g, int linha, int coluna, const QString &texto, QWidget *w, int colunas = 1) {
+    auto *l = new QLabel(texto, w->parentWidget());
+    l->setObjectName(QStringLiteral("lbl_") + w->objectName());
+    l->setBuddy(w);
+    g->addWidget(l, linha, coluna, 1, colunas);
+    g->addWidget(w, linha + 1, coluna, 1, colunas);
+}
+
+// A combo with its picker button beside it, as one cell.
+QWidget *comBotao(QWidget *pai, QComboBox *cb, QToolButton *b) {
+    auto *w = new QWidget(pai);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    cb->setParent(w);
+    b->setParent(w);
+    h->addWidget(cb, 1);
+    h->addWidget(b);
+    return w;
+}
+
+QLineEdit *edit(QWidget *pai, const char *nome, int tamanho, const QString &mascara = QString()) {
+    auto *e = nomeado(new QLineEdit(pai), nome);
+    if (!mascara.isEmpty())
+        e->setInputMask(mascara);
+    else if (tamanho > 0)
+        e->setMaxLength(tamanho);
+    return e;
+}
+
+// A date edit: empty when none of its digits was typed.
+bool dataVazia(const QLineEdit *e) {
+    return Geral->RetornaNumeros(e->text()).isEmpty();
+}
+
+QDate dataDe(const QLineEdit *e) {
+    return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// An optional date: Null when nothing was typed; a partly typed date is a conversion error, so the
+// save stops with nothing written.
+QVariant dataOpcional(const QLineEdit *e) {
+    if (dataVazia(e))
+        return VarNull();
+    const QDate d = dataDe(e);
+    if (!d.isValid())
+        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(e->text()));
+    return d;
+}
+
+void mostraData(QLineEdit *e, const TCampo &c) {
+    if (c.IsNull())
+        e->clear();
+    else
+        e->setText(c.AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+} // namespace
+
+TfrmCadContrato::TfrmCadContrato(QWidget *parent)
+    : TfrmCad_SPMestreDetalhe(parent), qryDiversos(&DM->ADOConnectionVarzelonte) {
+    setObjectName(QStringLiteral("frmCadContrato"));
+    setWindowTitle(QStringLiteral("Cadastro de Contrato"));
+    qryDiversos.setNome(QStringLiteral("qryDiversos"));
+    for (const char *item : {"Nº Contrato", "Cliente", "CPF", "RG"})
+        cmbLocalizaPor->addItem(QString::fromUtf8(item));
+    SPI.setProcedureName(QStringLiteral("SPIcontrato;1"));
+    SPU.setProcedureName(QStringLiteral("SPUcontrato"));
+    SPD.setProcedureName(QStringLiteral("dbo.SPDtbgContrato"));
+
+    // ---- Toolbar: after the base's five buttons.
+    auto botao = [this](const char *nome, const QString &texto, const QString &dica,
+                        QStyle::StandardPixmap icone) {
+        auto *b = nomeado(new QToolButton(ToolBar1), nome);
+        b->setText(texto);
+        b->setToolTip(dica);
+        b->setIcon(style()->standardIcon(icone));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        TGeral::setTag(b, 0);
+        return b;
+    };
+    ToolBar1->addSeparator();
+    btnCancelarContrato = botao("btnCancelarContrato", QStringLiteral("Canc. Contrato"),
+                                QStringLiteral("Cancela o Contrato"), QStyle::SP_BrowserStop);
+    actCancelarContrato = ToolBar1->addWidget(btnCancelarContrato);
+    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
+                        QStyle::SP_FileDialogDetailedView);
+    auto *menuImprimir = new QMenu(btnImprimir);
+    menuImprimir->setObjectName(QStringLiteral("popImprimir"));
+    menuImprimir->addAction(QStringLiteral("Imprimir Contrato"))
+        ->setObjectName(QStringLiteral("mniImprimirContrato"));
+    menuImprimir->addAction(QStringLiteral("Imprimir Distrato"))
+        ->setObjectName(QStringLiteral("mniImprimirDistrato"));
+    btnImprimir->setMenu(menuImprimir);
+    btnImprimir->setPopupMode(QToolButton::MenuButtonPopup);
+    actImprimir = ToolBar1->addWidget(btnImprimir);
+    actCancelarContrato->setVisible(false);
+    actImprimir->setVisible(false);
+    tbtMensagens = botao("tbtMensagens", QStringLiteral("Mensagens"), QStringLiteral("Mensagens do Contrato"),
+                         QStyle::SP_MessageBoxInformation);
+    ToolBar1->addWidget(tbtMensagens);
+
+    // ---- Tabs
+    pgcDados->setTabText(0, QStringLiteral("Dados"));
+    auto pagina = [this](const char *nome, const QString &titulo) {
+        auto *p = nomeado(new QWidget, nome);
+        auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(2, 2, 2, 2);
+        pgcDados->addTab(p, titulo);
+        return p;
+    };
+    tbsFaturamento = pagina("tbsFaturamento", QStringLiteral("Faturamento"));
+    tbsAnexos = pagina("tbsAnexos", QStringLiteral("Anexos"));
+    tbsIPTU = pagina("tbsIPTU", QStringLiteral("IPTU"));
+    QtdAbasFixas = 1;
+
+    auto *layPrincipal = new QVBoxLayout(tbsPrincipal);
+    layPrincipal->setContentsMargins(0, 0, 0, 0);
+    auto *rolagem = nomeado(new QScrollArea(tbsPrincipal), "sbxDados");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto *conteudo = nomeado(new QWidget, "pnlDados");
+    rolagem->setWidget(conteudo);
+    layPrincipal->addWidget(rolagem);
+    auto *lay = new QVBoxLayout(conteudo);
+    lay->setContentsMargins(6, 6, 6, 6);
+
+    // ---- Buyer 1
+    grpCliente1 = nomeado(new QGroupBox(QStringLiteral("Dados Cliente 1"), conteudo), "grpCliente1");
+    auto *g1 = new QGridLayout(grpCliente1);
+    edtCliente = edit(grpCliente1, "edtCliente", 150);
+    edtCPF = edit(grpCliente1, "edtCPF", 0, MascaraCPF);
+    edtRG = edit(grpCliente1, "edtRG", 50);
+    edtNascimento = edit(grpCliente1, "edtNascimento", 0, MascaraData);
+    edtNumeroCelular = edit(grpCliente1, "edtNumeroCelular", 0, MascaraCelular);
+    edtEmail = edit(grpCliente1, "edtEmail", 50);
+    cbProfissao = nomeado(new QComboBox, "cbProfissao");
+    btnProfissao = nomeado(new QToolButton, "btnProfissao");
+    cbEstadoCivil = nomeado(new QComboBox, "cbEstadoCivil");
+    btnEstadoCivil = nomeado(new QToolButton, "btnEstadoCivil");
+    edtCadastro = edit(grpCliente1, "edtCadastro", 0, MascaraData);
+    lblNContrato = nomeado(new QLabel(QStringLiteral("Contrato Nº "), grpCliente1), "lblNContrato");
+    QFont destaque = lblNContrato->font();
+    destaque.setBold(true);
+    destaque.setPointSizeF(destaque.pointSizeF() + 2);
+    lblNContrato->setFont(destaque);
+    campo(g1, 0, 0, QStringLiteral("Nome"), edtCliente, 3);
+    campo(g1, 0, 3, QStringLiteral("CPF"), edtCPF);
+    campo(g1, 0, 4, QStringLiteral("RG"), edtRG);
+    campo(g1, 2, 0, QStringLiteral("Nascimento"), edtNascimento);
+    campo(g1, 2, 1, QStringLiteral("Celular"), edtNumeroCelular);
+    campo(g1, 2, 2, QStringLiteral("E-mail"), edtEmail, 2);
+    campo(g1, 2, 4, QStringLiteral("Cadastro"), edtCadastro);
+    campo(g1, 4, 0, QStringLiteral("Profissão*"), comBotao(grpCliente1, cbProfissao, btnProfissao), 2);
+    campo(g1, 4, 2, QStringLiteral("Estado Civil*"), comBotao(grpCliente1, cbEstadoCivil, btnEstadoCivil), 2);
+    g1->addWidget(lblNContrato, 5, 4, Qt::AlignRight | Qt::AlignVCenter);
+    lay->addWidget(grpCliente1);
+
+    // ---- Buyer 2
+    grpCliente2 = nomeado(new QGroupBox(QStringLiteral("Dados Cliente 2"), conteudo), "grpCliente2");
+    auto *g2 = new QGridLayout(grpCliente2);
+    edtNmCliente2 = edit(grpCliente2, "edtNmCliente2", 70);
+    edtCdCPF2 = edit(grpCliente2, "edtCdCPF2", 0, MascaraCPF);
+    edtCdRG2 = edit(grpCliente2, "edtCdRG2", 30);
+    edtDtNascimento2 = edit(grpCliente2, "edtDtNascimento2", 0, MascaraData);
+    edtCdCelular2 = edit(grpCliente2, "edtCdCelular2", 0, MascaraCelular);
+    edtDsEmail2 = edit(grpCliente2, "edtDsEmail2", 100);
+    cmbProfissao2 = nomeado(new QComboBox, "cmbProfissao2");
+    btnProfissao2 = nomeado(new QToolButton, "btnProfissao2");
+    cmbEstadoCivil2 = nomeado(new QComboBox, "cmbEstadoCivil2");
+    btnEstadoCivil2 = nomeado(new QToolButton, "btnEstadoCivil2");
+    campo(g2, 0, 0, QStringLiteral("Nome"), edtNmCliente2, 3);
+    campo(g2, 0, 3, QStringLiteral("CPF"), edtCdCPF2);
+    campo(g2, 0, 4, QStringLiteral("RG"), edtCdRG2);
+    campo(g2, 2, 0, QStringLiteral("Nascimento"), edtDtNascimento2);
+    campo(g2, 2, 1, QStringLiteral("Celular"), edtCdCelular2);
+    campo(g2, 2, 2, QStringLiteral("E-mail"), edtDsEmail2, 2);
+    campo(g2, 4, 0, QStringLiteral("Profissão*"), comBotao(grpCliente2, cmbProfissao2, btnProfissao2), 2);
+    campo(g2, 4, 2, QStringLiteral("Estado Civil*"), comBotao(grpCliente2, cmbEstadoCivil2, btnEstadoCivil2),
+          2);
+    lay->addWidget(grpCliente2);
+
+    for (QToolButton *b : {btnProfissao, btnEstadoCivil, btnProfissao2, btnEstadoCivil2}) {
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(QStringLiteral("Pesquisar"));
+    }
+    for (QGridLayout *g : {g1, g2})
+        for (int c = 0; c < 5; ++c)
+            g->setColumnStretch(c, 1);
+
+    // ---- Contract
+    grpContrato = nomeado(new QGroupBox(QStringLiteral("Dados do Contrato"), conteudo), "grpContrato");
+    auto *g3 = new QGridLayout(grpContrato);
+    cbQuadra = nomeado(new QComboBox(grpContrato), "cbQuadra");
+    cbLote = nomeado(new QComboBox(grpContrato), "cbLote");
+    cbTipoContrato = nomeado(new QComboBox(grpContrato), "cbTipoContrato");
+    cbTIpoCobranca = nomeado(new QComboBox(grpContrato), "cbTIpoCobranca");
+    campo(g3, 0, 0, QStringLiteral("Quadra"), cbQuadra);
+    campo(g3, 0, 1, QStringLiteral("Lote"), cbLote);
+    campo(g3, 0, 2, QStringLiteral("Tipo de Contrato"), cbTipoContrato, 2);
+    campo(g3, 0, 4, QStringLiteral("Tipo de Cobrança Inadimplência"), cbTIpoCobranca, 2);
+
+    auto *grpEntrada =
+        nomeado(new QGroupBox(QStringLiteral("Parcelamento Entrada"), grpContrato), "grpParcelamentoEntrada");
+    auto *ge = new QGridLayout(grpEntrada);
+    edtValorEntrada = nomeado(new TFloatEdt(grpEntrada), "edtValorEntrada");
+    edtQtdeParcelasEntrada = nomeado(new TIntegerEdt(grpEntrada), "edtQtdeParcelasEntrada");
+    edtVctoEntrada = edit(grpEntrada, "edtVctoEntrada", 0, MascaraData);
+    campo(ge, 0, 0, QStringLiteral("Valor da Entrada"), edtValorEntrada);
+    campo(ge, 0, 1, QStringLiteral("Qtde Parcelas"), edtQtdeParcelasEntrada);
+    campo(ge, 0, 2, QStringLiteral("Vencto 1ª Parcela Entrada"), edtVctoEntrada);
+    g3->addWidget(grpEntrada, 2, 0, 1, 3);
+
+    auto *grpLote =
+        nomeado(new QGroupBox(QStringLiteral("Parcelamento Lote"), grpContrato), "grpParcelamentoLote");
+    auto *gl = new QGridLayout(grpLote);
+    edtQtdeParcelas = nomeado(new TIntegerEdt(grpLote), "edtQtdeParcelas");
+    edtValParcela = nomeado(new TFloatEdt(grpLote), "edtValParcela");
+    edtVctoPrimParcela = edit(grpLote, "edtVctoPrimParcela", 0, MascaraData);
+    campo(gl, 0, 0, QStringLiteral("Qtde Parcelas"), edtQtdeParcelas);
+    campo(gl, 0, 1, QStringLiteral("Valor da Parcela"), edtValParcela);
+    campo(gl, 0, 2, QStringLiteral("Vencto 1ª Parcela"), edtVctoPrimParcela);
+    g3->addWidget(grpLote, 2, 3, 1, 3);
+
+    cbUF = nomeado(new QComboBox(grpContrato), "cbUF");
+    cbCidade = nomeado(new QComboBox(grpContrato), "cbCidade");
+    cbBairro = nomeado(new QComboBox(grpContrato), "cbBairro");
+    cbLogradouro = nomeado(new QComboBox(grpContrato), "cbLogradouro");
+    edtResidencia = edit(grpContrato, "edtResidencia", 50);
+    edtCdCEP = edit(grpContrato, "edtCdCEP", 20);
+    campo(g3, 3, 0, QStringLiteral("UF"), cbUF);
+    campo(g3, 3, 1, QStringLiteral("Cidade"), cbCidade);
+    campo(g3, 3, 2, QStringLiteral("Bairro"), cbBairro);
+    campo(g3, 3, 3, QStringLiteral("Logradouro"), cbLogradouro);
+    campo(g3, 3, 4, QStringLiteral("Nº Residência"), edtResidencia);
+    campo(g3, 3, 5, QStringLiteral("CEP"), edtCdCEP);
+
+    mmObs = nomeado(new QPlainTextEdit(grpContrato), "mmObs");
+    mmObs->setTabChangesFocus(true);
+    mmObs->setMinimumHeight(70);
+    campo(g3, 5, 0, QStringLiteral("Observações"), mmObs, 4);
+    auto *totais = new QVBoxLayout;
+    lbVlEntrada = nomeado(new QLabel(QStringLiteral("..."), grpContrato), "lbVlEntrada");
+    lbVlLote = nomeado(new QLabel(QStringLiteral("..."), grpContrato), "lbVlLote");
+    for (QLabel *l : {lbVlEntrada, lbVlLote}) {
+        l->setFont(destaque);
+        totais->addWidget(l);
+    }
+    totais->addStretch(1);
+    g3->addLayout(totais, 6, 4, 1, 2);
+    for (int c = 0; c < 6; ++c)
+        g3->setColumnStretch(c, 1);
+    lay->addWidget(grpContrato);
+    lay->addStretch(1);
+
+    // Professions: the drop-down lists are wider than the combos.
+    for (QComboBox *cb : {cbProfissao, cmbProfissao2})
+        cb->view()->setMinimumWidth(200);
+
+    connect(tbtMensagens, &QToolButton::clicked, this, [this] { Guard([this] { tbtMensagensClick(); }); });
+    connect(cbQuadra, &QComboBox::activated, this, [this] { Guard([this] { cbQuadraChange(); }); });
+    connect(btnProfissao, &QToolButton::clicked, this, [this] { Guard([this] { btnProfissaoClick(); }); });
+    connect(btnProfissao2, &QToolButton::clicked, this, [this] { Guard([this] { btnProfissao2Click(); }); });
+    connect(btnEstadoCivil, &QToolButton::clicked, this,
+            [this] { Guard([this] { btnEstadoCivilClick(); }); });
+    connect(btnEstadoCivil2, &QToolButton::clicked, this,
+            [this] { Guard([this] { btnEstadoCivil2Click(); }); });
+    resize(1000, 700);
+}
+
+TfrmCadContrato::~TfrmCadContrato() = default;
+
+QString TfrmCadContrato::NumeroInvalido() {
+    return QStringLiteral("Para localizar pelo Nº do contrato, digite apenas números.");
+}
+
+// ---- List
+
+void TfrmCadContrato::MontaQry(bool PreencherCampos) {
+    QRY.limpaParametros();
+    // The raw entry count keeps a name of its own: the window reads the defaulted one.
+    QString sql = QStringLiteral(
+        "SELECT C.idContrato, C.nmCliente, C.cdCPF, C.cdRG, C.dtNascimento, C.cdCelular, C.dsEmail, "
+        "C.idProfissao, "
+        "C.idEstadoCivil, C.nmCliente2, C.cdCPF2, C.cdRG2, C.dtNascimento2, C.cdCelular2, C.dsEmail2, "
+        "C.idProfissao2, C.idEstadoCivil2, C.dtCadastro, C.idLote, C.vlEntrada, "
+        "C.qtdParcelasEntrada AS qtdParcelasEntradaGravada, C.dtVencimentoEntrada, C.qtdParcelas, "
+        "C.vlParcela, "
+        "C.dtPrimeiroVencimento, C.idUF, C.idCidade, C.idBairro, C.idLogradouro, C.nnResidencia, C.cdCEP, "
+        "C.dsObservacao, C.idUsuario, C.idTipoContrato, C.idTipoCobranca, C.flCancelado, C.dtCancelado, "
+        "L.cdLote, L.idQuadra, Q.cdQuadra, G.dsLogradouro, COALESCE(C.qtdParcelasEntrada, 1) AS "
+        "qtdParcelasEntrada, "
+        "formatarCelular(C.cdCelular) AS cdCelularF "
+        "FROM contrato C INNER JOIN lote L ON L.idLote = C.idLote INNER JOIN quadra Q ON Q.idQuadra = "
+        "L.idQuadra "
+        "INNER JOIN logradouro G ON G.idLogradouro = C.idLogradouro WHERE 1=1");
+    if (FiltraPelaChave(PreencherCampos)) {
+        sql += QStringLiteral(" AND C.idContrato = :ChaveID");
+        QRY.setParam(QStringLiteral("ChaveID"), TfrmCadSPBase::ChaveID);
+    }
+    if (GetOp() == TOperacao::l) {
+        const QString texto = EdtTextoLocaliza->text();
+        switch (cmbLocalizaPor->currentIndex()) {
+        case 0:
+            sql += QStringLiteral(" AND C.idContrato = :texto");
+            QRY.setParam(QStringLiteral("texto"), texto.trimmed().toInt());
+            break;
+        case 1:
+            sql += QStringLiteral(" AND ") +
+                   CondicaoBusca(QStringLiteral("C.nmCliente"), QStringLiteral("texto"));
+            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            break;
+        case 2:
+            sql +=
+                QStringLiteral(" AND ") + CondicaoBusca(QStringLiteral("C.cdCPF"), QStringLiteral("texto"));
+            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            break;
+        case 3:
+            sql += QStringLiteral(" AND ") + CondicaoBusca(QStringLiteral("C.cdRG"), QStringLiteral("texto"));
+            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            break;
+        default:
+            break;
+        }
+    }
+    QRY.setSQL(sql + QStringLiteral(" ORDER BY C.idContrato DESC") + Limite(100));
+}
+
+void TfrmCadContrato::btnLocalizaClick() {
+    static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
+    if (cmbLocalizaPor->currentIndex() == 0 && !EdtTextoLocaliza->text().isEmpty() &&
+        !numero.match(EdtTextoLocaliza->text().trimmed()).hasMatch()) {
+        Geral->MSG_OK(NumeroInvalido());
+        EdtTextoLocaliza->setFocus();
+        return;
+    }
+    TfrmCad_SPMestreDetalhe::btnLocalizaClick();
+}
+
+void TfrmCadContrato::SetVisible() {
+    TfrmCad_SPMestreDetalhe::SetVisible();
+    struct TColuna {
+        const char *campo, *titulo;
+        int tamanho, formato;
+    };
+    static const TColuna colunas[] = {
+        {"flCancelado", "Cancelado", 60, 5},
+        {"idContrato", "Nº Contrato", 70, 0},
+        {"nmCliente", "Cliente", 250, 0},
+        {"cdCPF", "CPF", 100, 0},
+        {"cdRG", "RG", 90, 0},
+        {"dtNascimento", "Nascimento", 80, 2},
+        {"dtCadastro", "Cadastro", 120, 3},
+        {"cdLote", "Lote", 120, 0},
+        {"cdQuadra", "Quadra", 80, 0},
+        {"vlEntrada", "vl. Entrada", 80, 1},
+        {"dtVencimentoEntrada", "Venc. Entrada", 80, 2},
+        {"qtdParcelas", "Qtd. Parcelas", 80, 0},
+        {"vlParcela", "vl Parcela", 100, 1},
+        {"dtPrimeiroVencimento", "1ª Parc.", 80, 2},
+        {"dsLogradouro", "Logradouro", 100, 0},
+        {"nnResidencia", "Residencia", 50, 0},
+        {"cdCelularF", "Celular", 100, 0},
+    };
+    for (const TColuna &c : colunas)
+        Geral->AdicionaColuna(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.tamanho, dbg,
+                              c.formato);
+}
+
+// ---- Saving
+
+void TfrmCadContrato::preencheProcedimento(TProcedimento &sp) {
+    auto rn = [](const QLineEdit *e) { return Geral->RetornaNumeros(e->text()); };
+    sp.set(QStringLiteral("@nmCliente"), edtCliente->text());
+    sp.set(QStringLiteral("@cdCPF"), rn(edtCPF));
+    sp.set(QStringLiteral("@cdRG"), edtRG->text());
+    sp.set(QStringLiteral("@dtNascimento"), dataOpcional(edtNascimento));
+    sp.set(QStringLiteral("@dtCadastro"), dataDe(edtCadastro));
+    sp.set(QStringLiteral("@idLote"), Geral->CbbChave(cbLote));
+    sp.set(QStringLiteral("@vlEntrada"), QVariant::fromValue(edtValorEntrada->Dinheiro()));
+    sp.set(QStringLiteral("@qtdParcelasEntrada"), edtQtdeParcelasEntrada->Valor());
+    sp.set(QStringLiteral("@dtVencimentoEntrada"), dataOpcional(edtVctoEntrada));
+    sp.set(QStringLiteral("@qtdParcelas"), edtQtdeParcelas->Valor());
+    sp.set(QStringLiteral("@vlParcela"), QVariant::fromValue(edtValParcela->Dinheiro()));
+    sp.set(QStringLiteral("@dtPrimeiroVencimento"), dataDe(edtVctoPrimParcela));
+    sp.set(QStringLiteral("@idLogradouro"), Geral->CbbChave(cbLogradouro));
+    sp.set(QStringLiteral("@dsObservacao"), mmObs->toPlainText());
+    sp.set(QStringLiteral("@idUsuario"), Geral->idUsuario);
+    sp.set(QStringLiteral("@cdCelular"), rn(edtNumeroCelular));
+    sp.set(QStringLiteral("@idUF"), Geral->CbbChave(cbUF));
+    sp.set(QStringLiteral("@idCidade"), Geral->CbbChave(cbCidade));
+    sp.set(QStringLiteral("@idBairro"), Geral->CbbChave(cbBairro));
+    sp.set(QStringLiteral("@nnResidencia"), edtResidencia->text());
+    sp.set(QStringLiteral("@cdCEP"), edtCdCEP->text());
+    // Key 0 is the "no choice" item: stored as Null.
+    sp.set(QStringLiteral("@idProfissao"), TGeral::RetornaNulo(Geral->CbbChave(cbProfissao)));
+    sp.set(QStringLiteral("@idEstadoCivil"), TGeral::RetornaNulo(Geral->CbbChave(cbEstadoCivil)));
+    sp.set(QStringLiteral("@dsEmail"), edtEmail->text());
+    sp.set(QStringLiteral("@nmCliente2"), edtNmCliente2->text());
+    sp.set(QStringLiteral("@cdCPF2"), rn(edtCdCPF2));
+    sp.set(QStringLiteral("@cdRG2"), edtCdRG2->text());
+    sp.set(QStringLiteral("@dtNascimento2"), dataOpcional(edtDtNascimento2));
+    sp.set(QStringLiteral("@dsEmail2"), edtDsEmail2->text());
+    sp.set(QStringLiteral("@cdCelular2"), rn(edtCdCelular2));
+    sp.set(QStringLiteral("@idProfissao2"), TGeral::RetornaNulo(Geral->CbbChave(cmbProfissao2)));
+    sp.set(QStringLiteral("@idEstadoCivil2"), TGeral::RetornaNulo(Geral->CbbChave(cmbEstadoCivil2)));
+    sp.set(QStringLiteral("@idTipoContrato"), Geral->CbbChave(cbTipoContrato));
+    sp.set(QStringLiteral("@idTipoCobranca"), Geral->CbbChave(cbTIpoCobranca));
+}
+
+void TfrmCadContrato::SetInsert() {
+    preencheProcedimento(SPI);
+}
+
+void TfrmCadContrato::SetUpdate() {
+    SPU.set(QStringLiteral("@idContrato"), TfrmCadSPBase::ChaveID);
+    preencheProcedimento(SPU);
+}
+
+void TfrmCadContrato::SetDelete() {
+    SPD.set(QStringLiteral("@idContrato"), TfrmCadSPBase::ChaveID);
+}
+
+void TfrmCadContrato::SetKey() {
+    TfrmCadSPBase::ChaveID = SPI.get(QStringLiteral("@idContrato")).toInt();
+}
+
+// ---- Showing a contract
+
+void TfrmCadContrato::posiciona(QComboBox *cb, int chave) {
+    const QSignalBlocker bloqueio(cb);
+    cb->setCurrentIndex(Geral->RetornaIndexComboBox(cb, chave));
+}
+
+void TfrmCadContrato::atualizaTotais() {
+    const Dinheiro entrada = edtValorEntrada->Dinheiro();
+    const Dinheiro lote =
+        Dinheiro::centavos(edtValParcela->Dinheiro().emCentavos() * edtQtdeParcelas->Valor());
+    lbVlEntrada->setText(QStringLiteral("Entrada: R$ ") + entrada.formatado());
+    lbVlLote->setText(QStringLiteral("Lote: R$ ") + lote.formatado());
+}
+
+void TfrmCadContrato::SetFields() {
+    if (!TemRegistros())
+        return;
+    auto f = [this](const char *nome) { return QRY.FieldByName(QString::fromLatin1(nome)); };
+    TfrmCadSPBase::ChaveID = f("idContrato").AsInteger();
+    edtCliente->setText(f("nmCliente").AsString().trimmed());
+    edtCPF->setText(f("cdCPF").AsString().trimmed());
+    edtRG->setText(f("cdRG").AsString().trimmed());
+    edtNumeroCelular->setText(f("cdCelular").AsString().trimmed());
+    idLote = f("idLote").AsInteger();
+    mostraData(edtNascimento, f("dtNascimento"));
+    mostraData(edtCadastro, f("dtCadastro"));
+    posiciona(cbQuadra, f("idQuadra").AsInteger());
+    MontaLotes();
+    posiciona(cbLote, idLote);
+    edtValorEntrada->setDinheiro(f("vlEntrada").AsDinheiro());
+    edtQtdeParcelasEntrada->setValor(f("qtdParcelasEntrada").AsInteger());
+    mostraData(edtVctoEntrada, f("dtVencimentoEntrada"));
+    edtQtdeParcelas->setValor(f("qtdParcelas").AsInteger());
+    edtValParcela->setDinheiro(f("vlParcela").AsDinheiro());
+    mostraData(edtVctoPrimParcela, f("dtPrimeiroVencimento"));
+    edtResidencia->setText(f("nnResidencia").AsString().trimmed());
+    mmObs->setPlainText(f("dsObservacao").AsString());
+    flCancelado = f("flCancelado").AsBoolean();
+    posiciona(cbUF, f("idUF").AsInteger());
+    posiciona(cbCidade, f("idCidade").AsInteger());
+    posiciona(cbBairro, f("idBairro").AsInteger());
+    posiciona(cbLogradouro, f("idLogradouro").AsInteger());
+    edtCdCEP->setText(f("cdCEP").AsString().trimmed());
+    posiciona(cbProfissao, f("idProfissao").AsInteger());
+    posiciona(cbEstadoCivil, f("idEstadoCivil").AsInteger());
+    edtEmail->setText(f("dsEmail").AsString().trimmed());
+    edtNmCliente2->setText(f("nmCliente2").AsString().trimmed());
+    edtCdRG2->setText(f("cdRG2").AsString().trimmed());
+    edtCdCPF2->setText(f("cdCPF2").AsString().trimmed());
+    mostraData(edtDtNascimento2, f("dtNascimento2"));
+    edtCdCelular2->setText(f("cdCelular2").AsString().trimmed());
+    edtDsEmail2->setText(f("dsEmail2").AsString().trimmed());
+    posiciona(cmbProfissao2, f("idProfissao2").AsInteger());
+    posiciona(cmbEstadoCivil2, f("idEstadoCivil2").AsInteger());
+    posiciona(cbTipoContrato, f("idTipoContrato").AsInteger());
+    posiciona(cbTIpoCobranca, f("idTipoCobranca").AsInteger());
+    lblNContrato->setText(QStringLiteral("Contrato Nº ") + QString::number(TfrmCadSPBase::ChaveID));
+    atualizaTotais();
+    emit contratoMostrado(TfrmCadSPBase::ChaveID);
+    mostraMensagens(TfrmCadSPBase::ChaveID, false);
+}
+
+void TfrmCadContrato::mostraMensagens(int contrato, bool sempre) {
+    TfrmMensagens frm;
+    frm.idContrato = contrato;
+    frm.CentralizaSobre(this);
+    if (!sempre) {
+        frm.MontaMensagens();
+        if (!frm.TemMensagens())
+            return;
+    }
+    frm.ShowModal();
+}
+
+// ---- Handlers
+
+void TfrmCadContrato::FormShow() {
+    TfrmCad_SPMestreDetalhe::FormShow();
+    MontaQuadras();
+    MontaLotes();
+    MontaEstados();
+    MontaCidades();
+    MontaBairros();
+    MontaLogradouros();
+    MontaProfissoes();
+    MontaEstadosCivis();
+    MontaTiposContrato();
+    MontaTiposCobranca();
+}
+
+bool TfrmCadContrato::canceladoAtual() const {
+    if (GetOp() == TOperacao::b && TemRegistros() && PGC->currentWidget() == tbsLista)
+        return QRY.FieldByName(QStringLiteral("flCancelado")).AsBoolean();
+    return flCancelado;
+}
+
+void TfrmCadContrato::tbtIncluiClick() {
+    pgcDados->setCurrentIndex(0);
+    TfrmCad_SPMestreDetalhe::tbtIncluiClick();
+    // Nothing of the contract on display is forgotten unless the insert really began.
+    if (NaoInclui || GetOp() != TOperacao::i)
+        return;
+    TfrmCadSPBase::ChaveID = 0;
+    idLote = 0;
+    flCancelado = false;
+    emit contratoLimpo();
+    edtCadastro->setText(Geral->DataServidor().date().toString(QStringLiteral("dd/MM/yyyy")));
+    mmObs->setPlainText(Geral->Config().ObservacaoContrato);
+    lbVlEntrada->setText(QStringLiteral("..."));
+    lbVlLote->setText(QStringLiteral("..."));
+    lblNContrato->setText(QStringLiteral("Contrato Nº "));
+    MontaLotes();
+}
+
+void TfrmCadContrato::tbtAlteraClick() {
+    if (canceladoAtual()) {
+        Geral->MSG_OK(QStringLiteral("Não é possível alterar um contrato cancelado."));
+        return;
+    }
+    TfrmCad_SPMestreDetalhe::tbtAlteraClick();
+}
+
+void TfrmCadContrato::tbtExcluiClick() {
+    if (canceladoAtual()) {
+        Geral->MSG_OK(QStringLiteral("Não é possível excluir um contrato cancelado."));
+        return;
+    }
+    TfrmCad_SPMestreDetalhe::tbtExcluiClick();
+}
+
+bool TfrmCadContrato::Valida() {
+    struct TCheca {
+        std::function<bool()> falhou;
+        QWidget *foco;
+        const char *mensagem;
+    };
+    auto dataInvalida = [](const QLineEdit *e) { return !Geral->VerificaData(e->text(), true); };
+    const double entrada = edtValorEntrada->Valor();
+    const TCheca checagens[] = {
+        {[this] { return !Geral->CheckCPF(Geral->RetornaNumeros(edtCPF->text())); }, edtCPF,
+         "O número do CPF é inválido!"},
+        {[this] { return edtCliente->text().trimmed().isEmpty(); }, edtCliente, "Digite o nome do cliente!"},
+        {[this] { return edtRG->text().trimmed().isEmpty(); }, edtRG, "Digite o nome RG do cliente!"},
+        {[this] { return cbLote->currentIndex() <= 0; }, cbLote, "Selecione um lote!"},
+        {[&] { return dataInvalida(edtCadastro); }, edtCadastro, "Digite a data de cadastro!"},
+        {[this] { return edtQtdeParcelas->Valor() <= 0; }, edtQtdeParcelas,
+         "Digite a quantidade de parcelas!"},
+        {[this] { return edtValParcela->Valor() <= 0; }, edtValParcela, "Digite o Valor da Parcela!"},
+        {[&] { return entrada < 0; }, edtValorEntrada, "O valor da Entrada Não Pode Ser Negativo!"},
+        // A down payment is billed in at least one instalment from a valid date; none without one.
+        {[&] { return entrada > 0 && edtQtdeParcelasEntrada->Valor() < 1; }, edtQtdeParcelasEntrada,
+         "Digite a quantidade de parcelas da entrada!"},
+        {[&] { return entrada > 0 && dataInvalida(edtVctoEntrada); }, edtVctoEntrada,
+         "Digite a data de vencimento da primeira parcela da entrada!"},
+        {[&] { return entrada == 0 && edtQtdeParcelasEntrada->Valor() != 0; }, edtQtdeParcelasEntrada,
+         "Sem valor de entrada, a quantidade de parcelas da entrada deve ser 0!"},
+        {[&] { return dataInvalida(edtVctoPrimParcela); }, edtVctoPrimParcela,
+         "Digite a data de vencimento da primeira parcela!"},
+        {[this] { return edtResidencia->text().trimmed().isEmpty(); }, edtResidencia,
+         "Digite o endereço de residência do cliente!"},
+        {[this] { return cbLogradouro->currentIndex() <= 0; }, cbLogradouro, "Selecione um logradouro!"},
+        {[this] { return cbTipoContrato->currentIndex() <= 0; }, cbTipoContrato,
+         "Selecione o Tipo de Contrato!"},
+        {[this] { return cbTIpoCobranca->currentIndex() <= 0; }, cbTIpoCobranca,
+         "Selecione o Tipo de Cobrança!"},
+    };
+    for (const TCheca &c : checagens)
+        if (c.falhou()) {
+            Geral->MSG_OK(QString::fromUtf8(c.mensagem));
+            c.foco->setFocus();
+            return false;
+        }
+    return true;
+}
+
+void TfrmCadContrato::tbtGravaClick() {
+    const TOperacao op = GetOp();
+    if (op != TOperacao::i && op != TOperacao::u) {
+        TfrmCad_SPMestreDetalhe::tbtGravaClick();
+        return;
+    }
+    if (flCancelado) {
+        Geral->MSG_OK(QStringLiteral("Não é possível alterar um contrato cancelado."));
+        return;
+    }
+    pgcDados->setCurrentIndex(0);
+    if (!Valida())
+        return;
+    Grava();
+}
+
+void TfrmCadContrato::Grava() {
+    if (GetOp() == TOperacao::i) {
+        // The base keeps a refused insert in its editing state.
+        TfrmCad_SPMestreDetalhe::tbtGravaClick();
+        if (GetOp() == TOperacao::b && !Secundaria)
+            SetFields();
+        return;
+    }
+    // An update the database refuses (a lot sold meanwhile) keeps the window editing the typed data.
+    TResultadoGravacao r = TResultadoGravacao::Nada;
+    try {
+        r = ExecutaGravacao();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
+        return;
+    }
+    if (r != TResultadoGravacao::Gravado)
+        return;
+    SetOp(TOperacao::b);
+    SelecionaPagina(tbsDados);
+    pgcDados->setCurrentIndex(0);
+    LayoutNavegacao();
+    TfrmCad::tbtGravaClick();
+    RecarregaAposGravar();
+    if (Secundaria)
+        btnOKClick();
+    else
+        SetFields();
+}
+
+void TfrmCadContrato::dbgDblClick() {
+    pgcDados->setCurrentIndex(0);
+    TfrmCad_SPMestreDetalhe::dbgDblClick();
+}
+
+void TfrmCadContrato::tbtMensagensClick() {
+    if (!TemRegistros())
+        return;
+    mostraMensagens(QRY.FieldByName(QStringLiteral("idContrato")).AsInteger(), true);
+}
+
+void TfrmCadContrato::cbQuadraChange() {
+    MontaLotes();
+}
+
+// ---- Loaders
+
+int TfrmCadContrato::chaveEscolhida(const QComboBox *cb) const {
+    return cb->currentIndex() > 0 ? Geral->CbbChave(cb) : 0;
+}
+
+void TfrmCadContrato::montaCombo(QComboBox *cb, const QString &padrao, const QString &sql,
+                                 const QString &chave, const QString &texto, const QVariantHash &parametros) {
+    qryDiversos.Close();
+    qryDiversos.limpaParametros();
+    qryDiversos.setSQL(sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        qryDiversos.setParam(it.key(), it.value());
+    Geral->MontaCbb(padrao, chave, texto, cb, qryDiversos, true);
+}
+
+void TfrmCadContrato::MontaQuadras() {
+    montaCombo(cbQuadra, QStringLiteral("- QUADRA -"),
+               QStringLiteral("SELECT idQuadra, cdQuadra FROM quadra ORDER BY cdQuadra"),
+               QStringLiteral("idQuadra"), QStringLiteral("cdQuadra"));
+}
+
+void TfrmCadContrato::MontaLotes() {
+    // The block's unsold lots, plus the contract's own lot whatever its block or sold flag. The
+    // area is written with two decimals whatever the database keeps.
+    const QString select = QStringLiteral(
+        "SELECT L.idLote, L.cdLote || ' - ' || printf('%.2f', COALESCE(L.mLote, 0)) || 'm²' AS dsLote, "
+        "L.idQuadra, Q.cdQuadra FROM lote L INNER JOIN quadra Q ON Q.idQuadra = L.idQuadra ");
+    QString sql = select + QStringLiteral("WHERE L.flVendido = 0 AND L.idQuadra = :idQuadra");
+    QVariantHash p{{QStringLiteral("idQuadra"), chaveEscolhida(cbQuadra)}};
+    if (idLote > 0) {
+        sql += QStringLiteral(" UNION ") + select + QStringLiteral("WHERE L.idLote = :idLote");
+        p.insert(QStringLiteral("idLote"), idLote);
+    }
+    montaCombo(cbLote, QStringLiteral("- LOTE -"), sql + QStringLiteral(" ORDER BY dsLote"),
+               QStringLiteral("idLote"), QStringLiteral("dsLote"), p);
+}
+
+void TfrmCadContrato::MontaEstados() {
+    montaCombo(cbUF, QStringLiteral("- ESTADO -"),
+               QStringLiteral("SELECT idEstado, sgEstado FROM estado LIMIT 100"), QStringLiteral("idEstado"),
+               QStringLiteral("sgEstado"));
+}
+
+void TfrmCadContrato::MontaCidades() {
+    const int uf = chaveEscolhida(cbUF);
+    montaCombo(cbCidade, QStringLiteral("- CIDADE -"),
+               uf > 0 ? QStringLiteral("SELECT idCidade, nmCidade FROM cidade WHERE idEstado = :pai")
+                      : QStringLiteral("SELECT idCidade, nmCidade FROM cidade"),
+               QStringLiteral("idCidade"), QStringLiteral("nmCidade"),
+               uf > 0 ? QVariantHash{{QStringLiteral("pai"), uf}} : QVariantHash{});
+}
+
+void TfrmCadContrato::MontaBairros() {
+    const int cidade = chaveEscolhida(cbCidade);
+    montaCombo(cbBairro, QStringLiteral("- BAIRRO -"),
+               cidade > 0 ? QStringLiteral("SELECT idBairro, nmBairro FROM bairro WHERE idCidade = :pai")
+                          : QStringLiteral("SELECT idBairro, nmBairro FROM bairro"),
+               QStringLiteral("idBairro"), QStringLiteral("nmBairro"),
+               cidade > 0 ? QVariantHash{{QStringLiteral("pai"), cidade}} : QVariantHash{});
+}
+
+void TfrmCadContrato::MontaLogradouros() {
+    const int bairro = chaveEscolhida(cbBairro);
+    montaCombo(
+        cbLogradouro, QStringLiteral("- LOGRADOURO -"),
+        bairro > 0
+            ? QStringLiteral("SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro WHERE idBairro = :pai")
+            : QStringLiteral("SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro"),
+        QStringLiteral("idLogradouro"), QStringLiteral("dsLogradouro"),
+        bairro > 0 ? QVariantHash{{QStringLiteral("pai"), bairro}} : QVariantHash{});
+}
+
+// Professions and marital statuses start on a "no choice" item (key 0, stored as Null).
+void TfrmCadContrato::MontaProfissoes() {
+    const QString sql = QStringLiteral(
+        "SELECT idProfissao, nmProfissao FROM dbCorporativo.tbgProfissao ORDER BY nmProfissao");
+    for (QComboBox *cb : {cbProfissao, cmbProfissao2})
+        montaCombo(cb, QStringLiteral("- PROFISSÃO -"), sql, QStringLiteral("idProfissao"),
+                   QStringLiteral("nmProfissao"));
+}
+
+void TfrmCadContrato::MontaEstadosCivis() {
+    const QString sql = QStringLiteral(
+        "SELECT idEstadoCivil, dsEstadoCivil FROM dbCorporativo.tbgEstadoCivil ORDER BY dsEstadoCivil");
+    for (QComboBox *cb : {cbEstadoCivil, cmbEstadoCivil2})
+        montaCombo(cb, QStringLiteral("- ESTADO CIVIL -"), sql, QStringLiteral("idEstadoCivil"),
+                   QStringLiteral("dsEstadoCivil"));
+}
+
+void TfrmCadContrato::MontaTiposContrato() {
+    montaCombo(
+        cbTipoContrato, QStringLiteral("- SEM INFORMAÇÃO"),
+        QStringLiteral("SELECT idTipoContrato, nmTipoContrato FROM TipoContrato ORDER BY nmTipoContrato"),
+        QStringLiteral("idTipoContrato"), QStringLiteral("nmTipoContrato"));
+}
+
+void TfrmCadContrato::MontaTiposCobranca() {
+    montaCombo(
+        cbTIpoCobranca, QStringLiteral("- SEM INFORMAÇÃO"),
+        QStringLiteral("SELECT idTipoCobranca, nmTipoCobranca FROM TipoCobranca ORDER BY nmTipoCobranca"),
+        QStringLiteral("idTipoCobranca"), QStringLiteral("nmTipoCobranca"));
+}
+
+// ---- Pickers
+
+void TfrmCadContrato::escolhe(QComboBox *alvo, bool profissao) {
+    // The pick list lives for one choice.
+    TfrmMontaListBox frm;
+    frm.lblTitulo->setText(profissao ? QStringLiteral("SELECIONE UMA PROFISSÃO")
+                                     : QStringLiteral("SELECIONE UM ESTADO CIVIL"));
+    frm.flFilterQry = true;
+    frm.CampoChave = profissao ? QStringLiteral("idProfissao") : QStringLiteral("idEstadoCivil");
+    frm.CampoString = profissao ? QStringLiteral("nmProfissao") : QStringLiteral("dsEstadoCivil");
+    frm.qryDados.Close();
+    frm.qryDados.setSQL(
+        profissao
+            ? QStringLiteral(
+                  "SELECT idProfissao, nmProfissao FROM dbCorporativo.tbgProfissao ORDER BY nmProfissao")
+            : QStringLiteral("SELECT idEstadoCivil, dsEstadoCivil FROM dbCorporativo.tbgEstadoCivil "
+                             "ORDER BY dsEstadoCivil"));
+    Geral->MontaListBox(frm.CampoChave, frm.CampoString, frm.lsbLista, frm.qryDados, false);
+    if (frm.ShowModal() != ModalResult::mrOk)
+        return;
+    posiciona(alvo, frm.qryDados.FieldByName(frm.CampoChave).AsInteger());
+}
+
+void TfrmCadContrato::btnProfissaoClick() {
+    escolhe(cbProfissao, true);
+}
+void TfrmCadContrato::btnProfissao2Click() {
+    escolhe(cmbProfissao2, true);
+}
+void TfrmCadContrato::btnEstadoCivilClick() {
+    escolhe(cbEstadoCivil, false);
+}
+void TfrmCadContrato::btnEstadoCivil2Click() {
+    escolhe(cmbEstadoCivil2, false);
+}

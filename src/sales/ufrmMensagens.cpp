@@ -1,0 +1,181 @@
+#include "ufrmMensagens.h"
+
+#include "Aplicacao.h"
+#include "Geral.h"
+#include "uDM.h"
+#include "ufrmIncluirMensagem.h"
+#include "ufrmItemMensagem.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TfrmMensagens::TfrmMensagens(QWidget *parent)
+    : TfrmSimples(parent), qryDados(&DM->ADOConnection1), SPItbgMensagem(&DM->ADOConnectionVarzelonte),
+      SPUtbgMensagem_flAtiva(&DM->ADOConnectionVarzelonte) {
+    setObjectName(QStringLiteral("frmMensagens"));
+    setWindowTitle(QStringLiteral("Mensagens"));
+    qryDados.setNome(QStringLiteral("qryDados"));
+    SPItbgMensagem.setProcedureName(QStringLiteral("SPItbgMensagem;1"));
+    SPUtbgMensagem_flAtiva.setProcedureName(QStringLiteral("SPUtbgMensagem_flAtiva;1"));
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(8, 8, 8, 8);
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_conteudo = new QWidget;
+    m_conteudo->setObjectName(QStringLiteral("pnlCartoes"));
+    m_cartoes = new QVBoxLayout(m_conteudo);
+    m_cartoes->setContentsMargins(0, 0, 8, 0);
+    m_cartoes->setSpacing(16);
+    m_cartoes->addStretch(1);
+    ScrollBox1->setWidget(m_conteudo);
+    lay->addWidget(ScrollBox1, 1);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    btnNovaMensagem = new QPushButton(QStringLiteral("Nova Mensagem"), this);
+    btnNovaMensagem->setObjectName(QStringLiteral("btnNovaMensagem"));
+    btnNovaMensagem->setAutoDefault(false);
+    btnDesativarTodas = new QPushButton(QStringLiteral("Desativar Todas"), this);
+    btnDesativarTodas->setObjectName(QStringLiteral("btnDesativarTodas"));
+    btnDesativarTodas->setAutoDefault(false);
+    botoes->addWidget(btnNovaMensagem);
+    botoes->addWidget(btnDesativarTodas);
+    lay->addLayout(botoes);
+
+    connect(btnNovaMensagem, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnNovaMensagemClick(); }); });
+    connect(btnDesativarTodas, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnDesativarTodasClick(); }); });
+    resize(520, 460);
+}
+
+// The cards are children of the board's card area.
+TfrmMensagens::~TfrmMensagens() = default;
+
+QString TfrmMensagens::AutorDesconhecido() {
+    return QStringLiteral("Autor não identificado");
+}
+
+QList<TfrmItemMensagem *> TfrmMensagens::Cartoes() const {
+    QList<TfrmItemMensagem *> r;
+    for (const QPointer<TfrmItemMensagem> &c : Lista)
+        if (c)
+            r << c.data();
+    return r;
+}
+
+QPoint TfrmMensagens::PosicaoCentralizada(const QWidget *janela, const QSize &tamanho) {
+    const QPoint origem = janela->mapToGlobal(QPoint(0, 0));
+    return {origem.x() + (janela->width() - tamanho.width()) / 2,
+            origem.y() + (janela->height() - tamanho.height()) / 2};
+}
+
+void TfrmMensagens::ConfiguraHostModal(QDialog &host) {
+    host.setWindowFlags((host.windowFlags() | Qt::WindowMinimizeButtonHint) & ~Qt::WindowMaximizeButtonHint);
+    if (m_sobre)
+        host.move(PosicaoCentralizada(m_sobre, host.size()));
+}
+
+void TfrmMensagens::FormShow() {
+    TfrmSimples::FormShow();
+    MontaMensagens();
+}
+
+void TfrmMensagens::MontaMensagens() {
+    qryDados.Close();
+    // Every message is listed once, also when its author is no longer a user (neutral author text).
+    qryDados.setSQL(QStringLiteral(
+        "SELECT M.idMensagem, M.dsTitulo, M.dsMensagem, M.flAtiva, M.dtCadastro, M.idUsuarioCadastro, "
+        "M.idContrato, COALESCE((SELECT P.nmPessoa FROM dbCorporativo.tbgPessoa P WHERE P.idPessoa = "
+        "M.idUsuarioCadastro AND EXISTS (SELECT 1 FROM dbCorporativo.segUsuario U WHERE U.idPessoa = "
+        "P.idPessoa)), :autor) AS nmUsuario "
+        "FROM dbVarzelonte.tbgMensagem M WHERE M.flAtiva = 1 AND M.idContrato = :idContrato "
+        "ORDER BY M.dtCadastro, M.idMensagem"));
+    qryDados.limpaParametros();
+    qryDados.setParam(QStringLiteral("autor"), AutorDesconhecido());
+    qryDados.setParam(QStringLiteral("idContrato"), idContrato);
+    Geral->AbreConexao(qryDados);
+
+    // Cards are removed later: one of them may be running the click that asked for this rebuild.
+    for (const QPointer<TfrmItemMensagem> &c : std::as_const(Lista))
+        if (c) {
+            c->hide();
+            m_cartoes->removeWidget(c);
+            c->onMontaMensagens = nullptr;
+            c->deleteLater();
+        }
+    Lista.clear();
+
+    for (qryDados.First(); !qryDados.Eof(); qryDados.Next()) {
+        auto *card = new TfrmItemMensagem(m_conteudo);
+        card->idMensagem = qryDados.FieldByName(QStringLiteral("idMensagem")).AsInteger();
+        card->lblTitulo->setText(qryDados.FieldByName(QStringLiteral("dsTitulo")).AsString());
+        card->lblUsuarioCadastro->setText(qryDados.FieldByName(QStringLiteral("nmUsuario")).AsString());
+        card->lblDtCadastro->setText(qryDados.FieldByName(QStringLiteral("dtCadastro"))
+                                         .AsDateTime()
+                                         .toString(QStringLiteral("dd/MM/yyyy")));
+        card->lblMensagem->setText(qryDados.FieldByName(QStringLiteral("dsMensagem")).AsString());
+        card->onMontaMensagens = [this] { agendaMontagem(); };
+        m_cartoes->insertWidget(m_cartoes->count() - 1, card);
+        card->show();
+        Lista << card;
+    }
+    qryDados.First();
+}
+
+void TfrmMensagens::agendaMontagem() {
+    QMetaObject::invokeMethod(
+        this, [this] { Guard([this] { MontaMensagens(); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMensagens::btnNovaMensagemClick() {
+    TfrmIncluirMensagem dlg;
+    const int r = dlg.ShowModal();
+    if (r == ModalResult::mrOk) {
+        SPItbgMensagem.limpaValores();
+        SPItbgMensagem.set(QStringLiteral("@dsTitulo"), dlg.edtTitulo->text());
+        SPItbgMensagem.set(QStringLiteral("@dsMensagem"), dlg.mmoMensagem->toPlainText());
+        SPItbgMensagem.set(QStringLiteral("@flAtiva"), true);
+        SPItbgMensagem.set(QStringLiteral("@dtCadastro"), Geral->DataServidor());
+        SPItbgMensagem.set(QStringLiteral("@idUsuarioCadastro"), Geral->idUsuario);
+        SPItbgMensagem.set(QStringLiteral("@idContrato"), idContrato);
+        SPItbgMensagem.ExecProc();
+    }
+    MontaMensagens();
+}
+
+void TfrmMensagens::btnDesativarTodasClick() {
+    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente desativar todas as mensagens?")) !=
+        Resultado::Sim)
+        return;
+    // All or none: a failure in the middle leaves every message as it was.
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
+    const bool propria = !con.InTransaction();
+    if (propria)
+        con.BeginTrans();
+    try {
+        for (TfrmItemMensagem *c : Cartoes()) {
+            SPUtbgMensagem_flAtiva.limpaValores();
+            SPUtbgMensagem_flAtiva.set(QStringLiteral("@idMensagem"), c->idMensagem);
+            SPUtbgMensagem_flAtiva.set(QStringLiteral("@flAtiva"), false);
+            SPUtbgMensagem_flAtiva.ExecProc();
+        }
+        if (propria)
+            con.CommitTrans();
+    } catch (...) {
+        if (propria && con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    }
+    MontaMensagens();
+}

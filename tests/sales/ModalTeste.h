@@ -1,0 +1,38 @@
+#pragma once
+// Modal windows in tests: the next one that opens is handed to a callback from inside its own
+// event loop, so a test can look at it and close it without sleeping.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+// `f` gets the modal window that is open when the event loop next runs (null when none opened).
+inline void naModal(std::function<void(QWidget *)> f) {
+    QTimer::singleShot(0, qApp, [f = std::move(f)] { f(QApplication::activeModalWidget()); });
+}
+
+// Offscreen windows are never activated by a window manager; keys need an active window with focus.
+inline void ativa(QWidget *w) {
+    QApplication::setActiveWindow(w->window());
+}
+
+template <class T> T *formDe(QWidget *modal) {
+    return modal ? modal->findChild<T *>() : nullptr;
+}
+
+// The user picks the item with key `chave` (the combo's activated signal, as a click does).
+inline void escolhe(QComboBox *cb, int chave) {
+    const int i = cb->findData(chave);
+    cb->setCurrentIndex(i);
+    emit cb->activated(i);
+}
+
+inline QStringList textos(const QComboBox *cb) {
+    QStringList r;
+    for (int i = 0; i < cb->count(); ++i)
+        r << cb->itemText(i);
+    return r;
+}
