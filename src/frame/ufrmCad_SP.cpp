@@ -84,19 +84,7 @@ void TfrmCad_SP::tbtCancelaClick() {
 }
 
 void TfrmCad_SP::tbtGravaClick() {
-    const TOperacao op = GetOp();
-    TResultadoGravacao r = TResultadoGravacao::Nada;
-    try {
-        r = ExecutaGravacao();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
-        return;
-    }
-    // A refused insert keeps the window inserting, with what was typed: there is no record to show
-    // or to hand back.
-    if (r == TResultadoGravacao::Recusado && op == TOperacao::i)
+    if (!GravaOuMantem())
         return;
     // The procedure has run: the window is past the save whatever the reload does.
     SetOp(TOperacao::b);

@@ -399,6 +399,17 @@ bool TfrmCadSPBase::Recusou(TProcedimento &sp) {
     return !r.isNull() && r.isValid() && r.toInt() == -1;
 }
 
+bool TfrmCadSPBase::GravaOuMantem() {
+    try {
+        return ExecutaGravacao() != TResultadoGravacao::Recusado;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
+        return false;
+    }
+}
+
 TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
     switch (GetOp()) {
     case TOperacao::i:

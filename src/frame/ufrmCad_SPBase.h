@@ -134,6 +134,9 @@ protected:
     // refused (its message shown) or nothing was to be saved; errors are raised.
     enum class TResultadoGravacao { Nada, Gravado, Recusado };
     TResultadoGravacao ExecutaGravacao();
+    // Runs the save and reports it. False when the window must stay as it is: an error was shown,
+    // or the procedure refused (-1) and what was typed stays for another try.
+    bool GravaOuMantem();
     // Reloads the list after a save that has already succeeded; an error of the reload is
     // reported on its own and never undoes the save.
     void RecarregaAposGravar();

@@ -142,18 +142,7 @@ void TfrmCad_SPMestreDetalhe::tbtCancelaClick() {
 }
 
 void TfrmCad_SPMestreDetalhe::tbtGravaClick() {
-    const TOperacao op = GetOp();
-    TResultadoGravacao r = TResultadoGravacao::Nada;
-    try {
-        r = ExecutaGravacao();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
-        return;
-    }
-    // A refused insert has no record the detail pages could act on: the window keeps editing.
-    if (r == TResultadoGravacao::Recusado && op == TOperacao::i)
+    if (!GravaOuMantem())
         return;
     SetOp(TOperacao::b);
     SelecionaPagina(tbsDados);

@@ -505,6 +505,26 @@ private slots:
         QCOMPARE(contaLinhas(), 6);
     }
 
+    // A refused update keeps the window editing what was typed, as a refused insert does.
+    void alteracaoRecusadaContinuaAlterando() {
+        TCadTesteSP f;
+        mostra(f);
+        f.dbg->setCurrentIndex(f.DTS->index(1, 0));
+        QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
+        f.edtNome->setText(QStringLiteral("RECUSA"));
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Alterar falhou!"));
+        QCOMPARE(f.GetOp(), TOperacao::u);
+        QCOMPARE(f.edtNome->text(), QStringLiteral("RECUSA"));
+        QVERIFY(f.tbtGrava->isEnabled());
+        QCOMPARE(Geral
+                     ->Volte(QStringLiteral("SELECT nmTeste FROM teste WHERE idTeste = 2"),
+                             QStringLiteral("nmTeste"))
+                     .toString(),
+                 QStringLiteral("Nome 2"));
+        f.tbtCancelaClick();
+    }
+
     void alteraEExclui() {
         TCadTesteSP f;
         mostra(f);
