@@ -13,13 +13,19 @@ int meses(const QDate &vencimento, const QDateTime &agora) {
     return (hoje.year() * 12 + hoje.month()) - (vencimento.year() * 12 + vencimento.month());
 }
 
-qint64 dias(const QDate &vencimento, const QDateTime &agora) { return vencimento.daysTo(agora.date()); }
+qint64 dias(const QDate &vencimento, const QDateTime &agora) {
+    return vencimento.daysTo(agora.date());
+}
 
 namespace {
 
-bool vencida(const QDate &vencimento, const QDateTime &agora) { return vencimento < agora.date(); }
+bool vencida(const QDate &vencimento, const QDateTime &agora) {
+    return vencimento < agora.date();
+}
 
-Dinheiro pct(Dinheiro valor, Percentual p) { return p ? valor.porcentagem(*p) : Dinheiro(); }
+Dinheiro pct(Dinheiro valor, Percentual p) {
+    return p ? valor.porcentagem(*p) : Dinheiro();
+}
 
 } // namespace
 
@@ -39,18 +45,21 @@ Dinheiro juros(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, 
     return Dinheiro::centavos(pct(valor, prJuros).emCentavos() * meses(vencimento, agora));
 }
 
-Dinheiro despesas(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, const TTipoCobranca &tipo) {
+Dinheiro despesas(Dinheiro valor, const QDate &vencimento, const QDateTime &agora,
+                  const TTipoCobranca &tipo) {
     if (dias(vencimento, agora) <= 30 || !tipo.prMulta || !tipo.prJuros)
         return {};
-    const Dinheiro base = valor.porcentagem(*tipo.prMulta) +
-                          Dinheiro::centavos(valor.porcentagem(*tipo.prJuros).emCentavos() * meses(vencimento, agora)) +
-                          valor;
+    const Dinheiro base =
+        valor.porcentagem(*tipo.prMulta) +
+        Dinheiro::centavos(valor.porcentagem(*tipo.prJuros).emCentavos() * meses(vencimento, agora)) + valor;
     return pct(base, tipo.despesaAdministrativa) + pct(base, tipo.despesaExtraJudicial) +
            pct(base, tipo.despesaJudicial);
 }
 
-TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, const TTipoCobranca &tipo) {
-    return {multa(valor, vencimento, agora, tipo.prMulta), igpm(valor, vencimento, agora, tipo.flUtilizarIGPM, tipo.prIGPM),
+TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agora,
+                  const TTipoCobranca &tipo) {
+    return {multa(valor, vencimento, agora, tipo.prMulta),
+            igpm(valor, vencimento, agora, tipo.flUtilizarIGPM, tipo.prIGPM),
             juros(valor, vencimento, agora, tipo.prJuros), despesas(valor, vencimento, agora, tipo)};
 }
 
@@ -58,7 +67,9 @@ TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agor
 
 namespace {
 
-bool nulo(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool nulo(sqlite3_value *v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 // Cents of a stored amount (reais, REAL or INTEGER).
 Dinheiro dinheiro(sqlite3_value *v) {
@@ -102,7 +113,9 @@ QDateTime agora(sqlite3_context *ctx) {
     return s ? s->agora() : QDateTime::currentDateTime();
 }
 
-void resulta(sqlite3_context *ctx, Dinheiro d) { sqlite3_result_double(ctx, d.emReais()); }
+void resulta(sqlite3_context *ctx, Dinheiro d) {
+    sqlite3_result_double(ctx, d.emReais());
+}
 
 // The invoice's value and due date, the first two arguments; false (result NULL) when missing.
 bool fatura(sqlite3_context *ctx, sqlite3_value **argv, Dinheiro &valor, QDate &vencimento) {
@@ -130,7 +143,8 @@ void fnIGPM(sqlite3_context *ctx, int, sqlite3_value **argv) {
     Dinheiro v;
     QDate d;
     if (fatura(ctx, argv, v, d))
-        resulta(ctx, igpm(v, d, agora(ctx), !nulo(argv[2]) && sqlite3_value_int(argv[2]) != 0, percentual(argv[3])));
+        resulta(ctx, igpm(v, d, agora(ctx), !nulo(argv[2]) && sqlite3_value_int(argv[2]) != 0,
+                          percentual(argv[3])));
 }
 
 void fnJuros(sqlite3_context *ctx, int, sqlite3_value **argv) {

@@ -7,5 +7,7 @@ void registraTodos(TServidorLocal &s) {
     registraSeguranca(s);
     registraCadastros(s);
     registraContratos(s);
+    registraFaturas(s);
+    registraPagamentos(s);
 }
 } // namespace Procedimentos

@@ -12,6 +12,8 @@ void registraTodos(TServidorLocal &s);
 void registraSeguranca(TServidorLocal &s);
 void registraCadastros(TServidorLocal &s);
 void registraContratos(TServidorLocal &s);
+void registraFaturas(TServidorLocal &s);
+void registraPagamentos(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {

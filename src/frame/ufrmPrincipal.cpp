@@ -1,14 +1,16 @@
 #include "ufrmPrincipal.h"
 
 #include "ufrmCadBairro.h"
-#include "ufrmCadContrato.h"
-#include "ufrmCadLote.h"
-#include "ufrmCadQuadra.h"
 #include "ufrmCadCidade.h"
 #include "ufrmCadEstado.h"
 #include "ufrmCadLogradouro.h"
 #include "ufrmCadTipoCobranca.h"
+#include "ufrmCadContrato.h"
+#include "ufrmCadLote.h"
+#include "ufrmCadQuadra.h"
 #include "ufrmCadTipoContrato.h"
+#include "ufrmBaixa.h"
+#include "ufrmBaixaFaturas.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -314,13 +316,13 @@ void TfrmPrincipal::ipodeCobrana1Click() {
 void TfrmPrincipal::ReajusteAnualParcelas1Click() {} // TfrmReajustesParcelas
 void TfrmPrincipal::AdiantamentoParcela1Click() {}   // TfrmAdiantamentoParcelas
 void TfrmPrincipal::EstornodeFaturas1Click() {}      // TfrmEstornarFaturas
-void TfrmPrincipal::Baixa1Click() {}                 // TfrmBaixa
+void TfrmPrincipal::Baixa1Click() { Geral->CriaForm<TfrmBaixa>(); }
 void TfrmPrincipal::Inad1Click() {}                  // TfrmImpInadimplencia
 void TfrmPrincipal::EstornodeFatura1Click() {}       // TfrmEstornoFaturas
 void TfrmPrincipal::HonorriosImobiliria1Click() {}   // TfrmImpDespesasImobiliaria
 void TfrmPrincipal::Lotes1Click() {}                 // TfrmImpLote
 void TfrmPrincipal::tbCadContratoClick() { Geral->CriaForm<TfrmCadContrato>(); }
-void TfrmPrincipal::tbBaixaFaturasClick() {}         // TfrmBaixaFaturas
+void TfrmPrincipal::tbBaixaFaturasClick() { Geral->CriaForm<TfrmBaixaFaturas>(); }
 void TfrmPrincipal::ImprimirCarn1Click() {}          // TfrmImpCarne
 void TfrmPrincipal::Usurios1Click() {}               // TfrmCadUsuario
 void TfrmPrincipal::Novidades1Click() {}             // TfrmBoasVindas, modal

@@ -9,6 +9,8 @@
 #include "IntegerEdt.h"
 #include "ModeloConsulta.h"
 #include "uDM.h"
+#include "ufraFaturamento.h"
+#include "ufraIPTU.h"
 #include "ufrmMensagens.h"
 #include "ufrmMontaListBox.h"
 
@@ -162,6 +164,8 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     tbsFaturamento = pagina("tbsFaturamento", QStringLiteral("Faturamento"));
     tbsAnexos = pagina("tbsAnexos", QStringLiteral("Anexos"));
     tbsIPTU = pagina("tbsIPTU", QStringLiteral("IPTU"));
+    tbsFaturamento->layout()->addWidget(new TfraFaturamento(this));
+    tbsIPTU->layout()->addWidget(new TfraIPTU(this));
     QtdAbasFixas = 1;
 
     auto *layPrincipal = new QVBoxLayout(tbsPrincipal);

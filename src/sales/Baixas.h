@@ -1,0 +1,93 @@
+#pragma once
+// The settlement of invoices and the cash report without their windows: the open-invoice query
+// with its late charges, the writing of one settlement through the payment procedures, and the
+// five datasets of the cash report.
+
+#include "Consulta.h"
+#include "Dinheiro.h"
+#include "Procedimento.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantHash>
+#include <QVector>
+
+#include <optional>
+
+class TConexaoBD;
+
+namespace Baixas {
+
+// Open invoices of the contract :idContrato with the four late charges computed by the database
+// from its clock, by due date.
+QString sqlFaturasAbertas();
+
+// One invoice as the settlement list holds it (its working copy of the charges).
+struct TLinhaBaixa {
+    int idFatura = 0;
+    Dinheiro valor, multa, juros, igpm, despesas;
+    Dinheiro pago() const { return valor + multa + juros + igpm + despesas; }
+};
+
+// One payment document registered in the documents dialog.
+struct TDocumentoBaixa {
+    int idTipoPagamento = 0;
+    QString nmTipoPagamento;
+    Dinheiro valor;
+    QString observacao;
+};
+
+// Who, where and when the settlement is recorded.
+struct TDestinoBaixa {
+    QDate dtPago;
+    int idUsuarioBaixa = 0;
+    int idFilialBaixa = 0;
+};
+
+// Writes one settlement through the payment procedures on `conexao`, inside the caller's
+// transaction: with documents, one payment for all the invoices; without, one payment with one
+// document of type 1 per invoice.
+class TGravaBaixa {
+public:
+    explicit TGravaBaixa(TConexaoBD *conexao);
+    void grava(const QVector<TLinhaBaixa> &linhas, const std::optional<QVector<TDocumentoBaixa>> &documentos,
+               const TDestinoBaixa &destino, int idUsuario);
+
+private:
+    int novoPagamento(int idUsuario, Dinheiro valor);
+    void documento(int idPagamento, Dinheiro valor, int idTipo, const QVariant &observacao);
+
+    TProcedimento SPIPagamento, SPIPagamentoDoc, SPIFaturaPagamento, spuFaturas;
+};
+
+// ---- Cash report
+
+struct TFiltroCaixa {
+    QDate inicio, fim;
+    int idFilial = 0;   // 0: every branch
+    int idUsuario = 0;  // 0: every user
+    int idContrato = 0; // 0 or less: every contract
+};
+
+// The settled invoices of the period (payment date from the start day to the end of the end day).
+QString sqlListaBaixas(const TFiltroCaixa &f);
+// The list grouped by one of its columns ("Usuario", "nmFilial", "nmTipoFatura") with Qtd and vlPago.
+QString sqlResumo(const TFiltroCaixa &f, const QString &coluna);
+// By payment type, each document counted once however many listed invoices it covers.
+QString sqlResumoFormaPagamento(const TFiltroCaixa &f);
+QVariantHash parametros(const TFiltroCaixa &f);
+
+// The five datasets of the cash report, by their report aliases.
+class TDadosCaixa {
+public:
+    explicit TDadosCaixa(TConexaoBD *conexao);
+    void monta(const TFiltroCaixa &f);
+
+    TConsulta qryRelatorio;            // "ListaBaixas"
+    TConsulta qryResumoUsuario;        // "ResumoUsuario"
+    TConsulta qryResumoFilial;         // "ResumoFilial"
+    TConsulta qryResumoTipoFatura;     // "TipoFatura"
+    TConsulta qryResumoFormaPagamento; // "FormaPagamento"
+};
+
+} // namespace Baixas

@@ -1,0 +1,256 @@
+#include "Faturas.h"
+
+#include "Conexao.h"
+#include "Consulta.h"
+
+namespace Faturas {
+
+std::optional<QString> cdBarras(qint64 idContrato, qint64 idFatura) {
+    if (idContrato < 0 || idFatura < 0 || idContrato > 9'999'999 || idFatura > 99'999'999)
+        return std::nullopt;
+    return QStringLiteral("13%1%2")
+        .arg(idContrato, 7, 10, QLatin1Char('0'))
+        .arg(idFatura, 8, 10, QLatin1Char('0'));
+}
+
+QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade) {
+    QVector<Dinheiro> parcelas;
+    if (quantidade <= 0)
+        return parcelas;
+    const Dinheiro cota = Dinheiro::centavos(Dinheiro::divArredonda(total.emCentavos(), quantidade));
+    parcelas.fill(cota, quantidade);
+    parcelas.last() = total - Dinheiro::centavos(cota.emCentavos() * (quantidade - 1));
+    return parcelas;
+}
+
+QDate dataDigitada(const QString &texto) {
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace Faturas
+
+namespace {
+
+// Longest count whose parcel text ("9999/9999") fits the 10 characters of `cdParcela`.
+constexpr int MaximoParcelas = 9999;
+
+QVector<TFaturaPlanejada> serie(int tipo, const QVector<Dinheiro> &valores, const QDate &base) {
+    QVector<TFaturaPlanejada> r;
+    const int n = int(valores.size());
+    for (int i = 0; i < n; ++i) {
+        TFaturaPlanejada f;
+        f.idTipoFatura = tipo;
+        // Each due date from the base, never chained: 31/01 gives 28/02, then 31/03.
+        f.dtVencimento = base.addMonths(i);
+        f.cdReferencia = (tipo == Faturas::Entrada ? QStringLiteral("E") : QString()) +
+                         f.dtVencimento.toString(QStringLiteral("MM/yyyy"));
+        f.cdParcela = QStringLiteral("%1/%2").arg(i + 1).arg(n);
+        f.vlFatura = valores.at(i);
+        r.push_back(f);
+    }
+    return r;
+}
+
+QDate dataDoBanco(const TCampo &c) {
+    return c.IsNull() ? QDate() : c.AsDate();
+}
+
+} // namespace
+
+TFaturamento::TFaturamento(TConexaoBD &conexao)
+    : m_conexao(conexao), m_spi(&conexao, QStringLiteral("dbo.SPIFatura")),
+      m_spd(&conexao, QStringLiteral("dbo.SPDtbgFatura2")),
+      m_spuValor(&conexao, QStringLiteral("SPUfatura_Valor")),
+      m_spuVencimento(&conexao, QStringLiteral("SPUfatura_Vencimento;1")) {}
+
+QVector<TFaturaPlanejada> TFaturamento::planeja(const TTermosFaturamento &t) {
+    QVector<TFaturaPlanejada> r;
+    // A contract without an entry value has no entry series, whatever its count says.
+    if (t.qtdParcelasEntrada > 0 && t.vlEntrada > Dinheiro()) {
+        if (t.qtdParcelasEntrada > MaximoParcelas)
+            throw ERecusaFatura(QStringLiteral("A quantidade de parcelas da entrada é inválida."));
+        if (!t.dtVencimentoEntrada.isValid())
+            throw ERecusaFatura(
+                QStringLiteral("Informe uma data válida para o vencimento da 1ª parcela da entrada."));
+        const QVector<Dinheiro> valores = Faturas::divideEmParcelas(t.vlEntrada, t.qtdParcelasEntrada);
+        if (valores.last() <= Dinheiro() || valores.first() <= Dinheiro())
+            throw ERecusaFatura(QStringLiteral("O valor da entrada não pode ser dividido em %1 parcelas.")
+                                    .arg(t.qtdParcelasEntrada));
+        r += serie(Faturas::Entrada, valores, t.dtVencimentoEntrada);
+    }
+    if (t.qtdParcelas > 0) {
+        if (t.qtdParcelas > MaximoParcelas)
+            throw ERecusaFatura(QStringLiteral("A quantidade de parcelas do lote é inválida."));
+        if (!t.dtPrimeiroVencimento.isValid())
+            throw ERecusaFatura(
+                QStringLiteral("Informe uma data válida para o vencimento da 1ª parcela do lote."));
+        if (t.vlParcela <= Dinheiro())
+            throw ERecusaFatura(QStringLiteral("Informe o valor da parcela do lote."));
+        r += serie(Faturas::Lote, QVector<Dinheiro>(t.qtdParcelas, t.vlParcela), t.dtPrimeiroVencimento);
+    }
+    return r;
+}
+
+bool TFaturamento::ExistemFaturas(int idContrato) {
+    TConsulta q(&m_conexao,
+                QStringLiteral("SELECT COUNT(*) AS n FROM dbVarzelonte.fatura WHERE idContrato = :id "
+                               "AND flDeletado = 0 AND idTipoFatura IN (1, 2)"));
+    q.setParam(QStringLiteral("id"), idContrato);
+    q.Open();
+    return q.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+}
+
+int TFaturamento::GeraFaturas(int idContrato) {
+    m_conexao.BeginTrans();
+    try {
+        TConsulta q(
+            &m_conexao,
+            QStringLiteral(
+                "SELECT flCancelado, vlEntrada, COALESCE(qtdParcelasEntrada, 1) AS qtdParcelasEntrada, "
+                "dtVencimentoEntrada, qtdParcelas, vlParcela, dtPrimeiroVencimento "
+                "FROM dbVarzelonte.contrato WHERE idContrato = :id"));
+        q.setParam(QStringLiteral("id"), idContrato);
+        q.Open();
+        if (q.IsEmpty())
+            throw ERecusaFatura(QStringLiteral("Contrato Não Identificado!"));
+        if (q.FieldByName(QStringLiteral("flCancelado")).AsInteger() != 0)
+            throw ERecusaFatura(QStringLiteral("Operação não permitida. O contrato está cancelado."));
+        if (ExistemFaturas(idContrato))
+            throw ERecusaFatura(QStringLiteral("Já existem faturas para esse contrato."));
+        TTermosFaturamento t;
+        t.vlEntrada = q.FieldByName(QStringLiteral("vlEntrada")).AsDinheiro();
+        t.qtdParcelasEntrada = q.FieldByName(QStringLiteral("qtdParcelasEntrada")).AsInteger();
+        t.dtVencimentoEntrada = dataDoBanco(q.FieldByName(QStringLiteral("dtVencimentoEntrada")));
+        t.qtdParcelas = q.FieldByName(QStringLiteral("qtdParcelas")).AsInteger();
+        t.vlParcela = q.FieldByName(QStringLiteral("vlParcela")).AsDinheiro();
+        t.dtPrimeiroVencimento = dataDoBanco(q.FieldByName(QStringLiteral("dtPrimeiroVencimento")));
+        const QVector<TFaturaPlanejada> plano = planeja(t);
+        for (const TFaturaPlanejada &f : plano)
+            insere(idContrato, f);
+        m_conexao.CommitTrans();
+        return int(plano.size());
+    } catch (...) {
+        m_conexao.RollbackTrans();
+        throw;
+    }
+}
+
+int TFaturamento::insere(int idContrato, const TFaturaPlanejada &f) {
+    m_spi.set(QStringLiteral("@idContrato"), idContrato)
+        .set(QStringLiteral("@cdReferencia"), f.cdReferencia)
+        .set(QStringLiteral("@vlFatura"), QVariant::fromValue(f.vlFatura))
+        .set(QStringLiteral("@dtVencimento"), f.dtVencimento)
+        .set(QStringLiteral("@cdParcela"), f.cdParcela)
+        .set(QStringLiteral("@idTipoFatura"), f.idTipoFatura);
+    m_spi.ExecProc();
+    return m_spi.get(QStringLiteral("@idFatura")).toInt();
+}
+
+void TFaturamento::exclui(int idFatura) {
+    m_spd.set(QStringLiteral("@idFatura"), idFatura);
+    m_spd.ExecProc();
+}
+
+void TFaturamento::exclui(const QList<int> &idFaturas) {
+    m_conexao.BeginTrans();
+    try {
+        for (int id : idFaturas)
+            exclui(id);
+        m_conexao.CommitTrans();
+    } catch (...) {
+        m_conexao.RollbackTrans();
+        throw;
+    }
+}
+
+void TFaturamento::alteraValor(int idFatura, Dinheiro valor) {
+    m_spuValor.set(QStringLiteral("@idFatura"), idFatura)
+        .set(QStringLiteral("@vlFatura"), QVariant::fromValue(valor));
+    m_spuValor.ExecProc();
+}
+
+void TFaturamento::alteraVencimento(int idFatura, const QDate &vencimento) {
+    m_spuVencimento.set(QStringLiteral("@idFatura"), idFatura)
+        .set(QStringLiteral("@dtVencimento"), vencimento);
+    m_spuVencimento.ExecProc();
+}
+
+bool TFaturamento::existeIPTU(int idContrato, const QString &ano) {
+    TConsulta q(&m_conexao,
+                QStringLiteral("SELECT COUNT(*) AS n FROM dbVarzelonte.fatura WHERE idContrato = :c "
+                               "AND idTipoFatura = 3 AND cdReferencia = :r AND flDeletado = 0"));
+    q.setParam(QStringLiteral("c"), idContrato).setParam(QStringLiteral("r"), ano.trimmed());
+    q.Open();
+    return q.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+}
+
+void TFaturamento::MontaFaturas(TConsulta &qry, int idContrato, bool iptu) {
+    qry.Close();
+    qry.setSQL(
+        QStringLiteral(
+            "SELECT F.idFatura, F.idContrato, F.cdReferencia, F.vlFatura, F.vlPago, F.dtVencimento, "
+            "F.dtPago, C.nmCliente, C.cdRG, C.cdCPF, U.nmLogin, F.cdParcela "
+            "FROM dbVarzelonte.fatura F "
+            "JOIN dbVarzelonte.contrato C ON C.idContrato = F.idContrato "
+            "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
+            "WHERE F.idContrato = :id AND F.flDeletado = 0 AND %1 "
+            "ORDER BY %2")
+            .arg(iptu ? QStringLiteral("F.idTipoFatura = 3") : QStringLiteral("F.idTipoFatura IN (1, 2)"),
+                 iptu ? QStringLiteral("F.dtVencimento, F.idFatura")
+                      : QStringLiteral("F.idTipoFatura, F.dtVencimento, F.idFatura")));
+    qry.setParam(QStringLiteral("id"), idContrato);
+    qry.Open();
+}
+
+TFaturamento::TParcelas TFaturamento::MontaParcelasImpressao(const QList<int> &chaves) {
+    TParcelas r;
+    if (chaves.isEmpty())
+        return r;
+    // The keys are bound, one parameter each.
+    QStringList marcas;
+    for (int i = 0; i < chaves.size(); ++i)
+        marcas << QStringLiteral(":k%1").arg(i);
+    TConsulta q(
+        &m_conexao,
+        QStringLiteral(
+            "SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, "
+            "COALESCE(C.qtdParcelasEntrada, 1) AS qtdParcelasEntrada, C.qtdParcelas, C.nmCliente, C.cdRG, "
+            "C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, Q.cdQuadra, LO.cdLote, "
+            "LO.cdMatricula, LO.cdImovel, LO.cdLocalidadeCartografica, E.sgEstado AS sgEstadoLote, "
+            "B.nmBairro AS nmBairroLote, CI.nmCidade AS nmCidadeLote, LL.dsLogradouro AS dsLogradouroLote, "
+            "LL.cdCEP AS cdCEPLote, LO.nnVarzelonte AS nnVarzelonteLote "
+            "FROM dbVarzelonte.fatura F "
+            "JOIN dbVarzelonte.contrato C ON C.idContrato = F.idContrato "
+            "LEFT JOIN dbVarzelonte.logradouro L ON L.idLogradouro = C.idLogradouro "
+            "LEFT JOIN dbVarzelonte.lote LO ON LO.idLote = C.idLote "
+            "LEFT JOIN dbVarzelonte.quadra Q ON Q.idQuadra = LO.idQuadra "
+            "LEFT JOIN dbVarzelonte.estado E ON E.idEstado = LO.idUF "
+            "LEFT JOIN dbVarzelonte.bairro B ON B.idBairro = LO.idBairro "
+            "LEFT JOIN dbVarzelonte.cidade CI ON CI.idCidade = LO.idCidade "
+            "LEFT JOIN dbVarzelonte.logradouro LL ON LL.idLogradouro = LO.idLogradouro "
+            "WHERE F.idFatura IN (%1) "
+            "ORDER BY F.idTipoFatura, F.dtVencimento, F.idFatura")
+            .arg(marcas.join(QStringLiteral(", "))));
+    for (int i = 0; i < chaves.size(); ++i)
+        q.setParam(QStringLiteral("k%1").arg(i), chaves.at(i));
+    q.Open();
+    r.campos = q.Campos();
+    r.campos << QStringLiteral("cdBarras");
+    const int iContrato = q.indiceCampo(QStringLiteral("idContrato"));
+    const int iFatura = q.indiceCampo(QStringLiteral("idFatura"));
+    for (const QVector<QVariant> &linha : q.Linhas()) {
+        const qint64 idContrato = linha.at(iContrato).toLongLong();
+        const qint64 idFatura = linha.at(iFatura).toLongLong();
+        const std::optional<QString> codigo = Faturas::cdBarras(idContrato, idFatura);
+        if (!codigo)
+            throw ERecusaFatura(
+                QStringLiteral("Não é possível imprimir a fatura %1 do contrato %2: o número não "
+                               "cabe no código de barras.")
+                    .arg(idFatura)
+                    .arg(idContrato));
+        QVector<QVariant> l = linha;
+        l << *codigo;
+        r.linhas << l;
+    }
+    return r;
+}

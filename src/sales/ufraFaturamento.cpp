@@ -1,0 +1,349 @@
+#include "ufraFaturamento.h"
+
+#include "Aplicacao.h"
+#include "Consulta.h"
+#include "FloatEdt.h"
+#include "Geral.h"
+#include "uDM.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *editData(const char *nome, QWidget *pai) {
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    e->setMaximumWidth(100);
+    return e;
+}
+
+template <class T> T *nomeado(T *w, const char *nome, int tag = 0) {
+    w->setObjectName(QString::fromLatin1(nome));
+    if (tag)
+        TGeralSeguranca::setTag(w, tag);
+    return w;
+}
+
+QToolButton *botaoBarra(const QString &texto, const char *nome, int tag, QWidget *pai) {
+    auto *b = nomeado(new QToolButton(pai), nome, tag);
+    b->setText(texto);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(false);
+    return b;
+}
+
+QWidget *rotulado(const QString &rotulo, QWidget *campo, QWidget *pai) {
+    auto *w = new QWidget(pai);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(new QLabel(rotulo, w));
+    l->addWidget(campo);
+    return w;
+}
+
+} // namespace
+
+void TfraFaturamento::monta() {
+    setObjectName(QStringLiteral("Faturamento"));
+    auto *raiz = new QVBoxLayout(this);
+
+    auto *barra = new QHBoxLayout;
+    btnMarcarDesmarcar = botaoBarra(QStringLiteral("Marcar/Desmarcar"), "btnMarcarDesmarcar", 0, this);
+    tbGerarFaturas = botaoBarra(QStringLiteral("Gerar Faturas"), "tbGerarFaturas", 28000005, this);
+    tbImprimirFaturas = botaoBarra(QStringLiteral(" Imprimir Fatura"), "tbImprimirFaturas", 0, this);
+    tbExcluirFaturas = botaoBarra(QStringLiteral("Excluir Faturas"), "tbExcluirFaturas", 28000006, this);
+    for (QToolButton *b : {btnMarcarDesmarcar, tbGerarFaturas, tbImprimirFaturas, tbExcluirFaturas})
+        barra->addWidget(b);
+    barra->addStretch();
+    raiz->addLayout(barra);
+
+    auto *grupo = new QGroupBox(QStringLiteral("Dados Alteração de Faturas"), this);
+    auto *g = new QHBoxLayout(grupo);
+    edtVencIni = editData("edtVencIni", grupo);
+    edtVencFim = editData("edtVencFim", grupo);
+    btnSelecionar = nomeado(new QPushButton(QStringLiteral("Selecionar"), grupo), "btnSelecionar");
+    edtVlFatura = nomeado(new TFloatEdt(grupo), "edtVlFatura");
+    edtVlFatura->setMaximumWidth(110);
+    edtVlFatura->setAlignment(Qt::AlignRight);
+    btnAlteraValor =
+        nomeado(new QPushButton(QStringLiteral("Alterar Valor"), grupo), "btnAlteraValor", 28000007);
+    edtDtVencFatura = editData("edtDtVencFatura", grupo);
+    chkIncrementaVencimento =
+        nomeado(new QCheckBox(QStringLiteral("Incrementar Mês"), grupo), "chkIncrementaVencimento");
+    chkIncrementaVencimento->setChecked(true);
+    chkIncrementaVencimento->setToolTip(QStringLiteral(
+        "Se Marcado o Vencimento será Incrementa mes a mes a partir deste vencimento inicial"));
+    btnAlterarVencimentoFatura = nomeado(new QPushButton(QStringLiteral("Alterar Vencimento"), grupo),
+                                         "btnAlterarVencimentoFatura", 28000008);
+    g->addWidget(rotulado(QStringLiteral("Vencimento Inicial"), edtVencIni, grupo));
+    g->addWidget(rotulado(QStringLiteral("Vencimento Final"), edtVencFim, grupo));
+    g->addWidget(btnSelecionar, 0, Qt::AlignBottom);
+    g->addSpacing(16);
+    g->addWidget(rotulado(QStringLiteral("Valor"), edtVlFatura, grupo));
+    g->addWidget(btnAlteraValor, 0, Qt::AlignBottom);
+    g->addSpacing(16);
+    g->addWidget(rotulado(QStringLiteral("Vencimento"), edtDtVencFatura, grupo));
+    g->addWidget(chkIncrementaVencimento, 0, Qt::AlignBottom);
+    g->addWidget(btnAlterarVencimentoFatura, 0, Qt::AlignBottom);
+    g->addStretch();
+    raiz->addWidget(grupo);
+
+    lsvFaturas = nomeado(new QTreeWidget(this), "lsvFaturas");
+    lsvFaturas->setRootIsDecorated(false);
+    lsvFaturas->setUniformRowHeights(true);
+    lsvFaturas->setAllColumnsShowFocus(true);
+    lsvFaturas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lsvFaturas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lsvFaturas->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
+                                             "border-bottom: 1px solid #d8d8d8; }"));
+    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Valor"),
+                                 QStringLiteral("Vencimento"), QStringLiteral("Cód. Barras"),
+                                 QStringLiteral("Parcela"), QStringLiteral("dt. Pago"),
+                                 QStringLiteral("Pago"), QStringLiteral("Usuário Baixa")});
+    lsvFaturas->header()->setSectionsClickable(false);
+    lsvFaturas->header()->setSectionsMovable(false);
+    const int larguras[] = {100, 100, 100, 150, 70, 100, 100, 120};
+    for (int i = 0; i < 8; ++i)
+        lsvFaturas->setColumnWidth(i, larguras[i]);
+    lsvFaturas->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    lsvFaturas->headerItem()->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+    raiz->addWidget(lsvFaturas, 1);
+
+    connect(btnMarcarDesmarcar, &QToolButton::clicked, this,
+            [this] { Guard([this] { btnMarcarDesmarcarClick(); }); });
+    connect(tbGerarFaturas, &QToolButton::clicked, this,
+            [this] { Guard([this] { tbGerarFaturasClick(); }); });
+    connect(tbImprimirFaturas, &QToolButton::clicked, this,
+            [this] { Guard([this] { tbImprimirFaturasClick(); }); });
+    connect(tbExcluirFaturas, &QToolButton::clicked, this,
+            [this] { Guard([this] { tbExcluirFaturasClick(); }); });
+    connect(btnSelecionar, &QPushButton::clicked, this, [this] { Guard([this] { btnSelecionarClick(); }); });
+    connect(btnAlteraValor, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnAlteraValorClick(); }); });
+    connect(btnAlterarVencimentoFatura, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnAlterarVencimentoFaturaClick(); }); });
+}
+
+void TfraFaturamento::limpa() {
+    lsvFaturas->clear();
+}
+
+void TfraFaturamento::MontaFaturas() {
+    TConsulta qry(&DM->ADOConnectionVarzelonte);
+    faturamento().MontaFaturas(qry, ChaveID(), false);
+    preencheLista(lsvFaturas, qry, true);
+}
+
+void TfraFaturamento::tbGerarFaturasClick() {
+    if (recusaCancelado())
+        return;
+    if (faturamento().ExistemFaturas(ChaveID())) {
+        Geral->MSG_OK(QStringLiteral("Já existem faturas para esse contrato."));
+        return;
+    }
+    if (ChaveID() <= 0) {
+        Geral->MSG_OK(QStringLiteral("Contrato Não Identificado!"), true);
+        return;
+    }
+    try {
+        faturamento().GeraFaturas(ChaveID());
+    } catch (const ERecusaFatura &e) {
+        // Another workstation may have generated the series meanwhile.
+        const bool informacao = e.Message() == QLatin1String("Já existem faturas para esse contrato.");
+        Geral->MSG_OK(e.Message(), !informacao);
+    }
+    MontaFaturas();
+}
+
+void TfraFaturamento::btnMarcarDesmarcarClick() {
+    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lsvFaturas->topLevelItem(i);
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void TfraFaturamento::btnSelecionarClick() {
+    const QDate inicio = Faturas::dataDigitada(edtVencIni->text());
+    if (!inicio.isValid()) {
+        Geral->MSG_OK(QStringLiteral("Informe a data Inicial"));
+        edtVencIni->setFocus();
+        return;
+    }
+    const QDate fim = Faturas::dataDigitada(edtVencFim->text());
+    if (!fim.isValid()) {
+        Geral->MSG_OK(QStringLiteral("Informe a data Final"));
+        edtVencFim->setFocus();
+        return;
+    }
+    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lsvFaturas->topLevelItem(i);
+        const QDate vencimento = item->data(0, PapelVencimento).toDate();
+        const bool marca = !pago(item) && vencimento >= inicio && vencimento <= fim;
+        item->setCheckState(0, marca ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+namespace {
+// The checked items that may be changed; paid ones are counted apart.
+QList<QTreeWidgetItem *> marcadosAbertos(QTreeWidget *lista, int &pagos) {
+    QList<QTreeWidgetItem *> r;
+    pagos = 0;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lista->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        if (TfraFaturasContrato::pago(item))
+            ++pagos;
+        else
+            r << item;
+    }
+    return r;
+}
+
+void avisaPagas(int pagos) {
+    if (pagos > 0)
+        Geral->MSG_OK(
+            QStringLiteral("Faturas pagas não podem ser alteradas. Faturas pagas marcadas: %1.").arg(pagos));
+}
+} // namespace
+
+void TfraFaturamento::btnAlteraValorClick() {
+    if (recusaCancelado())
+        return;
+    const Dinheiro valor = edtVlFatura->Dinheiro();
+    if (valor <= Dinheiro()) {
+        Geral->MSG_OK(QStringLiteral("Informe o Valor da Fatura"), true);
+        edtVlFatura->setFocus();
+        return;
+    }
+    if (chavesMarcadas(lsvFaturas).isEmpty()) {
+        Geral->MSG_OK(QStringLiteral("Não Foi Selecionado nenhuma parcela para Alteracao de Valor"), true);
+        lsvFaturas->setFocus();
+        return;
+    }
+    int pagos = 0;
+    const QList<QTreeWidgetItem *> itens = marcadosAbertos(lsvFaturas, pagos);
+    avisaPagas(pagos);
+    int sucessos = 0;
+    for (QTreeWidgetItem *item : itens) {
+        try {
+            faturamento().alteraValor(chave(item), valor);
+            item->setText(1, valor.formatado());
+            ++sucessos;
+        } catch (const Exception &) {
+            // Counted below; the other invoices still change.
+        }
+    }
+    const int tentativas = int(itens.size());
+    if (sucessos == tentativas)
+        Geral->MSG_OK(QStringLiteral("%1 Parcelas Tiveram seu Valor de Fatura Atualizada").arg(sucessos));
+    else
+        Geral->MSG_OK(
+            QStringLiteral("%1 Parcelas Deram Erro ao Atualizar a Fatura").arg(tentativas - sucessos), true);
+    edtVlFatura->setValor(0);
+    edtVencIni->clear();
+    edtVencFim->clear();
+}
+
+void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
+    if (recusaCancelado())
+        return;
+    const QDate digitada = Faturas::dataDigitada(edtDtVencFatura->text());
+    if (!digitada.isValid()) {
+        Geral->MSG_OK(QStringLiteral("Informe uma data Valida pro Vencimento"), true);
+        edtDtVencFatura->setFocus();
+        return;
+    }
+    if (chavesMarcadas(lsvFaturas).isEmpty()) {
+        Geral->MSG_OK(QStringLiteral("Não Foi Selecionado nenhuma parcela para Alteracao de Vencimento"),
+                      true);
+        lsvFaturas->setFocus();
+        return;
+    }
+    int pagos = 0;
+    const QList<QTreeWidgetItem *> itens = marcadosAbertos(lsvFaturas, pagos);
+    avisaPagas(pagos);
+    const bool incrementa = chkIncrementaVencimento->isChecked();
+    int sucessos = 0;
+    int meses = 0;
+    for (QTreeWidgetItem *item : itens) {
+        // From the typed date each time, so the day returns to the typed one when the month allows it.
+        const QDate vencimento = incrementa ? digitada.addMonths(meses++) : digitada;
+        try {
+            faturamento().alteraVencimento(chave(item), vencimento);
+            item->setText(2, vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            item->setData(0, PapelVencimento, vencimento);
+            ++sucessos;
+        } catch (const Exception &) {
+            // Counted below; the month still moves on.
+        }
+    }
+    const int tentativas = int(itens.size());
+    if (sucessos == tentativas)
+        Geral->MSG_OK(
+            QStringLiteral("%1 Parcelas Tiveram seu Vencimento de Fatura Atualizada").arg(sucessos));
+    else
+        Geral->MSG_OK(
+            QStringLiteral("%1 Parcelas Deram Erro ao Atualizar a Fatura").arg(tentativas - sucessos), true);
+    edtDtVencFatura->clear();
+    edtVencIni->clear();
+    edtVencFim->clear();
+}
+
+void TfraFaturamento::tbExcluirFaturasClick() {
+    if (recusaCancelado())
+        return;
+    if (lsvFaturas->topLevelItemCount() == 0) {
+        Geral->MSG_OK(QStringLiteral("Contrato Sem Faturas Lançadas!"));
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lsvFaturas);
+    if (!chaves.isEmpty()) {
+        int pagos = 0;
+        marcadosAbertos(lsvFaturas, pagos);
+        if (pagos > 0) {
+            Geral->MSG_OK(
+                QStringLiteral("Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas "
+                               "para poder excluir!"));
+            return;
+        }
+        if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir as %1 fatura(s) selecionada(s)?")
+                                   .arg(chaves.size())) != Resultado::Sim)
+            return;
+        try {
+            faturamento().exclui(chaves);
+        } catch (...) {
+            MontaFaturas();
+            throw;
+        }
+        Geral->MSG_OK(QStringLiteral("Fatura(s) excluída(s) com sucesso!"));
+    }
+    MontaFaturas();
+}
+
+void TfraFaturamento::tbImprimirFaturasClick() {
+    if (recusaCancelado())
+        return;
+    if (lsvFaturas->topLevelItemCount() == 0) {
+        Geral->MSG_OK(QStringLiteral("Não Existe Faturas para serem Impressas."));
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lsvFaturas);
+    if (chaves.isEmpty()) {
+        Geral->MSG_OK(QStringLiteral("Selecione as Faturas que Deseja Imprimir."));
+        return;
+    }
+    imprimeCarne(chaves, QStringLiteral("Carnê.fr3"));
+}

@@ -1,0 +1,151 @@
+#include "ufraIPTU.h"
+
+#include "Aplicacao.h"
+#include "Consulta.h"
+#include "Geral.h"
+#include "uDM.h"
+#include "ufrmGerarIPTU.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+void TfraIPTU::monta() {
+    setObjectName(QStringLiteral("tsiptu"));
+    auto *raiz = new QVBoxLayout(this);
+    auto *pnl2 = new QWidget(this);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    auto *barra = new QHBoxLayout(pnl2);
+    barra->setContentsMargins(0, 0, 0, 0);
+    btnGerarIpTu = new QPushButton(QStringLiteral("Gerar IPTU"), pnl2);
+    btnGerarIpTu->setObjectName(QStringLiteral("btnGerarIpTu"));
+    TGeralSeguranca::setTag(btnGerarIpTu, 28000009);
+    btnExcluirIPTU = new QPushButton(QStringLiteral("Excluir IPTU"), pnl2);
+    btnExcluirIPTU->setObjectName(QStringLiteral("btnExcluirIPTU"));
+    TGeralSeguranca::setTag(btnExcluirIPTU, 28000010);
+    btnImprimirPitu = new QPushButton(QStringLiteral("Imprimir IPTU"), pnl2);
+    btnImprimirPitu->setObjectName(QStringLiteral("btnImprimirPitu"));
+    for (QPushButton *b : {btnGerarIpTu, btnExcluirIPTU, btnImprimirPitu})
+        barra->addWidget(b);
+    barra->addStretch();
+    raiz->addWidget(pnl2);
+
+    lvIptu = new QTreeWidget(this);
+    lvIptu->setObjectName(QStringLiteral("lvIptu"));
+    lvIptu->setRootIsDecorated(false);
+    lvIptu->setUniformRowHeights(true);
+    lvIptu->setAllColumnsShowFocus(true);
+    lvIptu->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvIptu->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvIptu->setHeaderLabels({QStringLiteral("Ano Referênica"), QStringLiteral("Valor"),
+                             QStringLiteral("Vencimento"), QStringLiteral("Parcela"),
+                             QStringLiteral("dt. Pago"), QStringLiteral("Pago"),
+                             QStringLiteral("Usuário Baixa")});
+    lvIptu->header()->setSectionsClickable(false);
+    lvIptu->header()->setSectionsMovable(false);
+    const int larguras[] = {100, 100, 100, 80, 100, 100, 230};
+    for (int i = 0; i < 7; ++i)
+        lvIptu->setColumnWidth(i, larguras[i]);
+    lvIptu->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    raiz->addWidget(lvIptu, 1);
+
+    connect(btnGerarIpTu, &QPushButton::clicked, this, [this] { Guard([this] { btnGerarIpTuClick(); }); });
+    connect(btnExcluirIPTU, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnExcluirIPTUClick(); }); });
+    connect(btnImprimirPitu, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnImprimirPituClick(); }); });
+}
+
+void TfraIPTU::limpa() {
+    lvIptu->clear();
+}
+
+void TfraIPTU::MontaIPTU() {
+    TConsulta qry(&DM->ADOConnectionVarzelonte);
+    faturamento().MontaFaturas(qry, ChaveID(), true);
+    preencheLista(lvIptu, qry, false);
+}
+
+void TfraIPTU::btnGerarIpTuClick() {
+    if (recusaCancelado())
+        return;
+    if (ChaveID() <= 0) {
+        Geral->MSG_OK(QStringLiteral("Contrato Não Identificado!"), true);
+        return;
+    }
+    TfrmGerarIPTU dlg(Geral->dtServidor.date());
+    if (dlg.ShowModal() != ModalResult::mrOk)
+        return;
+    const QString ano = dlg.Ano();
+    bool existe = false;
+    for (int i = 0; i < lvIptu->topLevelItemCount() && !existe; ++i)
+        existe = lvIptu->topLevelItem(i)->text(0).startsWith(ano);
+    // The list may be stale: another workstation may have billed the year meanwhile.
+    if (existe || faturamento().existeIPTU(ChaveID(), ano)) {
+        Geral->MSG_OK(QStringLiteral("Já existe uma Fatura de IPTU pro Ano Informado"), true);
+        return;
+    }
+    TFaturaPlanejada f;
+    f.idTipoFatura = Faturas::IPTU;
+    f.cdReferencia = ano;
+    f.cdParcela = QStringLiteral("1/1");
+    f.vlFatura = dlg.Valor();
+    f.dtVencimento = dlg.Vencimento();
+    try {
+        faturamento().insere(ChaveID(), f);
+    } catch (const Exception &) {
+        Geral->MSG_OK(QStringLiteral("Erro Ao Gerar Fatura"), true);
+        return;
+    }
+    MontaIPTU();
+}
+
+void TfraIPTU::btnExcluirIPTUClick() {
+    if (recusaCancelado())
+        return;
+    if (lvIptu->topLevelItemCount() == 0) {
+        Geral->MSG_OK(QStringLiteral("Contrato Sem Faturas IPTU Lançadas!"));
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lvIptu);
+    for (int i = 0; i < lvIptu->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lvIptu->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked && pago(item)) {
+            Geral->MSG_OK(
+                QStringLiteral("Foi Selecionado IPTUs pago na exclusão, desmarque os que já estão pago "
+                               "para poder excluir!"));
+            return;
+        }
+    }
+    if (!chaves.isEmpty()) {
+        if (Geral->MSG_SIM_NAO(
+                QStringLiteral("Deseja realmente excluir as %1 fatura(s) de IPTU selecionada(s)?")
+                    .arg(chaves.size())) != Resultado::Sim)
+            return;
+        try {
+            faturamento().exclui(chaves);
+        } catch (...) {
+            MontaIPTU();
+            throw;
+        }
+        Geral->MSG_OK(QStringLiteral("Fatura(s) excluída(s) com sucesso!"));
+    }
+    MontaIPTU();
+}
+
+void TfraIPTU::btnImprimirPituClick() {
+    if (recusaCancelado())
+        return;
+    if (lvIptu->topLevelItemCount() == 0) {
+        Geral->MSG_OK(QStringLiteral("Não Existe IPTU para serem Impressas."));
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lvIptu);
+    if (chaves.isEmpty()) {
+        Geral->MSG_OK(QStringLiteral("Selecione as Faturas que Deseja Imprimir."));
+        return;
+    }
+    imprimeCarne(chaves, QStringLiteral("CarneIPTU.fr3"));
+}

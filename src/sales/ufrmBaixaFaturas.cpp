@@ -1,0 +1,586 @@
+#include "ufrmBaixaFaturas.h"
+
+#include "Aplicacao.h"
+#include "ClickableLabel.h"
+#include "Configuracao.h"
+#include "FloatEdt.h"
+#include "Geral.h"
+#include "uDM.h"
+#include "ufrmBaixaDocumentoVarzelonte.h"
+#include "ufrmEditarMultaJuros.h"
+#include "ufrmMensagens.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Each amount cell keeps its cents beside the "%f" text it shows; the cents are what is summed.
+constexpr int RoleCentavos = Qt::UserRole + 1;
+
+const char *const CorBotao = "#E3ECEE";      // $EEECE3
+const char *const CorBotaoSobre = "#CEDEE1"; // $E1DECE
+
+QLabel *rotulo(const QString &texto, QWidget *pai) {
+    return new QLabel(texto, pai);
+}
+
+} // namespace
+
+TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget *parent)
+    : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte), qryDiversos(&DM->ADOConnectionVarzelonte) {
+    setObjectName(QStringLiteral("frmBaixaFaturas"));
+    setWindowTitle(QStringLiteral("Baixa de Faturas"));
+
+    // ---- Contract
+    edtCodigo = new QLineEdit(this);
+    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->setMaxLength(10);
+    actCodigo = edtCodigo->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                     QLineEdit::TrailingPosition);
+    actCodigo->setObjectName(QStringLiteral("actCodigo"));
+    edtNome = new QLineEdit(this);
+    edtNome->setObjectName(QStringLiteral("edtNome"));
+    edtNome->setReadOnly(true);
+    edtNome->setEnabled(false);
+    edtDataVenda = new QLineEdit(this);
+    edtDataVenda->setObjectName(QStringLiteral("edtDataVenda"));
+    edtDataVenda->setReadOnly(true);
+    edtDataVenda->setEnabled(false);
+    auto *contrato = new QGridLayout;
+    contrato->addWidget(rotulo(QStringLiteral("Código "), this), 0, 0);
+    contrato->addWidget(rotulo(QStringLiteral("Cliente"), this), 0, 1);
+    contrato->addWidget(rotulo(QStringLiteral("Data da Venda"), this), 0, 2);
+    contrato->addWidget(edtCodigo, 1, 0);
+    contrato->addWidget(edtNome, 1, 1);
+    contrato->addWidget(edtDataVenda, 1, 2);
+    contrato->setColumnStretch(1, 1);
+    edtCodigo->setFixedWidth(120);
+    edtDataVenda->setFixedWidth(110);
+
+    // ---- Invoices
+    grpFaturas = new QGroupBox(QStringLiteral("Faturas"), this);
+    grpFaturas->setObjectName(QStringLiteral("grpFaturas"));
+    lsvFaturas = new QTreeWidget(grpFaturas);
+    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
+    lsvFaturas->setRootIsDecorated(false);
+    lsvFaturas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lsvFaturas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lsvFaturas->setAlternatingRowColors(true);
+    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"),
+                                 QStringLiteral("Valor"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
+                                 QStringLiteral("Juros"), QStringLiteral("IGPM"),
+                                 QStringLiteral("Despesas")});
+    lsvFaturas->headerItem()->setTextAlignment(colVencimento, Qt::AlignCenter);
+    lsvFaturas->headerItem()->setTextAlignment(colValor, Qt::AlignRight | Qt::AlignVCenter);
+    const int larguras[] = {110, 95, 95, 70, 80, 80, 80, 80};
+    for (int c = 0; c <= colDespesas; ++c)
+        lsvFaturas->setColumnWidth(c, larguras[c]);
+    lsvFaturas->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *layFaturas = new QVBoxLayout(grpFaturas);
+    layFaturas->addWidget(lsvFaturas);
+    grpFaturas->setEnabled(false);
+
+    popOpcoesVarzelonte = new QMenu(this);
+    popOpcoesVarzelonte->setObjectName(QStringLiteral("popOpcoesVarzelonte"));
+    auto item = [this](const char *nome, const QString &texto) {
+        QAction *a = popOpcoesVarzelonte->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nome));
+        return a;
+    };
+    EditarMultaJuros2 = item("EditarMultaJuros2", QStringLiteral("Editar Todos"));
+    popOpcoesVarzelonte->addSeparator();
+    RemoverMulta2 = item("RemoverMulta2", QStringLiteral("Remover Multa"));
+    RemoverJuros2 = item("RemoverJuros2", QStringLiteral("Remover Juros"));
+    RemoverIGPm1 = item("RemoverIGPm1", QStringLiteral("Remover IGPM"));
+    RemoverDespesas2 = item("RemoverDespesas2", QStringLiteral("Remover Despesas"));
+    popOpcoesVarzelonte->addSeparator();
+    RemoverTudo1 = item("RemoverTudo1", QStringLiteral("Remover Tudo"));
+
+    // ---- Totals
+    auto *grpTotais = new QGroupBox(QStringLiteral("Totais"), this);
+    grpTotais->setObjectName(QStringLiteral("grpTotais"));
+    QFont destaque = font();
+    destaque.setBold(true);
+    destaque.setPointSize(destaque.pointSize() + 3);
+    edtTotalFatura = new TFloatEdt(grpTotais);
+    edtTotalFatura->setObjectName(QStringLiteral("edtTotalFatura"));
+    edtTotalFatura->setReadOnly(true);
+    edtTotalFatura->setFocusPolicy(Qt::NoFocus);
+    edtTotalFatura->setFont(destaque);
+    fedtRecebido = new TFloatEdt(grpTotais);
+    fedtRecebido->setObjectName(QStringLiteral("fedtRecebido"));
+    fedtRecebido->setFont(destaque);
+    mmoTroco = new QPlainTextEdit(grpTotais);
+    mmoTroco->setObjectName(QStringLiteral("mmoTroco"));
+    // Read-only and out of the tab order, but not greyed: the cashier reads the change from it.
+    mmoTroco->setReadOnly(true);
+    mmoTroco->setFocusPolicy(Qt::NoFocus);
+    mmoTroco->setMaximumHeight(64);
+    shpBaixar = new QFrame(grpTotais);
+    shpBaixar->setObjectName(QStringLiteral("shpBaixar"));
+    btnConfirma = new ClickableLabel(QStringLiteral("Baixar Fatura"), shpBaixar);
+    btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
+    QFont negrito = font();
+    negrito.setBold(true);
+    negrito.setPointSize(negrito.pointSize() + 2);
+    btnConfirma->setFont(negrito);
+    btnConfirma->setEnabled(false);
+    auto *layBotao = new QVBoxLayout(shpBaixar);
+    layBotao->setContentsMargins(12, 8, 12, 8);
+    layBotao->addWidget(btnConfirma);
+    shpBaixar->setMinimumHeight(44);
+    PintaBotao(CorBotao);
+    auto *layTotais = new QGridLayout(grpTotais);
+    layTotais->addWidget(rotulo(QStringLiteral("TOTAL A RECEBER"), grpTotais), 0, 0);
+    layTotais->addWidget(rotulo(QStringLiteral("RECEBIDO"), grpTotais), 0, 1);
+    layTotais->addWidget(edtTotalFatura, 1, 0);
+    layTotais->addWidget(fedtRecebido, 1, 1);
+    layTotais->addWidget(rotulo(QStringLiteral("Troco"), grpTotais), 2, 0, 1, 2);
+    layTotais->addWidget(mmoTroco, 3, 0, 1, 2);
+    layTotais->addWidget(shpBaixar, 4, 0, 1, 2);
+
+    // ---- Settlement details
+    auto *grpInformacoes = new QGroupBox(QStringLiteral("Informações"), this);
+    grpInformacoes->setObjectName(QStringLiteral("grpInformacoes"));
+    edtDataBaixa = new QLineEdit(grpInformacoes);
+    edtDataBaixa->setObjectName(QStringLiteral("edtDataBaixa"));
+    edtDataBaixa->setInputMask(QStringLiteral("99/99/9999;_"));
+    edtDataBaixa->setFixedWidth(110);
+    cbbFilial = new QComboBox(grpInformacoes);
+    cbbFilial->setObjectName(QStringLiteral("cbbFilial"));
+    cbUsuario = new QComboBox(grpInformacoes);
+    cbUsuario->setObjectName(QStringLiteral("cbUsuario"));
+    chkRegistro = new QCheckBox(QStringLiteral("Registro de Documento"), grpInformacoes);
+    chkRegistro->setObjectName(QStringLiteral("chkRegistro"));
+    auto *layInfo = new QVBoxLayout(grpInformacoes);
+    layInfo->addWidget(rotulo(QStringLiteral("DATA BAIXA"), grpInformacoes));
+    layInfo->addWidget(edtDataBaixa, 0, Qt::AlignLeft);
+    layInfo->addWidget(rotulo(QStringLiteral("FILIAL"), grpInformacoes));
+    layInfo->addWidget(cbbFilial);
+    layInfo->addWidget(rotulo(QStringLiteral("USUÁRIO"), grpInformacoes));
+    layInfo->addWidget(cbUsuario);
+    layInfo->addSpacing(6);
+    layInfo->addWidget(chkRegistro);
+    layInfo->addStretch(1);
+
+    auto *baixo = new QHBoxLayout;
+    baixo->addWidget(grpTotais, 3);
+    baixo->addWidget(grpInformacoes, 2);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(contrato);
+    lay->addWidget(grpFaturas, 1);
+    lay->addLayout(baixo);
+    resize(900, 620);
+
+    // ---- Handlers
+    connect(edtCodigo, &QLineEdit::returnPressed, this, [this] { Guard([this] { edtCodigoKeyDown(); }); });
+    connect(actCodigo, &QAction::triggered, this, [this] { Guard([this] { edtCodigoRightButtonClick(); }); });
+    // A number may only be typed; the key is upper case as every other code of the program.
+    connect(edtCodigo, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t != t.toUpper())
+            edtCodigo->setText(t.toUpper());
+    });
+    connect(lsvFaturas, &QTreeWidget::itemChanged, this, [this] { Guard([this] { lsvFaturasChange(); }); });
+    connect(lsvFaturas, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popOpcoesVarzelonte->popup(lsvFaturas->viewport()->mapToGlobal(p)); });
+    connect(edtTotalFatura, &TFloatEdt::changed, this, [this] { Guard([this] { fedtRecebidoChange(); }); });
+    connect(fedtRecebido, &TFloatEdt::changed, this, [this] { Guard([this] { fedtRecebidoChange(); }); });
+    connect(fedtRecebido, &QLineEdit::returnPressed, this,
+            [this] { Guard([this] { fedtRecebidoKeyDown(); }); });
+    connect(btnConfirma, &ClickableLabel::clicked, this, [this] { Guard([this] { btnConfirmaClick(); }); });
+    connect(btnConfirma, &ClickableLabel::entrou, this, [this] { btnConfirmaMouseEnter(); });
+    connect(btnConfirma, &ClickableLabel::saiu, this, [this] { btnConfirmaMouseLeave(); });
+    connect(cbbFilial, &QComboBox::activated, this, [this] { Guard([this] { cbbFilialChange(); }); });
+    for (QComboBox *cbb : {cbbFilial, cbUsuario})
+        cbUsuarioDropDown(cbb);
+    connect(EditarMultaJuros2, &QAction::triggered, this,
+            [this] { Guard([this] { EditarMultaJuros2Click(); }); });
+    connect(RemoverMulta2, &QAction::triggered, this, [this] { Guard([this] { RemoverMulta2Click(); }); });
+    connect(RemoverJuros2, &QAction::triggered, this, [this] { Guard([this] { RemoverJuros2Click(); }); });
+    connect(RemoverIGPm1, &QAction::triggered, this, [this] { Guard([this] { RemoverIGPm1Click(); }); });
+    connect(RemoverDespesas2, &QAction::triggered, this,
+            [this] { Guard([this] { RemoverDespesas2Click(); }); });
+    connect(RemoverTudo1, &QAction::triggered, this, [this] { Guard([this] { RemoverTudo1Click(); }); });
+}
+
+TfrmBaixaFaturas::~TfrmBaixaFaturas() = default;
+
+// ---- Showing
+
+void TfrmBaixaFaturas::FormShow() {
+    TfrmSimples::FormShow();
+    MontaFiliais();
+    MontaUsuarios();
+    edtCodigo->setFocus();
+    edtDataBaixa->setText(Geral->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy")));
+    edtDataBaixa->setEnabled(false);
+    cbUsuario->setEnabled(false);
+    cbbFilial->setEnabled(false);
+    LiberaCamposBaixa();
+}
+
+void TfrmBaixaFaturas::MontaFiliais() {
+    qryDiversos.Close();
+    qryDiversos.setSQL(QStringLiteral("SELECT F.idFilial, F.nmFilial FROM dbCorporativo.tbgFilial F "
+                                      "JOIN dbCorporativo.segVisibilidadeFilial V ON V.idFilial = F.idFilial "
+                                      "WHERE V.idUsuario = :idUsuario ORDER BY F.nmFilial"));
+    qryDiversos.setParam(QStringLiteral("idUsuario"), Geral->idUsuario);
+    Geral->MontaCbb(QString(), QStringLiteral("idFilial"), QStringLiteral("nmFilial"), cbbFilial, qryDiversos,
+                    true);
+    Geral->LocalizaItemComboBox(cbbFilial, Geral->idFilialUsuario);
+}
+
+void TfrmBaixaFaturas::MontaUsuarios() {
+    qryDiversos.Close();
+    qryDiversos.setSQL(QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS Usuario "
+                                      "FROM dbCorporativo.vwUsuario WHERE idFilial = :idFilial"));
+    qryDiversos.setParam(QStringLiteral("idFilial"),
+                         cbbFilial->currentIndex() >= 0 ? cbbFilial->currentData().toInt() : 0);
+    Geral->MontaCbb(QString(), QStringLiteral("idUsuario"), QStringLiteral("Usuario"), cbUsuario, qryDiversos,
+                    true);
+    Geral->LocalizaItemComboBox(cbUsuario, Geral->idUsuario);
+}
+
+void TfrmBaixaFaturas::cbbFilialChange() {
+    MontaUsuarios();
+}
+
+void TfrmBaixaFaturas::cbUsuarioDropDown(QComboBox *cbb) {
+    cbb->view()->setMinimumWidth(400);
+}
+
+bool TfrmBaixaFaturas::Privilegiado() const {
+    // The list is the administrator's (installation settings); an entry is a user key or a login.
+    for (const QString &u : Geral->Config().UsuariosPrivilegiados) {
+        bool numero = false;
+        const int id = u.toInt(&numero);
+        if (numero ? id == Geral->idUsuario : u.compare(Geral->nmLogin, Qt::CaseInsensitive) == 0)
+            return Geral->idUsuario > 0;
+    }
+    return false;
+}
+
+void TfrmBaixaFaturas::LiberaCamposBaixa() {
+    if (!Privilegiado())
+        return;
+    edtDataBaixa->setEnabled(true);
+    cbUsuario->setEnabled(true);
+    cbbFilial->setEnabled(true);
+}
+
+// ---- Loading a contract
+
+void TfrmBaixaFaturas::edtCodigoKeyDown() {
+    if (!edtCodigo->text().trimmed().isEmpty())
+        MontaFaturas(edtCodigo->text());
+}
+
+void TfrmBaixaFaturas::edtCodigoRightButtonClick() {
+    edtCodigoKeyDown();
+}
+
+void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
+    // Bound as a number: a text would silently match nothing.
+    const QString chave = codigo.trimmed();
+    bool ok = !chave.isEmpty() && std::all_of(chave.begin(), chave.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    const qint64 idContrato = ok ? chave.toLongLong(&ok) : 0;
+    if (!ok) {
+        Geral->MSG_OK(QStringLiteral("Código de contrato inválido: informe somente números."));
+        edtCodigo->setFocus();
+        edtCodigo->selectAll();
+        return;
+    }
+    qryDados.Close();
+    qryDados.setSQL(Baixas::sqlFaturasAbertas());
+    qryDados.setParam(QStringLiteral("idContrato"), idContrato);
+    Geral->AbreConexao(qryDados);
+
+    {
+        const QSignalBlocker bloqueio(lsvFaturas);
+        lsvFaturas->clear();
+    }
+    if (qryDados.IsEmpty()) {
+        grpFaturas->setEnabled(false);
+        edtNome->clear();
+        edtDataVenda->clear();
+        CalculaTotal();
+        edtCodigo->setFocus();
+        return;
+    }
+    grpFaturas->setEnabled(true);
+    edtCodigo->setText(codigo);
+    qryDados.First();
+    edtDataVenda->setText(
+        qryDados.FieldByName(QStringLiteral("dtCadastro")).AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+    edtNome->setText(qryDados.FieldByName(QStringLiteral("nmCliente")).AsString().trimmed());
+
+    const QDateTime agora = Geral->Servicos().so.relogio->agora();
+    {
+        const QSignalBlocker bloqueio(lsvFaturas);
+        for (; !qryDados.Eof(); qryDados.Next()) {
+            auto *it = new QTreeWidgetItem(lsvFaturas);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            it->setCheckState(colReferencia, Qt::Unchecked);
+            it->setData(colReferencia, Qt::UserRole,
+                        qryDados.FieldByName(QStringLiteral("idFatura")).AsInteger());
+            it->setText(colReferencia,
+                        qryDados.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed());
+            const QDate vencimento = qryDados.FieldByName(QStringLiteral("dtVencimento")).AsDate();
+            it->setText(colVencimento, vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            it->setTextAlignment(colVencimento, Qt::AlignCenter);
+            it->setText(colParcela, qryDados.FieldByName(QStringLiteral("cdParcela")).AsString().trimmed());
+            DefineValor(it, colValor, qryDados.FieldByName(QStringLiteral("vlFatura")).AsDinheiro());
+            DefineValor(it, colMulta, qryDados.FieldByName(QStringLiteral("vlMultaAtraso")).AsDinheiro());
+            DefineValor(it, colJuros, qryDados.FieldByName(QStringLiteral("vlJurosAtraso")).AsDinheiro());
+            DefineValor(it, colIGPM, qryDados.FieldByName(QStringLiteral("vlIGPMAtraso")).AsDinheiro());
+            DefineValor(it, colDespesas,
+                        qryDados.FieldByName(QStringLiteral("vlDespesasAtraso")).AsDinheiro());
+            // Overdue by the workstation's clock: a row due today is already red.
+            if (QDateTime(vencimento, QTime(0, 0)) < agora)
+                for (int c = 0; c <= colDespesas; ++c)
+                    it->setForeground(c, QColor(255, 0, 0));
+        }
+        lsvFaturas->topLevelItem(0)->setCheckState(colReferencia, Qt::Checked);
+    }
+    CalculaTotal();
+    MostraMensagens(int(idContrato));
+}
+
+void TfrmBaixaFaturas::MostraMensagens(int idContrato) {
+    auto quadro = std::make_unique<TfrmMensagens>();
+    quadro->idContrato = idContrato;
+    quadro->CentralizaSobre(this);
+    quadro->MontaMensagens();
+    if (quadro->TemMensagens())
+        quadro->ShowModal();
+}
+
+// ---- Rows and totals
+
+void TfrmBaixaFaturas::DefineValor(QTreeWidgetItem *item, Coluna c, Dinheiro v) {
+    item->setText(c, v.semMilhar());
+    item->setData(c, RoleCentavos, QVariant::fromValue(v.emCentavos()));
+    if (c != colValor)
+        return;
+    item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+Baixas::TLinhaBaixa TfrmBaixaFaturas::Linha(const QTreeWidgetItem *item) {
+    auto valor = [item](Coluna c) { return Dinheiro::centavos(item->data(c, RoleCentavos).toLongLong()); };
+    Baixas::TLinhaBaixa l;
+    l.idFatura = item->data(colReferencia, Qt::UserRole).toInt();
+    l.valor = valor(colValor);
+    l.multa = valor(colMulta);
+    l.juros = valor(colJuros);
+    l.igpm = valor(colIGPM);
+    l.despesas = valor(colDespesas);
+    return l;
+}
+
+QVector<Baixas::TLinhaBaixa> TfrmBaixaFaturas::LinhasMarcadas() const {
+    QVector<Baixas::TLinhaBaixa> r;
+    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i)
+        if (lsvFaturas->topLevelItem(i)->checkState(colReferencia) == Qt::Checked)
+            r.append(Linha(lsvFaturas->topLevelItem(i)));
+    return r;
+}
+
+Dinheiro TfrmBaixaFaturas::Total() const {
+    Dinheiro t;
+    for (const Baixas::TLinhaBaixa &l : LinhasMarcadas())
+        t += l.pago();
+    return t;
+}
+
+void TfrmBaixaFaturas::lsvFaturasChange() {
+    CalculaTotal();
+}
+
+void TfrmBaixaFaturas::CalculaTotal() {
+    edtTotalFatura->setDinheiro(Total());
+    fedtRecebido->setFocus();
+    fedtRecebido->selectAll();
+}
+
+void TfrmBaixaFaturas::fedtRecebidoChange() {
+    CalculaTroco();
+    btnConfirma->setEnabled(fedtRecebido->Dinheiro() >= edtTotalFatura->Dinheiro());
+    if (!btnConfirma->isEnabled())
+        PintaBotao(CorBotao);
+}
+
+void TfrmBaixaFaturas::CalculaTroco() {
+    mmoTroco->clear();
+    const Dinheiro recebido = fedtRecebido->Dinheiro();
+    const Dinheiro total = edtTotalFatura->Dinheiro();
+    const Dinheiro troco = recebido - total;
+    if (troco > Dinheiro())
+        mmoTroco->setPlainText(troco.moeda() + QStringLiteral(" (") + Geral->valorPorExtenso(troco) +
+                               QStringLiteral(")."));
+    else if (recebido == total && recebido > Dinheiro())
+        mmoTroco->setPlainText(QStringLiteral("Valor exato!"));
+    else if (recebido == Dinheiro())
+        mmoTroco->clear();
+    else
+        mmoTroco->setPlainText(QStringLiteral("Valor insuficiente para quitar o débito!"));
+}
+
+void TfrmBaixaFaturas::fedtRecebidoKeyDown() {
+    if (btnConfirma->isEnabled())
+        btnConfirmaClick();
+}
+
+void TfrmBaixaFaturas::PintaBotao(const char *cor) {
+    shpBaixar->setStyleSheet(
+        QStringLiteral("QFrame#shpBaixar { background: %1; border: 1px solid #9FB4BA; border-radius: 8px; }")
+            .arg(QLatin1String(cor)));
+}
+
+void TfrmBaixaFaturas::btnConfirmaMouseEnter() {
+    PintaBotao(CorBotaoSobre);
+}
+
+void TfrmBaixaFaturas::btnConfirmaMouseLeave() {
+    PintaBotao(CorBotao);
+}
+
+// ---- Charge commands
+
+void TfrmBaixaFaturas::EditarMultaJuros2Click() {
+    QTreeWidgetItem *item = lsvFaturas->currentItem();
+    if (!item || !item->isSelected()) {
+        Geral->MSG_OK(QStringLiteral("Selecione a Fatura que Dejesa Editar a Multa e/ou Juros"), true);
+        lsvFaturas->setFocus();
+        return;
+    }
+    const Baixas::TLinhaBaixa l = Linha(item);
+    auto dlg = std::make_unique<TfrmEditarMultaJuros>();
+    dlg->vlMulta = l.multa;
+    dlg->vlJuros = l.juros;
+    dlg->vlIGPM = l.igpm;
+    dlg->vlDespesas = l.despesas;
+    dlg->MostraIGPMDespesas();
+    if (dlg->ShowModal() != ModalResult::mrOk)
+        return;
+    {
+        const QSignalBlocker bloqueio(lsvFaturas);
+        DefineValor(item, colMulta, dlg->edtMulta->Dinheiro());
+        DefineValor(item, colJuros, dlg->edtJuros->Dinheiro());
+        DefineValor(item, colIGPM, dlg->edtIGPM->Dinheiro());
+        DefineValor(item, colDespesas, dlg->edtDespesas->Dinheiro());
+    }
+    CalculaTotal();
+}
+
+void TfrmBaixaFaturas::Zera(std::initializer_list<Coluna> colunas) {
+    {
+        const QSignalBlocker bloqueio(lsvFaturas);
+        for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *it = lsvFaturas->topLevelItem(i);
+            if (it->checkState(colReferencia) != Qt::Checked)
+                continue;
+            for (Coluna c : colunas)
+                DefineValor(it, c, Dinheiro());
+        }
+    }
+    CalculaTotal();
+}
+
+void TfrmBaixaFaturas::RemoverMulta2Click() {
+    Zera({colMulta});
+}
+void TfrmBaixaFaturas::RemoverJuros2Click() {
+    Zera({colJuros});
+}
+void TfrmBaixaFaturas::RemoverIGPm1Click() {
+    Zera({colIGPM});
+}
+void TfrmBaixaFaturas::RemoverDespesas2Click() {
+    Zera({colDespesas});
+}
+void TfrmBaixaFaturas::RemoverTudo1Click() {
+    Zera({colMulta, colJuros, colIGPM, colDespesas});
+}
+
+// ---- Settling
+
+void TfrmBaixaFaturas::btnConfirmaClick() {
+    auto recusa = [](const QString &mensagem, QWidget *foco) {
+        Geral->MSG_OK(mensagem);
+        foco->setFocus();
+    };
+    const Dinheiro recebido = fedtRecebido->Dinheiro();
+    if (LinhasMarcadas().isEmpty())
+        return recusa(QStringLiteral("Marque ao menos uma fatura para a baixa!"), lsvFaturas);
+    if (recebido <= Dinheiro())
+        return recusa(QStringLiteral("O valor Recebido Não Pode ser Negativo ou Zero!"), fedtRecebido);
+    if (Total() > recebido)
+        return recusa(QStringLiteral("Valor recebido Insuficiente pra Quitar o Débito!"), fedtRecebido);
+    if (!Geral->VerificaData(edtDataBaixa->text(), true))
+        return recusa(QStringLiteral("informe uma data para a baixa!"), edtDataBaixa);
+    if (cbUsuario->currentIndex() < 0)
+        return recusa(QStringLiteral("selecione o usuário!"), cbUsuario);
+    if (cbbFilial->currentIndex() < 0)
+        return recusa(QStringLiteral("selecione o Filial!"), cbbFilial);
+    BaixarFaturas();
+}
+
+Baixas::TDestinoBaixa TfrmBaixaFaturas::Destino() const {
+    if (!Privilegiado())
+        return {Geral->dtServidor.date(), Geral->idUsuario, Geral->idFilialUsuario};
+    return {QDate::fromString(edtDataBaixa->text(), QStringLiteral("dd/MM/yyyy")),
+            cbUsuario->currentData().toInt(), cbbFilial->currentData().toInt()};
+}
+
+void TfrmBaixaFaturas::BaixarFaturas() {
+    const QVector<Baixas::TLinhaBaixa> linhas = LinhasMarcadas();
+    const Baixas::TDestinoBaixa destino = Destino();
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
+    con.BeginTrans();
+    try {
+        std::optional<QVector<Baixas::TDocumentoBaixa>> documentos;
+        if (chkRegistro->isChecked()) {
+            auto dlg = std::make_unique<TfrmBaixaDocumentoVarzelonte>();
+            dlg->vlTotal = Total();
+            if (dlg->ShowModal() != ModalResult::mrOk) {
+                con.RollbackTrans();
+                return;
+            }
+            documentos = dlg->Documentos();
+        }
+        Baixas::TGravaBaixa(&con).grava(linhas, documentos, destino, Geral->idUsuario);
+        con.CommitTrans();
+    } catch (const Exception &e) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        Geral->MSG_ERRO(e);
+        return;
+    }
+    edtTotalFatura->setDinheiro(Dinheiro());
+    fedtRecebido->setDinheiro(Dinheiro());
+    btnConfirma->setEnabled(false);
+    PintaBotao(CorBotao);
+    MontaFaturas(edtCodigo->text());
+    LiberaCamposBaixa();
+    Geral->MSG_OK(QStringLiteral("Baixa de faturas efetuada com sucesso!"));
+}

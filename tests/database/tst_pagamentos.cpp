@@ -1,0 +1,195 @@
+// The payment procedures on the embedded server: payment, documents, links, settlement of one
+// invoice (never twice) and removal of a payment with what hangs on it.
+
+#include "Conexao.h"
+#include "Consulta.h"
+#include "Erros.h"
+#include "Procedimento.h"
+#include "ServidorLocal.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstPagamentos : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<TServidorLocal> m_srv;
+    std::unique_ptr<TConexaoBD> m_con;
+    QString pasta() const { return m_dir.path() + "/srv"; }
+
+    int conta(const QString &sql) {
+        TConsulta q(m_con.get(), "SELECT COUNT(*) AS n FROM " + sql);
+        q.Open();
+        return q.FieldByName("n").AsInteger();
+    }
+
+    QVariant proc(const QString &nome, const QVariantHash &params, const QString &saida = QString()) {
+        TProcedimento p(m_con.get(), nome);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            p.set(it.key(), it.value());
+        p.ExecProc();
+        return saida.isEmpty() ? QVariant() : p.get(saida);
+    }
+
+    void baixa(int idFatura, const QVariant &vlPago) {
+        proc("dbo.SPUBaixaFatura2;1", {{"@idFatura", idFatura},
+                                       {"@vlPago", vlPago},
+                                       {"@idUsuarioBaixa", 1},
+                                       {"@dtPago", QDate(2025, 4, 1)},
+                                       {"@idFilialBaixa", 1},
+                                       {"@vlDesconto", 0},
+                                       {"@vlMulta", QVariant::fromValue(Dinheiro::centavos(200))},
+                                       {"@vlJuros", QVariant::fromValue(Dinheiro::centavos(100))},
+                                       {"@vlIGPM", QVariant::fromValue(Dinheiro::centavos(50))},
+                                       {"@vlDespesa", QVariant::fromValue(Dinheiro::centavos(1545))}});
+    }
+
+private slots:
+    void initTestCase() {
+        TServidorLocal::criaBancos(pasta());
+        TServidorLocal::executaScript(
+            pasta(), "dbVarzelonte",
+            "INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');"
+            "INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);"
+            "INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');"
+            "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
+            "dtPrimeiroVencimento, idLogradouro) VALUES (1, 'ANA', '2025-01-01', 1, 3, 100, '2025-03-01', "
+            "1);");
+        m_srv = std::make_unique<TServidorLocal>();
+        m_srv->fixaRelogio(QDateTime(QDate(2025, 4, 1), QTime(9, 30)));
+        m_con = std::make_unique<TConexaoBD>(m_srv.get());
+        m_con->setServidor(pasta());
+        m_con->setDatabase("dbVarzelonte");
+        m_con->Open();
+    }
+
+    void init() {
+        m_con->Executar("DELETE FROM finFaturaPagamento");
+        m_con->Executar("DELETE FROM finPagamentoDoc");
+        m_con->Executar("DELETE FROM finPagamento");
+        m_con->Executar("DELETE FROM fatura");
+        m_con->Executar(
+            "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+            "dtVencimento, flDeletado) VALUES (1, 1, 2, '03/2025', '1/3', 100, '2025-03-01', 0), "
+            "(2, 1, 2, '04/2025', '2/3', 100, '2025-04-01', 0), "
+            "(3, 1, 2, '05/2025', '3/3', 100, '2025-05-01', 1)");
+    }
+
+    void tipoUmSemeado() {
+        QCOMPARE(conta("finTipoPagamento WHERE idTipoPagamento = 1 AND flDesativado = 0"), 1);
+    }
+
+    void pagamentoDocumentoVinculoEBaixa() {
+        m_con->BeginTrans();
+        const int pg =
+            proc("SPIfinPagamento",
+                 {{"@idUsuario", 7}, {"@vlPagamento", QVariant::fromValue(Dinheiro::centavos(11895))}},
+                 "@idPagamento")
+                .toInt();
+        QVERIFY(pg > 0);
+        QVERIFY(proc("SPIfinPagamentoDoc",
+                     {{"@idPagamento", pg},
+                      {"@vlPagamento", QVariant::fromValue(Dinheiro::centavos(11895))},
+                      {"@idTipoPagamento", 1},
+                      {"@dsObservacao", VarNull()}},
+                     "@idPagamentoDoc")
+                    .toInt() > 0);
+        QVERIFY(proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 1}}, "@idFaturaPagemento")
+                    .toInt() > 0);
+        baixa(1, QVariant::fromValue(Dinheiro::centavos(11895)));
+        m_con->CommitTrans();
+
+        TConsulta f(m_con.get(), "SELECT * FROM fatura WHERE idFatura = 1");
+        f.Open();
+        QCOMPARE(f.FieldByName("vlPago").AsDinheiro().formatado(), QString("118,95"));
+        QCOMPARE(f.FieldByName("dtPago").AsString(), QString("2025-04-01 00:00:00"));
+        QCOMPARE(f.FieldByName("vlMulta").AsDinheiro().formatado(), QString("2,00"));
+        QCOMPARE(f.FieldByName("vlJuros").AsDinheiro().formatado(), QString("1,00"));
+        QCOMPARE(f.FieldByName("vlIGPM").AsDinheiro().formatado(), QString("0,50"));
+        QCOMPARE(f.FieldByName("vlDespesas").AsDinheiro().formatado(), QString("15,45"));
+        QCOMPARE(f.FieldByName("vlDesconto").AsDinheiro().formatado(), QString("0,00"));
+        QCOMPARE(f.FieldByName("idUsuarioBaixa").AsInteger(), 1);
+        TConsulta p(m_con.get(), "SELECT idUsuario, vlPagamento, dtPagamento FROM finPagamento");
+        p.Open();
+        QCOMPARE(p.FieldByName("idUsuario").AsInteger(), 7);
+        QCOMPARE(p.FieldByName("dtPagamento").AsString(), QString("2025-04-01 09:30:00"));
+    }
+
+    // An invoice that is not open is refused, and the caller's transaction leaves nothing behind.
+    void baixaSoDeFaturaAberta_data() {
+        QTest::addColumn<int>("idFatura");
+        QTest::addColumn<bool>("jaPaga");
+        QTest::newRow("paga antes") << 1 << true;
+        QTest::newRow("excluida") << 3 << false;
+        QTest::newRow("inexistente") << 99 << false;
+    }
+    void baixaSoDeFaturaAberta() {
+        QFETCH(int, idFatura);
+        QFETCH(bool, jaPaga);
+        if (jaPaga)
+            baixa(1, 100.0);
+        const int pagas = conta("fatura WHERE dtPago IS NOT NULL");
+        m_con->BeginTrans();
+        const int pg =
+            proc("SPIfinPagamento", {{"@idUsuario", 7}, {"@vlPagamento", 100.0}}, "@idPagamento").toInt();
+        proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 2}});
+        baixa(2, 100.0);
+        QString erro;
+        try {
+            baixa(idFatura, 100.0);
+        } catch (const EOleException &e) {
+            erro = e.Message();
+        }
+        m_con->RollbackTrans();
+        QVERIFY2(erro.contains("não está em aberto"), qPrintable(erro));
+        QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), pagas);
+        QCOMPARE(conta("finPagamento"), 0);
+        QCOMPARE(conta("finFaturaPagamento"), 0);
+    }
+
+    void valoresRecusados_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QVariantHash>("params");
+        QTest::newRow("pagamento zero")
+            << "SPIfinPagamento" << QVariantHash{{"@idUsuario", 1}, {"@vlPagamento", 0}};
+        QTest::newRow("tipo inexistente")
+            << "SPIfinPagamentoDoc"
+            << QVariantHash{{"@idPagamento", 1}, {"@vlPagamento", 10}, {"@idTipoPagamento", 77}};
+        QTest::newRow("baixa sem data")
+            << "SPUBaixaFatura2"
+            << QVariantHash{
+                   {"@idFatura", 2}, {"@vlPago", 100}, {"@idUsuarioBaixa", 1}, {"@idFilialBaixa", 1}};
+        QTest::newRow("multa negativa")
+            << "SPUBaixaFatura2" << QVariantHash{{"@idFatura", 2},       {"@vlPago", 100},
+                                                 {"@idUsuarioBaixa", 1}, {"@dtPago", QDate(2025, 4, 1)},
+                                                 {"@idFilialBaixa", 1},  {"@vlMulta", -1}};
+    }
+    void valoresRecusados() {
+        QFETCH(QString, nome);
+        QFETCH(QVariantHash, params);
+        proc("SPIfinPagamento", {{"@idUsuario", 1}, {"@vlPagamento", 10}}); // payment 1 for the document
+        QVERIFY_THROWS_EXCEPTION(EOleException, proc(nome, params));
+        QCOMPARE(conta("finPagamentoDoc"), 0);
+        QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), 0);
+    }
+
+    void excluiPagamentoComDocumentosEVinculos() {
+        const int pg =
+            proc("SPIfinPagamento", {{"@idUsuario", 1}, {"@vlPagamento", 200}}, "@idPagamento").toInt();
+        const int outro =
+            proc("SPIfinPagamento", {{"@idUsuario", 1}, {"@vlPagamento", 5}}, "@idPagamento").toInt();
+        proc("SPIfinPagamentoDoc", {{"@idPagamento", pg}, {"@vlPagamento", 150}, {"@idTipoPagamento", 1}});
+        proc("SPIfinPagamentoDoc", {{"@idPagamento", pg}, {"@vlPagamento", 50}, {"@idTipoPagamento", 1}});
+        proc("SPIfinPagamentoDoc", {{"@idPagamento", outro}, {"@vlPagamento", 5}, {"@idTipoPagamento", 1}});
+        proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 1}});
+        proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 2}});
+        QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), 1);
+        QCOMPARE(conta("finPagamento"), 1);
+        QCOMPARE(conta("finPagamentoDoc"), 1);
+        QCOMPARE(conta("finFaturaPagamento"), 0);
+        QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPagamentos)
+#include "tst_pagamentos.moc"

@@ -1,0 +1,760 @@
+// Settlement of invoices through the real windows over a real database: the list with its late
+// charges, totals and change in cents, the charge commands, the confirm checks, the settlement in one
+// transaction (with and without documents, failing, cancelled, repeated) and the two dialogs.
+
+#include "ClickableLabel.h"
+#include "Consulta.h"
+#include "Fixtures.h"
+#include "FloatEdt.h"
+#include "Procedimento.h"
+#include "ufrmBaixaDocumentoVarzelonte.h"
+#include "ufrmBaixaFaturas.h"
+#include "ufrmEditarMultaJuros.h"
+#include "ufrmMensagens.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const char *const Corporativo = R"(
+INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
+INSERT INTO tbgFilial (idFilial, nmFilial, idEmpresa) VALUES (1, 'MATRIZ', 1), (2, 'LOJA CENTRO', 1);
+INSERT INTO tbgPessoa (idPessoa, nmPessoa) VALUES (1, 'ANA CAIXA'), (2, 'BRUNO BALCAO'), (3, 'CARLA CENTRO');
+INSERT INTO segUsuario (idPessoa, nmLogin, idFilial) VALUES (1, 'ana', 1), (2, 'bruno', 1), (3, 'carla', 2);
+INSERT INTO segVisibilidadeFilial (idUsuario, idFilial) VALUES (1, 1), (1, 2), (2, 1);
+)";
+
+// Contract 10 (charge type 1): an overdue IPTU, an overdue instalment, one due today and two in the
+// future; a deleted and a paid one that are never listed. Contract 11 has no charge type; contract
+// 12 has five overdue instalments and only an inactive message; contract 13 has an active one.
+const char *const Programa = R"(
+INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
+INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO TipoCobranca (idTipoCobranca, nmTipoCobranca, prMulta, prJuros, vlDespesaAdministrativa,
+                          vlDespesaJudicial, vlDespesaExtraJudicial, flUtilizarIGPM, prIGPM)
+VALUES (1, 'PADRAO', 2, 1, 10, NULL, 5, 1, 0.5);
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoCobranca)
+VALUES (10, ' FULANO DE TAL ', '2024-12-20', 1, 5, 100, '2025-03-01', 1, 1),
+       (11, 'SEM COBRANCA', '2024-12-20', 1, 1, 100, '2025-03-01', 1, NULL),
+       (12, 'CINCO ATRASADAS', '2024-12-20', 1, 5, 100, '2025-01-10', 1, 1),
+       (13, 'COM RECADO', '2024-12-20', 1, 1, 100, '2025-05-10', 1, 1);
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
+VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0),
+       (2, 10, 2, '04/2025', '2/5', 100, '2025-04-01', NULL, NULL, NULL, NULL, 0),
+       (3, 10, 2, '05/2025', '3/5', 150.7, '2025-05-01', NULL, NULL, NULL, NULL, 0),
+       (4, 10, 2, '06/2025', '4/5', 200.1, '2025-06-01', NULL, NULL, NULL, NULL, 0),
+       (5, 10, 3, '2025', '1/1', 100.5, '2025-02-10', NULL, NULL, NULL, NULL, 0),
+       (6, 10, 2, '07/2025', '5/5', 100, '2025-01-01', NULL, NULL, NULL, NULL, 1),
+       (7, 10, 1, 'E01/2025', '1/1', 500, '2025-01-05', 500, '2025-01-05 10:00:00', 1, 1, 0),
+       (8, 11, 2, '01/2025', '1/1', 100, '2024-01-10', NULL, NULL, NULL, NULL, 0),
+       (21, 12, 2, '01/2025', '1/5', 100, '2025-01-10', NULL, NULL, NULL, NULL, 0),
+       (22, 12, 2, '02/2025', '2/5', 100, '2025-01-20', NULL, NULL, NULL, NULL, 0),
+       (23, 12, 2, '03/2025', '3/5', 100, '2025-02-10', NULL, NULL, NULL, NULL, 0),
+       (24, 12, 2, '04/2025', '4/5', 100, '2025-02-20', NULL, NULL, NULL, NULL, 0),
+       (25, 12, 2, '05/2025', '5/5', 100, '2025-03-03', NULL, NULL, NULL, NULL, 0),
+       (31, 13, 2, '05/2025', '1/1', 100, '2025-05-10', NULL, NULL, NULL, NULL, 0);
+INSERT INTO tbgMensagem (dsTitulo, dsMensagem, flAtiva, dtCadastro, idUsuarioCadastro, idContrato)
+VALUES ('Acordo', 'Cliente em acordo de pagamento.', 1, '2025-03-01 10:00:00', 1, 13),
+       ('Antiga', 'Já resolvida.', 0, '2025-01-01 10:00:00', 1, 12);
+INSERT INTO finTipoPagamento (idTipoPagamento, nmTipoPagamento, flDesativado) VALUES (2, 'PIX', 0), (6, 'CHEQUE', 1);
+)";
+
+const QDateTime AgoraServidor(QDate(2025, 4, 1), QTime(9, 0));
+const QDateTime Login(QDate(2025, 4, 1), QTime(8, 0));
+
+// Runs `f` on the dialog of class T once it is shown modally (the test keeps running meanwhile).
+template <class T> void quandoModal(std::function<void(T *)> f) {
+    auto *timer = new QTimer;
+    auto tentativas = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, f, tentativas] {
+        QWidget *m = QApplication::activeModalWidget();
+        T *dlg = m ? m->findChild<T *>() : nullptr;
+        if (!dlg && ++*tentativas < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (dlg)
+            f(dlg);
+    });
+    timer->start(5);
+}
+
+} // namespace
+
+class TstBaixa : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TAmbienteTeste> amb;
+    std::unique_ptr<TDM> dm; // the data module with the installation's privileged users
+    TfrmBaixaFaturas *frm = nullptr;
+
+    TConexaoBD &con() { return DM->ADOConnectionVarzelonte; }
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+
+    int conta(const QString &sql) {
+        TConsulta q(&con(), "SELECT COUNT(*) AS n FROM " + sql);
+        q.Open();
+        return q.FieldByName("n").AsInteger();
+    }
+    QString valor(const QString &sql) {
+        TConsulta q(&con(), sql);
+        q.Open();
+        return q.Campos().isEmpty() || q.IsEmpty() ? QString() : q.valor(0, 0).toString();
+    }
+
+    // Logs `login` in and opens the window; `login` = "ana" is a privileged user.
+    void abre(int idUsuario = 2, const QString &login = "bruno", int idFilial = 1) {
+        Geral->idUsuario = idUsuario;
+        Geral->nmLogin = login;
+        Geral->idFilialUsuario = idFilial;
+        frm = new TfrmBaixaFaturas;
+        frm->show();
+        QApplication::setActiveWindow(frm);
+    }
+    void carrega(const QString &codigo) {
+        frm->edtCodigo->setText(codigo);
+        QTest::keyClick(frm->edtCodigo, Qt::Key_Return);
+    }
+    QTreeWidgetItem *linha(int i) { return frm->lsvFaturas->topLevelItem(i); }
+    void marca(std::initializer_list<int> linhas) {
+        for (int i = 0; i < frm->lsvFaturas->topLevelItemCount(); ++i)
+            linha(i)->setCheckState(
+                0, std::find(linhas.begin(), linhas.end(), i) != linhas.end() ? Qt::Checked : Qt::Unchecked);
+    }
+    void recebe(const QString &v) { frm->fedtRecebido->setText(v); }
+    QString troco() { return frm->mmoTroco->toPlainText(); }
+    QString total() { return frm->edtTotalFatura->Dinheiro().formatado(); }
+    QStringList textos(int i) {
+        QStringList r;
+        for (int c = 0; c < frm->lsvFaturas->columnCount(); ++c)
+            r << linha(i)->text(c);
+        return r;
+    }
+    void confirma() { QTest::mouseClick(frm->btnConfirma, Qt::LeftButton); }
+    int gravados() { return conta("finPagamento") + conta("finPagamentoDoc") + conta("finFaturaPagamento"); }
+
+private slots:
+    void init() {
+        amb = std::make_unique<TAmbienteTeste>();
+        amb->script("dbCorporativo", Corporativo);
+        amb->script("dbVarzelonte", Programa);
+        TConfiguracao c;
+        c.ServidorPadrao = amb->pasta();
+        c.UsuariosPrivilegiados = {"ana", "3"};
+        dm = std::make_unique<TDM>(c);
+        DM = dm.get();
+        DM->Servidor().fixaRelogio(AgoraServidor);
+        TGeral &g = amb->criaGeral();
+        g.DataBase = "dbVarzelonte";
+        QString erro;
+        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        g.dtServidor = Login;
+        amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
+    }
+    void cleanup() {
+        delete frm;
+        frm = nullptr;
+        amb.reset();
+        dm.reset();
+    }
+
+    // ---- The list
+
+    void listaAsFaturasAbertasComEncargos() {
+        abre();
+        QVERIFY(frm->edtCodigo->hasFocus() || !QApplication::focusWidget());
+        QCOMPARE(frm->edtDataBaixa->text(), QString("01/04/2025"));
+        carrega("10");
+        QVERIFY(frm->grpFaturas->isEnabled());
+        QCOMPARE(frm->edtNome->text(), QString("FULANO DE TAL"));
+        QCOMPARE(frm->edtDataVenda->text(), QString("20/12/2024"));
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+        // Every type, by due date; the IPTU is charged like the instalments.
+        QCOMPARE(textos(0),
+                 QStringList({"2025", "10/02/2025", "100,50", "1/1", "2,01", "2,02", "0,50", "15,68"}));
+        QCOMPARE(textos(1),
+                 QStringList({"03/2025", "01/03/2025", "100,00", "1/5", "2,00", "1,00", "0,50", "15,45"}));
+        QCOMPARE(textos(2),
+                 QStringList({"04/2025", "01/04/2025", "100,00", "2/5", "0,00", "0,00", "0,00", "0,00"}));
+        QCOMPARE(linha(0)->data(0, Qt::UserRole).toInt(), 5);
+        // Overdue by the workstation's clock: the row due today too.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(linha(i)->foreground(0).color() == QColor(255, 0, 0), i <= 2);
+        QCOMPARE(linha(0)->checkState(0), Qt::Checked);
+        QCOMPARE(linha(1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(total(), QString("120,71"));
+        QVERIFY(frm->fedtRecebido->hasFocus());
+        QVERIFY(msgs().registros.isEmpty());
+
+        carrega("11");
+        QCOMPARE(textos(0),
+                 QStringList({"01/2025", "10/01/2024", "100,00", "1/1", "0,00", "0,00", "0,00", "0,00"}));
+
+        carrega("99");
+        QVERIFY(!frm->grpFaturas->isEnabled());
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 0);
+        QVERIFY(frm->edtNome->text().isEmpty());
+        QVERIFY(frm->edtDataVenda->text().isEmpty());
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(total(), QString("0,00"));
+
+        carrega("1 OR 1=1");
+        QCOMPARE(msgs().ultimo(), QString("Código de contrato inválido: informe somente números."));
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 0);
+    }
+
+    void quadroDeMensagensAoCarregar() {
+        abre();
+        int cartoes = -1;
+        quandoModal<TfrmMensagens>([&cartoes](TfrmMensagens *q) {
+            cartoes = int(q->Cartoes().size());
+            q->Close();
+        });
+        carrega("13");
+        QCOMPARE(cartoes, 1);
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 1);
+    }
+
+    // ---- Totals and change, in cents
+
+    void totalETroco_data() {
+        QTest::addColumn<QString>("recebido");
+        QTest::addColumn<QString>("troco");
+        QTest::addColumn<bool>("habilitado");
+        QTest::newRow("exato") << "350,80"
+                               << "Valor exato!" << true;
+        QTest::newRow("troco") << "400,00"
+                               << "R$ 49,20 (quarenta e nove reais e vinte centavos)." << true;
+        QTest::newRow("insuficiente") << "350,79"
+                                      << "Valor insuficiente para quitar o débito!" << false;
+        QTest::newRow("zero") << "0"
+                              << "" << false;
+    }
+    void totalETroco() {
+        QFETCH(QString, recebido);
+        QFETCH(QString, troco);
+        QFETCH(bool, habilitado);
+        abre();
+        carrega("10");
+        marca({3, 4}); // 150,70 + 200,10
+        QCOMPARE(total(), QString("350,80"));
+        recebe("1");
+        recebe(recebido);
+        QCOMPARE(this->troco(), troco);
+        QCOMPARE(frm->btnConfirma->isEnabled(), habilitado);
+    }
+
+    // ---- Charge commands
+
+    void removerSoDasMarcadas_data() {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QList<int>>("colunas");
+        QTest::newRow("multa") << "RemoverMulta2" << QList<int>{4};
+        QTest::newRow("juros") << "RemoverJuros2" << QList<int>{5};
+        QTest::newRow("igpm") << "RemoverIGPm1" << QList<int>{6};
+        QTest::newRow("despesas") << "RemoverDespesas2" << QList<int>{7};
+        QTest::newRow("tudo") << "RemoverTudo1" << QList<int>{4, 5, 6, 7};
+    }
+    void removerSoDasMarcadas() {
+        QFETCH(QString, acao);
+        QFETCH(QList<int>, colunas);
+        abre();
+        carrega("12");
+        marca({1, 3});
+        QVector<QStringList> antes;
+        for (int i = 0; i < 5; ++i)
+            antes << textos(i);
+        const Dinheiro totalAntes = frm->edtTotalFatura->Dinheiro();
+        Dinheiro removido;
+        for (int i : {1, 3})
+            for (int c : colunas)
+                removido += *Dinheiro::parse(textos(i).at(c));
+        QVERIFY(removido > Dinheiro());
+        frm->findChild<QAction *>(acao)->trigger();
+        for (int i = 0; i < 5; ++i)
+            for (int c = 0; c < 8; ++c)
+                QCOMPARE(textos(i).at(c),
+                         (i == 1 || i == 3) && colunas.contains(c) ? QString("0,00") : antes[i][c]);
+        QCOMPARE(frm->edtTotalFatura->Dinheiro(), totalAntes - removido);
+    }
+
+    void editarTodos() {
+        abre();
+        carrega("10");
+        frm->EditarMultaJuros2->trigger();
+        QCOMPARE(msgs().ultimo(), QString("Selecione a Fatura que Dejesa Editar a Multa e/ou Juros"));
+
+        frm->lsvFaturas->setCurrentItem(linha(1));
+        marca({1});
+        QStringList mostrados;
+        quandoModal<TfrmEditarMultaJuros>([&mostrados](TfrmEditarMultaJuros *d) {
+            mostrados << d->edtMulta->text() << d->edtJuros->text() << d->edtIGPM->text()
+                      << d->edtDespesas->text();
+            d->edtJuros->setText("0,40");
+            d->edtDespesas->setText("0");
+            d->Button1->click();
+        });
+        frm->EditarMultaJuros2->trigger();
+        QCOMPARE(mostrados, QStringList({"2,00", "1,00", "0,50", "15,45"}));
+        QCOMPARE(textos(1).mid(4), QStringList({"2,00", "0,40", "0,50", "0,00"}));
+        QCOMPARE(total(), QString("102,90"));
+
+        quandoModal<TfrmEditarMultaJuros>([](TfrmEditarMultaJuros *d) {
+            d->edtMulta->setText("0");
+            d->btnCancelar->click();
+        });
+        frm->EditarMultaJuros2->trigger();
+        QCOMPARE(textos(1).at(4), QString("2,00"));
+    }
+
+    // ---- Confirm checks
+
+    void verificacoes_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("nenhuma marcada") << "nenhuma"
+                                         << "Marque ao menos uma fatura para a baixa!"
+                                         << "lsvFaturas";
+        QTest::newRow("recebido zero") << "zero"
+                                       << "O valor Recebido Não Pode ser Negativo ou Zero!"
+                                       << "fedtRecebido";
+        QTest::newRow("insuficiente") << "pouco"
+                                      << "Valor recebido Insuficiente pra Quitar o Débito!"
+                                      << "fedtRecebido";
+        QTest::newRow("data vazia") << "data"
+                                    << "informe uma data para a baixa!"
+                                    << "edtDataBaixa";
+        QTest::newRow("data invalida") << "data31"
+                                       << "informe uma data para a baixa!"
+                                       << "edtDataBaixa";
+        QTest::newRow("sem usuario") << "usuario"
+                                     << "selecione o usuário!"
+                                     << "cbUsuario";
+        QTest::newRow("sem filial") << "filial"
+                                    << "selecione o Filial!"
+                                    << "cbbFilial";
+    }
+    void verificacoes() {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        abre(1, "ana"); // privileged: date, user and branch can be changed
+        carrega("10");
+        recebe("500");
+        if (caso == "nenhuma")
+            marca({});
+        if (caso == "zero")
+            recebe("0");
+        if (caso == "pouco")
+            recebe("120,70");
+        if (caso == "data")
+            frm->edtDataBaixa->clear();
+        if (caso == "data31")
+            frm->edtDataBaixa->setText("31/02/2025");
+        if (caso == "usuario")
+            frm->cbUsuario->setCurrentIndex(-1);
+        if (caso == "filial")
+            frm->cbbFilial->setCurrentIndex(-1);
+        msgs().registros.clear();
+        frm->btnConfirmaClick();
+        QCOMPARE(msgs().registros.size(), 1);
+        QCOMPARE(msgs().ultimo(), mensagem);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Informacao);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), foco);
+        QCOMPARE(gravados(), 0);
+        QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), 1);
+    }
+
+    // ---- Settling
+
+    void baixaSemDocumentos() {
+        abre();
+        carrega("10");
+        marca({0, 1, 2});
+        QCOMPARE(total(), QString("339,66")); // 120,71 + 118,95 + 100,00
+        recebe("339,66");
+        confirma();
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(conta("finPagamento"), 3);
+        QCOMPARE(conta("finPagamentoDoc WHERE idTipoPagamento = 1 AND dsObservacao IS NULL"), 3);
+        QCOMPARE(conta("finFaturaPagamento"), 3);
+        // Each payment has one document of its invoice's paid amount and one link to it.
+        QCOMPARE(conta("fatura F JOIN finFaturaPagamento FP ON FP.idFatura = F.idFatura "
+                       "JOIN finPagamento P ON P.idPagamento = FP.idPagamento "
+                       "JOIN finPagamentoDoc D ON D.idPagamento = P.idPagamento "
+                       "WHERE P.vlPagamento = F.vlPago AND D.vlPagamento = F.vlPago AND P.idUsuario = 2"),
+                 3);
+        TConsulta f(&con(), "SELECT * FROM fatura WHERE idFatura = 1");
+        f.Open();
+        QCOMPARE(f.FieldByName("vlPago").AsDinheiro().formatado(), QString("118,95"));
+        QCOMPARE(f.FieldByName("vlMulta").AsDinheiro().formatado(), QString("2,00"));
+        QCOMPARE(f.FieldByName("vlJuros").AsDinheiro().formatado(), QString("1,00"));
+        QCOMPARE(f.FieldByName("vlIGPM").AsDinheiro().formatado(), QString("0,50"));
+        QCOMPARE(f.FieldByName("vlDespesas").AsDinheiro().formatado(), QString("15,45"));
+        QCOMPARE(f.FieldByName("vlDesconto").AsDinheiro().formatado(), QString("0,00"));
+        QCOMPARE(f.FieldByName("dtPago").AsString(), QString("2025-04-01 00:00:00"));
+        QCOMPARE(f.FieldByName("idUsuarioBaixa").AsInteger(), 2);
+        QCOMPARE(f.FieldByName("idFilialBaixa").AsInteger(), 1);
+        // The contract is listed again: only the two future invoices remain.
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 2);
+        QCOMPARE(total(), QString("150,70"));
+        QCOMPARE(frm->fedtRecebido->Dinheiro(), Dinheiro());
+        QVERIFY(!frm->btnConfirma->isEnabled());
+    }
+
+    void baixaComDocumentos() {
+        abre();
+        carrega("10");
+        marca({0, 1, 2});
+        recebe("400");
+        frm->chkRegistro->setChecked(true);
+        Dinheiro totalDoDialogo;
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([&totalDoDialogo](TfrmBaixaDocumentoVarzelonte *d) {
+            totalDoDialogo = d->vlTotal;
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
+            d->EdtValor->setText("300");
+            d->EdtObservacoes->setText("remetente FULANO");
+            d->btnAdicionar->click();
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("DINHEIRO"));
+            d->EdtValor->setText("39,66");
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+        });
+        confirma();
+        QCOMPARE(totalDoDialogo.formatado(), QString("339,66"));
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(conta("finPagamento WHERE vlPagamento = 339.66"), 1);
+        QCOMPARE(conta("finPagamento"), 1);
+        QCOMPARE(conta("finPagamentoDoc WHERE idTipoPagamento = 2 AND vlPagamento = 300 "
+                       "AND dsObservacao = 'remetente FULANO'"),
+                 1);
+        QCOMPARE(conta("finPagamentoDoc WHERE idTipoPagamento = 1 AND vlPagamento = 39.66"), 1);
+        QCOMPARE(conta("finFaturaPagamento"), 3);
+        QCOMPARE(conta("fatura WHERE idFatura IN (5, 1, 2) AND dtPago IS NOT NULL"), 3);
+    }
+
+    // Rows of 150,70 and 200,10 make 350,80, and one document of 350,80 covers them.
+    void centavosDePontaAPonta() {
+        abre();
+        carrega("10");
+        marca({3, 4});
+        recebe("350,80");
+        QCOMPARE(troco(), QString("Valor exato!"));
+        frm->chkRegistro->setChecked(true);
+        QString recusa = "não abriu";
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([this, &recusa](TfrmBaixaDocumentoVarzelonte *d) {
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
+            d->EdtValor->setText("350,80");
+            const int antes = int(msgs().registros.size());
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+            recusa = msgs().registros.size() > antes ? msgs().ultimo() : QString();
+        });
+        confirma();
+        QCOMPARE(recusa, QString());
+        QCOMPARE(conta("finPagamentoDoc WHERE vlPagamento = 350.8"), 1);
+        QCOMPARE(conta("fatura WHERE idFatura IN (3, 4) AND vlPago IS NOT NULL"), 2);
+    }
+
+    void cancelarDocumentosNaoGravaNada() {
+        abre();
+        carrega("10");
+        marca({0, 1, 2});
+        recebe("400");
+        frm->chkRegistro->setChecked(true);
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([](TfrmBaixaDocumentoVarzelonte *d) {
+            d->cbbFormaPagamento->setCurrentIndex(1);
+            d->EdtValor->setText("100");
+            d->btnAdicionar->click();
+            d->btnCancelar->click();
+        });
+        confirma();
+        QVERIFY(!con().InTransaction());
+        QCOMPARE(gravados(), 0);
+        QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), 1);
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+        QCOMPARE(total(), QString("339,66"));
+    }
+
+    void falhaNaSegundaFaturaNaoDeixaNada() {
+        const QString nome = TProcedimento::normalizaNome("SPUBaixaFatura2");
+        TDefProcedimento def = *DM->Servidor().procedimento(nome);
+        const TCorpoProc original = def.corpo;
+        def.corpo = [original](TContextoProc &c) {
+            if (c["@idFatura"].toInt() == 1) // the second checked row
+                c.erro("Falha forçada");
+            original(c);
+        };
+        DM->Servidor().registra(def);
+        abre();
+        carrega("10");
+        marca({0, 1, 2});
+        recebe("400");
+        confirma();
+        QVERIFY(msgs().ultimo().contains("Falha forçada"));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(!con().InTransaction());
+        QCOMPARE(gravados(), 0);
+        QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL OR vlPago IS NOT NULL"), 1);
+        // The window keeps its list and inputs.
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+        QCOMPARE(total(), QString("339,66"));
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("400,00"));
+    }
+
+    // Two workstations listed the same invoices; the second settlement of an invoice is refused.
+    void segundaBaixaDaMesmaFaturaRecusada() {
+        abre();
+        carrega("10");
+        auto *outra = new TfrmBaixaFaturas;
+        outra->show();
+        outra->edtCodigo->setText("10");
+        QTest::keyClick(outra->edtCodigo, Qt::Key_Return);
+        recebe("200");
+        confirma();
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        const int antes = gravados();
+        outra->fedtRecebido->setText("200");
+        QTest::mouseClick(outra->btnConfirma, Qt::LeftButton);
+        QVERIFY2(msgs().ultimo().contains("não está em aberto"), qPrintable(msgs().ultimo()));
+        QCOMPARE(gravados(), antes);
+        QCOMPARE(conta("finFaturaPagamento WHERE idFatura = 5"), 1);
+        delete outra;
+    }
+
+    // The settlement writes the defaults for a user without the privilege, whatever the controls hold.
+    void privilegioConferidoAoGravar_data() {
+        QTest::addColumn<int>("idUsuario");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("privilegiado");
+        QTest::addColumn<QString>("dtPago");
+        QTest::addColumn<int>("usuarioBaixa");
+        QTest::addColumn<int>("filialBaixa");
+        QTest::newRow("sem privilegio") << 2 << "bruno" << false << "2025-04-01 00:00:00" << 2 << 1;
+        QTest::newRow("privilegiado pelo login") << 1 << "ana" << true << "2025-03-15 00:00:00" << 3 << 2;
+        QTest::newRow("privilegiado pela chave") << 3 << "carla" << true << "2025-03-15 00:00:00" << 3 << 2;
+    }
+    void privilegioConferidoAoGravar() {
+        QFETCH(int, idUsuario);
+        QFETCH(QString, login);
+        QFETCH(bool, privilegiado);
+        QFETCH(QString, dtPago);
+        QFETCH(int, usuarioBaixa);
+        QFETCH(int, filialBaixa);
+        amb->script("dbCorporativo",
+                    "INSERT INTO segVisibilidadeFilial (idUsuario, idFilial) VALUES (2, 2), (3, 1), (3, 2);");
+        abre(idUsuario, login, 1);
+        QCOMPARE(frm->edtDataBaixa->isEnabled(), privilegiado);
+        QCOMPARE(frm->cbbFilial->isEnabled(), privilegiado);
+        QCOMPARE(frm->cbUsuario->isEnabled(), privilegiado);
+        carrega("10");
+        // The controls are changed whatever their state (as a tampered workstation could).
+        frm->edtDataBaixa->setText("15/03/2025");
+        frm->cbbFilial->setCurrentIndex(frm->cbbFilial->findData(2));
+        frm->cbbFilialChange();
+        frm->cbUsuario->setCurrentIndex(frm->cbUsuario->findData(3));
+        QVERIFY(frm->cbUsuario->currentIndex() >= 0);
+        recebe("200");
+        confirma();
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(valor("SELECT dtPago FROM fatura WHERE idFatura = 5"), dtPago);
+        QCOMPARE(valor("SELECT idUsuarioBaixa FROM fatura WHERE idFatura = 5").toInt(), usuarioBaixa);
+        QCOMPARE(valor("SELECT idFilialBaixa FROM fatura WHERE idFatura = 5").toInt(), filialBaixa);
+        QCOMPARE(valor("SELECT idUsuario FROM finPagamento").toInt(), idUsuario);
+    }
+
+    void combosDaFilialEDoUsuario() {
+        abre(1, "ana", 2);
+        QCOMPARE(frm->cbbFilial->count(), 2);
+        QCOMPARE(frm->cbbFilial->itemText(0), QString("LOJA CENTRO"));
+        QCOMPARE(frm->cbbFilial->currentText(), QString("LOJA CENTRO"));
+        // Ana works at branch 1, so she is not among the users of branch 2.
+        QCOMPARE(frm->cbUsuario->count(), 1);
+        QCOMPARE(frm->cbUsuario->itemText(0), QString("carla - CARLA CENTRO"));
+        QCOMPARE(frm->cbUsuario->currentIndex(), -1);
+        QVERIFY(frm->cbUsuario->view()->minimumWidth() >= 400);
+        frm->cbbFilial->setCurrentIndex(1);
+        frm->cbbFilialChange();
+        QCOMPARE(frm->cbUsuario->currentText(), QString("ana - ANA CAIXA"));
+    }
+
+    // ---- The documents dialog
+
+    void documentos() {
+        TfrmBaixaDocumentoVarzelonte d;
+        d.vlTotal = Dinheiro::centavos(10000);
+        d.show();
+        QStringList tipos;
+        for (int i = 0; i < d.cbbFormaPagamento->count(); ++i)
+            tipos << d.cbbFormaPagamento->itemText(i);
+        QCOMPARE(tipos, QStringList({"--ESCOLHA UM TIPO", "DINHEIRO", "PIX"})); // CHEQUE is inactive
+        QCOMPARE(d.lblTotal->text(), QString("TOTAL A LANÇAR \nR$ 100,00"));
+
+        auto adiciona = [&d](int tipo, const QString &v) {
+            d.cbbFormaPagamento->setCurrentIndex(tipo);
+            d.EdtValor->setText(v);
+            d.btnAdicionar->click();
+        };
+        adiciona(0, "10");
+        QCOMPARE(msgs().ultimo(), QString("Informe o Tipo de Pagamento!"));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        adiciona(2, "0");
+        QCOMPARE(msgs().ultimo(), QString("Informe o Valor do Tipo de Pagamento!"));
+        adiciona(2, "60");
+        d.btnGravar->click();
+        QCOMPARE(msgs().ultimo(), QString("O total Informado Não foi Informado!"));
+        QCOMPARE(d.modalResult(), ModalResult::mrNone);
+        adiciona(1, "40");
+        // The fields are emptied after each line.
+        QCOMPARE(d.cbbFormaPagamento->currentIndex(), 0);
+        QCOMPARE(d.EdtValor->Dinheiro(), Dinheiro());
+        QCOMPARE(d.lblTotal->text(), QString("TOTAL A LANÇAR \nR$ 0,00"));
+        QCOMPARE(d.lblRegistrado->text(), QString("TOTAL REGISTRADO \nR$ 100,00"));
+        const int n = int(msgs().registros.size());
+        adiciona(1, "0,01");
+        QCOMPARE(msgs().registros.size(), n + 1);
+        QCOMPARE(msgs().ultimo(),
+                 QString("O Valor Informado somado com o já lançado fica maior que o Total!"));
+        QCOMPARE(d.lvDocumentos->topLevelItemCount(), 2);
+
+        d.lvDocumentos->setCurrentItem(d.lvDocumentos->topLevelItem(1));
+        d.lvDocumentos->setFocus();
+        QTest::keyClick(d.lvDocumentos, Qt::Key_Delete);
+        QCOMPARE(d.lblTotal->text(), QString("TOTAL A LANÇAR \nR$ 40,00"));
+        QCOMPARE(d.lblRegistrado->text(), QString("TOTAL REGISTRADO \nR$ 60,00"));
+        QCOMPARE(d.Documentos().size(), 1);
+        QCOMPARE(d.Documentos().first().idTipoPagamento, 2);
+        QCOMPARE(d.Documentos().first().valor, Dinheiro::centavos(6000));
+        adiciona(2, "40");
+        d.btnGravar->click();
+        QCOMPARE(d.modalResult(), ModalResult::mrOk);
+    }
+
+    void documentosListaVazia() {
+        TfrmBaixaDocumentoVarzelonte d;
+        d.vlTotal = Dinheiro::centavos(10000);
+        d.show();
+        d.lvDocumentos->setFocus();
+        QTest::keyClick(d.lvDocumentos, Qt::Key_Down);
+        QVERIFY(msgs().registros.isEmpty());
+        QTest::keyClick(d.lvDocumentos, Qt::Key_Delete);
+        QCOMPARE(msgs().ultimo(), QString("Selecione o Item que Deseja Remover"));
+        d.btnGravar->click();
+        QCOMPARE(msgs().ultimo(), QString("Não Foram Incluidos Documento!"));
+        QCOMPARE(d.EdtObservacoes->maxLength(), 150);
+    }
+
+    // ---- The charge-edit dialog
+
+    void edicaoDeEncargos_data() {
+        QTest::addColumn<QString>("juros");
+        QTest::addColumn<QString>("multa");
+        QTest::addColumn<QString>("igpm");
+        QTest::addColumn<QString>("despesas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sem mudanca") << "5,00"
+                                     << "10,00"
+                                     << "2,00"
+                                     << "3,00"
+                                     << "";
+        QTest::newRow("zeros") << "0"
+                               << "0"
+                               << "0"
+                               << "0"
+                               << "";
+        QTest::newRow("igpm acima") << "5,00"
+                                    << "10,00"
+                                    << "2,01"
+                                    << "3,00"
+                                    << "O Valor do IGPM Não pode Ser Maior que o Valor Original do IGPM";
+        QTest::newRow("juros negativos antes da multa") << "-1"
+                                                        << "-1"
+                                                        << "2,00"
+                                                        << "3,00"
+                                                        << "O Valor do Juros Não pode Ser Negativo";
+        QTest::newRow("multa negativa antes do limite dos juros") << "6"
+                                                                  << "-1"
+                                                                  << "2,00"
+                                                                  << "3,00"
+                                                                  << "O Valor da Multa Não pode Ser Negativo";
+        QTest::newRow("juros acima") << "5,01"
+                                     << "11"
+                                     << "2,00"
+                                     << "3,00"
+                                     << "O Valor do Juros Não pode Ser Maior que o Valor Original dos Juros";
+        QTest::newRow("multa acima") << "5,00"
+                                     << "10,01"
+                                     << "9"
+                                     << "3,00"
+                                     << "O Valor da Multa Não pode Ser Maior que o Valor Original da Multa";
+        QTest::newRow("igpm negativo") << "5,00"
+                                       << "10,00"
+                                       << "-0,01"
+                                       << "3,00"
+                                       << "O Valor do IGPM Não pode Ser Negativo";
+        QTest::newRow("despesas negativas") << "5,00"
+                                            << "10,00"
+                                            << "2,00"
+                                            << "-3"
+                                            << "O Valor da Despesa Não pode Ser Negativo";
+        QTest::newRow("despesas acima")
+            << "5,00"
+            << "10,00"
+            << "2,00"
+            << "3,01"
+            << "O Valor da Despesa Não pode Ser Maior que o Valor Original das Despesas";
+    }
+    void edicaoDeEncargos() {
+        QFETCH(QString, juros);
+        QFETCH(QString, multa);
+        QFETCH(QString, igpm);
+        QFETCH(QString, despesas);
+        QFETCH(QString, mensagem);
+        TfrmEditarMultaJuros d;
+        d.vlMulta = Dinheiro::centavos(1000);
+        d.vlJuros = Dinheiro::centavos(500);
+        d.vlIGPM = Dinheiro::centavos(200);
+        d.vlDespesas = Dinheiro::centavos(300);
+        d.MostraIGPMDespesas();
+        d.show();
+        QCOMPARE(d.edtMulta->Dinheiro(), d.vlMulta);
+        QCOMPARE(d.edtDespesas->Dinheiro(), d.vlDespesas);
+        d.edtJuros->setText(juros);
+        d.edtMulta->setText(multa);
+        d.edtIGPM->setText(igpm);
+        d.edtDespesas->setText(despesas);
+        d.Button1->click();
+        QCOMPARE(msgs().ultimo(), mensagem);
+        QCOMPARE(d.modalResult(), mensagem.isEmpty() ? ModalResult::mrOk : ModalResult::mrNone);
+    }
+
+    void edicaoSemIGPMEDespesas() {
+        TfrmEditarMultaJuros d;
+        d.vlIGPM = Dinheiro::centavos(200);
+        d.show();
+        QVERIFY(d.edtIGPM->isHidden());
+        QVERIFY(d.lblDespesas->isHidden());
+        d.edtIGPM->setText("50");
+        d.Button1->click();
+        QCOMPARE(d.modalResult(), ModalResult::mrOk);
+    }
+};
+
+VZ_TEST_MAIN(TstBaixa)
+#include "tst_baixa.moc"
