@@ -30,7 +30,15 @@ VALUES (1, 28000000, 'Cadastro de Tipo de Contrato'),
        (7, 100000037, 'Propriedades do Sistema'),
        (8, 100000049, 'Cadastrar Novo Acordo'),
        (9, 100000050, 'Visualizar Acordo'),
-       (10, 100000061, 'Imagem da Janela Principal');
+       (10, 100000061, 'Imagem da Janela Principal'),
+       (11, 28000005, 'Gerar Faturas'),
+       (12, 28000006, 'Excluir Faturas'),
+       (13, 28000007, 'Alterar Valor da Fatura'),
+       (14, 28000008, 'Alterar Vencimento da Fatura'),
+       (15, 28000009, 'Gerar IPTU'),
+       (16, 28000010, 'Excluir IPTU'),
+       (17, 102011000, 'Cadastro de Estado'),
+       (18, 102012000, 'Cadastro de Cidade');
 INSERT INTO segZavur (idZavur, nmZavur) VALUES (1, 'ADMINISTRAÇÃO'), (2, 'ATENDIMENTO');
 INSERT INTO segOperacaoZavur (idZavur, idOperacao)
 SELECT 1, idOperacao FROM segOperacao;
