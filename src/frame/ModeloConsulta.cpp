@@ -234,7 +234,6 @@ QVariant TModeloConsulta::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return usaTodosOsCampos() ? campoDaColuna(section) : m_colunas.at(section).Titulo;
-    if (role == Qt::SizeHintRole && !usaTodosOsCampos())
-        return QSize(m_colunas.at(section).Tamanho, 0);
+    // Widths are given to the view (aplicaNaVisao); a size hint here would also fix the header's height.
     return QVariant();
 }

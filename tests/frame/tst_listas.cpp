@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -290,12 +291,17 @@ private slots:
         QTableView grade;
         auto *m = new TModeloConsulta(&q, &grade);
         grade.setModel(m);
+        grade.resize(500, 200);
+        grade.show();
+
         // Without columns every field shows under its own name.
         QCOMPARE(m->columnCount(), 5);
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("vlTotal"));
 
         g->LimpaColunas(&grade);
+
         g->AdicionaColuna("nome", "Nome", 120, &grade, 0);
+
         g->AdicionaColuna("VLTOTAL", "Valor", 80, &grade, 1);
         g->AdicionaColuna("dtVenda", "Data", 70, &grade, 2);
         g->AdicionaColuna("flAtivo", "Ativo", 40, &grade, 5);
@@ -306,6 +312,10 @@ private slots:
         QCOMPARE(grade.columnWidth(0), 120);
         QCOMPARE(grade.columnWidth(1), 80);
         QCOMPARE(grade.columnWidth(3), 40);
+        // The titles stay in sight after the columns were given again.
+        QCoreApplication::processEvents();
+        QVERIFY(grade.horizontalHeader()->isVisible());
+        QVERIFY(grade.horizontalHeader()->height() > 0);
         const auto txt = [&](int l, int c) { return m->data(m->index(l, c)).toString(); };
         QCOMPARE(txt(0, 0), QString("Lote 1"));
         QCOMPARE(txt(0, 1), QString("1.234,50"));
