@@ -672,34 +672,9 @@ void TfrmCadContrato::tbtGravaClick() {
 }
 
 void TfrmCadContrato::Grava() {
-    if (GetOp() == TOperacao::i) {
-        // The base keeps a refused insert in its editing state.
-        TfrmCad_SPMestreDetalhe::tbtGravaClick();
-        if (GetOp() == TOperacao::b && !Secundaria)
-            SetFields();
-        return;
-    }
-    // An update the database refuses (a lot sold meanwhile) keeps the window editing the typed data.
-    TResultadoGravacao r = TResultadoGravacao::Nada;
-    try {
-        r = ExecutaGravacao();
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
-        return;
-    }
-    if (r != TResultadoGravacao::Gravado)
-        return;
-    SetOp(TOperacao::b);
-    SelecionaPagina(tbsDados);
-    pgcDados->setCurrentIndex(0);
-    LayoutNavegacao();
-    TfrmCad::tbtGravaClick();
-    RecarregaAposGravar();
-    if (Secundaria)
-        btnOKClick();
-    else
+    // The base keeps a refused insert or update (a lot sold meanwhile) editing what was typed.
+    TfrmCad_SPMestreDetalhe::tbtGravaClick();
+    if (GetOp() == TOperacao::b && !Secundaria)
         SetFields();
 }
 
