@@ -12,19 +12,6 @@ namespace Procedimentos {
 
 namespace {
 
-const QString Retorno = QStringLiteral("@Retorno");
-
-void recusa(TContextoProc &c) {
-    c.define(Retorno, -1);
-}
-void aceita(TContextoProc &c) {
-    c.define(Retorno, 1);
-}
-
-bool vazio(const QVariant &v) {
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 bool existe(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id) {
     if (id.isNull() || id.toLongLong() == 0)
         return false;

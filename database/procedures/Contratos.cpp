@@ -18,19 +18,6 @@ namespace Procedimentos {
 
 namespace {
 
-const QString Retorno = QStringLiteral("@Retorno");
-
-void recusa(TContextoProc &c) {
-    c.define(Retorno, -1);
-}
-void aceita(TContextoProc &c) {
-    c.define(Retorno, 1);
-}
-
-bool vazio(const QVariant &v) {
-    return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
-}
-
 bool existe(TContextoProc &c, const QString &sql, const QVariant &id) {
     if (id.isNull() || !id.isValid() || id.toLongLong() == 0)
         return false;

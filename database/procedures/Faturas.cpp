@@ -14,7 +14,6 @@ namespace Procedimentos {
 
 namespace {
 
-const QString Retorno = QStringLiteral("@Retorno");
 constexpr int TipoIPTU = 3;
 
 QVariantHash par(std::initializer_list<std::pair<QString, QVariant>> l) {

@@ -12,8 +12,6 @@ namespace Procedimentos {
 
 namespace {
 
-const QString Retorno = QStringLiteral("@Retorno");
-
 // An amount as a caller passes it: Dinheiro, a number in reais or a text in reais.
 std::optional<Dinheiro> valorDe(const QVariant &v) {
     if (v.isNull() || !v.isValid())

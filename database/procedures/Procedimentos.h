@@ -37,5 +37,20 @@ inline TDefParametro booleano(const char *nome, TDirecao d = TDirecao::Entrada) 
 inline TDefParametro bytes(const char *nome, TDirecao d = TDirecao::Entrada) {
     return {QString::fromLatin1(nome), TTipoParam::Bytes, d, 0};
 }
-inline TDefParametro retorno() { return inteiro("@Retorno", TDirecao::EntradaSaida); }
+inline TDefParametro retorno() {
+    return inteiro("@Retorno", TDirecao::EntradaSaida);
+}
+
+// The answers of the procedures whose callers read @Retorno.
+inline const QString Retorno = QStringLiteral("@Retorno");
+inline void recusa(TContextoProc &c) {
+    c.define(Retorno, -1);
+}
+inline void aceita(TContextoProc &c) {
+    c.define(Retorno, 1);
+}
+// A text parameter that is missing or blank.
+inline bool vazio(const QVariant &v) {
+    return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();
+}
 } // namespace Procedimentos
