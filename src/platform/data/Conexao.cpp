@@ -8,7 +8,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace {
 QString novoNomeConexao() {
@@ -32,20 +35,28 @@ void TConexaoBD::Open() {
         return;
     if (!m_servidorBD)
         throw EOleException(TextosBD::SemConexao);
-    m_cache.clear();
+    finalizaPreparadas();
     m_db = m_servidorBD->abrir(m_nomeConexao, m_servidor, m_database);
+    const QVariant h = m_db.driver()->handle();
+    m_h = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.constData())
+                                                                 : nullptr;
+    if (!m_h) {
+        m_db.close();
+        throw EOleException(TextosBD::SemConexao);
+    }
     emit conectada();
 }
 
 void TConexaoBD::Close() {
     const bool estava = m_db.isValid() && m_db.isOpen();
-    m_cache.clear();
+    finalizaPreparadas();
     if (m_db.isValid()) {
         if (m_emTransacao && m_db.isOpen())
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         m_db.close();
     }
     m_db = QSqlDatabase();
+    m_h = nullptr;
     QSqlDatabase::removeDatabase(m_nomeConexao);
     if (m_emTransacao)
         m_transacaoPerdida = true;
@@ -91,41 +102,129 @@ void TConexaoBD::RollbackTrans() {
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
-QSqlQuery &TConexaoBD::preparada(const QString &sql, QStringList *nomesParametros) {
-    verificaAberta();
-    auto it = m_cache.find(sql);
-    if (it == m_cache.end()) {
-        Preparada p;
-        p.sqlPosicional = DadosSQL::posicional(sql, p.nomes);
-        p.q = std::make_shared<QSqlQuery>(m_db);
-        p.q->setForwardOnly(true);
-        if (!p.q->prepare(p.sqlPosicional))
-            DadosSQL::lancaErro(p.q->lastError(), sql);
-        it = m_cache.insert(sql, std::move(p));
-    }
-    if (nomesParametros)
-        *nomesParametros = it->nomes;
-    return *it->q;
+void TConexaoBD::finalizaPreparadas() {
+    for (Preparada &p : m_cache)
+        sqlite3_finalize(p.stmt);
+    m_cache.clear();
 }
 
-int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
-    QStringList nomes;
-    QSqlQuery &q = preparada(sql, &nomes);
+TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
+    verificaAberta();
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end())
+        return *it;
+    Preparada p;
+    const QByteArray texto = DadosSQL::posicional(sql, p.nomes).toUtf8();
+    for (QString &n : p.nomes)
+        n = n.toLower();
+    if (sqlite3_prepare_v3(m_h, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &p.stmt,
+                           nullptr) != SQLITE_OK) {
+        const QString erro = QString::fromUtf8(sqlite3_errmsg(m_h));
+        sqlite3_finalize(p.stmt);
+        DadosSQL::lancaErroTexto(erro);
+    }
+    return *m_cache.insert(sql, p);
+}
+
+namespace {
+void liga(sqlite3_stmt *st, int i, const QVariant &bruto) {
+    const QVariant v = DadosSQL::paraBanco(bruto);
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+QVariant coluna(sqlite3_stmt *st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const auto *d = static_cast<const char *>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(d, sqlite3_column_bytes(st, i)));
+    }
+    case SQLITE_TEXT: {
+        const auto *d = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(d, sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+// Leaves the statement ready for its next use whatever happens.
+struct Reinicia {
+    sqlite3_stmt *st;
+    ~Reinicia() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+} // namespace
+
+int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+                        QVector<QVector<QVariant>> *linhas) {
+    Preparada &p = preparada(sql);
+    sqlite3_stmt *st = p.stmt;
+    Reinicia reinicia{st};
     QVariantHash porNome;
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         porNome.insert(it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1).toLower() : it.key().toLower(),
                        it.value());
-    for (int i = 0; i < nomes.size(); ++i)
-        q.bindValue(i, DadosSQL::paraBanco(porNome.value(nomes.at(i).toLower())));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        q.finish();
-        DadosSQL::lancaErro(e, sql);
+    for (int i = 0; i < p.nomes.size(); ++i)
+        liga(st, i + 1, porNome.value(p.nomes.at(i)));
+    const int n = sqlite3_column_count(st);
+    if (colunas) {
+        colunas->clear();
+        for (int i = 0; i < n; ++i)
+            *colunas << QString::fromUtf8(sqlite3_column_name(st, i));
     }
-    const int n = q.numRowsAffected();
-    m_ultimoId = q.lastInsertId().toLongLong();
-    q.finish();
-    return n;
+    for (;;) {
+        const int r = sqlite3_step(st);
+        if (r == SQLITE_DONE)
+            break;
+        if (r != SQLITE_ROW)
+            DadosSQL::lancaErroTexto(QString::fromUtf8(sqlite3_errmsg(m_h)));
+        if (linhas) {
+            QVector<QVariant> linha(n);
+            for (int i = 0; i < n; ++i)
+                linha[i] = coluna(st, i);
+            linhas->push_back(std::move(linha));
+        }
+    }
+    m_ultimoId = sqlite3_last_insert_rowid(m_h);
+    return sqlite3_changes(m_h);
+}
+
+int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
+    return executa(sql, parametros, nullptr, nullptr);
 }
 
 namespace DadosSQL {
@@ -252,6 +351,8 @@ QString traduzErro(const QString &t, bool *conexaoPerdida) {
     }
     return t;
 }
+
+void lancaErroTexto(const QString &texto) { throw EOleException(traduzErro(texto)); }
 
 void lancaErro(const QSqlError &erro, const QString &) {
     QString texto = erro.databaseText();

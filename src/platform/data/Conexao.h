@@ -13,6 +13,8 @@
 #include <memory>
 
 class IServidorBD;
+struct sqlite3;
+struct sqlite3_stmt;
 
 class TConexaoBD : public QObject {
     Q_OBJECT
@@ -47,8 +49,10 @@ public:
     // Key of the row the last statement run through Executar inserted.
     qint64 ultimoId() const { return m_ultimoId; }
 
-    // For the query and procedure classes of this layer.
-    QSqlQuery &preparada(const QString &sql, QStringList *nomesParametros);
+    // Runs a statement with its parameters; when `colunas` and `linhas` are given, the result rows are
+    // copied into them. Returns the rows a write changed. Throws EOleException.
+    int executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+                QVector<QVector<QVariant>> *linhas);
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
     // Savepoint names by nesting depth, so their statements are prepared once and reused.
@@ -60,11 +64,13 @@ signals:
     void desconectada();
 
 private:
+    // A statement prepared once on the database handle and reused.
     struct Preparada {
-        QString sqlPosicional;
-        QStringList nomes;
-        std::shared_ptr<QSqlQuery> q;
+        sqlite3_stmt *stmt = nullptr;
+        QStringList nomes; // lower-case name of each placeholder, in order
     };
+    Preparada &preparada(const QString &sql);
+    void finalizaPreparadas();
 
     IServidorBD *m_servidorBD;
     QString m_nomeConexao;
@@ -74,6 +80,7 @@ private:
     QString m_senha;
     QString m_nomeAplicacao;
     QSqlDatabase m_db;
+    sqlite3 *m_h = nullptr;
     bool m_emTransacao = false;
     // The connection went away inside a transaction: the caller still has to roll back, and a
     // commit must fail rather than go on in a new connection.
@@ -91,6 +98,7 @@ QString posicional(const QString &sql, QStringList &nomes);
 QVariant paraBanco(const QVariant &v);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErro(const QSqlError &erro, const QString &sql);
+[[noreturn]] void lancaErroTexto(const QString &textoSqlite);
 // The SQL Server wording of a SQLite error text.
 QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr);
 } // namespace DadosSQL

@@ -3,9 +3,6 @@
 #include "Conexao.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 
 TConsulta::TConsulta(TConexaoBD *conexao, const QString &sql) : m_conexao(conexao), m_sql(sql) {}
@@ -38,28 +35,7 @@ void TConsulta::Open() {
     Close();
     if (!m_conexao)
         throw EDatabaseError(QStringLiteral("Conexão não informada."));
-    QStringList nomes;
-    QSqlQuery &q = m_conexao->preparada(m_sql, &nomes);
-    for (int i = 0; i < nomes.size(); ++i)
-        q.bindValue(i, DadosSQL::paraBanco(m_params.value(nomes.at(i).toLower())));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        q.finish();
-        DadosSQL::lancaErro(e, m_sql);
-    }
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        m_colunas << r.fieldName(i);
-    while (q.next()) {
-        QVector<QVariant> linha(m_colunas.size());
-        for (int i = 0; i < m_colunas.size(); ++i)
-            linha[i] = q.value(i);
-        m_linhas.push_back(std::move(linha));
-    }
-    const QSqlError e = q.lastError();
-    q.finish();
-    if (e.isValid())
-        DadosSQL::lancaErro(e, m_sql);
+    m_conexao->executa(m_sql, m_params, &m_colunas, &m_linhas);
     m_ativa = true;
     m_linha = 0;
 }
