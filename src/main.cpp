@@ -34,6 +34,7 @@ int main(int argc, char *argv[]) {
     int codigo = 0;
     {
         TfrmPrincipalPai::TDependencias dep;
+        dep.servicos = TServicos::reais();
         dep.argumentos = QApplication::arguments();
         dep.criaGeral = [](TServicos s) { return std::make_unique<TLocal>(std::move(s)); };
         TfrmPrincipal frm(std::move(dep));

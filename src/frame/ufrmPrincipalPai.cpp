@@ -331,6 +331,9 @@ void TfrmPrincipalPai::FormCreate() {
     ParametroServidor = p.Servidor;
     if (TAplicacao *a = TAplicacao::instancia())
         a->setOnException([this](const Exception &e) { AppException(e); });
+    if (!m_dep.servicos.mensagens || !m_dep.servicos.so.relogio || !m_dep.servicos.so.processos ||
+        !m_dep.servicos.so.urls)
+        throw Exception(QStringLiteral("Serviços da estação não informados."));
     m_geral = m_dep.criaGeral ? m_dep.criaGeral(m_dep.servicos) : nullptr;
     Geral = m_geral.get();
     if (!Geral)

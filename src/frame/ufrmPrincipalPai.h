@@ -46,7 +46,7 @@ class TfrmPrincipalPai : public TfrmSimples {
 public:
     // What the window needs from outside; tests replace the services and the login.
     struct TDependencias {
-        TServicos servicos = TServicos::reais();
+        TServicos servicos; // the program passes the real ones; tests pass fakes
         QStringList argumentos;
         std::function<std::unique_ptr<TGeral>(TServicos)> criaGeral;
     };
