@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include "Consulta.h"
 #include "Demo.h"
 #include "Local.h"
 #include "ServidorLocal.h"
@@ -49,4 +50,12 @@ TGeral &TAmbienteTeste::criaGeral() {
     return *m_geral;
 }
 
-void TAmbienteTeste::script(const QString &banco, const QString &sql) { TServidorLocal::executaScript(pasta(), banco, sql); }
+void TAmbienteTeste::script(const QString &banco, const QString &sql) {
+    TServidorLocal::executaScript(pasta(), banco, sql);
+}
+
+QVariant TAmbienteTeste::primeiroValor(const QString &sql) {
+    TConsulta q(&m_dm->ADOConnectionVarzelonte, sql);
+    q.Open();
+    return q.IsEmpty() ? QVariant() : q.valor(0, 0);
+}

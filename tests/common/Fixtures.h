@@ -89,6 +89,8 @@ public:
     TGeral &criaGeral();
     // Runs SQL (several statements) on one database of the test server.
     void script(const QString &banco, const QString &sql);
+    // First column of the first row of a query on the main connection (invalid without rows).
+    QVariant primeiroValor(const QString &sql);
 
 private:
     QTemporaryDir m_dir;
@@ -103,7 +105,7 @@ void prepararAmbienteDoProcesso(const QString &pasta);
 // Like QTEST_MAIN, with the program's application object (exception routing, Terminate).
 #define VZ_TEST_MAIN(TestObject)                                                                             \
     int main(int argc, char *argv[]) {                                                                       \
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())                                                           \
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())                                                            \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
         QTemporaryDir casaTeste;                                                                             \
         prepararAmbienteDoProcesso(casaTeste.path());                                                        \

@@ -29,11 +29,7 @@ class TstContrato : public QObject {
     TConexaoBD &con() { return amb->dm().ADOConnectionVarzelonte; }
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
 
-    QVariant volte(const QString &sql) {
-        TConsulta q(&con(), sql);
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.valor(0, 0);
-    }
+    QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
     int vendido(int lote) {
         return volte(QString("SELECT flVendido FROM lote WHERE idLote = %1").arg(lote)).toInt();
     }

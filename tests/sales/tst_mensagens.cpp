@@ -26,11 +26,7 @@ class TstMensagens : public QObject {
     TConexaoBD &con() { return amb->dm().ADOConnectionVarzelonte; }
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
 
-    int conta(const QString &sql) {
-        TConsulta q(&con(), sql);
-        q.Open();
-        return q.Campos().isEmpty() ? 0 : q.valor(0, 0).toInt();
-    }
+    int conta(const QString &sql) { return amb->primeiroValor(sql).toInt(); }
     QStringList titulos(const TfrmMensagens &b) {
         QStringList r;
         for (TfrmItemMensagem *c : b.Cartoes())

@@ -20,11 +20,7 @@ class TstQuadraLote : public QObject {
     TConexaoBD &con() { return amb->dm().ADOConnectionVarzelonte; }
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
 
-    QVariant volte(const QString &sql) {
-        TConsulta q(&con(), sql);
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.valor(0, 0);
-    }
+    QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
 
     // A new lot with a valid address and sides, ready to be saved.
     std::unique_ptr<TfrmCadLote> novoLote() {
