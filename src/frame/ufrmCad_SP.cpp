@@ -96,26 +96,10 @@ void TfrmCad_SP::tbtGravaClick() {
 }
 
 void TfrmCad_SP::tbtExcluiClick() {
-    if (!TemRegistros()) {
-        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    TfrmCad::tbtExcluiClick();
-    if (NaoExclui)
+    if (!ComecaExclusao())
         return;
     MostraPagina(tbsDados);
-    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) == Resultado::Sim) {
-        try {
-            SPD.limpaValores();
-            SetDelete();
-            SPD.ExecProc();
-            if (Recusou(SPD))
-                Geral->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
-        } catch (...) {
-            TfrmCad_SP::tbtCancelaClick();
-            throw;
-        }
-    }
+    ExcluiConfirmado();
     Operacao(TOperacao::b);
     ReabreLista(false);
     MostraPagina(tbsLista);

@@ -399,6 +399,33 @@ bool TfrmCadSPBase::Recusou(TProcedimento &sp) {
     return !r.isNull() && r.isValid() && r.toInt() == -1;
 }
 
+bool TfrmCadSPBase::ComecaExclusao() {
+    if (!TemRegistros()) {
+        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        return false;
+    }
+    TfrmCad::tbtExcluiClick();
+    return !NaoExclui;
+}
+
+bool TfrmCadSPBase::ExcluiConfirmado() {
+    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) != Resultado::Sim)
+        return false;
+    try {
+        SPD.limpaValores();
+        SetDelete();
+        SPD.ExecProc();
+    } catch (...) {
+        tbtCancelaClick();
+        throw;
+    }
+    if (Recusou(SPD)) {
+        Geral->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
+        return false;
+    }
+    return true;
+}
+
 bool TfrmCadSPBase::GravaOuMantem() {
     try {
         return ExecutaGravacao() != TResultadoGravacao::Recusado;

@@ -137,6 +137,12 @@ protected:
     // Runs the save and reports it. False when the window must stay as it is: an error was shown,
     // or the procedure refused (-1) and what was typed stays for another try.
     bool GravaOuMantem();
+    // Start of a delete: "Nenhum registro selecionado!" without a current row, then the permission
+    // check. True when the delete may go on.
+    bool ComecaExclusao();
+    // Asks, then runs the delete procedure. True when the row went; a refusal is shown; an error
+    // cancels the edit and goes on to the global handler.
+    bool ExcluiConfirmado();
     // Reloads the list after a save that has already succeeded; an error of the reload is
     // reported on its own and never undoes the save.
     void RecarregaAposGravar();

@@ -155,12 +155,7 @@ void TfrmCad_SPMestreDetalhe::tbtGravaClick() {
 }
 
 void TfrmCad_SPMestreDetalhe::tbtExcluiClick() {
-    if (!TemRegistros()) {
-        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
-        return;
-    }
-    TfrmCad::tbtExcluiClick();
-    if (NaoExclui)
+    if (!ComecaExclusao())
         return;
     if (PaginaAtiva(tbsDados)) {
         tbsDadosShow();
@@ -168,20 +163,8 @@ void TfrmCad_SPMestreDetalhe::tbtExcluiClick() {
         pgcDados->setCurrentIndex(0);
         MostraPagina(tbsDados);
     }
-    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) == Resultado::Sim) {
-        try {
-            SPD.limpaValores();
-            SetDelete();
-            SPD.ExecProc();
-            if (Recusou(SPD))
-                Geral->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
-            else
-                ReabreLista(false);
-        } catch (...) {
-            TfrmCad_SPMestreDetalhe::tbtCancelaClick();
-            throw;
-        }
-    }
+    if (ExcluiConfirmado())
+        ReabreLista(false);
     Operacao(TOperacao::b);
     MostraPagina(tbsLista);
     pgcDados->setCurrentIndex(0);
