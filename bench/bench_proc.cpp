@@ -21,15 +21,16 @@ int main(int argc, char *argv[]) {
     const QString pasta = dir.path() + "/srv";
     TServidorLocal::criaBancos(pasta);
     TServidorLocal srv;
-    srv.registra({"SPIbenchPessoa",
-                  {{"@idPessoa", TTipoParam::Inteiro, TDirecao::Saida, 0},
-                   {"@nmPessoa", TTipoParam::Texto, TDirecao::Entrada, 100},
-                   {"@Retorno", TTipoParam::Inteiro, TDirecao::EntradaSaida, 0}},
-                  [](TContextoProc &c) {
-                      c.exec("INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES (:n)", {{"n", c["@nmPessoa"]}});
-                      c.define("@idPessoa", c.ultimoId());
-                      c.define("@Retorno", 1);
-                  }});
+    srv.registra(
+        {"SPIbenchPessoa",
+         {{"@idPessoa", TTipoParam::Inteiro, TDirecao::Saida, 0},
+          {"@nmPessoa", TTipoParam::Texto, TDirecao::Entrada, 100},
+          {"@Retorno", TTipoParam::Inteiro, TDirecao::EntradaSaida, 0}},
+         [](TContextoProc &c) {
+             c.exec("INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES (:n)", {{"n", c["@nmPessoa"]}});
+             c.define("@idPessoa", c.ultimoId());
+             c.define("@Retorno", 1);
+         }});
     TConexaoBD con(&srv);
     con.setServidor(pasta);
     con.setDatabase("dbCorporativo");

@@ -15,13 +15,17 @@
 
 #include <sqlite3.h>
 
-static void inicializaRecursos() { Q_INIT_RESOURCE(scripts); }
+static void inicializaRecursos() {
+    Q_INIT_RESOURCE(scripts);
+}
 
 namespace {
 
 const QString Master = QStringLiteral("dbMaster");
 
-QString arquivo(const QString &pasta, const QString &banco) { return pasta + QLatin1Char('/') + banco + ".db"; }
+QString arquivo(const QString &pasta, const QString &banco) {
+    return pasta + QLatin1Char('/') + banco + ".db";
+}
 
 QString uri(const QString &caminho) {
     return QUrl::fromLocalFile(QFileInfo(caminho).absoluteFilePath()).toString(QUrl::FullyEncoded) +
@@ -96,7 +100,8 @@ QDateTime TServidorLocal::agora() const {
     return m_relogioFixo.isValid() ? m_relogioFixo : QDateTime::currentDateTime();
 }
 
-QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &servidor, const QString &catalogo) {
+QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &servidor,
+                                   const QString &catalogo) {
     if (!existe(servidor))
         throw EOleException(TextosBD::SemConexao);
     QString atual;
@@ -105,7 +110,8 @@ QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &se
             atual = b;
     if (atual.isEmpty())
         throw EOleException(
-            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(catalogo));
+            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                .arg(catalogo));
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
     db.setDatabaseName(uri(arquivo(servidor, Master)));
@@ -170,7 +176,8 @@ void TServidorLocal::criaBancos(const QString &pasta) {
         Sqlite s(arquivo(nova, b), true);
         FuncoesSQL::registra(s.db, nullptr);
         exec(s.db, QStringLiteral("PRAGMA journal_mode = DELETE"), b);
-        exec(s.db, QStringLiteral("BEGIN;") + scripts(QStringLiteral("schema"), b) + QStringLiteral(";COMMIT;"),
+        exec(s.db,
+             QStringLiteral("BEGIN;") + scripts(QStringLiteral("schema"), b) + QStringLiteral(";COMMIT;"),
              b + QStringLiteral(".sql"));
     }
     // An empty folder left by hand is replaced; anything else in it stays untouched.

@@ -4,7 +4,6 @@
 #include "Formatacao.h"
 #include "ServidorLocal.h"
 
-
 namespace Demo {
 void carrega(const QString &pasta, const QString &senhaDemo) {
     for (const QString &b : TServidorLocal::Bancos()) {

@@ -25,7 +25,8 @@ QString formatarCPF(const QString &cpf) {
     const QString d = soDigitos(cpf);
     if (d.size() != 11 || d.size() != cpf.trimmed().size())
         return cpf;
-    return d.left(3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') + d.mid(9);
+    return d.left(3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') +
+           d.mid(9);
 }
 
 QString normaliza(const QString &s) {
@@ -34,7 +35,8 @@ QString normaliza(const QString &s) {
     r.reserve(d.size());
     for (const QChar c : d) {
         const auto cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+            cat == QChar::Mark_Enclosing)
             continue;
         r += c.toLower();
     }

@@ -57,7 +57,9 @@ std::int64_t divArredonda128(__int128 n, __int128 d) {
     return std::int64_t(q);
 }
 
-void resultaCentavos(sqlite3_context *ctx, std::int64_t c) { sqlite3_result_double(ctx, double(c) / 100.0); }
+void resultaCentavos(sqlite3_context *ctx, std::int64_t c) {
+    sqlite3_result_double(ctx, double(c) / 100.0);
+}
 
 void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **) {
     const auto *s = static_cast<const TServidorLocal *>(sqlite3_user_data(ctx));

@@ -6,7 +6,9 @@
 
 TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv) {}
 
-TAplicacao *TAplicacao::instancia() { return qobject_cast<TAplicacao *>(QCoreApplication::instance()); }
+TAplicacao *TAplicacao::instancia() {
+    return qobject_cast<TAplicacao *>(QCoreApplication::instance());
+}
 
 bool TAplicacao::notify(QObject *receptor, QEvent *evento) {
     try {

@@ -2,4 +2,6 @@
 
 #include "Formatacao.h"
 
-QString GerarHashMD5(const QString &texto) { return Formatacao::hashSenha(texto); }
+QString GerarHashMD5(const QString &texto) {
+    return Formatacao::hashSenha(texto);
+}

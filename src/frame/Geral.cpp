@@ -18,7 +18,9 @@
 
 TGeral *Geral = nullptr;
 
-TServicos TServicos::reais() { return {std::make_shared<TMensagensQt>(), TServicosSO::reais()}; }
+TServicos TServicos::reais() {
+    return {std::make_shared<TMensagensQt>(), TServicosSO::reais()};
+}
 
 TVersaoPrograma TVersaoPrograma::doExecutavel() {
     TVersaoPrograma v;
@@ -51,7 +53,8 @@ TGeral::TGeral(TServicos servicos, const TIdentidade &id) : m_servicos(std::move
     Copyright = QStringLiteral("Copyright © ") + (dono.isEmpty() ? nmSistema : dono);
 
     PaginaDeSuporte = DM ? DM->Config().PaginaDeSuporte : QString();
-    Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') + nnVersao4;
+    Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') +
+             nnVersao4;
     PastaTemporaria = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                       QStringLiteral("/Corporativo/") + NomeDaPastaTemporaria + QLatin1Char('/');
     // A folder that cannot be created shows itself at the first write of the settings file.
@@ -60,21 +63,30 @@ TGeral::TGeral(TServicos servicos, const TIdentidade &id) : m_servicos(std::move
     DataBase = QStringLiteral("dbVarzelonte");
 }
 
-TGeral::~TGeral() { Conexao = nullptr; }
+TGeral::~TGeral() {
+    Conexao = nullptr;
+}
 
 void TGeral::MetodosAposLogin() {}
 
-const TConfiguracao &TGeral::Config() const { return DM->Config(); }
+const TConfiguracao &TGeral::Config() const {
+    return DM->Config();
+}
 
-void TGeral::setPrincipal(TfrmPrincipalPai *p) { m_principal = p; }
+void TGeral::setPrincipal(TfrmPrincipalPai *p) {
+    m_principal = p;
+}
 
-TfrmPrincipalPai *TGeral::Principal() const { return qobject_cast<TfrmPrincipalPai *>(m_principal.data()); }
+TfrmPrincipalPai *TGeral::Principal() const {
+    return qobject_cast<TfrmPrincipalPai *>(m_principal.data());
+}
 
 // ---- Message boxes
 
 int TGeral::MSG_OK(const QString &Texto, bool IconeDeErro) {
     return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(), Texto,
-                                        IconeDeErro ? TIconeMsg::Erro : TIconeMsg::Informacao, TBotoesMsg::OK);
+                                        IconeDeErro ? TIconeMsg::Erro : TIconeMsg::Informacao,
+                                        TBotoesMsg::OK);
 }
 
 int TGeral::MSG_ERRO(const Exception &E) {
@@ -94,12 +106,18 @@ int TGeral::MSG_SIM_NAO(const QString &Texto) {
                                         TBotoesMsg::SimNao);
 }
 
-std::unique_ptr<TFormaPagamento> TGeral::NovaFormaPagamento() const { return std::make_unique<TFormaPagamento>(); }
+std::unique_ptr<TFormaPagamento> TGeral::NovaFormaPagamento() const {
+    return std::make_unique<TFormaPagamento>();
+}
 
 // ---- Connections and queries
 
-QString TGeral::MontaLogin() const { return Config().UsuarioBanco; }
-QString TGeral::MontaSenha() const { return Config().SenhaBanco; }
+QString TGeral::MontaLogin() const {
+    return Config().UsuarioBanco;
+}
+QString TGeral::MontaSenha() const {
+    return Config().SenhaBanco;
+}
 
 bool TGeral::ConectaBD(QString &Erro) {
     Erro.clear();
@@ -215,7 +233,8 @@ bool TGeral::VerificaConexaoLocal(const QString &servidor, int TimeOut) {
     if (QDir(servidor).exists())
         return true;
     QString host = servidor.section(QLatin1Char('\\'), 0, 0).section(QLatin1Char(','), 0, 0);
-    const int porta = servidor.contains(QLatin1Char(',')) ? servidor.section(QLatin1Char(','), 1).toInt() : 1433;
+    const int porta =
+        servidor.contains(QLatin1Char(',')) ? servidor.section(QLatin1Char(','), 1).toInt() : 1433;
     QTcpSocket s;
     s.connectToHost(host, quint16(porta));
     return s.waitForConnected(TimeOut);

@@ -29,6 +29,7 @@ void TLocal::MetodosAposLogin() {
         c.setNomeAplicacao(nmSistema);
         c.Open();
     } catch (const Exception &e) {
-        MSG_OK(QStringLiteral("Não foi possível conectar ao banco de dados do sistema.\r\r") + e.Message(), true);
+        MSG_OK(QStringLiteral("Não foi possível conectar ao banco de dados do sistema.\r\r") + e.Message(),
+               true);
     }
 }

@@ -13,7 +13,7 @@ int TMensagensQt::mostra(const QString &titulo, const QString &texto, TIconeMsg 
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(t);
     box.setTextFormat(Qt::PlainText);
-    box.setIcon(icone == TIconeMsg::Erro        ? QMessageBox::Critical
+    box.setIcon(icone == TIconeMsg::Erro       ? QMessageBox::Critical
                 : icone == TIconeMsg::Pergunta ? QMessageBox::Question
                                                : QMessageBox::Information);
     switch (botoes) {

@@ -58,7 +58,9 @@ void TfrmErro::ConfiguraHostModal(QDialog &host) {
     host.setFixedSize(220, 70);
 }
 
-void TfrmErro::posta() { QMetaObject::invokeMethod(this, "WMReconectar", Qt::QueuedConnection); }
+void TfrmErro::posta() {
+    QMetaObject::invokeMethod(this, "WMReconectar", Qt::QueuedConnection);
+}
 
 void TfrmErro::FormShow() {
     TfrmSimples::FormShow();
@@ -66,7 +68,9 @@ void TfrmErro::FormShow() {
     posta();
 }
 
-void TfrmErro::FormActivate() { posta(); }
+void TfrmErro::FormActivate() {
+    posta();
+}
 
 void TfrmErro::WMReconectar() {
     if (flTentarReconectar && !m_tentando)

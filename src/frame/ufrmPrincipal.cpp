@@ -1,16 +1,16 @@
 #include "ufrmPrincipal.h"
 
-#include "ufrmCadBairro.h"
-#include "ufrmCadCidade.h"
-#include "ufrmCadEstado.h"
-#include "ufrmCadLogradouro.h"
-#include "ufrmCadTipoCobranca.h"
-#include "ufrmCadContrato.h"
-#include "ufrmCadLote.h"
-#include "ufrmCadQuadra.h"
-#include "ufrmCadTipoContrato.h"
 #include "ufrmBaixa.h"
 #include "ufrmBaixaFaturas.h"
+#include "ufrmCadBairro.h"
+#include "ufrmCadCidade.h"
+#include "ufrmCadContrato.h"
+#include "ufrmCadEstado.h"
+#include "ufrmCadLogradouro.h"
+#include "ufrmCadLote.h"
+#include "ufrmCadQuadra.h"
+#include "ufrmCadTipoCobranca.h"
+#include "ufrmCadTipoContrato.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -304,9 +304,13 @@ void TfrmPrincipal::Cidade1Click() {
 void TfrmPrincipal::Estado1Click() {
     Geral->CriaForm<TfrmCadEstado>();
 }
-void TfrmPrincipal::Usurio1Click() {}           // TfrmCadUsuario
-void TfrmPrincipal::CadastrodeQuadra1Click() { Geral->CriaForm<TfrmCadQuadra>(); }
-void TfrmPrincipal::CadastrodeLote1Click() { Geral->CriaForm<TfrmCadLote>(); }
+void TfrmPrincipal::Usurio1Click() {} // TfrmCadUsuario
+void TfrmPrincipal::CadastrodeQuadra1Click() {
+    Geral->CriaForm<TfrmCadQuadra>();
+}
+void TfrmPrincipal::CadastrodeLote1Click() {
+    Geral->CriaForm<TfrmCadLote>();
+}
 void TfrmPrincipal::ipodeContrato1Click() {
     Geral->CriaForm<TfrmCadTipoContrato>();
 }
@@ -316,16 +320,22 @@ void TfrmPrincipal::ipodeCobrana1Click() {
 void TfrmPrincipal::ReajusteAnualParcelas1Click() {} // TfrmReajustesParcelas
 void TfrmPrincipal::AdiantamentoParcela1Click() {}   // TfrmAdiantamentoParcelas
 void TfrmPrincipal::EstornodeFaturas1Click() {}      // TfrmEstornarFaturas
-void TfrmPrincipal::Baixa1Click() { Geral->CriaForm<TfrmBaixa>(); }
-void TfrmPrincipal::Inad1Click() {}                  // TfrmImpInadimplencia
-void TfrmPrincipal::EstornodeFatura1Click() {}       // TfrmEstornoFaturas
-void TfrmPrincipal::HonorriosImobiliria1Click() {}   // TfrmImpDespesasImobiliaria
-void TfrmPrincipal::Lotes1Click() {}                 // TfrmImpLote
-void TfrmPrincipal::tbCadContratoClick() { Geral->CriaForm<TfrmCadContrato>(); }
-void TfrmPrincipal::tbBaixaFaturasClick() { Geral->CriaForm<TfrmBaixaFaturas>(); }
-void TfrmPrincipal::ImprimirCarn1Click() {}          // TfrmImpCarne
-void TfrmPrincipal::Usurios1Click() {}               // TfrmCadUsuario
-void TfrmPrincipal::Novidades1Click() {}             // TfrmBoasVindas, modal
+void TfrmPrincipal::Baixa1Click() {
+    Geral->CriaForm<TfrmBaixa>();
+}
+void TfrmPrincipal::Inad1Click() {}                // TfrmImpInadimplencia
+void TfrmPrincipal::EstornodeFatura1Click() {}     // TfrmEstornoFaturas
+void TfrmPrincipal::HonorriosImobiliria1Click() {} // TfrmImpDespesasImobiliaria
+void TfrmPrincipal::Lotes1Click() {}               // TfrmImpLote
+void TfrmPrincipal::tbCadContratoClick() {
+    Geral->CriaForm<TfrmCadContrato>();
+}
+void TfrmPrincipal::tbBaixaFaturasClick() {
+    Geral->CriaForm<TfrmBaixaFaturas>();
+}
+void TfrmPrincipal::ImprimirCarn1Click() {} // TfrmImpCarne
+void TfrmPrincipal::Usurios1Click() {}      // TfrmCadUsuario
+void TfrmPrincipal::Novidades1Click() {}    // TfrmBoasVindas, modal
 
 void TfrmPrincipal::PginadaDQVnaInternet1Click() {
     Geral->Servicos().so.urls->abre(QUrl(Geral->PaginaDeSuporte));

@@ -16,8 +16,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -28,17 +28,17 @@
 
 QColor StringToColor(const QString &texto) {
     static const QHash<QString, quint32> nomes{
-        {QStringLiteral("clblack"), 0x000000},   {QStringLiteral("clmaroon"), 0x000080},
-        {QStringLiteral("clgreen"), 0x008000},   {QStringLiteral("clolive"), 0x008080},
-        {QStringLiteral("clnavy"), 0x800000},    {QStringLiteral("clpurple"), 0x800080},
-        {QStringLiteral("clteal"), 0x808000},    {QStringLiteral("clgray"), 0x808080},
-        {QStringLiteral("clsilver"), 0xC0C0C0},  {QStringLiteral("clred"), 0x0000FF},
-        {QStringLiteral("cllime"), 0x00FF00},    {QStringLiteral("clyellow"), 0x00FFFF},
-        {QStringLiteral("clblue"), 0xFF0000},    {QStringLiteral("clfuchsia"), 0xFF00FF},
-        {QStringLiteral("claqua"), 0xFFFF00},    {QStringLiteral("clwhite"), 0xFFFFFF},
+        {QStringLiteral("clblack"), 0x000000},      {QStringLiteral("clmaroon"), 0x000080},
+        {QStringLiteral("clgreen"), 0x008000},      {QStringLiteral("clolive"), 0x008080},
+        {QStringLiteral("clnavy"), 0x800000},       {QStringLiteral("clpurple"), 0x800080},
+        {QStringLiteral("clteal"), 0x808000},       {QStringLiteral("clgray"), 0x808080},
+        {QStringLiteral("clsilver"), 0xC0C0C0},     {QStringLiteral("clred"), 0x0000FF},
+        {QStringLiteral("cllime"), 0x00FF00},       {QStringLiteral("clyellow"), 0x00FFFF},
+        {QStringLiteral("clblue"), 0xFF0000},       {QStringLiteral("clfuchsia"), 0xFF00FF},
+        {QStringLiteral("claqua"), 0xFFFF00},       {QStringLiteral("clwhite"), 0xFFFFFF},
         {QStringLiteral("clmoneygreen"), 0xC0DCC0}, {QStringLiteral("clskyblue"), 0xF0CAA6},
-        {QStringLiteral("clcream"), 0xF0FBFF},   {QStringLiteral("clmedgray"), 0xA4A0A0},
-        {QStringLiteral("clltgray"), 0xC0C0C0},  {QStringLiteral("cldkgray"), 0x808080}};
+        {QStringLiteral("clcream"), 0xF0FBFF},      {QStringLiteral("clmedgray"), 0xA4A0A0},
+        {QStringLiteral("clltgray"), 0xC0C0C0},     {QStringLiteral("cldkgray"), 0x808080}};
     const QString t = texto.trimmed();
     quint32 c = 0;
     bool ok = false;
@@ -71,7 +71,8 @@ void TAreaPrincipal::paintEvent(QPaintEvent *e) {
         return;
     QPainter p(viewport());
     const QSize alvo = m_imagem.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
-    const QRect r(QPoint((viewport()->width() - alvo.width()) / 2, (viewport()->height() - alvo.height()) / 2), alvo);
+    const QRect r(
+        QPoint((viewport()->width() - alvo.width()) / 2, (viewport()->height() - alvo.height()) / 2), alvo);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(r, m_imagem);
 }
@@ -114,9 +115,10 @@ protected:
         QPainter p(this);
         const bool quente = underMouse();
         const QPalette pal = palette();
-        const QColor fundo = quente ? pal.color(QPalette::Highlight) : (Geral ? Geral->CorSistema : pal.color(QPalette::Window));
-        const QColor texto =
-            quente ? pal.color(QPalette::HighlightedText) : (Geral ? Geral->CorFontesLogin : pal.color(QPalette::WindowText));
+        const QColor fundo = quente ? pal.color(QPalette::Highlight)
+                                    : (Geral ? Geral->CorSistema : pal.color(QPalette::Window));
+        const QColor texto = quente ? pal.color(QPalette::HighlightedText)
+                                    : (Geral ? Geral->CorFontesLogin : pal.color(QPalette::WindowText));
         p.fillRect(rect(), fundo);
         p.setPen(texto);
         const auto [l1, l2] = textos();
@@ -165,7 +167,8 @@ QAction *separador(QMenu *menu, const char *nome) {
 
 // ---- The window
 
-TfrmPrincipalPai::TfrmPrincipalPai(TDependencias dep, QWidget *parent) : TfrmSimples(parent), m_dep(std::move(dep)) {
+TfrmPrincipalPai::TfrmPrincipalPai(TDependencias dep, QWidget *parent)
+    : TfrmSimples(parent), m_dep(std::move(dep)) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setMinimumSize(652, 492);
     auto *raiz = new QVBoxLayout(this);
@@ -234,9 +237,10 @@ void TfrmPrincipalPai::montaMenus() {
     Programa1->setObjectName(QStringLiteral("Programa1"));
     FazerLogin = item(Programa1, "FazerLogin", QStringLiteral("Fazer Login"));
     separador(Programa1, "mniN19");
-    mniProtocolosConcludosouRejeitados1 =
-        item(Programa1, "mniProtocolosConcludosouRejeitados1", QStringLiteral("Protocolos Concluídos ou Rejeitados"));
-    mniCadastrodeProtocolo1 = item(Programa1, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
+    mniProtocolosConcludosouRejeitados1 = item(Programa1, "mniProtocolosConcludosouRejeitados1",
+                                               QStringLiteral("Protocolos Concluídos ou Rejeitados"));
+    mniCadastrodeProtocolo1 =
+        item(Programa1, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
     separador(Programa1, "mniN20");
     ReiniciarProgra2 = item(Programa1, "ReiniciarProgra2", QStringLiteral("&Reiniciar programa"));
     InstalarltimaVerso2 = item(Programa1, "InstalarltimaVerso2", QStringLiteral("&Instalar Última Versão"));
@@ -269,7 +273,8 @@ void TfrmPrincipalPai::montaMenus() {
     AlteraMinhaSenha1 = item(popFazerLogin, "AlteraMinhaSenha1", QStringLiteral("Altera Minha Senha"));
     separador(popFazerLogin, "N17");
     ReiniciarPrograma1 = item(popFazerLogin, "ReiniciarPrograma1", QStringLiteral("&Reiniciar Programa"));
-    InstalarltimaVerso1 = item(popFazerLogin, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
+    InstalarltimaVerso1 =
+        item(popFazerLogin, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
     FecharPrograma1 = item(popFazerLogin, "FecharPrograma1", QStringLiteral("&Fechar Programa"));
 
     ToolButton2 = new QToolButton(TLB);
@@ -321,7 +326,9 @@ void TfrmPrincipalPai::montaJanelaMenu() {
     }
 }
 
-int TfrmPrincipalPai::QtdJanelasFilhas() const { return int(ImgPrincipal->subWindowList().size()); }
+int TfrmPrincipalPai::QtdJanelasFilhas() const {
+    return int(ImgPrincipal->subWindowList().size());
+}
 
 void TfrmPrincipalPai::FormCreate() {
     const TParametrosLinhaComando p = TParametrosLinhaComando::le(m_dep.argumentos);
@@ -354,10 +361,11 @@ void TfrmPrincipalPai::FormCreate() {
 }
 
 void TfrmPrincipalPai::lePeriodoImagens(QImage &imgLogin) {
-    TConsulta q(&DM->ADOConnection1,
-                QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM dbCorporativo.segImagemSistemas "
-                               "WHERE dtInicio <= GETDATE() AND datetime(dtFim, '+1 day') >= GETDATE() "
-                               "ORDER BY idImagem"));
+    TConsulta q(
+        &DM->ADOConnection1,
+        QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM dbCorporativo.segImagemSistemas "
+                       "WHERE dtInicio <= GETDATE() AND datetime(dtFim, '+1 day') >= GETDATE() "
+                       "ORDER BY idImagem"));
     q.Open();
     if (q.IsEmpty())
         return;
@@ -415,7 +423,9 @@ void TfrmPrincipalPai::FazerLoginClick() {
     Geral->MetodosAposLogin();
 }
 
-bool TfrmPrincipalPai::MostraLogin(const QImage &, int) { return false; }
+bool TfrmPrincipalPai::MostraLogin(const QImage &, int) {
+    return false;
+}
 
 void TfrmPrincipalPai::AtualizaUsuarioMenu() {
     if (auto *wa = qobject_cast<QWidgetAction *>(FazerLogin1))
@@ -466,7 +476,9 @@ void TfrmPrincipalPai::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
     }
 }
 
-void TfrmPrincipalPai::FecharProgramaClick() { Close(); }
+void TfrmPrincipalPai::FecharProgramaClick() {
+    Close();
+}
 
 void TfrmPrincipalPai::ReiniciarProgra2Click() {
     if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja reiniciar o aplicativo?")) != Resultado::Sim)
@@ -497,7 +509,9 @@ void TfrmPrincipalPai::MinimizarTodasClick() {
         j.at(i)->showMinimized();
 }
 
-void TfrmPrincipalPai::OrganizaremCascata1Click() { ImgPrincipal->cascadeSubWindows(); }
+void TfrmPrincipalPai::OrganizaremCascata1Click() {
+    ImgPrincipal->cascadeSubWindows();
+}
 
 void TfrmPrincipalPai::Novidades2Click() {}
 
@@ -514,13 +528,16 @@ void TfrmPrincipalPai::AppException(const Exception &E) {
         Geral->ReestabeleceConexao();
         return;
     }
-    if (E.Message().contains(QLatin1String("Incorrect syntax")) || E.Message().contains(QLatin1String("Invalid column"))) {
-        Geral->ExibeErro(QStringLiteral("Erro na Consulta"), QStringLiteral("Entre em contato com o suporte!"), true);
+    if (E.Message().contains(QLatin1String("Incorrect syntax")) ||
+        E.Message().contains(QLatin1String("Invalid column"))) {
+        Geral->ExibeErro(QStringLiteral("Erro na Consulta"),
+                         QStringLiteral("Entre em contato com o suporte!"), true);
         return;
     }
     if (E.ClassName() != QLatin1String("EOleException")) {
         Geral->MSG_OK(QStringLiteral("ACONTECEU UM ERRO: ") + QStringLiteral("\r") + E.Message(), true);
         return;
     }
-    Geral->ExibeErro(QStringLiteral("Chave Externa"), QStringLiteral("Entre em contato com o suporte!"), true);
+    Geral->ExibeErro(QStringLiteral("Chave Externa"), QStringLiteral("Entre em contato com o suporte!"),
+                     true);
 }

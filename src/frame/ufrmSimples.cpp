@@ -42,9 +42,13 @@ TfrmSimples::TfrmSimples(QWidget *parent) : QWidget(parent) {
 
 TfrmSimples::~TfrmSimples() = default;
 
-bool TfrmSimples::IsChild() const { return subJanela() != nullptr; }
+bool TfrmSimples::IsChild() const {
+    return subJanela() != nullptr;
+}
 
-QMdiSubWindow *TfrmSimples::subJanela() const { return qobject_cast<QMdiSubWindow *>(parentWidget()); }
+QMdiSubWindow *TfrmSimples::subJanela() const {
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
 
 int TfrmSimples::ShowModal() {
     THostModal host(this, DonoModal());
@@ -178,7 +182,9 @@ void TfrmSimples::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
 
 void TfrmSimples::FormShow() {}
 
-QWidget *TfrmSimples::DonoModal() const { return QApplication::activeWindow(); }
+QWidget *TfrmSimples::DonoModal() const {
+    return QApplication::activeWindow();
+}
 
 void TfrmSimples::ConfiguraHostModal(QDialog &) {}
 

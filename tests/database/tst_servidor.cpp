@@ -63,12 +63,14 @@ private slots:
     }
 
     void consultaAtravessaOsTresBancos() {
-        TServidorLocal::executaScript(pasta(), "dbFolha",
-                                      "INSERT INTO folFuncionario (idFuncionario, nmFuncionario) VALUES (7, 'Ana')");
+        TServidorLocal::executaScript(
+            pasta(), "dbFolha",
+            "INSERT INTO folFuncionario (idFuncionario, nmFuncionario) VALUES (7, 'Ana')");
         m_con->Executar("INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) VALUES (3, 'X')");
-        TConsulta q(m_con.get(), "SELECT E.nmFantasia AS empresa, F.nmFuncionario AS func, "
-                                 "(SELECT COUNT(*) FROM dbVarzelonte.sqlite_master) AS n "
-                                 "FROM dbCorporativo.tbgEmpresa E, dbFolha.folFuncionario F WHERE F.idFuncionario = :id");
+        TConsulta q(m_con.get(),
+                    "SELECT E.nmFantasia AS empresa, F.nmFuncionario AS func, "
+                    "(SELECT COUNT(*) FROM dbVarzelonte.sqlite_master) AS n "
+                    "FROM dbCorporativo.tbgEmpresa E, dbFolha.folFuncionario F WHERE F.idFuncionario = :id");
         q.setParam("ID", 7);
         q.Open();
         QCOMPARE(q.RecordCount(), 1);
@@ -101,11 +103,15 @@ private slots:
     void errosComAsPalavrasDoProvedor_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("coluna") << "SELECT naoExiste FROM dbCorporativo.tbgEmpresa" << "Invalid column name 'naoExiste'.";
-        QTest::newRow("sintaxe") << "SELEC 1" << "Incorrect syntax near 'SELEC'.";
-        QTest::newRow("tabela") << "SELECT 1 FROM dbCorporativo.semTabela" << "Invalid object name";
+        QTest::newRow("coluna") << "SELECT naoExiste FROM dbCorporativo.tbgEmpresa"
+                                << "Invalid column name 'naoExiste'.";
+        QTest::newRow("sintaxe") << "SELEC 1"
+                                 << "Incorrect syntax near 'SELEC'.";
+        QTest::newRow("tabela") << "SELECT 1 FROM dbCorporativo.semTabela"
+                                << "Invalid object name";
         QTest::newRow("chave estrangeira")
-            << "INSERT INTO dbCorporativo.tbgFilial (nmFilial, idEmpresa) VALUES ('f', 999)" << "REFERENCE constraint";
+            << "INSERT INTO dbCorporativo.tbgFilial (nmFilial, idEmpresa) VALUES ('f', 999)"
+            << "REFERENCE constraint";
     }
     void errosComAsPalavrasDoProvedor() {
         QFETCH(QString, sql);
@@ -141,7 +147,8 @@ private slots:
 
     void procedimentoDesconhecidoOuParametroDesconhecido() {
         TProcedimento sp(m_con.get(), "SPInaoExiste");
-        QVERIFY(mensagemDe([&] { sp.ExecProc(); }).contains("Could not find stored procedure 'SPInaoExiste'"));
+        QVERIFY(
+            mensagemDe([&] { sp.ExecProc(); }).contains("Could not find stored procedure 'SPInaoExiste'"));
         TProcedimento sp2(m_con.get(), "SPItesteEmpresa");
         QVERIFY(mensagemDe([&] { sp2.set("@semEsse", 1); }).startsWith("EOleException"));
     }

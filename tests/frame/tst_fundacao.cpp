@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(g.Volte(sql, "nmPessoa", {{"id", 1}}).toString(), QString("Usuário de Demonstração"));
         QVERIFY(g.Volte(sql, "nmPessoa", {{"id", 99}}).isNull());
         QCOMPARE(g.Volte(sql, "nmPessoa", QVariant(0), {{"id", 99}}).toInt(), 0);
-        QCOMPARE(g.Volte(sql, "nmPessoa", QVariant(0), {{"id", 1}}).toString(), QString("Usuário de Demonstração"));
+        QCOMPARE(g.Volte(sql, "nmPessoa", QVariant(0), {{"id", 1}}).toString(),
+                 QString("Usuário de Demonstração"));
     }
 
     void dataServidorVemDoRelogioDoServidor() {
@@ -271,7 +272,8 @@ private slots:
         QTest::addColumn<QString>("versao");
         QTest::addColumn<QStringList>("nn");
         QTest::newRow("1.0.5.6") << QList<int>{1, 0, 5, 6} << "1.0.5.6" << QStringList{"1", "0", "5", "6"};
-        QTest::newRow("1.0.10.2") << QList<int>{1, 0, 10, 2} << "1.0.10.2" << QStringList{"1", "0", "10", "2"};
+        QTest::newRow("1.0.10.2") << QList<int>{1, 0, 10, 2} << "1.0.10.2"
+                                  << QStringList{"1", "0", "10", "2"};
     }
     void versao() {
         QFETCH(QList<int>, partes);
@@ -295,9 +297,11 @@ private slots:
         QTest::addColumn<QStringList>("esperado"); // login, senha, filial, servidor
         QTest::newRow("todos") << QStringList{"prog", "Login=ana", "Senha=x y", "Filial=2", "Servidor=s1"}
                                << QStringList{"ana", "x y", "2", "s1"};
-        QTest::newRow("minúscula ignorada") << QStringList{"prog", "login=ana"} << QStringList{"", "", "", ""};
+        QTest::newRow("minúscula ignorada")
+            << QStringList{"prog", "login=ana"} << QStringList{"", "", "", ""};
         QTest::newRow("vazio") << QStringList{"prog", "Login="} << QStringList{"", "", "", ""};
-        QTest::newRow("último vale") << QStringList{"Login=a", "prog", "Login=b"} << QStringList{"b", "", "", ""};
+        QTest::newRow("último vale") << QStringList{"Login=a", "prog", "Login=b"}
+                                     << QStringList{"b", "", "", ""};
         QTest::newRow("argv0") << QStringList{"Filial=3"} << QStringList{"", "", "3", ""};
     }
     void linhaDeComando() {
@@ -410,7 +414,8 @@ private slots:
         QCOMPARE(titulo, QString("Chave Externa"));
         // Not a provider error: a message box.
         p->AppException(EConvertError("'x' is not a valid integer value"));
-        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("ACONTECEU UM ERRO: \r'x' is not a valid integer value"));
+        QCOMPARE(amb->fakes.mensagens->ultimo(),
+                 QString("ACONTECEU UM ERRO: \r'x' is not a valid integer value"));
         QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
         // A lost connection, whatever the class: the reconnection window.
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });

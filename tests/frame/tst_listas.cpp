@@ -10,11 +10,11 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>

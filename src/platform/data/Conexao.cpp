@@ -23,7 +23,9 @@ QString novoNomeConexao() {
 TConexaoBD::TConexaoBD(IServidorBD *servidorBD, QObject *parent)
     : QObject(parent), m_servidorBD(servidorBD), m_nomeConexao(novoNomeConexao()) {}
 
-TConexaoBD::~TConexaoBD() { Close(); }
+TConexaoBD::~TConexaoBD() {
+    Close();
+}
 
 void TConexaoBD::setCredenciais(const QString &usuario, const QString &senha) {
     m_usuario = usuario;
@@ -38,8 +40,9 @@ void TConexaoBD::Open() {
     finalizaPreparadas();
     m_db = m_servidorBD->abrir(m_nomeConexao, m_servidor, m_database);
     const QVariant h = m_db.driver()->handle();
-    m_h = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.constData())
-                                                                 : nullptr;
+    m_h = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
+              ? *static_cast<sqlite3 *const *>(h.constData())
+              : nullptr;
     if (!m_h) {
         m_db.close();
         throw EOleException(TextosBD::SemConexao);
@@ -64,7 +67,9 @@ void TConexaoBD::Close() {
         emit desconectada();
 }
 
-bool TConexaoBD::Connected() const { return m_db.isValid() && m_db.isOpen(); }
+bool TConexaoBD::Connected() const {
+    return m_db.isValid() && m_db.isOpen();
+}
 
 void TConexaoBD::verificaAberta() const {
     if (!Connected())
@@ -267,7 +272,8 @@ QString posicional(const QString &sql, QStringList &nomes) {
             i = ate - 1;
             continue;
         }
-        if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+        if (c == QLatin1Char(':') && i + 1 < n &&
+            (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
             !(i > 0 && sql.at(i - 1) == QLatin1Char(':'))) {
             int j = i + 1;
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
@@ -309,7 +315,8 @@ QString traduzErro(const QString &t, bool *conexaoPerdida) {
     static const QRegularExpression tabela(QStringLiteral("no such table: ([^\\s]+)"));
     static const QRegularExpression funcao(QStringLiteral("no such function: ([^\\s]+)"));
     static const QRegularExpression unica(QStringLiteral("UNIQUE constraint failed: ([^\\s,]+)"));
-    static const QRegularExpression naoNulo(QStringLiteral("NOT NULL constraint failed: ([^.\\s]+)\\.([^\\s]+)"));
+    static const QRegularExpression naoNulo(
+        QStringLiteral("NOT NULL constraint failed: ([^.\\s]+)\\.([^\\s]+)"));
     QRegularExpressionMatch m;
     if ((m = coluna.match(t)).hasMatch()) {
         QString c = m.captured(1);
@@ -329,8 +336,9 @@ QString traduzErro(const QString &t, bool *conexaoPerdida) {
                               "The statement has been terminated.");
     if ((m = unica.match(t)).hasMatch()) {
         const QString obj = m.captured(1).section(QLatin1Char('.'), 0, 0);
-        return QStringLiteral("Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
-                              "The statement has been terminated.")
+        return QStringLiteral(
+                   "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
+                   "The statement has been terminated.")
             .arg(obj);
     }
     if ((m = naoNulo.match(t)).hasMatch())
@@ -343,8 +351,8 @@ QString traduzErro(const QString &t, bool *conexaoPerdida) {
     if (t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("database is busy")))
         return QStringLiteral("Lock request time out period exceeded.");
     if (t.contains(QLatin1String("unable to open database")) || t.contains(QLatin1String("disk I/O error")) ||
-        t.contains(QLatin1String("file is not a database")) || t.contains(QLatin1String("no such savepoint")) ||
-        t.contains(QLatin1String("Driver not loaded"))) {
+        t.contains(QLatin1String("file is not a database")) ||
+        t.contains(QLatin1String("no such savepoint")) || t.contains(QLatin1String("Driver not loaded"))) {
         if (conexaoPerdida)
             *conexaoPerdida = true;
         return TextosBD::ConexaoPerdida;
@@ -352,7 +360,9 @@ QString traduzErro(const QString &t, bool *conexaoPerdida) {
     return t;
 }
 
-void lancaErroTexto(const QString &texto) { throw EOleException(traduzErro(texto)); }
+void lancaErroTexto(const QString &texto) {
+    throw EOleException(traduzErro(texto));
+}
 
 void lancaErro(const QSqlError &erro, const QString &) {
     QString texto = erro.databaseText();

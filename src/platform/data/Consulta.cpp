@@ -22,7 +22,9 @@ TConsulta &TConsulta::setParam(const QString &nome, const QVariant &valor) {
     return *this;
 }
 
-QVariant TConsulta::param(const QString &nome) const { return m_params.value(nome.toLower()); }
+QVariant TConsulta::param(const QString &nome) const {
+    return m_params.value(nome.toLower());
+}
 
 void TConsulta::Close() {
     m_ativa = false;
@@ -73,9 +75,15 @@ QVariant TConsulta::valorAtual(int coluna) const {
 
 // ---- TCampo
 
-QVariant TCampo::Value() const { return m_c->valorAtual(m_col); }
-bool TCampo::IsNull() const { return Value().isNull(); }
-const QString &TCampo::FieldName() const { return m_c->Campos().at(m_col); }
+QVariant TCampo::Value() const {
+    return m_c->valorAtual(m_col);
+}
+bool TCampo::IsNull() const {
+    return Value().isNull();
+}
+const QString &TCampo::FieldName() const {
+    return m_c->Campos().at(m_col);
+}
 
 QString TCampo::AsString() const {
     const QVariant v = Value();
@@ -102,7 +110,9 @@ qint64 TCampo::AsLargeInt() const {
     return r;
 }
 
-int TCampo::AsInteger() const { return int(AsLargeInt()); }
+int TCampo::AsInteger() const {
+    return int(AsLargeInt());
+}
 
 double TCampo::AsFloat() const {
     const QVariant v = Value();
@@ -126,10 +136,18 @@ bool TCampo::AsBoolean() const {
     return v.toLongLong() != 0;
 }
 
-QDateTime TCampo::AsDateTime() const { return DadosSQL::dataHora(Value()); }
-QDate TCampo::AsDate() const { return AsDateTime().date(); }
-Dinheiro TCampo::AsDinheiro() const { return Dinheiro::deReais(AsFloat()); }
-QByteArray TCampo::AsBytes() const { return Value().toByteArray(); }
+QDateTime TCampo::AsDateTime() const {
+    return DadosSQL::dataHora(Value());
+}
+QDate TCampo::AsDate() const {
+    return AsDateTime().date();
+}
+Dinheiro TCampo::AsDinheiro() const {
+    return Dinheiro::deReais(AsFloat());
+}
+QByteArray TCampo::AsBytes() const {
+    return Value().toByteArray();
+}
 
 QDateTime DadosSQL::dataHora(const QVariant &v) {
     if (v.isNull() || !v.isValid())

@@ -23,14 +23,14 @@ public:
     TCampo(const TConsulta *c, int coluna) : m_c(c), m_col(coluna) {}
     QVariant Value() const;
     bool IsNull() const;
-    QString AsString() const;      // Null gives ""
-    int AsInteger() const;         // Null gives 0; text that is no number raises EConvertError
+    QString AsString() const; // Null gives ""
+    int AsInteger() const;    // Null gives 0; text that is no number raises EConvertError
     qint64 AsLargeInt() const;
-    double AsFloat() const;        // Null gives 0
+    double AsFloat() const; // Null gives 0
     bool AsBoolean() const;
-    QDateTime AsDateTime() const;  // from "yyyy-MM-dd[ HH:mm:ss]"; Null gives an invalid date-time
+    QDateTime AsDateTime() const; // from "yyyy-MM-dd[ HH:mm:ss]"; Null gives an invalid date-time
     QDate AsDate() const;
-    Dinheiro AsDinheiro() const;   // cents of a stored amount
+    Dinheiro AsDinheiro() const; // cents of a stored amount
     QByteArray AsBytes() const;
     const QString &FieldName() const;
 
@@ -56,10 +56,10 @@ public:
     void limpaParametros() { m_params.clear(); }
     const QVariantHash &parametros() const { return m_params; }
 
-    void Open();     // throws EOleException
+    void Open(); // throws EOleException
     void Close();
     bool Active() const { return m_ativa; }
-    int ExecSQL();   // statement without rows; rows affected
+    int ExecSQL(); // statement without rows; rows affected
 
     bool Eof() const { return !m_ativa || m_linha >= m_linhas.size(); }
     bool Bof() const { return m_linha <= 0; }
@@ -78,8 +78,8 @@ public:
     int RecNo() const { return m_linha; }
     void setRecNo(int i) { m_linha = i; }
 
-    TCampo FieldByName(const QString &nome) const;   // raises EDatabaseError for an unknown field
-    int indiceCampo(const QString &nome) const;      // -1 when absent
+    TCampo FieldByName(const QString &nome) const; // raises EDatabaseError for an unknown field
+    int indiceCampo(const QString &nome) const;    // -1 when absent
     const QStringList &Campos() const { return m_colunas; }
     const QVector<QVector<QVariant>> &Linhas() const { return m_linhas; }
     QVariant valor(int linha, int coluna) const { return m_linhas.at(linha).at(coluna); }
@@ -110,7 +110,9 @@ public:
 namespace DadosSQL {
 // Date-time of a stored text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz").
 QDateTime dataHora(const QVariant &v);
-}
+} // namespace DadosSQL
 
 // The database Null, as distinct from an unassigned (invalid) variant.
-inline QVariant VarNull() { return QVariant::fromValue(nullptr); }
+inline QVariant VarNull() {
+    return QVariant::fromValue(nullptr);
+}

@@ -43,6 +43,6 @@ public:
 namespace TextosBD {
 inline const QString SemConexao =
     QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server não existe ou acesso negado.");
-inline const QString ConexaoPerdida =
-    QStringLiteral("[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede.");
+inline const QString ConexaoPerdida = QStringLiteral(
+    "[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede.");
 } // namespace TextosBD

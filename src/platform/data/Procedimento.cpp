@@ -35,16 +35,16 @@ int TContextoProc::indice(const QString &nome) const {
 QVariant TContextoProc::valor(const QString &nome) const {
     const int i = indice(nome);
     if (i < 0)
-        throw EOleException(QStringLiteral("Procedure or function %1 has no parameter named %2.")
-                                .arg(m_def.nome, nome));
+        throw EOleException(
+            QStringLiteral("Procedure or function %1 has no parameter named %2.").arg(m_def.nome, nome));
     return m_valores.at(i);
 }
 
 void TContextoProc::define(const QString &nome, const QVariant &v) {
     const int i = indice(nome);
     if (i < 0)
-        throw EOleException(QStringLiteral("Procedure or function %1 has no parameter named %2.")
-                                .arg(m_def.nome, nome));
+        throw EOleException(
+            QStringLiteral("Procedure or function %1 has no parameter named %2.").arg(m_def.nome, nome));
     m_valores[i] = v;
 }
 
@@ -62,9 +62,13 @@ QVariant TContextoProc::volte(const QString &sql, const QVariantHash &parametros
     return q.valor(0, 0);
 }
 
-qint64 TContextoProc::ultimoId() { return m_conexao.ultimoId(); }
+qint64 TContextoProc::ultimoId() {
+    return m_conexao.ultimoId();
+}
 
-void TContextoProc::erro(const QString &mensagem) const { throw EOleException(mensagem); }
+void TContextoProc::erro(const QString &mensagem) const {
+    throw EOleException(mensagem);
+}
 
 // ---- TProcedimento
 
@@ -135,7 +139,8 @@ void TProcedimento::ExecProc() {
     QVector<QVariant> valores(m_params.size());
     for (int i = 0; i < m_params.size(); ++i) {
         const TParametro &p = m_params.at(i);
-        QVariant v = p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno ? QVariant() : p.Value;
+        QVariant v =
+            p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno ? QVariant() : p.Value;
         if (!v.isNull() && v.isValid() && p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 &&
             v.toString().size() > p.def.tamanho)
             throw EOleException(QStringLiteral("String or binary data would be truncated. "

@@ -13,7 +13,8 @@ public:
     virtual ~IServidorBD() = default;
     // Opens a connection named `nomeConexao` on `servidor` with `catalogo` as its current database.
     // Throws EOleException ("[DBNETLIB]...") when the server cannot be reached.
-    virtual QSqlDatabase abrir(const QString &nomeConexao, const QString &servidor, const QString &catalogo) = 0;
+    virtual QSqlDatabase abrir(const QString &nomeConexao, const QString &servidor,
+                               const QString &catalogo) = 0;
     // Looks a procedure up by name; the name is already normalised (no "dbo.", no ";1").
     virtual const TDefProcedimento *procedimento(const QString &nome) const = 0;
 };

@@ -8,7 +8,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-TIniFile::TIniFile(QString arquivo) : m_arquivo(std::move(arquivo)) { Recarrega(); }
+TIniFile::TIniFile(QString arquivo) : m_arquivo(std::move(arquivo)) {
+    Recarrega();
+}
 
 void TIniFile::Recarrega() {
     m_secoes.clear();
@@ -111,7 +113,9 @@ QStringList TIniFile::ReadSection(const QString &sec) const {
     return r;
 }
 
-bool TIniFile::SectionExists(const QString &sec) const { return secao(sec) != nullptr; }
+bool TIniFile::SectionExists(const QString &sec) const {
+    return secao(sec) != nullptr;
+}
 
 bool TIniFile::ValueExists(const QString &sec, const QString &chave) const {
     return ReadSection(sec).contains(chave, Qt::CaseInsensitive);
