@@ -34,6 +34,21 @@ class TstAlteraSenha : public QObject {
         d.EdtSenhaNova2->setText(nova2);
     }
 
+    // Answers the next password dialog (the forced one when `obrigatoria`) with the current password
+    // and `nova` twice, then confirms it.
+    static std::shared_ptr<TRoteiroModal> respondeDialogo(const QString &nova, bool obrigatoria = false) {
+        auto r = std::make_shared<TRoteiroModal>();
+        quandoModal(r, [nova, obrigatoria](QWidget *m) {
+            auto *d = m->findChild<TfrmAlteraSenha *>();
+            if (!d || (obrigatoria && !d->AlteracaoObrigatoria))
+                return false;
+            preenche(*d, "senha123", nova, nova);
+            d->btnOK->click();
+            return true;
+        });
+        return r;
+    }
+
 private slots:
     void init() {
         limpaConfigIni();
@@ -163,15 +178,7 @@ private slots:
         QFETCH(QString, vencimento);
         if (vencimento.isEmpty())
             amb->script("dbCorporativo", "UPDATE segUsuario SET dtVencimentoSenha = NULL WHERE idPessoa = 1");
-        auto r = std::make_shared<TRoteiroModal>();
-        quandoModal(r, [](QWidget *m) {
-            auto *d = m->findChild<TfrmAlteraSenha *>();
-            if (!d)
-                return false;
-            preenche(*d, "senha123", "abcdef", "abcdef");
-            d->btnOK->click();
-            return true;
-        });
+        auto r = respondeDialogo("abcdef");
         TfrmAlteraSenha d;
         QCOMPARE(d.ShowModal(), int(ModalResult::mrOk));
         QCOMPARE(msgs().ultimo(), QString("A sua senha foi alterada com sucesso!"));
@@ -230,15 +237,7 @@ private slots:
         amb->dm().Servidor().fixaRelogio(agora);
         amb->script("dbCorporativo",
                     "UPDATE segUsuario SET dtVencimentoSenha = '" + gravado + "' WHERE idPessoa = 1");
-        auto r = std::make_shared<TRoteiroModal>();
-        quandoModal(r, [](QWidget *m) {
-            auto *d = m->findChild<TfrmAlteraSenha *>();
-            if (!d || !d->AlteracaoObrigatoria)
-                return false;
-            preenche(*d, "senha123", "nova#2024", "nova#2024");
-            d->btnOK->click();
-            return true;
-        });
+        auto r = respondeDialogo("nova#2024", true);
         QString nova = "lixo";
         QVERIFY(Geral->AlteraSenha(nova));
         QVERIFY(r->executado && !r->falhou);
@@ -265,15 +264,7 @@ private slots:
 
     void falhaNoBanco() {
         Geral->idUsuario = 99; // a user row that is not there
-        auto r = std::make_shared<TRoteiroModal>();
-        quandoModal(r, [](QWidget *m) {
-            auto *d = m->findChild<TfrmAlteraSenha *>();
-            if (!d)
-                return false;
-            preenche(*d, "senha123", "abcdef", "abcdef");
-            d->btnOK->click();
-            return true;
-        });
+        auto r = respondeDialogo("abcdef");
         TfrmAlteraSenha d;
         QCOMPARE(d.ShowModal(), int(ModalResult::mrCancel));
         QCOMPARE(msgs().registros.size(), 2);
