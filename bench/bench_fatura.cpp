@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -50,26 +52,33 @@ int main(int argc, char *argv[]) {
     };
     auto medeDireto = [&] {
         limpa();
+        // The same rows through plain sqlite3 calls on the same connection.
+        sqlite3 *h = *static_cast<sqlite3 *const *>(con.db().driver()->handle().constData());
         QElapsedTimer t;
         t.start();
         con.BeginTrans();
-        QSqlQuery ins(con.db());
-        ins.prepare(
-            "INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, "
-            "flDeletado) VALUES (?, ?, ?, ?, ?, ?, 0)");
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(h,
+                           "INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+                           "dtVencimento, flDeletado) VALUES (?, ?, ?, ?, ?, ?, 0)",
+                           -1, &ins, nullptr);
         const QDate base(2025, 1, 31);
         for (int i = 0; i < N; ++i) {
             const QDate venc = base.addMonths(i);
-            ins.bindValue(0, 1);
-            ins.bindValue(1, 2);
-            ins.bindValue(2, venc.toString("MM/yyyy"));
-            ins.bindValue(3, QStringLiteral("%1/%2").arg(i + 1).arg(N));
-            ins.bindValue(4, 512.34);
-            ins.bindValue(5, venc.toString("yyyy-MM-dd"));
-            if (!ins.exec())
+            const QByteArray ref = venc.toString("MM/yyyy").toUtf8();
+            const QByteArray parcela = QStringLiteral("%1/%2").arg(i + 1).arg(N).toUtf8();
+            const QByteArray data = venc.toString("yyyy-MM-dd").toUtf8();
+            sqlite3_bind_int(ins, 1, 1);
+            sqlite3_bind_int(ins, 2, 2);
+            sqlite3_bind_text(ins, 3, ref.constData(), int(ref.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, parcela.constData(), int(parcela.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 5, 512.34);
+            sqlite3_bind_text(ins, 6, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(ins) != SQLITE_DONE)
                 qFatal("INSERT falhou");
+            sqlite3_reset(ins);
         }
-        ins.finish();
+        sqlite3_finalize(ins);
         con.CommitTrans();
         return t.nsecsElapsed();
     };

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -48,36 +49,60 @@ int main(int argc, char *argv[]) {
         con.CommitTrans();
         return t.nsecsElapsed();
     };
-    auto medeDireto = [&] {
+    auto medeQt = [&] {
+        // The same work as hand-written Qt SQL: a prepared INSERT and the new key.
         QElapsedTimer t;
         t.start();
         con.BeginTrans();
         QSqlQuery ins(con.db());
         ins.prepare("INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES (?)");
-        QSqlQuery id(con.db());
-        id.prepare("SELECT last_insert_rowid()");
         for (int i = 0; i < N; ++i) {
             ins.bindValue(0, QStringLiteral("Pessoa %1").arg(i));
-            ins.exec();
-            id.exec();
-            id.next();
-            volatile qlonglong k = id.value(0).toLongLong();
+            if (!ins.exec())
+                qFatal("INSERT falhou");
+            volatile qlonglong k = ins.lastInsertId().toLongLong();
             (void)k;
-            id.finish();
         }
+        ins.finish();
+        con.CommitTrans();
+        return t.nsecsElapsed();
+    };
+    auto medeDireto = [&] {
+        // The same work through plain sqlite3 calls on the same connection.
+        sqlite3 *h = *static_cast<sqlite3 *const *>(con.db().driver()->handle().constData());
+        QElapsedTimer t;
+        t.start();
+        con.BeginTrans();
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES (?)", -1, &ins, nullptr);
+        for (int i = 0; i < N; ++i) {
+            const QByteArray nome = QStringLiteral("Pessoa %1").arg(i).toUtf8();
+            sqlite3_bind_text(ins, 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(ins) != SQLITE_DONE)
+                qFatal("INSERT falhou");
+            sqlite3_reset(ins);
+            volatile sqlite3_int64 k = sqlite3_last_insert_rowid(h);
+            (void)k;
+        }
+        sqlite3_finalize(ins);
         con.CommitTrans();
         return t.nsecsElapsed();
     };
     // Warm-up, then the best of three runs of each.
     medeProc();
+    medeQt();
     medeDireto();
-    qint64 proc = std::numeric_limits<qint64>::max(), direto = proc;
+    qint64 proc = std::numeric_limits<qint64>::max(), qt = proc, direto = proc;
     for (int r = 0; r < 3; ++r) {
         proc = std::min(proc, medeProc());
+        qt = std::min(qt, medeQt());
         direto = std::min(direto, medeDireto());
     }
-    out << "chamadas de procedimento: " << N << " em " << proc / 1e6 << " ms\n";
-    out << "INSERTs preparados:       " << N << " em " << direto / 1e6 << " ms\n";
-    out << "ratio " << double(proc) / double(direto) << "\n";
+    out << "chamadas de procedimento:      " << N << " em " << proc / 1e6 << " ms\n";
+    out << "INSERTs preparados (sqlite3):  " << N << " em " << direto / 1e6 << " ms  (razão "
+        << double(proc) / double(direto) << ")\n";
+    out << "INSERTs preparados (Qt SQL):   " << N << " em " << qt / 1e6 << " ms\n";
+    // The target compares with the prepared INSERTs a Qt program writes by hand.
+    out << "ratio " << double(proc) / double(qt) << "\n";
     return 0;
 }
