@@ -188,10 +188,8 @@ bool TGeral::Query(const QString &Comando, int qt, const TParametrosSQL &Paramet
         n = c.Executar(Comando, Parametros);
     } catch (const Exception &) {
         c.saiSavepoint();
-        if (c.Connected()) {
-            c.Executar(QStringLiteral("ROLLBACK TO ") + sp);
-            c.Executar(QStringLiteral("RELEASE ") + sp);
-        }
+        c.Desfaz(QStringLiteral("ROLLBACK TO ") + sp);
+        c.Desfaz(QStringLiteral("RELEASE ") + sp);
         throw;
     }
     c.saiSavepoint();

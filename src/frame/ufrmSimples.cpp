@@ -188,8 +188,6 @@ QWidget *TfrmSimples::DonoModal() const {
 
 void TfrmSimples::ConfiguraHostModal(QDialog &) {}
 
-void TfrmSimples::centralizaSobrePrincipal() {}
-
 void TfrmSimples::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!m_mostrada) {

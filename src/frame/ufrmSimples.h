@@ -70,7 +70,6 @@ protected:
 
 private:
     bool executaFechamento(); // close query + close handler; false when refused
-    void centralizaSobrePrincipal();
 
     int m_tag = 0;
     int m_modalResult = ModalResult::mrNone;

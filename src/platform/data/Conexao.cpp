@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlError>
 
 #include <sqlite3.h>
 
@@ -55,7 +54,7 @@ void TConexaoBD::Close() {
     finalizaPreparadas();
     if (m_db.isValid()) {
         if (m_emTransacao && m_db.isOpen())
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            Desfaz(QStringLiteral("ROLLBACK"));
         m_db.close();
     }
     m_db = QSqlDatabase();
@@ -104,7 +103,12 @@ void TConexaoBD::RollbackTrans() {
     const bool perdida = m_transacaoPerdida;
     m_transacaoPerdida = false;
     if (Connected() && !perdida)
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        Desfaz(QStringLiteral("ROLLBACK"));
+}
+
+void TConexaoBD::Desfaz(const QString &sql) noexcept {
+    if (m_h)
+        sqlite3_exec(m_h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 void TConexaoBD::finalizaPreparadas() {
@@ -184,6 +188,21 @@ QVariant coluna(sqlite3_stmt *st, int i) {
     }
 }
 
+// A parameter by its lower-case name; callers may write it in any case, with or without ':'.
+QVariant valorDoParametro(const QVariantHash &parametros, const QString &nome) {
+    const auto exato = parametros.constFind(nome);
+    if (exato != parametros.cend())
+        return exato.value();
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
+        QStringView k(it.key());
+        if (k.startsWith(QLatin1Char(':')))
+            k = k.mid(1);
+        if (k.compare(nome, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return QVariant();
+}
+
 // Leaves the statement ready for its next use whatever happens.
 struct Reinicia {
     sqlite3_stmt *st;
@@ -199,12 +218,8 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
     Reinicia reinicia{st};
-    QVariantHash porNome;
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
-        porNome.insert(it.key().startsWith(QLatin1Char(':')) ? it.key().mid(1).toLower() : it.key().toLower(),
-                       it.value());
     for (int i = 0; i < p.nomes.size(); ++i)
-        liga(st, i + 1, porNome.value(p.nomes.at(i)));
+        liga(st, i + 1, valorDoParametro(parametros, p.nomes.at(i)));
     const int n = sqlite3_column_count(st);
     if (colunas) {
         colunas->clear();
@@ -226,6 +241,20 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     }
     m_ultimoId = sqlite3_last_insert_rowid(m_h);
     return sqlite3_changes(m_h);
+}
+
+void TConexaoBD::abreSavepoint(const QString &nome) {
+    auto it = m_textoSavepoint.find(nome);
+    if (it == m_textoSavepoint.end())
+        it = m_textoSavepoint.insert(
+            nome, {QStringLiteral("SAVEPOINT ") + nome, QStringLiteral("RELEASE ") + nome});
+    executa(it->first, {}, nullptr, nullptr);
+}
+
+void TConexaoBD::liberaSavepoint(const QString &nome) {
+    auto it = m_textoSavepoint.find(nome);
+    executa(it != m_textoSavepoint.end() ? it->second : QStringLiteral("RELEASE ") + nome, {}, nullptr,
+            nullptr);
 }
 
 int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
@@ -361,15 +390,6 @@ QString traduzErro(const QString &t, bool *conexaoPerdida) {
 }
 
 void lancaErroTexto(const QString &texto) {
-    throw EOleException(traduzErro(texto));
-}
-
-void lancaErro(const QSqlError &erro, const QString &) {
-    QString texto = erro.databaseText();
-    if (texto.isEmpty())
-        texto = erro.driverText();
-    if (texto.isEmpty())
-        texto = erro.text();
     throw EOleException(traduzErro(texto));
 }
 

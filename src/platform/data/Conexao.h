@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -44,6 +43,9 @@ public:
 
     // Runs a statement that returns no rows; returns the rows it affected. Throws EOleException.
     int Executar(const QString &sql, const QVariantHash &parametros = {});
+    // Runs an undo statement (ROLLBACK, ROLLBACK TO) after an error; a second error would add nothing
+    // to the first, so it is not raised.
+    void Desfaz(const QString &sql) noexcept;
 
     IServidorBD *servidorBD() const { return m_servidorBD; }
     // Key of the row the last statement run through Executar inserted.
@@ -58,6 +60,9 @@ public:
     // Savepoint names by nesting depth, so their statements are prepared once and reused.
     QString entraSavepoint() { return QStringLiteral("vzsp%1").arg(++m_savepoints); }
     void saiSavepoint() { --m_savepoints; }
+    // SAVEPOINT / RELEASE of the savepoint `nome` (from entraSavepoint), cached.
+    void abreSavepoint(const QString &nome);
+    void liberaSavepoint(const QString &nome);
 
 signals:
     void conectada();
@@ -86,6 +91,7 @@ private:
     // commit must fail rather than go on in a new connection.
     bool m_transacaoPerdida = false;
     int m_savepoints = 0;
+    QHash<QString, std::pair<QString, QString>> m_textoSavepoint;
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
 };
@@ -97,7 +103,6 @@ QString posicional(const QString &sql, QStringList &nomes);
 // Binds one value, converting dates and money to the stored text forms.
 QVariant paraBanco(const QVariant &v);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
-[[noreturn]] void lancaErro(const QSqlError &erro, const QString &sql);
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
 // The SQL Server wording of a SQLite error text.
 QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr);

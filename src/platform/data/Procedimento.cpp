@@ -5,8 +5,6 @@
 #include "Erros.h"
 #include "ServidorBD.h"
 
-#include <QSqlQuery>
-
 QString TProcedimento::normalizaNome(const QString &nome) {
     QString n = nome.trimmed();
     const int pv = n.indexOf(QLatin1Char(';'));
@@ -17,7 +15,7 @@ QString TProcedimento::normalizaNome(const QString &nome) {
     return n.toLower();
 }
 
-static QString semArroba(const QString &n) {
+static QStringView semArroba(QStringView n) {
     return n.startsWith(QLatin1Char('@')) ? n.mid(1) : n;
 }
 
@@ -25,7 +23,11 @@ TContextoProc::TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, Q
     : m_conexao(conexao), m_def(def), m_valores(valores) {}
 
 int TContextoProc::indice(const QString &nome) const {
-    const QString n = semArroba(nome);
+    const QStringView n = semArroba(nome);
+    // Names are almost always written as declared: try that before ignoring case.
+    for (int i = 0; i < m_def.parametros.size(); ++i)
+        if (semArroba(m_def.parametros.at(i).nome) == n)
+            return i;
     for (int i = 0; i < m_def.parametros.size(); ++i)
         if (semArroba(m_def.parametros.at(i).nome).compare(n, Qt::CaseInsensitive) == 0)
             return i;
@@ -116,7 +118,10 @@ QVector<TParametro> &TProcedimento::Parameters() {
 
 TParametro &TProcedimento::ParamByName(const QString &nome) {
     definicao();
-    const QString n = semArroba(nome);
+    const QStringView n = semArroba(nome);
+    for (TParametro &p : m_params)
+        if (semArroba(p.def.nome) == n)
+            return p;
     for (TParametro &p : m_params)
         if (semArroba(p.def.nome).compare(n, Qt::CaseInsensitive) == 0)
             return p;
@@ -152,17 +157,15 @@ void TProcedimento::ExecProc() {
 
     const QString sp = m_conexao->entraSavepoint();
     try {
-        m_conexao->Executar(QStringLiteral("SAVEPOINT ") + sp);
+        m_conexao->abreSavepoint(sp);
         TContextoProc ctx(*m_conexao, d, valores);
         d.corpo(ctx);
-        m_conexao->Executar(QStringLiteral("RELEASE ") + sp);
+        m_conexao->liberaSavepoint(sp);
         m_conexao->saiSavepoint();
     } catch (const Exception &e) {
         m_conexao->saiSavepoint();
-        if (m_conexao->Connected()) {
-            QSqlQuery(m_conexao->db()).exec(QStringLiteral("ROLLBACK TO ") + sp);
-            QSqlQuery(m_conexao->db()).exec(QStringLiteral("RELEASE ") + sp);
-        }
+        m_conexao->Desfaz(QStringLiteral("ROLLBACK TO ") + sp);
+        m_conexao->Desfaz(QStringLiteral("RELEASE ") + sp);
         if (e.ClassName() == QLatin1String("EOleException"))
             throw;
         throw EOleException(e.Message());
