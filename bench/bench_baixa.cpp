@@ -20,6 +20,8 @@
 
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int Contratos = 5000;
@@ -38,7 +40,7 @@ VALUES (1, 'ana', 1), (2, 'bruno', 2), (3, 'carla', 3), (4, 'daniel', 1), (5, 'e
 // Monthly instalments from 01/2020; those due before 12/2024 are paid on their due day, each with
 // its payment, one document and one link.
 QString programa() {
-    return QStringLiteral(R"(
+    return uR"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
 INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);
@@ -68,8 +70,7 @@ INSERT INTO finPagamentoDoc (idPagamentoDoc, idPagamento, vlPagamento, idTipoPag
 SELECT idFatura, idFatura, vlPago, 1 + idFatura % 2 FROM fatura WHERE dtPago IS NOT NULL;
 INSERT INTO finFaturaPagamento (idFaturaPagamento, idPagamento, idFatura)
 SELECT idFatura, idFatura, idFatura FROM fatura WHERE dtPago IS NOT NULL;
-)")
-        .arg(Contratos)
+)"_s.arg(Contratos)
         .arg(FaturasPorContrato);
 }
 

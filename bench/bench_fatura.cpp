@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -66,7 +68,7 @@ int main(int argc, char *argv[]) {
         for (int i = 0; i < N; ++i) {
             const QDate venc = base.addMonths(i);
             const QByteArray ref = venc.toString("MM/yyyy").toUtf8();
-            const QByteArray parcela = QStringLiteral("%1/%2").arg(i + 1).arg(N).toUtf8();
+            const QByteArray parcela = u"%1/%2"_s.arg(i + 1).arg(N).toUtf8();
             const QByteArray data = venc.toString("yyyy-MM-dd").toUtf8();
             sqlite3_bind_int(ins, 1, 1);
             sqlite3_bind_int(ins, 2, 2);

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -43,7 +45,7 @@ int main(int argc, char *argv[]) {
         con.BeginTrans();
         TProcedimento sp(&con, "SPIbenchPessoa");
         for (int i = 0; i < N; ++i) {
-            sp.set("@nmPessoa", QStringLiteral("Pessoa %1").arg(i));
+            sp.set("@nmPessoa", u"Pessoa %1"_s.arg(i));
             sp.ExecProc();
         }
         con.CommitTrans();
@@ -57,7 +59,7 @@ int main(int argc, char *argv[]) {
         QSqlQuery ins(con.db());
         ins.prepare("INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES (?)");
         for (int i = 0; i < N; ++i) {
-            ins.bindValue(0, QStringLiteral("Pessoa %1").arg(i));
+            ins.bindValue(0, u"Pessoa %1"_s.arg(i));
             if (!ins.exec())
                 qFatal("INSERT falhou");
             volatile qlonglong k = ins.lastInsertId().toLongLong();
@@ -76,7 +78,7 @@ int main(int argc, char *argv[]) {
         sqlite3_stmt *ins = nullptr;
         sqlite3_prepare_v2(h, "INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES (?)", -1, &ins, nullptr);
         for (int i = 0; i < N; ++i) {
-            const QByteArray nome = QStringLiteral("Pessoa %1").arg(i).toUtf8();
+            const QByteArray nome = u"Pessoa %1"_s.arg(i).toUtf8();
             sqlite3_bind_text(ins, 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(ins) != SQLITE_DONE)
                 qFatal("INSERT falhou");

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kCupons = 240;
@@ -53,13 +55,10 @@ struct TCupom {
 QVector<TCupom> cupons() {
     QVector<TCupom> r;
     for (int i = 0; i < kCupons; ++i)
-        r.append({1000 + i / 12, QStringLiteral("%1/12").arg(i % 12 + 1),
-                  QStringLiteral("CLIENTE NÚMERO %1").arg(i), QDate(2024, 1, 10).addMonths(i % 12),
-                  Dinheiro::centavos(50000 + i * 7),
-                  QStringLiteral("Não receber após 30 dias do vencimento. Multa de 2% e juros de 1% ao mês."),
-                  QStringLiteral("13%1%2")
-                      .arg(1000 + i / 12, 7, 10, QLatin1Char('0'))
-                      .arg(i, 8, 10, QLatin1Char('0'))});
+        r.append({1000 + i / 12, u"%1/12"_s.arg(i % 12 + 1), u"CLIENTE NÚMERO %1"_s.arg(i),
+                  QDate(2024, 1, 10).addMonths(i % 12), Dinheiro::centavos(50000 + i * 7),
+                  u"Não receber após 30 dias do vencimento. Multa de 2% e juros de 1% ao mês."_s,
+                  u"13%1%2"_s.arg(1000 + i / 12, 7, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'))});
     return r;
 }
 
@@ -67,17 +66,16 @@ double viaMotor(const QVector<TCupom> &dados, const QString &pdf) {
     QElapsedTimer t;
     t.start();
     TRelatorio r;
-    r.carregaTexto(QString::fromUtf8(kDefinicao), QString(), QStringLiteral("Carnê"));
+    r.carregaTexto(QString::fromUtf8(kDefinicao), QString(), u"Carnê"_s);
     QVector<QVector<QVariant>> linhas;
     for (const TCupom &c : dados)
         linhas.append({c.idContrato, c.cdParcela, c.nmCliente, c.dtVencimento,
                        QVariant::fromValue(c.vlFatura), c.dsObservacao, c.cdBarras});
-    r.setDataset(QStringLiteral("Parcelas"),
-                 {QStringLiteral("idContrato"), QStringLiteral("cdParcela"), QStringLiteral("nmCliente"),
-                  QStringLiteral("dtVencimento"), QStringLiteral("vlFatura"), QStringLiteral("dsObservacao"),
-                  QStringLiteral("cdBarras")},
+    r.setDataset(u"Parcelas"_s,
+                 {u"idContrato"_s, u"cdParcela"_s, u"nmCliente"_s, u"dtVencimento"_s, u"vlFatura"_s,
+                  u"dsObservacao"_s, u"cdBarras"_s},
                  linhas);
-    r.setVariavel(QStringLiteral("Copyright"), QStringLiteral("Varzelonte Loteamentos"));
+    r.setVariavel(u"Copyright"_s, u"Varzelonte Loteamentos"_s);
     r.exportaPDF(pdf);
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -92,7 +90,7 @@ double direto(const QVector<TCupom> &dados, const QString &pdf) {
     QPainter p(&w);
     const double k = 1200 / 25.4;
     auto ret = [&](double x, double y, double l, double a) { return QRectF(x * k, y * k, l * k, a * k); };
-    QFont normal(QStringLiteral("DejaVu Sans"));
+    QFont normal(u"DejaVu Sans"_s);
     normal.setPointSizeF(9);
     normal.setKerning(false);
     QFont negrito = normal;
@@ -119,25 +117,22 @@ double direto(const QVector<TCupom> &dados, const QString &pdf) {
         const double y = kMargem + (i % 3) * kAlturaCupom, x = kMargem;
         caixa(ret(x, y + 2, 190, 86), 0.3);
         texto(negrito, ret(x + 2, y + 4, 90, 5), Qt::AlignLeft | Qt::AlignTop,
-              QStringLiteral("Contrato: %1").arg(c.idContrato));
-        texto(normal, ret(x + 95, y + 4, 93, 5), Qt::AlignRight | Qt::AlignTop,
-              QStringLiteral("Parcela ") + c.cdParcela);
-        texto(normal, ret(x + 2, y + 10, 186, 5), Qt::AlignLeft | Qt::AlignTop,
-              QStringLiteral("Pagador: ") + c.nmCliente);
+              u"Contrato: %1"_s.arg(c.idContrato));
+        texto(normal, ret(x + 95, y + 4, 93, 5), Qt::AlignRight | Qt::AlignTop, u"Parcela "_s + c.cdParcela);
+        texto(normal, ret(x + 2, y + 10, 186, 5), Qt::AlignLeft | Qt::AlignTop, u"Pagador: "_s + c.nmCliente);
         texto(normal, ret(x + 2, y + 16, 60, 5), Qt::AlignLeft | Qt::AlignTop,
-              QStringLiteral("Vencimento: ") + c.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")));
+              u"Vencimento: "_s + c.dtVencimento.toString(u"dd/MM/yyyy"_s));
         texto(normal, ret(x + 62, y + 16, 60, 5), Qt::AlignLeft | Qt::AlignTop,
-              QStringLiteral("Valor: ") + c.vlFatura.moeda());
+              u"Valor: "_s + c.vlFatura.moeda());
         caixa(ret(x + 124, y + 16, 64, 12), 0.2);
-        texto(f7, ret(x + 125, y + 16.5, 62, 4), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Acréscimo"));
+        texto(f7, ret(x + 125, y + 16.5, 62, 4), Qt::AlignLeft | Qt::AlignTop, u"Acréscimo"_s);
         texto(f8, ret(x + 2, y + 24, 120, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
               c.dsObservacao);
         desenhaCodigoBarras(p, ret(x + 2, y + 60, 110, 15),
                             TSimboloBarras::codifica(TipoCodigoBarras::Intercalado2de5, c.cdBarras), false,
                             normal);
         texto(f10, ret(x + 2, y + 76, 110, 5), Qt::AlignLeft | Qt::AlignTop, c.cdBarras);
-        texto(f7, ret(x + 2, y + 82, 186, 5), Qt::AlignLeft | Qt::AlignTop,
-              QStringLiteral("Varzelonte Loteamentos"));
+        texto(f7, ret(x + 2, y + 82, 186, 5), Qt::AlignLeft | Qt::AlignTop, u"Varzelonte Loteamentos"_s);
     }
     p.end();
     return double(t.nsecsElapsed()) / 1e6;
@@ -152,12 +147,12 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     const QVector<TCupom> dados = cupons();
     // One warm-up of each path (fonts, glyph caches), then the best of three runs.
-    viaMotor(dados, dir.filePath(QStringLiteral("aquece1.pdf")));
-    direto(dados, dir.filePath(QStringLiteral("aquece2.pdf")));
+    viaMotor(dados, dir.filePath(u"aquece1.pdf"_s));
+    direto(dados, dir.filePath(u"aquece2.pdf"_s));
     double motor = 1e18, base = 1e18;
     for (int i = 0; i < 3; ++i) {
-        motor = std::min(motor, viaMotor(dados, dir.filePath(QStringLiteral("motor.pdf"))));
-        base = std::min(base, direto(dados, dir.filePath(QStringLiteral("direto.pdf"))));
+        motor = std::min(motor, viaMotor(dados, dir.filePath(u"motor.pdf"_s)));
+        base = std::min(base, direto(dados, dir.filePath(u"direto.pdf"_s)));
     }
     QTextStream out(stdout);
     out << "cupons " << kCupons << ", páginas " << (kCupons + 2) / 3 << "\n";

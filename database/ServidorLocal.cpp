@@ -15,13 +15,15 @@
 
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 static void inicializaRecursos() {
     Q_INIT_RESOURCE(scripts);
 }
 
 namespace {
 
-const QString Master = QStringLiteral("dbMaster");
+const QString Master = u"dbMaster"_s;
 
 QString arquivo(const QString &pasta, const QString &banco) {
     return pasta + QLatin1Char('/') + banco + ".db";
@@ -29,13 +31,13 @@ QString arquivo(const QString &pasta, const QString &banco) {
 
 QString uri(const QString &caminho) {
     return QUrl::fromLocalFile(QFileInfo(caminho).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-           QStringLiteral("?mode=rw");
+           u"?mode=rw"_s;
 }
 
 QString leRecurso(const QString &nome) {
     QFile f(nome);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Recurso ausente: %1").arg(nome));
+        throw Exception(u"Recurso ausente: %1"_s.arg(nome));
     return QString::fromUtf8(f.readAll());
 }
 
@@ -44,7 +46,7 @@ void exec(sqlite3 *db, const QString &sql, const QString &onde) {
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(erro ? erro : "erro desconhecido");
         sqlite3_free(erro);
-        throw Exception(QStringLiteral("%1: %2").arg(onde, msg));
+        throw Exception(u"%1: %2"_s.arg(onde, msg));
     }
 }
 
@@ -63,7 +65,7 @@ struct Sqlite {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_close(db);
             db = nullptr;
-            throw Exception(QStringLiteral("Não foi possível abrir %1: %2").arg(caminho, msg));
+            throw Exception(u"Não foi possível abrir %1: %2"_s.arg(caminho, msg));
         }
     }
     ~Sqlite() { sqlite3_close(db); }
@@ -80,8 +82,7 @@ TServidorLocal::TServidorLocal() {
 TServidorLocal::~TServidorLocal() = default;
 
 const QStringList &TServidorLocal::Bancos() {
-    static const QStringList b{QStringLiteral("dbVarzelonte"), QStringLiteral("dbCorporativo"),
-                               QStringLiteral("dbFolha")};
+    static const QStringList b{u"dbVarzelonte"_s, u"dbCorporativo"_s, u"dbFolha"_s};
     return b;
 }
 
@@ -110,12 +111,11 @@ QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &se
             atual = b;
     if (atual.isEmpty())
         throw EOleException(
-            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
-                .arg(catalogo));
+            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(catalogo));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConexao);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, nomeConexao);
     db.setDatabaseName(uri(arquivo(servidor, Master)));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"));
+    db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=15000"_s);
     auto falha = [&](const QString &) {
         db.close();
         db = QSqlDatabase();
@@ -126,24 +126,23 @@ QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &se
         falha(db.lastError().text());
     sqlite3 *h = handle(db);
     if (!h)
-        falha(QStringLiteral("driver"));
+        falha(u"driver"_s);
     FuncoesSQL::registra(h, this);
     try {
-        exec(h, QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("pragma"));
+        exec(h, u"PRAGMA foreign_keys = ON"_s, u"pragma"_s);
         QStringList ordem{atual};
         for (const QString &b : Bancos())
             if (b != atual)
                 ordem << b;
         for (const QString &b : ordem) {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + b);
+            q.prepare(u"ATTACH DATABASE ? AS "_s + b);
             q.addBindValue(uri(arquivo(servidor, b)));
             if (!q.exec())
                 throw Exception(q.lastError().text());
-            exec(h, QStringLiteral("PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL").arg(b),
-                 b);
+            exec(h, u"PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL"_s.arg(b), b);
         }
-        exec(h, leRecurso(QStringLiteral(":/vz/schema/conexao.sql")), QStringLiteral("conexao.sql"));
+        exec(h, leRecurso(u":/vz/schema/conexao.sql"_s), u"conexao.sql"_s);
     } catch (const Exception &) {
         falha(QString());
     }
@@ -162,23 +161,21 @@ void TServidorLocal::registra(TDefProcedimento def) {
 
 void TServidorLocal::criaBancos(const QString &pasta) {
     if (existe(pasta))
-        throw Exception(QStringLiteral("A pasta %1 já contém os bancos de dados.").arg(pasta));
+        throw Exception(u"A pasta %1 já contém os bancos de dados."_s.arg(pasta));
     inicializaRecursos();
-    const QString nova = pasta + QStringLiteral(".novo");
+    const QString nova = pasta + u".novo"_s;
     QDir(nova).removeRecursively();
     if (!QDir().mkpath(nova))
-        throw Exception(QStringLiteral("Não foi possível criar a pasta %1.").arg(nova));
+        throw Exception(u"Não foi possível criar a pasta %1."_s.arg(nova));
     {
         Sqlite m(arquivo(nova, Master), true);
-        exec(m.db, QStringLiteral("PRAGMA user_version = 1"), Master);
+        exec(m.db, u"PRAGMA user_version = 1"_s, Master);
     }
     for (const QString &b : Bancos()) {
         Sqlite s(arquivo(nova, b), true);
         FuncoesSQL::registra(s.db, nullptr);
-        exec(s.db, QStringLiteral("PRAGMA journal_mode = DELETE"), b);
-        exec(s.db,
-             QStringLiteral("BEGIN;") + scripts(QStringLiteral("schema"), b) + QStringLiteral(";COMMIT;"),
-             b + QStringLiteral(".sql"));
+        exec(s.db, u"PRAGMA journal_mode = DELETE"_s, b);
+        exec(s.db, u"BEGIN;"_s + scripts(u"schema"_s, b) + u";COMMIT;"_s, b + u".sql"_s);
     }
     // An empty folder left by hand is replaced; anything else in it stays untouched.
     QDir destino(pasta);
@@ -188,42 +185,42 @@ void TServidorLocal::criaBancos(const QString &pasta) {
         for (const QString &b : Bancos() + QStringList{Master}) {
             QFile::remove(arquivo(pasta, b));
             if (!QFile::rename(arquivo(nova, b), arquivo(pasta, b)))
-                throw Exception(QStringLiteral("Não foi possível criar os bancos em %1.").arg(pasta));
+                throw Exception(u"Não foi possível criar os bancos em %1."_s.arg(pasta));
         }
         QDir(nova).removeRecursively();
     } else {
         QDir().mkpath(QFileInfo(pasta).absolutePath());
         if (!QDir().rename(nova, pasta))
-            throw Exception(QStringLiteral("Não foi possível criar os bancos em %1.").arg(pasta));
+            throw Exception(u"Não foi possível criar os bancos em %1."_s.arg(pasta));
     }
 }
 
 QString TServidorLocal::scripts(const QString &pasta, const QString &banco) {
     inicializaRecursos();
-    const QString base = QStringLiteral(":/vz/%1/").arg(pasta);
+    const QString base = u":/vz/%1/"_s.arg(pasta);
     QString sql;
-    if (QFile::exists(base + banco + QStringLiteral(".sql")))
-        sql = leRecurso(base + banco + QStringLiteral(".sql"));
+    if (QFile::exists(base + banco + u".sql"_s))
+        sql = leRecurso(base + banco + u".sql"_s);
     QDir dir(base + banco);
-    for (const QString &f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        sql += QStringLiteral(";\n") + leRecurso(dir.filePath(f));
+    for (const QString &f : dir.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
+        sql += u";\n"_s + leRecurso(dir.filePath(f));
     return sql;
 }
 
 void TServidorLocal::executaScript(const QString &pasta, const QString &banco, const QString &sql) {
     if (!existe(pasta))
-        throw Exception(QStringLiteral("Servidor inexistente: %1").arg(pasta));
+        throw Exception(u"Servidor inexistente: %1"_s.arg(pasta));
     Sqlite s(arquivo(pasta, Master), false);
     FuncoesSQL::registra(s.db, nullptr);
-    exec(s.db, QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("pragma"));
+    exec(s.db, u"PRAGMA foreign_keys = ON"_s, u"pragma"_s);
     QStringList ordem{banco};
     for (const QString &b : Bancos())
         if (b != banco)
             ordem << b;
     for (const QString &b : ordem) {
         QString caminho = QFileInfo(arquivo(pasta, b)).absoluteFilePath();
-        caminho.replace(QLatin1Char('\''), QStringLiteral("''"));
-        exec(s.db, QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(caminho, b), b);
+        caminho.replace(QLatin1Char('\''), u"''"_s);
+        exec(s.db, u"ATTACH DATABASE '%1' AS %2"_s.arg(caminho, b), b);
     }
-    exec(s.db, QStringLiteral("BEGIN;") + sql + QStringLiteral(";COMMIT;"), banco);
+    exec(s.db, u"BEGIN;"_s + sql + u";COMMIT;"_s, banco);
 }

@@ -10,14 +10,16 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[]) {
     TAplicacao app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varzelonte"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Varzelonte"));
+    QApplication::setApplicationName(u"Varzelonte"_s);
+    QApplication::setApplicationDisplayName(u"Varzelonte"_s);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTranslator traducaoQt;
-    if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (traducaoQt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), u"qtbase"_s, u"_"_s,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traducaoQt);
 
     std::unique_ptr<TDM> dm;
@@ -25,8 +27,8 @@ int main(int argc, char *argv[]) {
         dm = std::make_unique<TDM>(TConfiguracao::carrega());
         DM = dm.get();
     } catch (const Exception &e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Varzelonte"),
-                              QStringLiteral("Não foi possível conectar ao banco de dados corporativo.\n\n") +
+        QMessageBox::critical(nullptr, u"Varzelonte"_s,
+                              u"Não foi possível conectar ao banco de dados corporativo.\n\n"_s +
                                   e.Message());
         return 1;
     }

@@ -1,24 +1,26 @@
 #include "uDM.h"
 
+using namespace Qt::StringLiterals;
+
 TDM *DM = nullptr;
 
 TDM::TDM(TConfiguracao config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), ADOConnectionVarzelonte(&m_servidor, this),
       ADOConnection1(&m_servidor, this), qryPermissoes(&ADOConnectionVarzelonte),
       qryDados(&ADOConnectionVarzelonte),
-      spAlteraStatusFinanceiro(&ADOConnectionVarzelonte, QStringLiteral("SPUfinAlteraStatusFinanceiro;1")),
-      spuAcesso(&ADOConnectionVarzelonte, QStringLiteral("SPUsegHistoricoAcesso;1")),
-      spiAcesso(&ADOConnectionVarzelonte, QStringLiteral("SPIsegHistoricoAcesso;1")),
-      spiCFe(&ADOConnectionVarzelonte, QStringLiteral("SPIfisCupomFiscal;1")),
-      spiCancelaCF(&ADOConnectionVarzelonte, QStringLiteral("SPIfisEventoCupomFiscal;1")),
-      spiRespostaFiscal(&ADOConnectionVarzelonte, QStringLiteral("SPIfisRespostaFiscal;1")) {
-    qryPermissoes.setNome(QStringLiteral("qryPermissoes"));
-    qryDados.setNome(QStringLiteral("qryDados"));
+      spAlteraStatusFinanceiro(&ADOConnectionVarzelonte, u"SPUfinAlteraStatusFinanceiro;1"_s),
+      spuAcesso(&ADOConnectionVarzelonte, u"SPUsegHistoricoAcesso;1"_s),
+      spiAcesso(&ADOConnectionVarzelonte, u"SPIsegHistoricoAcesso;1"_s),
+      spiCFe(&ADOConnectionVarzelonte, u"SPIfisCupomFiscal;1"_s),
+      spiCancelaCF(&ADOConnectionVarzelonte, u"SPIfisEventoCupomFiscal;1"_s),
+      spiRespostaFiscal(&ADOConnectionVarzelonte, u"SPIfisRespostaFiscal;1"_s) {
+    qryPermissoes.setNome(u"qryPermissoes"_s);
+    qryDados.setNome(u"qryDados"_s);
     ADOConnectionVarzelonte.setServidor(m_config.ServidorPadrao);
-    ADOConnectionVarzelonte.setDatabase(QStringLiteral("dbVarzelonte"));
+    ADOConnectionVarzelonte.setDatabase(u"dbVarzelonte"_s);
     ADOConnectionVarzelonte.setCredenciais(m_config.UsuarioBanco, m_config.SenhaBanco);
     ADOConnection1.setServidor(m_config.ServidorPadrao);
-    ADOConnection1.setDatabase(QStringLiteral("dbCorporativo"));
+    ADOConnection1.setDatabase(u"dbCorporativo"_s);
     ADOConnection1.setCredenciais(m_config.UsuarioBanco, m_config.SenhaBanco);
     ADOConnection1.Open();
 }

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -24,7 +26,7 @@ int main(int argc, char *argv[]) {
     QString senha = QString::fromLocal8Bit(qgetenv("VARZELONTE_DEMO_PASSWORD"));
     const bool gerada = senha.isEmpty();
     if (gerada) {
-        const QString alfabeto = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
+        const QString alfabeto = u"abcdefghjkmnpqrstuvwxyz23456789"_s;
         for (int i = 0; i < 10; ++i)
             senha += alfabeto.at(QRandomGenerator::system()->bounded(alfabeto.size()));
     }

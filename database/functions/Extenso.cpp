@@ -6,11 +6,13 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace Extenso {
 
 namespace {
 
-const QString Menos = QStringLiteral("menos ");
+const QString Menos = u"menos "_s;
 
 // ---- valorPorExtenso's tables
 const char *const Unidades[20] = {
@@ -28,12 +30,12 @@ QString u8(const char *s) {
 }
 
 void junta(QString &palavras, const char *palavra) {
-    palavras = palavras.isEmpty() ? u8(palavra) : palavras + QStringLiteral(" e ") + u8(palavra);
+    palavras = palavras.isEmpty() ? u8(palavra) : palavras + u" e "_s + u8(palavra);
 }
 
 QString palavrasDoGrupo(const QString &grupo) {
     if (grupo == QLatin1String("100"))
-        return QStringLiteral("cem");
+        return u"cem"_s;
     const int n = grupo.toInt();
     const int h = n / 100, t = (n % 100) / 10, u = n % 10;
     QString p = h != 0 ? u8(Centenas[h]) : QString();
@@ -71,34 +73,34 @@ QString extGrupo(const QString &g) {
         unidade = u8(ExtOnzeADezenove[u]);
     }
     if (h == 1 && dezena.isEmpty() && unidade.isEmpty())
-        centena = QStringLiteral("cem");
+        centena = u"cem"_s;
     else if (h != 0)
         centena = u8(ExtCentenas[h]);
     QString r = centena;
     if (!centena.isEmpty() && (!dezena.isEmpty() || !unidade.isEmpty()))
-        r += QStringLiteral(" e ");
+        r += u" e "_s;
     r += dezena;
     if (!dezena.isEmpty() && !unidade.isEmpty())
-        r += QStringLiteral(" e ");
+        r += u" e "_s;
     return r + unidade;
 }
 
 QString juncao(const QString &esquerda, const QString &direita, bool olhaEsquerda = true) {
     if (esquerda.isEmpty() || direita.isEmpty())
         return QString();
-    const QString e = QStringLiteral(" e ");
-    return ((olhaEsquerda && esquerda.contains(e)) || direita.contains(e)) ? QStringLiteral(", ") : e;
+    const QString e = u" e "_s;
+    return ((olhaEsquerda && esquerda.contains(e)) || direita.contains(e)) ? u", "_s : e;
 }
 
 } // namespace
 
 QString valorPorExtenso(qint64 centavos) {
     if (centavos / 100 > Q_INT64_C(999999999999999) || centavos / 100 < -Q_INT64_C(999999999999999))
-        return QStringLiteral("Erro: valor superior a 999 trilhões.");
+        return u"Erro: valor superior a 999 trilhões."_s;
     if (centavos < 0)
         return Menos + valorPorExtenso(-centavos);
     if (centavos == 0)
-        return QStringLiteral("zero");
+        return u"zero"_s;
     QString digitos = QString::number(centavos / 100);
     const int c = int(centavos % 100);
 
@@ -112,7 +114,7 @@ QString valorPorExtenso(qint64 centavos) {
             digitos.chop(3);
         } else {
             grupo = digitos;
-            digitos = QStringLiteral("0");
+            digitos = u"0"_s;
         }
         if (grupo != QLatin1String("000")) {
             QString palavras = palavrasDoGrupo(grupo);
@@ -124,31 +126,29 @@ QString valorPorExtenso(qint64 centavos) {
             } else {
                 singular = true;
             }
-            resultado = resultado.isEmpty() ? palavras : palavras + QStringLiteral(", ") + resultado;
+            resultado = resultado.isEmpty() ? palavras : palavras + u", "_s + resultado;
         }
         if (indice <= 1 && !resultado.isEmpty())
             reais = true;
         ++indice;
     }
     if (!resultado.isEmpty())
-        resultado += singular ? QStringLiteral(" real")
-                     : reais  ? QStringLiteral(" reais")
-                              : QStringLiteral(" de reais");
+        resultado += singular ? u" real"_s : reais ? u" reais"_s : u" de reais"_s;
 
     if (c != 0) {
         if (!resultado.isEmpty())
-            resultado += QStringLiteral(" e ");
+            resultado += u" e "_s;
         if (c == 1) {
-            resultado += QStringLiteral("um centavo");
+            resultado += u"um centavo"_s;
         } else {
             if (c > 19) {
                 resultado += u8(Dezenas[c / 10]);
                 if (c % 10 != 0)
-                    resultado += QStringLiteral(" e ") + u8(Unidades[c % 10]);
+                    resultado += u" e "_s + u8(Unidades[c % 10]);
             } else {
                 resultado += u8(Unidades[c]);
             }
-            resultado += QStringLiteral(" centavos");
+            resultado += u" centavos"_s;
         }
     }
     return resultado;
@@ -156,31 +156,31 @@ QString valorPorExtenso(qint64 centavos) {
 
 QString valorPorExtenso(double valor) {
     if (!std::isfinite(valor) || std::fabs(valor) >= 1e15)
-        return QStringLiteral("Erro: valor superior a 999 trilhões.");
+        return u"Erro: valor superior a 999 trilhões."_s;
     return valorPorExtenso(Formatacao::centavosDe(valor));
 }
 
 QString extenso(qint64 centavos, bool moeda, int tipo) {
     if (centavos >= Q_INT64_C(100000000000000) || centavos <= -Q_INT64_C(100000000000000))
-        return QStringLiteral("Erro: valor superior a 999 bilhões.");
+        return u"Erro: valor superior a 999 bilhões."_s;
     if (centavos < 0)
         return Menos + extenso(-centavos, moeda, tipo);
     if (centavos == 0)
-        return moeda ? QString() : QStringLiteral("zero");
+        return moeda ? QString() : u"zero"_s;
 
     // "000000000000.00" without the separator: 12 integer digits, then the two of the cents.
-    const QString d = QStringLiteral("%1").arg(centavos, 14, 10, QLatin1Char('0'));
+    const QString d = u"%1"_s.arg(centavos, 14, 10, QLatin1Char('0'));
     const QString C = extGrupo(QLatin1Char('0') + d.mid(12, 2));
     const QString U = extGrupo(d.mid(9, 3));
     QString M = extGrupo(d.mid(6, 3));
     if (!M.isEmpty())
-        M += QStringLiteral(" mil");
+        M += u" mil"_s;
     QString Mi = extGrupo(d.mid(3, 3));
     if (!Mi.isEmpty())
-        Mi += d.mid(3, 3) == QLatin1String("001") ? QStringLiteral(" milhão") : QStringLiteral(" milhões");
+        Mi += d.mid(3, 3) == QLatin1String("001") ? u" milhão"_s : u" milhões"_s;
     QString B = extGrupo(d.mid(0, 3));
     if (!B.isEmpty())
-        B += d.mid(0, 3) == QLatin1String("001") ? QStringLiteral(" bilhão") : QStringLiteral(" bilhões");
+        B += d.mid(0, 3) == QLatin1String("001") ? u" bilhão"_s : u" bilhões"_s;
 
     const QString J1 = juncao(B, Mi + M + U);
     const QString J2 = juncao(Mi, M + U);
@@ -190,23 +190,22 @@ QString extenso(qint64 centavos, bool moeda, int tipo) {
         return inteiro;
 
     const bool real = tipo == 0;
-    const QString deMoeda = real ? QStringLiteral(" de reais") : QStringLiteral(" de dolares americanos");
+    const QString deMoeda = real ? u" de reais"_s : u" de dolares americanos"_s;
     QString r;
     if (!B.isEmpty() && (Mi + M + U).isEmpty())
         r = B + deMoeda;
     else if (!Mi.isEmpty() && (M + U).isEmpty())
         r = Mi + deMoeda;
     else if (centavos / 100 == 1)
-        r = inteiro + (real ? QStringLiteral(" real") : QStringLiteral(" dolar americano"));
+        r = inteiro + (real ? u" real"_s : u" dolar americano"_s);
     else
-        r = inteiro + (real ? QStringLiteral(" reais") : QStringLiteral(" dolares americanos"));
+        r = inteiro + (real ? u" reais"_s : u" dolares americanos"_s);
 
     if (!C.isEmpty()) {
-        const QString palavra = d.mid(12, 2) == QLatin1String("01")
-                                    ? (real ? QStringLiteral(" centavo") : QStringLiteral(" cent"))
-                                    : (real ? QStringLiteral(" centavos") : QStringLiteral(" cents"));
+        const QString palavra = d.mid(12, 2) == QLatin1String("01") ? (real ? u" centavo"_s : u" cent"_s)
+                                                                    : (real ? u" centavos"_s : u" cents"_s);
         if (centavos > 100)
-            r += QStringLiteral(" e ") + C + palavra;
+            r += u" e "_s + C + palavra;
         else
             r = C + palavra;
     }
@@ -215,7 +214,7 @@ QString extenso(qint64 centavos, bool moeda, int tipo) {
 
 QString extenso(double valor, bool moeda, int tipo) {
     if (!std::isfinite(valor) || std::fabs(valor) >= 1e12)
-        return QStringLiteral("Erro: valor superior a 999 bilhões.");
+        return u"Erro: valor superior a 999 bilhões."_s;
     return extenso(Formatacao::centavosDe(valor), moeda, tipo);
 }
 

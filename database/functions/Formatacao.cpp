@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace Formatacao {
 
 QString soDigitos(const QString &s) {
@@ -119,7 +121,7 @@ QString floatFixo(double v, int casas) {
     const qint64 p = potencia10(casas);
     QString s = QString::number(n / p);
     if (casas > 0)
-        s += QLatin1Char(',') + QStringLiteral("%1").arg(n % p, casas, 10, QLatin1Char('0'));
+        s += QLatin1Char(',') + u"%1"_s.arg(n % p, casas, 10, QLatin1Char('0'));
     if (std::signbit(v))
         s.prepend(QLatin1Char('-'));
     return s;
@@ -127,7 +129,7 @@ QString floatFixo(double v, int casas) {
 
 QString floatGeral(double v) {
     if (v == 0)
-        return std::signbit(v) ? QStringLiteral("-0") : QStringLiteral("0");
+        return std::signbit(v) ? u"-0"_s : u"0"_s;
     QString s = QString::number(v, 'g', 15);
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     s.replace(QLatin1String("e+"), QLatin1String("E"));
@@ -147,8 +149,7 @@ QString agrupaMilhar(const QString &numero) {
 }
 
 double textoParaFloat(const QString &texto, bool *ok) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)?\\s*$"));
+    static const QRegularExpression re(u"^\\s*[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)?\\s*$"_s);
     if (!re.match(texto).hasMatch()) {
         if (ok)
             *ok = false;
@@ -165,7 +166,7 @@ double textoParaFloat(const QString &texto, bool *ok) {
 }
 
 int textoParaInteiro(const QString &texto, bool *ok) {
-    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    static const QRegularExpression re(u"^\\s*[+-]?[0-9]+\\s*$"_s);
     bool valido = re.match(texto).hasMatch();
     qint64 n = 0;
     if (valido) {
@@ -206,7 +207,7 @@ namespace {
 // Phone digits: the number as typed may carry blanks, brackets and hyphens, nothing else.
 bool soTelefone(const QString &s) {
     for (const QChar c : s)
-        if (!c.isDigit() && !QStringLiteral(" ()-.").contains(c))
+        if (!c.isDigit() && !u" ()-."_s.contains(c))
             return false;
     return true;
 }
@@ -218,13 +219,13 @@ QString formatarCelular(const QString &numero) {
         return numero;
     switch (d.size()) {
     case 11:
-        return QStringLiteral("(%1) %2-%3").arg(d.left(2), d.mid(2, 5), d.mid(7));
+        return u"(%1) %2-%3"_s.arg(d.left(2), d.mid(2, 5), d.mid(7));
     case 10:
-        return QStringLiteral("(%1) %2-%3").arg(d.left(2), d.mid(2, 4), d.mid(6));
+        return u"(%1) %2-%3"_s.arg(d.left(2), d.mid(2, 4), d.mid(6));
     case 9:
-        return QStringLiteral("%1-%2").arg(d.left(5), d.mid(5));
+        return u"%1-%2"_s.arg(d.left(5), d.mid(5));
     case 8:
-        return QStringLiteral("%1-%2").arg(d.left(4), d.mid(4));
+        return u"%1-%2"_s.arg(d.left(4), d.mid(4));
     default:
         return numero;
     }
@@ -235,9 +236,9 @@ QString formatarTelefoneFixo(const QString &numero) {
     if (!soTelefone(numero))
         return numero;
     if (d.size() == 10)
-        return QStringLiteral("(%1) %2-%3").arg(d.left(2), d.mid(2, 4), d.mid(6));
+        return u"(%1) %2-%3"_s.arg(d.left(2), d.mid(2, 4), d.mid(6));
     if (d.size() == 8)
-        return QStringLiteral("%1-%2").arg(d.left(4), d.mid(4));
+        return u"%1-%2"_s.arg(d.left(4), d.mid(4));
     return numero;
 }
 
@@ -247,8 +248,7 @@ QString dataComNomeDoMes(const QDate &data) {
                                         "setembro", "outubro",   "novembro", "dezembro"};
     if (!data.isValid())
         return QString();
-    return QStringLiteral("%1 de %2 de %3")
-        .arg(data.day(), 2, 10, QLatin1Char('0'))
+    return u"%1 de %2 de %3"_s.arg(data.day(), 2, 10, QLatin1Char('0'))
         .arg(QString::fromUtf8(meses[data.month() - 1]))
         .arg(data.year());
 }
@@ -276,18 +276,15 @@ QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     meses %= 12;
     QStringList partes;
     if (anos > 0)
-        partes << QStringLiteral("%1 %2").arg(anos).arg(anos == 1 ? QStringLiteral("ano")
-                                                                  : QStringLiteral("anos"));
+        partes << u"%1 %2"_s.arg(anos).arg(anos == 1 ? u"ano"_s : u"anos"_s);
     if (meses > 0)
-        partes << QStringLiteral("%1 %2").arg(meses).arg(meses == 1 ? QStringLiteral("mês")
-                                                                    : QStringLiteral("meses"));
+        partes << u"%1 %2"_s.arg(meses).arg(meses == 1 ? u"mês"_s : u"meses"_s);
     if (dias > 0 || partes.isEmpty())
-        partes << QStringLiteral("%1 %2").arg(dias).arg(dias == 1 ? QStringLiteral("dia")
-                                                                  : QStringLiteral("dias"));
+        partes << u"%1 %2"_s.arg(dias).arg(dias == 1 ? u"dia"_s : u"dias"_s);
     if (partes.size() == 1)
         return partes.first();
     const QString ultimo = partes.takeLast();
-    return partes.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+    return partes.join(u", "_s) + u" e "_s + ultimo;
 }
 
 } // namespace Formatacao

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString texto(sqlite3_value *v) {
@@ -64,7 +66,7 @@ void resultaCentavos(sqlite3_context *ctx, std::int64_t c) {
 void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **) {
     const auto *s = static_cast<const TServidorLocal *>(sqlite3_user_data(ctx));
     const QDateTime agora = s ? s->agora() : QDateTime::currentDateTime();
-    resultaTexto(ctx, agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    resultaTexto(ctx, agora.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 }
 
 // vz_arred(x): x rounded to the cent, half away from zero.

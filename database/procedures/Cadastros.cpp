@@ -8,6 +8,8 @@
 #include "Consulta.h"
 #include "ServidorLocal.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Procedimentos {
 
 namespace {
@@ -15,22 +17,20 @@ namespace {
 bool existe(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id) {
     if (id.isNull() || id.toLongLong() == 0)
         return false;
-    return !c.volte(QStringLiteral("SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id").arg(tabela, chave),
-                    {{QStringLiteral("id"), id}})
+    return !c.volte(u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(tabela, chave), {{u"id"_s, id}})
                 .isNull();
 }
 
 // Rows of `tabela` whose `coluna` holds `id`. Tables of other areas may not exist yet in an older
 // database; a table or column that is not there holds no rows.
 bool temFilhos(TContextoProc &c, const QString &tabela, const QString &coluna, const QVariant &id) {
-    const QVariant temColuna = c.volte(
-        QStringLiteral("SELECT 1 FROM pragma_table_info(:t, 'dbVarzelonte') WHERE name = :c COLLATE NOCASE"),
-        {{QStringLiteral("t"), tabela}, {QStringLiteral("c"), coluna}});
+    const QVariant temColuna =
+        c.volte(u"SELECT 1 FROM pragma_table_info(:t, 'dbVarzelonte') WHERE name = :c COLLATE NOCASE"_s,
+                {{u"t"_s, tabela}, {u"c"_s, coluna}});
     if (temColuna.isNull())
         return false;
-    return !c.volte(
-                 QStringLiteral("SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id LIMIT 1").arg(tabela, coluna),
-                 {{QStringLiteral("id"), id}})
+    return !c.volte(u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id LIMIT 1"_s.arg(tabela, coluna),
+                    {{u"id"_s, id}})
                 .isNull();
 }
 
@@ -52,9 +52,9 @@ void exclui(TContextoProc &c, const char *tabela, const char *chave, std::initia
     const QVariant id = c[nomeChave];
     if (!existe(c, QString::fromLatin1(tabela), QString::fromLatin1(chave), id) || algumFilho(c, filhos, id))
         return recusa(c);
-    c.exec(QStringLiteral("DELETE FROM dbVarzelonte.%1 WHERE %2 = :id")
-               .arg(QString::fromLatin1(tabela), QString::fromLatin1(chave)),
-           {{QStringLiteral("id"), id}});
+    c.exec(u"DELETE FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(QString::fromLatin1(tabela),
+                                                               QString::fromLatin1(chave)),
+           {{u"id"_s, id}});
     aceita(c);
 }
 
@@ -83,9 +83,9 @@ bool valoresCobranca(TContextoProc &c, QVariantHash &p) {
     const QVariant prIGPM = igpm ? percentual(c["@prIGPM"]) : VarNull();
     if (!prIGPM.isNull() && prIGPM.toDouble() < 0)
         return false;
-    p.insert(QStringLiteral("flUtilizarIGPM"), igpm ? 1 : 0);
-    p.insert(QStringLiteral("prIGPM"), prIGPM);
-    p.insert(QStringLiteral("nmTipoCobranca"), c["@nmTipoCobranca"]);
+    p.insert(u"flUtilizarIGPM"_s, igpm ? 1 : 0);
+    p.insert(u"prIGPM"_s, prIGPM);
+    p.insert(u"nmTipoCobranca"_s, c["@nmTipoCobranca"]);
     return true;
 }
 
@@ -103,185 +103,165 @@ const std::initializer_list<TFilho> FilhosLogradouro = {{"lote", "idLogradouro"}
 
 void registraCadastros(TServidorLocal &s) {
     // ---- States
-    s.registra({QStringLiteral("SPItbgEstado"),
+    s.registra({u"SPItbgEstado"_s,
                 {inteiro("@idEstado", TDirecao::EntradaSaida), texto("@sgEstado", 2), retorno()},
                 [](TContextoProc &c) {
                     const QVariant sg = c["@sgEstado"];
-                    if (vazio(sg) || !c.volte(QStringLiteral("SELECT 1 FROM dbVarzelonte.estado "
-                                                             "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"),
-                                              {{QStringLiteral("sg"), sg}})
+                    if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado "
+                                              "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"_s,
+                                              {{u"sg"_s, sg}})
                                           .isNull())
                         return recusa(c);
-                    c.exec(QStringLiteral("INSERT INTO dbVarzelonte.estado (sgEstado) VALUES (:sg)"),
-                           {{QStringLiteral("sg"), sg}});
-                    c.define(QStringLiteral("@idEstado"), c.ultimoId());
+                    c.exec(u"INSERT INTO dbVarzelonte.estado (sgEstado) VALUES (:sg)"_s, {{u"sg"_s, sg}});
+                    c.define(u"@idEstado"_s, c.ultimoId());
                     aceita(c);
                 }});
     s.registra(
-        {QStringLiteral("SPUtbgEstado"),
-         {inteiro("@idEstado"), texto("@sgEstado", 2), retorno()},
-         [](TContextoProc &c) {
+        {u"SPUtbgEstado"_s, {inteiro("@idEstado"), texto("@sgEstado", 2), retorno()}, [](TContextoProc &c) {
              const QVariant sg = c["@sgEstado"];
-             if (vazio(sg) ||
-                 !c.volte(QStringLiteral("SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
-                                         "norm(TRIM(:sg)) AND idEstado <> :id"),
-                          {{QStringLiteral("sg"), sg}, {QStringLiteral("id"), c["@idEstado"]}})
-                      .isNull())
+             if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
+                                       "norm(TRIM(:sg)) AND idEstado <> :id"_s,
+                                       {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
+                                   .isNull())
                  return recusa(c);
-             const int n = c.exec(QStringLiteral("UPDATE dbVarzelonte.estado SET sgEstado = :sg "
-                                                 "WHERE idEstado = :id"),
-                                  {{QStringLiteral("sg"), sg}, {QStringLiteral("id"), c["@idEstado"]}});
+             const int n = c.exec(u"UPDATE dbVarzelonte.estado SET sgEstado = :sg "
+                                  "WHERE idEstado = :id"_s,
+                                  {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}});
              n == 1 ? aceita(c) : recusa(c);
          }});
-    s.registra({QStringLiteral("SPDtbgEstado"), {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
+    s.registra({u"SPDtbgEstado"_s, {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "estado", "idEstado", FilhosEstado);
                 }});
 
     // ---- Cities: a city keeps its state.
     s.registra(
-        {QStringLiteral("SPItbgCidade"),
+        {u"SPItbgCidade"_s,
          {inteiro("@idCidade", TDirecao::Saida), texto("@nmCidade", 100), inteiro("@idEstado"), retorno()},
          [](TContextoProc &c) {
-             if (vazio(c["@nmCidade"]) ||
-                 !existe(c, QStringLiteral("estado"), QStringLiteral("idEstado"), c["@idEstado"]))
+             if (vazio(c["@nmCidade"]) || !existe(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
                  return recusa(c);
-             c.exec(QStringLiteral("INSERT INTO dbVarzelonte.cidade (nmCidade, idEstado) VALUES (:n, :e)"),
-                    {{QStringLiteral("n"), c["@nmCidade"]}, {QStringLiteral("e"), c["@idEstado"]}});
-             c.define(QStringLiteral("@idCidade"), c.ultimoId());
+             c.exec(u"INSERT INTO dbVarzelonte.cidade (nmCidade, idEstado) VALUES (:n, :e)"_s,
+                    {{u"n"_s, c["@nmCidade"]}, {u"e"_s, c["@idEstado"]}});
+             c.define(u"@idCidade"_s, c.ultimoId());
              aceita(c);
          }});
-    s.registra({QStringLiteral("SPUtbgCidade"),
+    s.registra({u"SPUtbgCidade"_s,
                 {inteiro("@idCidade"), inteiro("@idEstado"), texto("@nmCidade", 100), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmCidade"]))
                         return recusa(c);
-                    const int n = c.exec(QStringLiteral("UPDATE dbVarzelonte.cidade SET nmCidade = :n "
-                                                        "WHERE idCidade = :id AND idEstado = :e"),
-                                         {{QStringLiteral("n"), c["@nmCidade"]},
-                                          {QStringLiteral("id"), c["@idCidade"]},
-                                          {QStringLiteral("e"), c["@idEstado"]}});
+                    const int n = c.exec(
+                        u"UPDATE dbVarzelonte.cidade SET nmCidade = :n "
+                        "WHERE idCidade = :id AND idEstado = :e"_s,
+                        {{u"n"_s, c["@nmCidade"]}, {u"id"_s, c["@idCidade"]}, {u"e"_s, c["@idEstado"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra({QStringLiteral("SPDtbgCidade"), {inteiro("@idCidade"), retorno()}, [](TContextoProc &c) {
+    s.registra({u"SPDtbgCidade"_s, {inteiro("@idCidade"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "cidade", "idCidade", FilhosCidade);
                 }});
 
     // ---- Districts: a district keeps its city.
-    s.registra(
-        {QStringLiteral("SPItbgBairro"),
-         {inteiro("@idBairro", TDirecao::EntradaSaida), texto("@nmBairro", 50), inteiro("@idCidade"),
-          retorno()},
-         [](TContextoProc &c) {
-             if (vazio(c["@nmBairro"]) ||
-                 !existe(c, QStringLiteral("cidade"), QStringLiteral("idCidade"), c["@idCidade"]))
-                 return recusa(c);
-             c.exec(QStringLiteral("INSERT INTO dbVarzelonte.bairro (nmBairro, idCidade) VALUES (:n, :c)"),
-                    {{QStringLiteral("n"), c["@nmBairro"]}, {QStringLiteral("c"), c["@idCidade"]}});
-             c.define(QStringLiteral("@idBairro"), c.ultimoId());
-             aceita(c);
-         }});
-    s.registra({QStringLiteral("SPUtbgBairro"),
+    s.registra({u"SPItbgBairro"_s,
+                {inteiro("@idBairro", TDirecao::EntradaSaida), texto("@nmBairro", 50), inteiro("@idCidade"),
+                 retorno()},
+                [](TContextoProc &c) {
+                    if (vazio(c["@nmBairro"]) || !existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
+                        return recusa(c);
+                    c.exec(u"INSERT INTO dbVarzelonte.bairro (nmBairro, idCidade) VALUES (:n, :c)"_s,
+                           {{u"n"_s, c["@nmBairro"]}, {u"c"_s, c["@idCidade"]}});
+                    c.define(u"@idBairro"_s, c.ultimoId());
+                    aceita(c);
+                }});
+    s.registra({u"SPUtbgBairro"_s,
                 {inteiro("@idBairro"), texto("@nmBairro", 50), inteiro("@idCidade"), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmBairro"]))
                         return recusa(c);
-                    const int n = c.exec(QStringLiteral("UPDATE dbVarzelonte.bairro SET nmBairro = :n "
-                                                        "WHERE idBairro = :id AND idCidade = :c"),
-                                         {{QStringLiteral("n"), c["@nmBairro"]},
-                                          {QStringLiteral("id"), c["@idBairro"]},
-                                          {QStringLiteral("c"), c["@idCidade"]}});
+                    const int n = c.exec(
+                        u"UPDATE dbVarzelonte.bairro SET nmBairro = :n "
+                        "WHERE idBairro = :id AND idCidade = :c"_s,
+                        {{u"n"_s, c["@nmBairro"]}, {u"id"_s, c["@idBairro"]}, {u"c"_s, c["@idCidade"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra({QStringLiteral("SPDtbgBairro"), {inteiro("@idBairro"), retorno()}, [](TContextoProc &c) {
+    s.registra({u"SPDtbgBairro"_s, {inteiro("@idBairro"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "bairro", "idBairro", FilhosBairro);
                 }});
 
     // ---- Streets
-    s.registra({QStringLiteral("SPItbgLogradouro2"),
+    s.registra({u"SPItbgLogradouro2"_s,
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), texto("@dsLogradouro", 100),
                  inteiro("@idBairro"), texto("@cdCEP", 50), retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@dsLogradouro"]) ||
-                        !existe(c, QStringLiteral("bairro"), QStringLiteral("idBairro"), c["@idBairro"]))
+                    if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
                         return recusa(c);
-                    c.exec(
-                        QStringLiteral("INSERT INTO dbVarzelonte.logradouro (dsLogradouro, idBairro, cdCEP) "
-                                       "VALUES (:d, :b, :cep)"),
-                        {{QStringLiteral("d"), c["@dsLogradouro"]},
-                         {QStringLiteral("b"), c["@idBairro"]},
-                         {QStringLiteral("cep"), c["@cdCEP"]}});
-                    c.define(QStringLiteral("@idLogradouro"), c.ultimoId());
+                    c.exec(u"INSERT INTO dbVarzelonte.logradouro (dsLogradouro, idBairro, cdCEP) "
+                           "VALUES (:d, :b, :cep)"_s,
+                           {{u"d"_s, c["@dsLogradouro"]}, {u"b"_s, c["@idBairro"]}, {u"cep"_s, c["@cdCEP"]}});
+                    c.define(u"@idLogradouro"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra({QStringLiteral("SPUtbgLogradouro2"),
+    s.registra({u"SPUtbgLogradouro2"_s,
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), inteiro("@idBairro"),
                  texto("@dsLogradouro", 100), texto("@cdCEP", 50), retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@dsLogradouro"]) ||
-                        !existe(c, QStringLiteral("bairro"), QStringLiteral("idBairro"), c["@idBairro"]))
+                    if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
                         return recusa(c);
-                    const int n =
-                        c.exec(QStringLiteral("UPDATE dbVarzelonte.logradouro SET dsLogradouro = :d, "
-                                              "idBairro = :b, cdCEP = :cep WHERE idLogradouro = :id"),
-                               {{QStringLiteral("d"), c["@dsLogradouro"]},
-                                {QStringLiteral("b"), c["@idBairro"]},
-                                {QStringLiteral("cep"), c["@cdCEP"]},
-                                {QStringLiteral("id"), c["@idLogradouro"]}});
+                    const int n = c.exec(u"UPDATE dbVarzelonte.logradouro SET dsLogradouro = :d, "
+                                         "idBairro = :b, cdCEP = :cep WHERE idLogradouro = :id"_s,
+                                         {{u"d"_s, c["@dsLogradouro"]},
+                                          {u"b"_s, c["@idBairro"]},
+                                          {u"cep"_s, c["@cdCEP"]},
+                                          {u"id"_s, c["@idLogradouro"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra({QStringLiteral("SPDtbgLogradouro"),
-                {inteiro("@idLogradouro"), retorno()},
-                [](TContextoProc &c) { exclui(c, "logradouro", "idLogradouro", FilhosLogradouro); }});
+    s.registra({u"SPDtbgLogradouro"_s, {inteiro("@idLogradouro"), retorno()}, [](TContextoProc &c) {
+                    exclui(c, "logradouro", "idLogradouro", FilhosLogradouro);
+                }});
 
     // ---- Contract types
-    s.registra({QStringLiteral("SPITipoContrato"),
+    s.registra({u"SPITipoContrato"_s,
                 {inteiro("@idTipoContrato", TDirecao::Saida), texto("@nmTipoContrato", 50), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmTipoContrato"]))
                         return recusa(c);
-                    c.exec(
-                        QStringLiteral("INSERT INTO dbVarzelonte.TipoContrato (nmTipoContrato) VALUES (:n)"),
-                        {{QStringLiteral("n"), c["@nmTipoContrato"]}});
-                    c.define(QStringLiteral("@idTipoContrato"), c.ultimoId());
+                    c.exec(u"INSERT INTO dbVarzelonte.TipoContrato (nmTipoContrato) VALUES (:n)"_s,
+                           {{u"n"_s, c["@nmTipoContrato"]}});
+                    c.define(u"@idTipoContrato"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra({QStringLiteral("SPUTipoContrato"),
+    s.registra({u"SPUTipoContrato"_s,
                 {inteiro("@idTipoContrato"), texto("@nmTipoContrato", 50), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmTipoContrato"]))
                         return recusa(c);
-                    const int n =
-                        c.exec(QStringLiteral("UPDATE dbVarzelonte.TipoContrato SET nmTipoContrato = :n "
-                                              "WHERE idTipoContrato = :id"),
-                               {{QStringLiteral("n"), c["@nmTipoContrato"]},
-                                {QStringLiteral("id"), c["@idTipoContrato"]}});
+                    const int n = c.exec(u"UPDATE dbVarzelonte.TipoContrato SET nmTipoContrato = :n "
+                                         "WHERE idTipoContrato = :id"_s,
+                                         {{u"n"_s, c["@nmTipoContrato"]}, {u"id"_s, c["@idTipoContrato"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra(
-        {QStringLiteral("SPDTipoContrato"), {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
-             exclui(c, "TipoContrato", "idTipoContrato", {{"contrato", "idTipoContrato"}});
-         }});
+    s.registra({u"SPDTipoContrato"_s, {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
+                    exclui(c, "TipoContrato", "idTipoContrato", {{"contrato", "idTipoContrato"}});
+                }});
 
     // ---- Charge types
-    s.registra(
-        {QStringLiteral("SPITipoCobranca"),
-         {inteiro("@idTipoCobranca", TDirecao::Saida), texto("@nmTipoCobranca", 50), real("@prMulta"),
-          real("@prJuros"), real("@vlDespesaAdministrativa"), real("@vlDespesaJudicial"),
-          real("@vlDespesaExtraJudicial"), booleano("@flUtilizarIGPM"), real("@prIGPM"), retorno()},
-         [](TContextoProc &c) {
-             QVariantHash p;
-             if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
-                 return recusa(c);
-             c.exec(QStringLiteral("INSERT INTO dbVarzelonte.TipoCobranca (nmTipoCobranca, prMulta, prJuros, "
-                                   "vlDespesaAdministrativa, vlDespesaJudicial, vlDespesaExtraJudicial, "
-                                   "flUtilizarIGPM, prIGPM) VALUES (:nmTipoCobranca, :prMulta, :prJuros, "
-                                   ":vlDespesaAdministrativa, :vlDespesaJudicial, :vlDespesaExtraJudicial, "
-                                   ":flUtilizarIGPM, :prIGPM)"),
-                    p);
-             c.define(QStringLiteral("@idTipoCobranca"), c.ultimoId());
-             aceita(c);
-         }});
-    s.registra({QStringLiteral("SPUTipoCobranca"),
+    s.registra({u"SPITipoCobranca"_s,
+                {inteiro("@idTipoCobranca", TDirecao::Saida), texto("@nmTipoCobranca", 50), real("@prMulta"),
+                 real("@prJuros"), real("@vlDespesaAdministrativa"), real("@vlDespesaJudicial"),
+                 real("@vlDespesaExtraJudicial"), booleano("@flUtilizarIGPM"), real("@prIGPM"), retorno()},
+                [](TContextoProc &c) {
+                    QVariantHash p;
+                    if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
+                        return recusa(c);
+                    c.exec(u"INSERT INTO dbVarzelonte.TipoCobranca (nmTipoCobranca, prMulta, prJuros, "
+                           "vlDespesaAdministrativa, vlDespesaJudicial, vlDespesaExtraJudicial, "
+                           "flUtilizarIGPM, prIGPM) VALUES (:nmTipoCobranca, :prMulta, :prJuros, "
+                           ":vlDespesaAdministrativa, :vlDespesaJudicial, :vlDespesaExtraJudicial, "
+                           ":flUtilizarIGPM, :prIGPM)"_s,
+                           p);
+                    c.define(u"@idTipoCobranca"_s, c.ultimoId());
+                    aceita(c);
+                }});
+    s.registra({u"SPUTipoCobranca"_s,
                 {inteiro("@idTipoCobranca"), real("@vlDespesaJudicial"), real("@vlDespesaExtraJudicial"),
                  real("@prMulta"), real("@prJuros"), real("@vlDespesaAdministrativa"),
                  booleano("@flUtilizarIGPM"), texto("@nmTipoCobranca", 50), real("@prIGPM"), retorno()},
@@ -289,22 +269,20 @@ void registraCadastros(TServidorLocal &s) {
                     QVariantHash p;
                     if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
                         return recusa(c);
-                    p.insert(QStringLiteral("id"), c["@idTipoCobranca"]);
+                    p.insert(u"id"_s, c["@idTipoCobranca"]);
                     const int n = c.exec(
-                        QStringLiteral(
-                            "UPDATE dbVarzelonte.TipoCobranca SET nmTipoCobranca = :nmTipoCobranca, "
-                            "prMulta = :prMulta, prJuros = :prJuros, "
-                            "vlDespesaAdministrativa = :vlDespesaAdministrativa, "
-                            "vlDespesaJudicial = :vlDespesaJudicial, "
-                            "vlDespesaExtraJudicial = :vlDespesaExtraJudicial, "
-                            "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"),
+                        u"UPDATE dbVarzelonte.TipoCobranca SET nmTipoCobranca = :nmTipoCobranca, "
+                        "prMulta = :prMulta, prJuros = :prJuros, "
+                        "vlDespesaAdministrativa = :vlDespesaAdministrativa, "
+                        "vlDespesaJudicial = :vlDespesaJudicial, "
+                        "vlDespesaExtraJudicial = :vlDespesaExtraJudicial, "
+                        "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"_s,
                         p);
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra(
-        {QStringLiteral("SPDTipoCobranca"), {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {
-             exclui(c, "TipoCobranca", "idTipoCobranca", {{"contrato", "idTipoCobranca"}});
-         }});
+    s.registra({u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {
+                    exclui(c, "TipoCobranca", "idTipoCobranca", {{"contrato", "idTipoCobranca"}});
+                }});
 }
 
 } // namespace Procedimentos

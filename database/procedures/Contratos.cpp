@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace Procedimentos {
 
 namespace {
@@ -21,14 +23,14 @@ namespace {
 bool existe(TContextoProc &c, const QString &sql, const QVariant &id) {
     if (id.isNull() || !id.isValid() || id.toLongLong() == 0)
         return false;
-    return !c.volte(sql, {{QStringLiteral("id"), id}}).isNull();
+    return !c.volte(sql, {{u"id"_s, id}}).isNull();
 }
 
 // Tables of later areas (invoices) may be missing from an older database.
 bool temTabela(TContextoProc &c, const QString &tabela) {
-    return !c.volte(QStringLiteral("SELECT 1 FROM dbVarzelonte.sqlite_master WHERE type = 'table' AND "
-                                   "name = :t COLLATE NOCASE"),
-                    {{QStringLiteral("t"), tabela}})
+    return !c.volte(u"SELECT 1 FROM dbVarzelonte.sqlite_master WHERE type = 'table' AND "
+                    "name = :t COLLATE NOCASE"_s,
+                    {{u"t"_s, tabela}})
                 .isNull();
 }
 
@@ -68,9 +70,9 @@ QVariant duasCasas(const QVariant &v) {
 // ---- Blocks
 
 bool quadraRepetida(TContextoProc &c, const QVariant &cd, const QVariant &id) {
-    return !c.volte(QStringLiteral("SELECT 1 FROM dbVarzelonte.quadra WHERE norm(TRIM(cdQuadra)) = "
-                                   "norm(TRIM(:cd)) AND idQuadra <> :id"),
-                    {{QStringLiteral("cd"), cd}, {QStringLiteral("id"), id.isNull() ? QVariant(0) : id}})
+    return !c.volte(u"SELECT 1 FROM dbVarzelonte.quadra WHERE norm(TRIM(cdQuadra)) = "
+                    "norm(TRIM(:cd)) AND idQuadra <> :id"_s,
+                    {{u"cd"_s, cd}, {u"id"_s, id.isNull() ? QVariant(0) : id}})
                 .isNull();
 }
 
@@ -107,14 +109,13 @@ QVector<TDefParametro> parametrosLote(TDirecao chave) {
 // already used in the block, a negative measure).
 bool valoresLote(TContextoProc &c, const QVariant &idLote, QVariantHash &v) {
     if (vazio(c["@cdLote"]) ||
-        !existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"), c["@idQuadra"]))
+        !existe(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, c["@idQuadra"]))
         return false;
-    if (!c.volte(
-              QStringLiteral("SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :q AND norm(TRIM(cdLote)) = "
-                             "norm(TRIM(:cd)) AND idLote <> :id"),
-              {{QStringLiteral("q"), c["@idQuadra"]},
-               {QStringLiteral("cd"), c["@cdLote"]},
-               {QStringLiteral("id"), idLote.isNull() ? QVariant(0) : idLote}})
+    if (!c.volte(u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :q AND norm(TRIM(cdLote)) = "
+                 "norm(TRIM(:cd)) AND idLote <> :id"_s,
+                 {{u"q"_s, c["@idQuadra"]},
+                  {u"cd"_s, c["@cdLote"]},
+                  {u"id"_s, idLote.isNull() ? QVariant(0) : idLote}})
              .isNull())
         return false;
     for (const char *col : ColunasLote) {
@@ -185,13 +186,12 @@ const char *const Textos[] = {"nmCliente",    "cdCPF",    "cdRG",      "dsObserv
 
 // The lot is free for a contract: not sold, and no other contract that is not cancelled holds it.
 bool loteLivre(TContextoProc &c, const QVariant &idLote, const QVariant &idContrato) {
-    if (!existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"),
-                idLote))
+    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s, idLote))
         return false;
     return c
-        .volte(QStringLiteral("SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :l AND flCancelado = 0 "
-                              "AND idContrato <> :c"),
-               {{QStringLiteral("l"), idLote}, {QStringLiteral("c"), idContrato}})
+        .volte(u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :l AND flCancelado = 0 "
+               "AND idContrato <> :c"_s,
+               {{u"l"_s, idLote}, {u"c"_s, idContrato}})
         .isNull();
 }
 
@@ -201,8 +201,7 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     if (vazio(c["@nmCliente"]) || c["@qtdParcelas"].toInt() <= 0 || numero(c["@vlParcela"]) <= 0 ||
         numero(c["@vlEntrada"]) < 0 || soData(c["@dtCadastro"]).isNull() ||
         soData(c["@dtPrimeiroVencimento"]).isNull() ||
-        !existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"),
-                c["@idLogradouro"]))
+        !existe(c, u"SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"_s, c["@idLogradouro"]))
         return false;
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
@@ -210,29 +209,27 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
         v.insert(QString::fromLatin1(d), soData(c[QLatin1Char('@') + QString::fromLatin1(d)]));
     for (const char *k : ChavesOpcionais)
         v.insert(QString::fromLatin1(k), chaveOuNulo(c[QLatin1Char('@') + QString::fromLatin1(k)]));
-    const QVariant tipo = v.value(QStringLiteral("idTipoContrato"));
-    const QVariant cobranca = v.value(QStringLiteral("idTipoCobranca"));
+    const QVariant tipo = v.value(u"idTipoContrato"_s);
+    const QVariant cobranca = v.value(u"idTipoCobranca"_s);
     if ((!tipo.isNull() &&
-         !existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"),
-                 tipo)) ||
+         !existe(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo)) ||
         (!cobranca.isNull() &&
-         !existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"),
-                 cobranca)))
+         !existe(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s, cobranca)))
         return false;
-    v.insert(QStringLiteral("idLote"), c["@idLote"]);
-    v.insert(QStringLiteral("idLogradouro"), c["@idLogradouro"]);
-    v.insert(QStringLiteral("vlEntrada"), duasCasas(c["@vlEntrada"]));
-    v.insert(QStringLiteral("vlParcela"), duasCasas(c["@vlParcela"]));
-    v.insert(QStringLiteral("qtdParcelas"), c["@qtdParcelas"]);
-    v.insert(QStringLiteral("qtdParcelasEntrada"),
-             c.nulo(QStringLiteral("@qtdParcelasEntrada")) ? VarNull() : c["@qtdParcelasEntrada"]);
-    v.insert(QStringLiteral("idUsuario"), c["@idUsuario"]);
+    v.insert(u"idLote"_s, c["@idLote"]);
+    v.insert(u"idLogradouro"_s, c["@idLogradouro"]);
+    v.insert(u"vlEntrada"_s, duasCasas(c["@vlEntrada"]));
+    v.insert(u"vlParcela"_s, duasCasas(c["@vlParcela"]));
+    v.insert(u"qtdParcelas"_s, c["@qtdParcelas"]);
+    v.insert(u"qtdParcelasEntrada"_s,
+             c.nulo(u"@qtdParcelasEntrada"_s) ? VarNull() : c["@qtdParcelasEntrada"]);
+    v.insert(u"idUsuario"_s, c["@idUsuario"]);
     return true;
 }
 
 void marcaLote(TContextoProc &c, const QVariant &idLote, int vendido) {
-    c.exec(QStringLiteral("UPDATE dbVarzelonte.lote SET flVendido = :v WHERE idLote = :id"),
-           {{QStringLiteral("v"), vendido}, {QStringLiteral("id"), idLote}});
+    c.exec(u"UPDATE dbVarzelonte.lote SET flVendido = :v WHERE idLote = :id"_s,
+           {{u"v"_s, vendido}, {u"id"_s, idLote}});
 }
 
 QString listaColunas(const QVariantHash &v, const QString &prefixo, const QString &separador) {
@@ -246,15 +243,14 @@ QString listaColunas(const QVariantHash &v, const QString &prefixo, const QStrin
 QString atribuicoes(const QVariantHash &v) {
     QStringList r;
     for (auto it = v.cbegin(); it != v.cend(); ++it)
-        r << it.key() + QStringLiteral(" = :") + it.key();
+        r << it.key() + u" = :"_s + it.key();
     r.sort();
-    return r.join(QStringLiteral(", "));
+    return r.join(u", "_s);
 }
 
 void insere(TContextoProc &c, const QString &tabela, const QVariantHash &v) {
-    c.exec(QStringLiteral("INSERT INTO dbVarzelonte.%1 (%2) VALUES (%3)")
-               .arg(tabela, listaColunas(v, QString(), QStringLiteral(", ")),
-                    listaColunas(v, QStringLiteral(":"), QStringLiteral(", "))),
+    c.exec(u"INSERT INTO dbVarzelonte.%1 (%2) VALUES (%3)"_s.arg(tabela, listaColunas(v, QString(), u", "_s),
+                                                                 listaColunas(v, u":"_s, u", "_s)),
            v);
 }
 
@@ -262,86 +258,76 @@ void insere(TContextoProc &c, const QString &tabela, const QVariantHash &v) {
 
 void registraContratos(TServidorLocal &s) {
     // ---- Blocks: a code, unique; a block with lots is kept.
-    s.registra({QStringLiteral("SPIquadra"),
+    s.registra({u"SPIquadra"_s,
                 {inteiro("@idQuadra", TDirecao::EntradaSaida), texto("@cdQuadra", 50), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], 0))
                         return recusa(c);
-                    c.exec(QStringLiteral("INSERT INTO dbVarzelonte.quadra (cdQuadra) VALUES (:cd)"),
-                           {{QStringLiteral("cd"), c["@cdQuadra"]}});
-                    c.define(QStringLiteral("@idQuadra"), c.ultimoId());
+                    c.exec(u"INSERT INTO dbVarzelonte.quadra (cdQuadra) VALUES (:cd)"_s,
+                           {{u"cd"_s, c["@cdQuadra"]}});
+                    c.define(u"@idQuadra"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra({QStringLiteral("SPUquadra"),
-                {inteiro("@idQuadra"), texto("@cdQuadra", 50), retorno()},
-                [](TContextoProc &c) {
-                    if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], c["@idQuadra"]))
-                        return recusa(c);
-                    const int n = c.exec(
-                        QStringLiteral("UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"),
-                        {{QStringLiteral("cd"), c["@cdQuadra"]}, {QStringLiteral("id"), c["@idQuadra"]}});
-                    n == 1 ? aceita(c) : recusa(c);
-                }});
     s.registra(
-        {QStringLiteral("SPDquadra"), {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
-             const QVariant id = c["@idQuadra"];
-             if (!existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"), id) ||
-                 existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"),
-                        id))
+        {u"SPUquadra"_s, {inteiro("@idQuadra"), texto("@cdQuadra", 50), retorno()}, [](TContextoProc &c) {
+             if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], c["@idQuadra"]))
                  return recusa(c);
-             c.exec(QStringLiteral("DELETE FROM dbVarzelonte.quadra WHERE idQuadra = :id"),
-                    {{QStringLiteral("id"), id}});
-             aceita(c);
+             const int n = c.exec(u"UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"_s,
+                                  {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}});
+             n == 1 ? aceita(c) : recusa(c);
          }});
+    s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
+                    const QVariant id = c["@idQuadra"];
+                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, id) ||
+                        existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"_s, id))
+                        return recusa(c);
+                    c.exec(u"DELETE FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, {{u"id"_s, id}});
+                    aceita(c);
+                }});
 
     // ---- Lots: created unsold; the update never touches flVendido; a lot a contract names is kept.
-    s.registra({QStringLiteral("SPIlote"), parametrosLote(TDirecao::Saida), [](TContextoProc &c) {
+    s.registra({u"SPIlote"_s, parametrosLote(TDirecao::Saida), [](TContextoProc &c) {
                     QVariantHash v;
                     if (!valoresLote(c, VarNull(), v))
                         return recusa(c);
-                    v.insert(QStringLiteral("flVendido"), 0);
-                    insere(c, QStringLiteral("lote"), v);
-                    c.define(QStringLiteral("@idLote"), c.ultimoId());
+                    v.insert(u"flVendido"_s, 0);
+                    insere(c, u"lote"_s, v);
+                    c.define(u"@idLote"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra(
-        {QStringLiteral("SPUlote"), parametrosLote(TDirecao::Entrada), [](TContextoProc &c) {
-             QVariantHash v;
-             const QVariant id = c["@idLote"];
-             if (!existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"), id) ||
-                 !valoresLote(c, id, v))
-                 return recusa(c);
-             QVariantHash p = v;
-             p.insert(QStringLiteral("idLote"), id);
-             c.exec(
-                 QStringLiteral("UPDATE dbVarzelonte.lote SET %1 WHERE idLote = :idLote").arg(atribuicoes(v)),
-                 p);
-             aceita(c);
-         }});
-    s.registra(
-        {QStringLiteral("SPDlote"), {inteiro("@idLote"), retorno()}, [](TContextoProc &c) {
-             const QVariant id = c["@idLote"];
-             if (!existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"), id) ||
-                 existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :id LIMIT 1"),
-                        id))
-                 return recusa(c);
-             c.exec(QStringLiteral("DELETE FROM dbVarzelonte.lote WHERE idLote = :id"),
-                    {{QStringLiteral("id"), id}});
-             aceita(c);
-         }});
+    s.registra({u"SPUlote"_s, parametrosLote(TDirecao::Entrada), [](TContextoProc &c) {
+                    QVariantHash v;
+                    const QVariant id = c["@idLote"];
+                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id) ||
+                        !valoresLote(c, id, v))
+                        return recusa(c);
+                    QVariantHash p = v;
+                    p.insert(u"idLote"_s, id);
+                    c.exec(u"UPDATE dbVarzelonte.lote SET %1 WHERE idLote = :idLote"_s.arg(atribuicoes(v)),
+                           p);
+                    aceita(c);
+                }});
+    s.registra({u"SPDlote"_s, {inteiro("@idLote"), retorno()}, [](TContextoProc &c) {
+                    const QVariant id = c["@idLote"];
+                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id) ||
+                        existe(c, u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :id LIMIT 1"_s, id))
+                        return recusa(c);
+                    c.exec(u"DELETE FROM dbVarzelonte.lote WHERE idLote = :id"_s, {{u"id"_s, id}});
+                    aceita(c);
+                }});
 
     // ---- Contracts
     {
         QVector<TDefParametro> pi{inteiro("@idContrato", TDirecao::Saida)};
         pi += dadosContrato();
         pi << retorno();
-        s.registra({QStringLiteral("SPIcontrato"), pi, [](TContextoProc &c) {
+        s.registra({u"SPIcontrato"_s, pi, [](TContextoProc &c) {
                         QVariantHash v;
                         if (!valoresContrato(c, v) || !loteLivre(c, c["@idLote"], 0))
                             return recusa(c);
-                        v.insert(QStringLiteral("flCancelado"), 0);
-                        insere(c, QStringLiteral("contrato"), v);
-                        c.define(QStringLiteral("@idContrato"), c.ultimoId());
+                        v.insert(u"flCancelado"_s, 0);
+                        insere(c, u"contrato"_s, v);
+                        c.define(u"@idContrato"_s, c.ultimoId());
                         marcaLote(c, c["@idLote"], 1);
                         aceita(c);
                     }});
@@ -351,96 +337,89 @@ void registraContratos(TServidorLocal &s) {
         QVector<TDefParametro> pu{inteiro("@idContrato")};
         pu += dados;
         pu << retorno();
-        s.registra(
-            {QStringLiteral("SPUcontrato"), pu, [](TContextoProc &c) {
-                 const QVariant id = c["@idContrato"];
-                 const QVariant loteAtual = c.volte(
-                     QStringLiteral("SELECT idLote FROM dbVarzelonte.contrato WHERE idContrato = :id AND "
-                                    "flCancelado = 0"),
-                     {{QStringLiteral("id"), id}});
-                 QVariantHash v;
-                 if (loteAtual.isNull() || !valoresContrato(c, v))
-                     return recusa(c);
-                 const bool mudouLote = loteAtual.toLongLong() != c["@idLote"].toLongLong();
-                 if (mudouLote && !loteLivre(c, c["@idLote"], id))
-                     return recusa(c);
-                 QVariantHash p = v;
-                 p.insert(QStringLiteral("idContrato"), id);
-                 c.exec(QStringLiteral("UPDATE dbVarzelonte.contrato SET %1 WHERE idContrato = :idContrato")
-                            .arg(atribuicoes(v)),
-                        p);
-                 if (mudouLote) {
-                     marcaLote(c, loteAtual, 0);
-                     marcaLote(c, c["@idLote"], 1);
-                 }
-                 aceita(c);
-             }});
+        s.registra({u"SPUcontrato"_s, pu, [](TContextoProc &c) {
+                        const QVariant id = c["@idContrato"];
+                        const QVariant loteAtual =
+                            c.volte(u"SELECT idLote FROM dbVarzelonte.contrato WHERE idContrato = :id AND "
+                                    "flCancelado = 0"_s,
+                                    {{u"id"_s, id}});
+                        QVariantHash v;
+                        if (loteAtual.isNull() || !valoresContrato(c, v))
+                            return recusa(c);
+                        const bool mudouLote = loteAtual.toLongLong() != c["@idLote"].toLongLong();
+                        if (mudouLote && !loteLivre(c, c["@idLote"], id))
+                            return recusa(c);
+                        QVariantHash p = v;
+                        p.insert(u"idContrato"_s, id);
+                        c.exec(u"UPDATE dbVarzelonte.contrato SET %1 WHERE idContrato = :idContrato"_s.arg(
+                                   atribuicoes(v)),
+                               p);
+                        if (mudouLote) {
+                            marcaLote(c, loteAtual, 0);
+                            marcaLote(c, c["@idLote"], 1);
+                        }
+                        aceita(c);
+                    }});
     }
     // A contract with a paid invoice, or a cancelled one, is kept. Otherwise its invoices and
     // messages go with it and its lot is free again.
-    s.registra(
-        {QStringLiteral("SPDtbgContrato"), {inteiro("@idContrato"), retorno()}, [](TContextoProc &c) {
-             const QVariant id = c["@idContrato"];
-             const QVariant lote = c.volte(QStringLiteral("SELECT idLote FROM dbVarzelonte.contrato WHERE "
-                                                          "idContrato = :id AND flCancelado = 0"),
-                                           {{QStringLiteral("id"), id}});
-             if (lote.isNull())
-                 return recusa(c);
-             const bool faturas = temTabela(c, QStringLiteral("fatura"));
-             if (faturas &&
-                 existe(c,
-                        QStringLiteral("SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id AND "
-                                       "dtPago IS NOT NULL LIMIT 1"),
-                        id))
-                 return recusa(c);
-             const QVariantHash chave{{QStringLiteral("id"), id}};
-             if (faturas)
-                 c.exec(QStringLiteral("DELETE FROM dbVarzelonte.fatura WHERE idContrato = :id"), chave);
-             c.exec(QStringLiteral("DELETE FROM dbVarzelonte.tbgMensagem WHERE idContrato = :id"), chave);
-             c.exec(QStringLiteral("DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"), chave);
-             marcaLote(c, lote, 0);
-             aceita(c);
-         }});
+    s.registra({u"SPDtbgContrato"_s, {inteiro("@idContrato"), retorno()}, [](TContextoProc &c) {
+                    const QVariant id = c["@idContrato"];
+                    const QVariant lote = c.volte(u"SELECT idLote FROM dbVarzelonte.contrato WHERE "
+                                                  "idContrato = :id AND flCancelado = 0"_s,
+                                                  {{u"id"_s, id}});
+                    if (lote.isNull())
+                        return recusa(c);
+                    const bool faturas = temTabela(c, u"fatura"_s);
+                    if (faturas && existe(c,
+                                          u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id AND "
+                                          "dtPago IS NOT NULL LIMIT 1"_s,
+                                          id))
+                        return recusa(c);
+                    const QVariantHash chave{{u"id"_s, id}};
+                    if (faturas)
+                        c.exec(u"DELETE FROM dbVarzelonte.fatura WHERE idContrato = :id"_s, chave);
+                    c.exec(u"DELETE FROM dbVarzelonte.tbgMensagem WHERE idContrato = :id"_s, chave);
+                    c.exec(u"DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, chave);
+                    marcaLote(c, lote, 0);
+                    aceita(c);
+                }});
 
     // ---- Contract messages: raise on failure.
-    s.registra(
-        {QStringLiteral("SPItbgMensagem"),
-         {inteiro("@idMensagem", TDirecao::Saida), texto("@dsTitulo", 100), texto("@dsMensagem", 0),
-          booleano("@flAtiva"), data("@dtCadastro"), inteiro("@idUsuarioCadastro"), inteiro("@idContrato"),
-          retorno()},
-         [](TContextoProc &c) {
-             if (!existe(c, QStringLiteral("SELECT 1 FROM dbVarzelonte.contrato WHERE idContrato = :id"),
-                         c["@idContrato"]))
-                 c.erro(QStringLiteral("O contrato %1 não existe.").arg(c["@idContrato"].toString()));
-             if (c.nulo(QStringLiteral("@dsTitulo")) || c.nulo(QStringLiteral("@dsMensagem")))
-                 c.erro(QStringLiteral("A mensagem precisa de título e texto."));
-             QVariant quando = c["@dtCadastro"];
-             if (quando.isNull() || !quando.isValid())
-                 quando = c.volte(QStringLiteral("SELECT GETDATE()"));
-             else
-                 quando = DadosSQL::dataHora(quando).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-             c.exec(
-                 QStringLiteral("INSERT INTO dbVarzelonte.tbgMensagem (dsTitulo, dsMensagem, flAtiva, "
-                                "dtCadastro, idUsuarioCadastro, idContrato) VALUES (:t, :m, :a, :d, :u, :c)"),
-                 {{QStringLiteral("t"), c["@dsTitulo"]},
-                  {QStringLiteral("m"), c["@dsMensagem"]},
-                  {QStringLiteral("a"), c.nulo(QStringLiteral("@flAtiva")) || c["@flAtiva"].toBool() ? 1 : 0},
-                  {QStringLiteral("d"), quando},
-                  {QStringLiteral("u"), c["@idUsuarioCadastro"].toLongLong()},
-                  {QStringLiteral("c"), c["@idContrato"]}});
-             c.define(QStringLiteral("@idMensagem"), c.ultimoId());
-             aceita(c);
-         }});
-    s.registra({QStringLiteral("SPUtbgMensagem_flAtiva"),
+    s.registra({u"SPItbgMensagem"_s,
+                {inteiro("@idMensagem", TDirecao::Saida), texto("@dsTitulo", 100), texto("@dsMensagem", 0),
+                 booleano("@flAtiva"), data("@dtCadastro"), inteiro("@idUsuarioCadastro"),
+                 inteiro("@idContrato"), retorno()},
+                [](TContextoProc &c) {
+                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.contrato WHERE idContrato = :id"_s,
+                                c["@idContrato"]))
+                        c.erro(u"O contrato %1 não existe."_s.arg(c["@idContrato"].toString()));
+                    if (c.nulo(u"@dsTitulo"_s) || c.nulo(u"@dsMensagem"_s))
+                        c.erro(u"A mensagem precisa de título e texto."_s);
+                    QVariant quando = c["@dtCadastro"];
+                    if (quando.isNull() || !quando.isValid())
+                        quando = c.volte(u"SELECT GETDATE()"_s);
+                    else
+                        quando = DadosSQL::dataHora(quando).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+                    c.exec(u"INSERT INTO dbVarzelonte.tbgMensagem (dsTitulo, dsMensagem, flAtiva, "
+                           "dtCadastro, idUsuarioCadastro, idContrato) VALUES (:t, :m, :a, :d, :u, :c)"_s,
+                           {{u"t"_s, c["@dsTitulo"]},
+                            {u"m"_s, c["@dsMensagem"]},
+                            {u"a"_s, c.nulo(u"@flAtiva"_s) || c["@flAtiva"].toBool() ? 1 : 0},
+                            {u"d"_s, quando},
+                            {u"u"_s, c["@idUsuarioCadastro"].toLongLong()},
+                            {u"c"_s, c["@idContrato"]}});
+                    c.define(u"@idMensagem"_s, c.ultimoId());
+                    aceita(c);
+                }});
+    s.registra({u"SPUtbgMensagem_flAtiva"_s,
                 {inteiro("@idMensagem"), booleano("@flAtiva"), retorno()},
                 [](TContextoProc &c) {
                     const int n =
-                        c.exec(QStringLiteral(
-                                   "UPDATE dbVarzelonte.tbgMensagem SET flAtiva = :a WHERE idMensagem = :id"),
-                               {{QStringLiteral("a"), c["@flAtiva"].toBool() ? 1 : 0},
-                                {QStringLiteral("id"), c["@idMensagem"]}});
+                        c.exec(u"UPDATE dbVarzelonte.tbgMensagem SET flAtiva = :a WHERE idMensagem = :id"_s,
+                               {{u"a"_s, c["@flAtiva"].toBool() ? 1 : 0}, {u"id"_s, c["@idMensagem"]}});
                     if (n != 1)
-                        c.erro(QStringLiteral("A mensagem %1 não existe.").arg(c["@idMensagem"].toString()));
+                        c.erro(u"A mensagem %1 não existe."_s.arg(c["@idMensagem"].toString()));
                     aceita(c);
                 }});
 }

@@ -8,6 +8,8 @@
 #include "Dinheiro.h"
 #include "ServidorLocal.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Procedimentos {
 
 namespace {
@@ -28,7 +30,7 @@ std::optional<Dinheiro> valorDe(const QVariant &v) {
 Dinheiro positivo(TContextoProc &c, const char *parametro) {
     const auto v = valorDe(c[QString::fromLatin1(parametro)]);
     if (!v || *v <= Dinheiro())
-        c.erro(QStringLiteral("O valor de %1 deve ser maior que zero.").arg(QString::fromLatin1(parametro)));
+        c.erro(u"O valor de %1 deve ser maior que zero."_s.arg(QString::fromLatin1(parametro)));
     return *v;
 }
 
@@ -37,14 +39,14 @@ Dinheiro naoNegativo(TContextoProc &c, const char *parametro) {
     if (!v)
         return {};
     if (*v < Dinheiro())
-        c.erro(QStringLiteral("O valor de %1 não pode ser negativo.").arg(QString::fromLatin1(parametro)));
+        c.erro(u"O valor de %1 não pode ser negativo."_s.arg(QString::fromLatin1(parametro)));
     return *v;
 }
 
 QVariant chave(TContextoProc &c, const char *parametro) {
     const QVariant v = c[QString::fromLatin1(parametro)];
     if (v.isNull() || !v.isValid() || v.toLongLong() <= 0)
-        c.erro(QStringLiteral("Informe %1.").arg(QString::fromLatin1(parametro)));
+        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
     return v.toLongLong();
 }
 
@@ -59,7 +61,7 @@ QVariant dataHora(TContextoProc &c, const char *parametro) {
     else if (!v.isNull() && v.isValid())
         dh = DadosSQL::dataHora(v);
     if (!dh.isValid())
-        c.erro(QStringLiteral("Informe %1.").arg(QString::fromLatin1(parametro)));
+        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
     return dh;
 }
 
@@ -67,89 +69,82 @@ QVariant dataHora(TContextoProc &c, const char *parametro) {
 
 void registraPagamentos(TServidorLocal &s) {
     s.registra(
-        {QStringLiteral("SPIfinPagamento"),
+        {u"SPIfinPagamento"_s,
          {inteiro("@idPagamento", TDirecao::Saida), inteiro("@idUsuario"), moeda("@vlPagamento"), retorno()},
          [](TContextoProc &c) {
-             c.exec(
-                 QStringLiteral("INSERT INTO dbVarzelonte.finPagamento (idUsuario, vlPagamento, dtPagamento) "
-                                "VALUES (:u, :v, GETDATE())"),
-                 {{QStringLiteral("u"), chave(c, "@idUsuario")},
-                  {QStringLiteral("v"), positivo(c, "@vlPagamento").emReais()}});
-             c.define(QStringLiteral("@idPagamento"), c.ultimoId());
+             c.exec(u"INSERT INTO dbVarzelonte.finPagamento (idUsuario, vlPagamento, dtPagamento) "
+                    "VALUES (:u, :v, GETDATE())"_s,
+                    {{u"u"_s, chave(c, "@idUsuario")}, {u"v"_s, positivo(c, "@vlPagamento").emReais()}});
+             c.define(u"@idPagamento"_s, c.ultimoId());
              c.define(Retorno, 1);
          }});
 
-    s.registra({QStringLiteral("SPIfinPagamentoDoc"),
+    s.registra({u"SPIfinPagamentoDoc"_s,
                 {inteiro("@idPagamentoDoc", TDirecao::Saida), inteiro("@idPagamento"), moeda("@vlPagamento"),
                  inteiro("@idTipoPagamento"), texto("@dsObservacao", 150), retorno()},
                 [](TContextoProc &c) {
                     const QVariant obs = c["@dsObservacao"];
-                    c.exec(QStringLiteral("INSERT INTO dbVarzelonte.finPagamentoDoc "
-                                          "(idPagamento, vlPagamento, idTipoPagamento, dsObservacao) "
-                                          "VALUES (:p, :v, :t, :o)"),
-                           {{QStringLiteral("p"), chave(c, "@idPagamento")},
-                            {QStringLiteral("v"), positivo(c, "@vlPagamento").emReais()},
-                            {QStringLiteral("t"), chave(c, "@idTipoPagamento")},
-                            {QStringLiteral("o"), obs.isValid() && !obs.isNull() ? obs : VarNull()}});
-                    c.define(QStringLiteral("@idPagamentoDoc"), c.ultimoId());
+                    c.exec(u"INSERT INTO dbVarzelonte.finPagamentoDoc "
+                           "(idPagamento, vlPagamento, idTipoPagamento, dsObservacao) "
+                           "VALUES (:p, :v, :t, :o)"_s,
+                           {{u"p"_s, chave(c, "@idPagamento")},
+                            {u"v"_s, positivo(c, "@vlPagamento").emReais()},
+                            {u"t"_s, chave(c, "@idTipoPagamento")},
+                            {u"o"_s, obs.isValid() && !obs.isNull() ? obs : VarNull()}});
+                    c.define(u"@idPagamentoDoc"_s, c.ultimoId());
                     c.define(Retorno, 1);
                 }});
 
     // The output is spelled so by the callers.
-    s.registra({QStringLiteral("SPIfinFaturaPagamento"),
+    s.registra({u"SPIfinFaturaPagamento"_s,
                 {inteiro("@idFaturaPagemento", TDirecao::Saida), inteiro("@idPagamento"),
                  inteiro("@idFatura"), retorno()},
                 [](TContextoProc &c) {
-                    c.exec(
-                        QStringLiteral("INSERT INTO dbVarzelonte.finFaturaPagamento (idPagamento, idFatura) "
-                                       "VALUES (:p, :f)"),
-                        {{QStringLiteral("p"), chave(c, "@idPagamento")},
-                         {QStringLiteral("f"), chave(c, "@idFatura")}});
-                    c.define(QStringLiteral("@idFaturaPagemento"), c.ultimoId());
+                    c.exec(u"INSERT INTO dbVarzelonte.finFaturaPagamento (idPagamento, idFatura) "
+                           "VALUES (:p, :f)"_s,
+                           {{u"p"_s, chave(c, "@idPagamento")}, {u"f"_s, chave(c, "@idFatura")}});
+                    c.define(u"@idFaturaPagemento"_s, c.ultimoId());
                     c.define(Retorno, 1);
                 }});
 
     // Settles one invoice. Only an existing, live, open invoice changes, so the same invoice is never
     // settled twice (two workstations, a double click): the caller's whole settlement rolls back.
-    s.registra(
-        {QStringLiteral("SPUBaixaFatura2"),
-         {inteiro("@idFatura"), moeda("@vlPago"), inteiro("@idUsuarioBaixa"), data("@dtPago"),
-          inteiro("@idFilialBaixa"), moeda("@vlDesconto"), moeda("@vlMulta"), moeda("@vlJuros"),
-          moeda("@vlIGPM"), moeda("@vlDespesa"), retorno()},
-         [](TContextoProc &c) {
-             const QVariant id = chave(c, "@idFatura");
-             const int n =
-                 c.exec(QStringLiteral(
-                            "UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
-                            "idUsuarioBaixa = :u, idFilialBaixa = :fi, vlDesconto = :de, vlMulta = :m, "
-                            "vlJuros = :j, vlIGPM = :i, vlDespesas = :d "
-                            "WHERE idFatura = :id AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL"),
-                        {{QStringLiteral("vp"), positivo(c, "@vlPago").emReais()},
-                         {QStringLiteral("dt"), dataHora(c, "@dtPago")},
-                         {QStringLiteral("u"), chave(c, "@idUsuarioBaixa")},
-                         {QStringLiteral("fi"), chave(c, "@idFilialBaixa")},
-                         {QStringLiteral("de"), naoNegativo(c, "@vlDesconto").emReais()},
-                         {QStringLiteral("m"), naoNegativo(c, "@vlMulta").emReais()},
-                         {QStringLiteral("j"), naoNegativo(c, "@vlJuros").emReais()},
-                         {QStringLiteral("i"), naoNegativo(c, "@vlIGPM").emReais()},
-                         {QStringLiteral("d"), naoNegativo(c, "@vlDespesa").emReais()},
-                         {QStringLiteral("id"), id}});
-             if (n != 1)
-                 c.erro(QStringLiteral("A fatura %1 não está em aberto (inexistente, excluída ou já paga).")
-                            .arg(id.toLongLong()));
-             c.define(Retorno, 1);
-         }});
+    s.registra({u"SPUBaixaFatura2"_s,
+                {inteiro("@idFatura"), moeda("@vlPago"), inteiro("@idUsuarioBaixa"), data("@dtPago"),
+                 inteiro("@idFilialBaixa"), moeda("@vlDesconto"), moeda("@vlMulta"), moeda("@vlJuros"),
+                 moeda("@vlIGPM"), moeda("@vlDespesa"), retorno()},
+                [](TContextoProc &c) {
+                    const QVariant id = chave(c, "@idFatura");
+                    const int n = c.exec(
+                        u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
+                        "idUsuarioBaixa = :u, idFilialBaixa = :fi, vlDesconto = :de, vlMulta = :m, "
+                        "vlJuros = :j, vlIGPM = :i, vlDespesas = :d "
+                        "WHERE idFatura = :id AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL"_s,
+                        {{u"vp"_s, positivo(c, "@vlPago").emReais()},
+                         {u"dt"_s, dataHora(c, "@dtPago")},
+                         {u"u"_s, chave(c, "@idUsuarioBaixa")},
+                         {u"fi"_s, chave(c, "@idFilialBaixa")},
+                         {u"de"_s, naoNegativo(c, "@vlDesconto").emReais()},
+                         {u"m"_s, naoNegativo(c, "@vlMulta").emReais()},
+                         {u"j"_s, naoNegativo(c, "@vlJuros").emReais()},
+                         {u"i"_s, naoNegativo(c, "@vlIGPM").emReais()},
+                         {u"d"_s, naoNegativo(c, "@vlDespesa").emReais()},
+                         {u"id"_s, id}});
+                    if (n != 1)
+                        c.erro(u"A fatura %1 não está em aberto (inexistente, excluída ou já paga)."_s.arg(
+                            id.toLongLong()));
+                    c.define(Retorno, 1);
+                }});
 
     // A payment goes with its documents and its links: they cannot exist without it.
-    s.registra(
-        {QStringLiteral("SPDfinPagamento"), {inteiro("@idPagamento"), retorno()}, [](TContextoProc &c) {
-             const QVariantHash p{{QStringLiteral("p"), chave(c, "@idPagamento")}};
-             c.exec(QStringLiteral("DELETE FROM dbVarzelonte.finFaturaPagamento WHERE idPagamento = :p"), p);
-             c.exec(QStringLiteral("DELETE FROM dbVarzelonte.finPagamentoDoc WHERE idPagamento = :p"), p);
-             const int n =
-                 c.exec(QStringLiteral("DELETE FROM dbVarzelonte.finPagamento WHERE idPagamento = :p"), p);
-             c.define(Retorno, n == 1 ? 1 : -1);
-         }});
+    s.registra({u"SPDfinPagamento"_s, {inteiro("@idPagamento"), retorno()}, [](TContextoProc &c) {
+                    const QVariantHash p{{u"p"_s, chave(c, "@idPagamento")}};
+                    c.exec(u"DELETE FROM dbVarzelonte.finFaturaPagamento WHERE idPagamento = :p"_s, p);
+                    c.exec(u"DELETE FROM dbVarzelonte.finPagamentoDoc WHERE idPagamento = :p"_s, p);
+                    const int n =
+                        c.exec(u"DELETE FROM dbVarzelonte.finPagamento WHERE idPagamento = :p"_s, p);
+                    c.define(Retorno, n == 1 ? 1 : -1);
+                }});
 }
 
 } // namespace Procedimentos

@@ -4,6 +4,8 @@
 
 #include "Procedimento.h"
 
+using namespace Qt::StringLiterals;
+
 class TServidorLocal;
 
 namespace Procedimentos {
@@ -42,7 +44,7 @@ inline TDefParametro retorno() {
 }
 
 // The answers of the procedures whose callers read @Retorno.
-inline const QString Retorno = QStringLiteral("@Retorno");
+inline const QString Retorno = u"@Retorno"_s;
 inline void recusa(TContextoProc &c) {
     c.define(Retorno, -1);
 }

@@ -16,6 +16,8 @@
 #include <QTcpSocket>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 TGeral *Geral = nullptr;
 
 TServicos TServicos::reais() {
@@ -39,8 +41,7 @@ TGeral::TGeral(TServicos servicos, const TIdentidade &id) : m_servicos(std::move
     NomeDaPastaTemporaria = id.NomeDaPastaTemporaria;
     CorSistema = id.CorSistema;
     CorFontesLogin = id.CorFontesLogin;
-    const QString versaoExe = QStringLiteral("%1.%2.%3.%4")
-                                  .arg(id.versao.partes[0])
+    const QString versaoExe = u"%1.%2.%3.%4"_s.arg(id.versao.partes[0])
                                   .arg(id.versao.partes[1])
                                   .arg(id.versao.partes[2])
                                   .arg(id.versao.partes[3]);
@@ -50,17 +51,17 @@ TGeral::TGeral(TServicos servicos, const TIdentidade &id) : m_servicos(std::move
     nnVersao3 = partes.value(2);
     nnVersao4 = partes.value(3);
     const QString dono = DM ? DM->Config().DonoCopyright : QString();
-    Copyright = QStringLiteral("Copyright © ") + (dono.isEmpty() ? nmSistema : dono);
+    Copyright = u"Copyright © "_s + (dono.isEmpty() ? nmSistema : dono);
 
     PaginaDeSuporte = DM ? DM->Config().PaginaDeSuporte : QString();
     Versao = nnVersao1 + QLatin1Char('.') + nnVersao2 + QLatin1Char('.') + nnVersao3 + QLatin1Char('.') +
              nnVersao4;
     PastaTemporaria = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                      QStringLiteral("/Corporativo/") + NomeDaPastaTemporaria + QLatin1Char('/');
+                      u"/Corporativo/"_s + NomeDaPastaTemporaria + QLatin1Char('/');
     // A folder that cannot be created shows itself at the first write of the settings file.
     QDir().mkpath(PastaTemporaria);
-    Ini = std::make_unique<TIniFile>(PastaTemporaria + QStringLiteral("Config.ini"));
-    DataBase = QStringLiteral("dbVarzelonte");
+    Ini = std::make_unique<TIniFile>(PastaTemporaria + u"Config.ini"_s);
+    DataBase = u"dbVarzelonte"_s;
 }
 
 TGeral::~TGeral() {
@@ -91,8 +92,8 @@ int TGeral::MSG_OK(const QString &Texto, bool IconeDeErro) {
 
 int TGeral::MSG_ERRO(const Exception &E) {
     return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(),
-                                        QStringLiteral("Erro: ") + E.ClassName() + QStringLiteral(".\r") +
-                                            QStringLiteral("Menssagem: ") + E.Message(),
+                                        u"Erro: "_s + E.ClassName() + u".\r"_s + u"Menssagem: "_s +
+                                            E.Message(),
                                         TIconeMsg::Erro, TBotoesMsg::OK);
 }
 
@@ -137,7 +138,7 @@ bool TGeral::ConectaBD(QString &Erro) {
 }
 
 bool TGeral::ErroNaRede(const QString &m) {
-    return m.contains(QLatin1String("[DBNETLIB]")) || m.contains(QStringLiteral("Falha de conexão")) ||
+    return m.contains(QLatin1String("[DBNETLIB]")) || m.contains(u"Falha de conexão"_s) ||
            m.contains(QLatin1String("Banco de dados")) || m.contains(QLatin1String("Login failed"));
 }
 
@@ -184,23 +185,23 @@ bool TGeral::Query(const QString &Comando, int qt, const TParametrosSQL &Paramet
     const QString sp = c.entraSavepoint();
     int n = -1;
     try {
-        c.Executar(QStringLiteral("SAVEPOINT ") + sp);
+        c.Executar(u"SAVEPOINT "_s + sp);
         n = c.Executar(Comando, Parametros);
     } catch (const Exception &) {
         c.saiSavepoint();
-        c.Desfaz(QStringLiteral("ROLLBACK TO ") + sp);
-        c.Desfaz(QStringLiteral("RELEASE ") + sp);
+        c.Desfaz(u"ROLLBACK TO "_s + sp);
+        c.Desfaz(u"RELEASE "_s + sp);
         throw;
     }
     c.saiSavepoint();
     if (n != qt)
-        c.Executar(QStringLiteral("ROLLBACK TO ") + sp);
-    c.Executar(QStringLiteral("RELEASE ") + sp);
+        c.Executar(u"ROLLBACK TO "_s + sp);
+    c.Executar(u"RELEASE "_s + sp);
     return true;
 }
 
 QDateTime TGeral::DataServidor() {
-    const QVariant v = Volte(QStringLiteral("SELECT GETDATE() AS Data"), QStringLiteral("Data"));
+    const QVariant v = Volte(u"SELECT GETDATE() AS Data"_s, u"Data"_s);
     return DadosSQL::dataHora(v);
 }
 
@@ -241,12 +242,12 @@ bool TGeral::VerificaConexaoLocal(const QString &servidor, int TimeOut) {
 bool TGeral::AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flVenda) {
     TProcedimento &sp = DM->spAlteraStatusFinanceiro;
     sp.limpaValores();
-    sp.set(QStringLiteral("@idStatus"), idStatus);
-    sp.set(QStringLiteral("@idVendaDuplicata"), idVendaDuplicata);
-    sp.set(QStringLiteral("@flVenda"), flVenda);
-    sp.set(QStringLiteral("@nmLoginConectado"), nmLogin);
+    sp.set(u"@idStatus"_s, idStatus);
+    sp.set(u"@idVendaDuplicata"_s, idVendaDuplicata);
+    sp.set(u"@flVenda"_s, flVenda);
+    sp.set(u"@nmLoginConectado"_s, nmLogin);
     sp.ExecProc();
-    return sp.get(QStringLiteral("@Retorno")).toInt() == 1;
+    return sp.get(u"@Retorno"_s).toInt() == 1;
 }
 
 // ---- Reconnection and error windows
@@ -270,8 +271,8 @@ bool TGeral::Reconecta(TConexaoBD *conexao, QString &Erro) {
 void TGeral::ReestabeleceConexao(TConexaoBD *conexao) {
     TConexaoBD *c = conexao ? conexao : &DM->ADOConnectionVarzelonte;
     TfrmErro frm;
-    frm.Label2->setText(QStringLiteral("Sem Conexão"));
-    frm.Label1->setText(QStringLiteral("Tentando reconectar, Aguarde!"));
+    frm.Label2->setText(u"Sem Conexão"_s);
+    frm.Label1->setText(u"Tentando reconectar, Aguarde!"_s);
     frm.flPermiteSair = false;
     frm.setConexao(c);
     c->Close();

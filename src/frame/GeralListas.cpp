@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 TGeral &TGeralListas::geral() {
     return static_cast<TGeral &>(*this);
 }
@@ -27,8 +29,8 @@ const TGeral &TGeralListas::geral() const {
 
 namespace {
 
-const QString SeparadorChaves = QStringLiteral(", ");
-const QString TextoPesquisa = QStringLiteral("Pressione Enter para pesquisar...");
+const QString SeparadorChaves = u", "_s;
+const QString TextoPesquisa = u"Pressione Enter para pesquisar..."_s;
 
 int chaveDe(const QVariant &v) {
     return v.toInt();
@@ -51,8 +53,7 @@ QString juntaChaves(const QList<int> &chaves, const QString &separador) {
 }
 
 QString literalSQL(const QString &s) {
-    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), u"''"_s) + QLatin1Char('\'');
 }
 
 } // namespace
@@ -89,7 +90,7 @@ void TGeralListas::MontaCbb(const QString &TextoPadrao, const QString &CampoChav
 int TGeralListas::CbbChave(const QComboBox *Cbb) const {
     const int i = Cbb->currentIndex();
     if (i < 0 || i >= Cbb->count())
-        throw EListError(QStringLiteral("Índice de lista fora dos limites (%1).").arg(i));
+        throw EListError(u"Índice de lista fora dos limites (%1)."_s.arg(i));
     return chaveDe(Cbb->itemData(i));
 }
 
@@ -186,7 +187,7 @@ QStringList TGeralListas::RetornaValoresCheckList(const QListWidget *clb, int In
     }
     const bool todosOuNenhum = chaves.size() == clb->count() || chaves.isEmpty();
     return {juntaChaves(chaves, SeparadorChaves), textos.join(SeparadorChaves),
-            todosOuNenhum ? QStringLiteral("1") : QStringLiteral("0"), literais.join(SeparadorChaves)};
+            todosOuNenhum ? u"1"_s : u"0"_s, literais.join(SeparadorChaves)};
 }
 
 int TGeralListas::LsvIndex(const QTreeWidget *lsv, int busca) const {
@@ -203,7 +204,7 @@ namespace {
 TModeloConsulta &modeloDe(QTableView *Grid) {
     auto *m = qobject_cast<TModeloConsulta *>(Grid->model());
     if (!m)
-        throw Exception(QStringLiteral("A grade \"%1\" não mostra uma consulta.").arg(Grid->objectName()));
+        throw Exception(u"A grade \"%1\" não mostra uma consulta."_s.arg(Grid->objectName()));
     return *m;
 }
 } // namespace
@@ -308,7 +309,7 @@ void TGeralListas::BtnEdit(QLineEdit *Edit, QAbstractButton *Botao) {
     if (Edit->geometry().right() + 1 == Botao->geometry().left() + 1)
         Edit->resize(Edit->width() + Botao->width(), Edit->height());
     Botao->setParent(Edit);
-    Botao->setToolTip(QStringLiteral("Pesquisar..."));
+    Botao->setToolTip(u"Pesquisar..."_s);
     const QRect area = Edit->contentsRect();
     Botao->setGeometry(area.right() + 1 - 25, area.top(), 25, area.height());
     Botao->setCursor(Qt::ArrowCursor);

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 class TGeral;
 class TConsulta;
 class QComboBox;
@@ -28,7 +30,7 @@ class QAbstractButton;
 class EListError : public Exception {
 public:
     using Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("EListError"); }
+    QString ClassName() const override { return u"EListError"_s; }
 };
 
 class TGeralListas {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 TGeral &TGeralRelatorios::geral() {
     return static_cast<TGeral &>(*this);
 }
@@ -23,15 +25,15 @@ QString TGeralRelatorios::DiretorioAplicacao() {
 
 QString TGeralRelatorios::PastaRelatorios() {
     // Only the definitions installed with the program: they decide what contracts and receipts say.
-    return DiretorioAplicacao() + QStringLiteral("Relatorios") + QDir::separator();
+    return DiretorioAplicacao() + u"Relatorios"_s + QDir::separator();
 }
 
 void TGeralRelatorios::CarregaRelatorio(const QString &Arquivo, TRelatorio &Report) {
     Report.carrega(PastaRelatorios() + Arquivo);
     TGeral &g = geral();
-    Report.setVariavel(QStringLiteral("CNPJ"), g.cdCNPJL);
-    Report.setVariavel(QStringLiteral("LOJA"), g.nmFilial);
-    Report.setVariavel(QStringLiteral("USUARIO"), g.nmLogin + QStringLiteral(" - ") + g.Nome);
+    Report.setVariavel(u"CNPJ"_s, g.cdCNPJL);
+    Report.setVariavel(u"LOJA"_s, g.nmFilial);
+    Report.setVariavel(u"USUARIO"_s, g.nmLogin + u" - "_s + g.Nome);
     if (const auto relogio = g.Servicos().so.relogio)
         Report.setRelogio([relogio] { return relogio->agora(); });
 }

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+using namespace Qt::StringLiterals;
+
 TGeral &TGeralSeguranca::geral() {
     return static_cast<TGeral &>(*this);
 }
@@ -33,7 +35,7 @@ bool TGeralSeguranca::Permitido(int Tag) const {
 }
 
 QString TGeralSeguranca::CondicaoLogin(const QString &coluna, const QString &parametro) {
-    return QStringLiteral("RTRIM(%1) = RTRIM(:%2) COLLATE NOCASE").arg(coluna, parametro);
+    return u"RTRIM(%1) = RTRIM(:%2) COLLATE NOCASE"_s.arg(coluna, parametro);
 }
 
 int TGeralSeguranca::TagDe(const QObject *o) {
@@ -78,105 +80,91 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
         const QString Hash = GerarHashMD5(Senha);
         g.dsSenha = Hash;
 
-        if (g.Volte(QStringLiteral("SELECT COUNT(*) AS qt FROM dbCorporativo.segUsuario"),
-                    QStringLiteral("qt"), 0, {})
-                .toInt() == 0) {
-            g.MSG_OK(QStringLiteral(
-                "AINDA NÃO EXISTEM USUÁRIOS CADASTRADOS NO SISTEMA!\r\rO programa será encerrado."));
+        if (g.Volte(u"SELECT COUNT(*) AS qt FROM dbCorporativo.segUsuario"_s, u"qt"_s, 0, {}).toInt() == 0) {
+            g.MSG_OK(u"AINDA NÃO EXISTEM USUÁRIOS CADASTRADOS NO SISTEMA!\r\rO programa será encerrado."_s);
             if (TAplicacao *a = TAplicacao::instancia())
                 a->Terminate();
             return false;
         }
 
         // A vacation that has ended gives the user back.
-        TConsulta ferias(
-            &con, QStringLiteral("SELECT idFerias, dtFimFerias, idPessoa FROM vwUsuarioDesativadoFerias "
-                                 "WHERE flInativo = 0 AND ") +
-                      CondicaoLogin(QStringLiteral("nmLogin")) +
-                      QStringLiteral(" ORDER BY idFerias DESC LIMIT 1"));
-        ferias.setParam(QStringLiteral("login"), Login);
+        TConsulta ferias(&con, u"SELECT idFerias, dtFimFerias, idPessoa FROM vwUsuarioDesativadoFerias "
+                               "WHERE flInativo = 0 AND "_s +
+                                   CondicaoLogin(u"nmLogin"_s) + u" ORDER BY idFerias DESC LIMIT 1"_s);
+        ferias.setParam(u"login"_s, Login);
         g.AbreConexao(ferias);
-        if (!ferias.IsEmpty() && Agora.date() >= ferias.FieldByName(QStringLiteral("dtFimFerias")).AsDate()) {
-            grava(con,
-                  QStringLiteral("UPDATE dbCorporativo.segUsuario SET dtInativo = NULL WHERE idPessoa = :p"),
-                  {{QStringLiteral("p"), ferias.FieldByName(QStringLiteral("idPessoa")).AsInteger()}});
-            grava(con, QStringLiteral("UPDATE dbFolha.folFerias SET flInativo = 1 WHERE idFerias = :f"),
-                  {{QStringLiteral("f"), ferias.FieldByName(QStringLiteral("idFerias")).AsInteger()}});
+        if (!ferias.IsEmpty() && Agora.date() >= ferias.FieldByName(u"dtFimFerias"_s).AsDate()) {
+            grava(con, u"UPDATE dbCorporativo.segUsuario SET dtInativo = NULL WHERE idPessoa = :p"_s,
+                  {{u"p"_s, ferias.FieldByName(u"idPessoa"_s).AsInteger()}});
+            grava(con, u"UPDATE dbFolha.folFerias SET flInativo = 1 WHERE idFerias = :f"_s,
+                  {{u"f"_s, ferias.FieldByName(u"idFerias"_s).AsInteger()}});
         }
 
         // The branch chosen in the login window stands for the stored one, as it will be stored once
         // the password is right.
         TConsulta u(
             &con,
-            QStringLiteral(
-                "SELECT P.idPessoa, P.nmPessoa, U.dtInativo, U.dtVencimentoSenha, F.idFilialAdministrativa, "
-                "F.idFilial, U.nmLogin, U.dsSenha, U.idDepartamento, F.nmFilial, "
-                "COALESCE(formatarCPF(PF.cdCPF), '') AS cdCPF, "
-                "COALESCE((SELECT C.idFuncionario FROM dbFolha.vwCarreiraAtiva C WHERE C.idUsuario = "
-                "U.idPessoa "
-                "ORDER BY C.idFuncionario LIMIT 1), 0) AS idFuncionario "
-                "FROM dbCorporativo.segUsuario U "
-                "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = U.idPessoa "
-                "JOIN dbCorporativo.tbgPessoaFisica PF ON PF.idPessoa = P.idPessoa "
-                "JOIN dbCorporativo.tbgFilial F ON F.idFilial = "
-                "CASE WHEN :filial > 0 THEN :filial ELSE U.idFilial END WHERE ") +
-                CondicaoLogin(QStringLiteral("U.nmLogin")));
-        u.setParam(QStringLiteral("login"), Login);
-        u.setParam(QStringLiteral("filial"), idFilial);
+            u"SELECT P.idPessoa, P.nmPessoa, U.dtInativo, U.dtVencimentoSenha, F.idFilialAdministrativa, "
+            "F.idFilial, U.nmLogin, U.dsSenha, U.idDepartamento, F.nmFilial, "
+            "COALESCE(formatarCPF(PF.cdCPF), '') AS cdCPF, "
+            "COALESCE((SELECT C.idFuncionario FROM dbFolha.vwCarreiraAtiva C WHERE C.idUsuario = "
+            "U.idPessoa "
+            "ORDER BY C.idFuncionario LIMIT 1), 0) AS idFuncionario "
+            "FROM dbCorporativo.segUsuario U "
+            "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = U.idPessoa "
+            "JOIN dbCorporativo.tbgPessoaFisica PF ON PF.idPessoa = P.idPessoa "
+            "JOIN dbCorporativo.tbgFilial F ON F.idFilial = "
+            "CASE WHEN :filial > 0 THEN :filial ELSE U.idFilial END WHERE "_s +
+                CondicaoLogin(u"U.nmLogin"_s));
+        u.setParam(u"login"_s, Login);
+        u.setParam(u"filial"_s, idFilial);
         g.AbreConexao(u);
         if (u.IsEmpty()) {
-            g.MSG_OK(QStringLiteral("USUÁRIO '") + maiusculasAscii(Login) +
-                         QStringLiteral("' NÃO CADASTRADO NO SISTEMA DE SEGURANÇA!"),
+            g.MSG_OK(u"USUÁRIO '"_s + maiusculasAscii(Login) + u"' NÃO CADASTRADO NO SISTEMA DE SEGURANÇA!"_s,
                      true);
             return false;
         }
-        const int idPessoa = u.FieldByName(QStringLiteral("idPessoa")).AsInteger();
-        const QVariantHash chave{{QStringLiteral("p"), idPessoa}, {QStringLiteral("agora"), Agora}};
-        const QString tentativa = QStringLiteral(
-            "UPDATE dbCorporativo.segUsuario SET dtTentativaLogin = :agora WHERE idPessoa = :p");
+        const int idPessoa = u.FieldByName(u"idPessoa"_s).AsInteger();
+        const QVariantHash chave{{u"p"_s, idPessoa}, {u"agora"_s, Agora}};
+        const QString tentativa =
+            u"UPDATE dbCorporativo.segUsuario SET dtTentativaLogin = :agora WHERE idPessoa = :p"_s;
 
-        const TCampo senhaGravada = u.FieldByName(QStringLiteral("dsSenha"));
+        const TCampo senhaGravada = u.FieldByName(u"dsSenha"_s);
         if (senhaGravada.IsNull() || senhaGravada.AsString().toUpper() != Hash) {
             grava(con, tentativa, chave);
-            g.MSG_OK(QStringLiteral("Senha incorreta! Tente novamente."), true);
+            g.MSG_OK(u"Senha incorreta! Tente novamente."_s, true);
             return false;
         }
 
         if (idFilial > 0) {
-            TProcedimento sp(&con, QStringLiteral("SPUsegUsuario_idFilial"));
-            sp.set(QStringLiteral("@idPessoa"), idPessoa);
-            sp.set(QStringLiteral("@idFilial"), idFilial);
+            TProcedimento sp(&con, u"SPUsegUsuario_idFilial"_s);
+            sp.set(u"@idPessoa"_s, idPessoa);
+            sp.set(u"@idFilial"_s, idFilial);
             sp.ExecProc();
         }
 
-        const TCampo inativo = u.FieldByName(QStringLiteral("dtInativo"));
+        const TCampo inativo = u.FieldByName(u"dtInativo"_s);
         if (!inativo.IsNull() && Agora >= inativo.AsDateTime()) {
             grava(con, tentativa, chave);
-            g.MSG_OK(QStringLiteral("USUÁRIO '") + maiusculasAscii(Login) +
-                         QStringLiteral("' DESATIVADO A PARTIR DO DIA ") +
-                         inativo.AsDateTime().toString(QStringLiteral("dd/MM/yyyy")) +
-                         QStringLiteral("\r\rSem premissão para acessar o programa."),
+            g.MSG_OK(u"USUÁRIO '"_s + maiusculasAscii(Login) + u"' DESATIVADO A PARTIR DO DIA "_s +
+                         inativo.AsDateTime().toString(u"dd/MM/yyyy"_s) +
+                         u"\r\rSem premissão para acessar o programa."_s,
                      true);
             return false;
         }
 
-        grava(
-            con,
-            QStringLiteral("UPDATE dbCorporativo.segUsuario SET dtUltimoAcesso = :agora WHERE idPessoa = :p"),
-            chave);
+        grava(con, u"UPDATE dbCorporativo.segUsuario SET dtUltimoAcesso = :agora WHERE idPessoa = :p"_s,
+              chave);
 
-        const TCampo vencimento = u.FieldByName(QStringLiteral("dtVencimentoSenha"));
+        const TCampo vencimento = u.FieldByName(u"dtVencimentoSenha"_s);
         if (!vencimento.IsNull() && Agora >= vencimento.AsDateTime()) {
-            g.MSG_OK(
-                QStringLiteral("ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o programa é OBRIGATÓRIO "
-                               "alterar a senha.\r\rEsta é apenas uma medida de segurança."));
+            g.MSG_OK(u"ATENÇÃO! SUA SENHA EXPIROU!\r\rPara poder acessar o programa é OBRIGATÓRIO "
+                     "alterar a senha.\r\rEsta é apenas uma medida de segurança."_s);
             g.idUsuario = idPessoa;
-            g.Nome = u.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed();
+            g.Nome = u.FieldByName(u"nmPessoa"_s).AsString().trimmed();
             QString nova;
             if (!AlteraSenha(nova)) {
-                g.MSG_OK(
-                    QStringLiteral("Como a senha não foi alterada, o acesso ao sistema não será permitido."),
-                    true);
+                g.MSG_OK(u"Como a senha não foi alterada, o acesso ao sistema não será permitido."_s, true);
                 return false;
             }
             g.dsSenha = GerarHashMD5(nova);
@@ -184,20 +172,20 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
 
         g.idUsuario = idPessoa;
         g.idUsuarioCorporativo = idPessoa;
-        g.Nome = u.FieldByName(QStringLiteral("nmPessoa")).AsString().trimmed();
-        g.idFilialUsuario = u.FieldByName(QStringLiteral("idFilial")).AsInteger();
+        g.Nome = u.FieldByName(u"nmPessoa"_s).AsString().trimmed();
+        g.idFilialUsuario = u.FieldByName(u"idFilial"_s).AsInteger();
         g.idLocal = g.idFilialUsuario;
-        g.idFilialAdministrativaUsuario = u.FieldByName(QStringLiteral("idFilialAdministrativa")).AsInteger();
-        g.nmFilial = u.FieldByName(QStringLiteral("nmFilial")).AsString().trimmed();
-        g.CPF = u.FieldByName(QStringLiteral("cdCPF")).AsString().trimmed();
-        g.idDepartamento = u.FieldByName(QStringLiteral("idDepartamento")).AsInteger();
-        g.idFuncionarioLogado = u.FieldByName(QStringLiteral("idFuncionario")).AsInteger();
-        g.cdCNPJL = QStringLiteral("00.000.000/0000-00");
+        g.idFilialAdministrativaUsuario = u.FieldByName(u"idFilialAdministrativa"_s).AsInteger();
+        g.nmFilial = u.FieldByName(u"nmFilial"_s).AsString().trimmed();
+        g.CPF = u.FieldByName(u"cdCPF"_s).AsString().trimmed();
+        g.idDepartamento = u.FieldByName(u"idDepartamento"_s).AsInteger();
+        g.idFuncionarioLogado = u.FieldByName(u"idFuncionario"_s).AsInteger();
+        g.cdCNPJL = u"00.000.000/0000-00"_s;
         g.dtServidor = Agora;
         g.Logado = true;
         return true;
     } catch (const Exception &e) {
-        g.MSG_OK(QStringLiteral("ACONTECEU UM ERRO INESPERADO. Mensagem de erro:\r\r") + e.Message(), true);
+        g.MSG_OK(u"ACONTECEU UM ERRO INESPERADO. Mensagem de erro:\r\r"_s + e.Message(), true);
         return false;
     }
 }
@@ -205,7 +193,7 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
 void TGeralSeguranca::AtualizaHistoricoAcesso() {
     TProcedimento &sp = DM->spuAcesso;
     sp.limpaValores();
-    sp.set(QStringLiteral("@idHistoricoAcesso"), geral().idUltimoAcesso);
+    sp.set(u"@idHistoricoAcesso"_s, geral().idUltimoAcesso);
     sp.ExecProc();
 }
 
@@ -217,18 +205,18 @@ void TGeralSeguranca::SelecionaOperacoes() {
         return;
     TConsulta &q = DM->qryPermissoes;
     q.Close();
-    q.setSQL(QStringLiteral("SELECT O.cdOperacao FROM dbCorporativo.segUsuario U "
-                            "JOIN dbCorporativo.segUsuarioZavur UG ON UG.idPessoa = U.idPessoa "
-                            "JOIN dbCorporativo.segZavur G ON G.idZavur = UG.idZavur "
-                            "JOIN dbCorporativo.segOperacaoZavur OG ON OG.idZavur = G.idZavur "
-                            "JOIN dbCorporativo.segOperacao O ON O.idOperacao = OG.idOperacao "
-                            "WHERE U.idPessoa = :idUsuario"));
-    q.setParam(QStringLiteral("idUsuario"), g.idUsuario);
+    q.setSQL(u"SELECT O.cdOperacao FROM dbCorporativo.segUsuario U "
+             "JOIN dbCorporativo.segUsuarioZavur UG ON UG.idPessoa = U.idPessoa "
+             "JOIN dbCorporativo.segZavur G ON G.idZavur = UG.idZavur "
+             "JOIN dbCorporativo.segOperacaoZavur OG ON OG.idZavur = G.idZavur "
+             "JOIN dbCorporativo.segOperacao O ON O.idOperacao = OG.idOperacao "
+             "WHERE U.idPessoa = :idUsuario"_s);
+    q.setParam(u"idUsuario"_s, g.idUsuario);
     g.AbreConexao(q);
     g.Permissoes.clear();
     g.Negacoes.clear();
     for (q.First(); !q.Eof(); q.Next())
-        g.Permissoes << QString::number(q.FieldByName(QStringLiteral("cdOperacao")).AsLargeInt());
+        g.Permissoes << QString::number(q.FieldByName(u"cdOperacao"_s).AsLargeInt());
     q.Close();
 }
 
@@ -293,14 +281,14 @@ void TGeralSeguranca::ListaVisibilidadeLoja() {
         return;
     TConsulta &q = DM->qryDados;
     q.Close();
-    q.setSQL(QStringLiteral("SELECT UL.idLoja FROM dbCorporativo.segUsuarioLoja UL WHERE UL.idPessoa = :id"));
-    q.setParam(QStringLiteral("id"), g.idUsuario);
+    q.setSQL(u"SELECT UL.idLoja FROM dbCorporativo.segUsuarioLoja UL WHERE UL.idPessoa = :id"_s);
+    q.setParam(u"id"_s, g.idUsuario);
     g.AbreConexao(q);
     QStringList lojas;
     for (q.First(); !q.Eof(); q.Next())
-        lojas << q.FieldByName(QStringLiteral("idLoja")).AsString().trimmed();
+        lojas << q.FieldByName(u"idLoja"_s).AsString().trimmed();
     q.Close();
-    g.VisibilidadeLoja = lojas.join(QStringLiteral(", "));
+    g.VisibilidadeLoja = lojas.join(u", "_s);
 }
 
 // ---- Password change

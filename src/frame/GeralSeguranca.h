@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <typeinfo>
 
+using namespace Qt::StringLiterals;
+
 class TGeral;
 class QObject;
 class QWidget;
@@ -52,7 +54,7 @@ public:
     static void setTag(QObject *o, int Tag);
     // SQL condition matching a login column to a parameter as the original server's collation
     // did: no regard to letter case or trailing blanks.
-    static QString CondicaoLogin(const QString &coluna, const QString &parametro = QStringLiteral("login"));
+    static QString CondicaoLogin(const QString &coluna, const QString &parametro = u"login"_s);
 
 protected:
     TGeral &geral();

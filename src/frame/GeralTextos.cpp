@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TGeral &TGeralTextos::geral() {
     return static_cast<TGeral &>(*this);
 }
@@ -80,12 +82,12 @@ QTime textoParaHora(const QString &texto) {
 }
 
 EConvertError naoEhData(const QString &s) {
-    return EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(s));
+    return EConvertError(u"'%1' não é uma data válida."_s.arg(s));
 }
 
 // ---- Fixed tables
-const QString Acentuadas = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ");
-const QString SemAcento = QStringLiteral("aaeouaoaeioucuAAEOUAOAEIOUCU");
+const QString Acentuadas = u"àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ"_s;
+const QString SemAcento = u"aaeouaoaeioucuAAEOUAOAEIOUCU"_s;
 
 struct TTroca {
     const char16_t *de;
@@ -96,7 +98,7 @@ const TTroca Letras[] = {
     {u"ÍÌ", u'I'},    {u"óòöõô", u'o'}, {u"ÓÒÖÕÔ", u'O'}, {u"úùü", u'u'}, {u"ÚÙÜ", u'U'},
     {u"ç", u'c'},     {u"Ç", u'C'},     {u"ñ", u'n'},     {u"Ñ", u'N'},
 };
-const QString Excluidos = QStringLiteral("<>!@#$%¨&*()_+={}[]?;:,|*\"~^´`æÆø£Øƒªº¿®½¼ßµþýÝ ");
+const QString Excluidos = u"<>!@#$%¨&*()_+={}[]?;:,|*\"~^´`æÆø£Øƒªº¿®½¼ßµþýÝ "_s;
 
 // ---- EAN-13
 const char *const ConjuntoA[10] = {"0001101", "0011001", "0010011", "0111101", "0100011",
@@ -110,7 +112,7 @@ const char *const Paridade[10] = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAAB
 
 int digitoOuErro(QChar c) {
     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-        throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(c));
+        throw EConvertError(u"'%1' não é um valor inteiro válido."_s.arg(c));
     return c.unicode() - u'0';
 }
 
@@ -151,7 +153,7 @@ QString TGeralTextos::FormataData(const QString &Data, int Dias) const {
     const QDate d = textoParaData(Data, anoAtual());
     if (!d.isValid())
         throw naoEhData(Data);
-    return d.addDays(Dias).toString(QStringLiteral("yyyy-MM-dd"));
+    return d.addDays(Dias).toString(u"yyyy-MM-dd"_s);
 }
 
 bool TGeralTextos::VerificaData(const QString &Data, bool NuloEErrro) const {
@@ -192,30 +194,28 @@ QString TGeralTextos::DateTimeToUTC(const QDateTime &Data) const {
 }
 
 QString TGeralTextos::DateTimeToUTC(const QDateTime &Data, int Bias, bool HorarioDeVerao) {
-    QString r = Data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    QString r = Data.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
     int b = Bias;
     if (HorarioDeVerao)
         b -= 60;
     if (b >= 1) {
         // West of Greenwich: whole hours only.
         const int horas = b / -60;
-        return r + (horas < 0 ? QStringLiteral("-") : QString()) +
-               QStringLiteral("%1:00").arg(std::abs(horas), 2, 10, QLatin1Char('0'));
+        return r + (horas < 0 ? u"-"_s : QString()) +
+               u"%1:00"_s.arg(std::abs(horas), 2, 10, QLatin1Char('0'));
     }
     // At or east of Greenwich: "+hh:mm".
     const int minutos = -b;
-    return r + QStringLiteral("+%1:%2")
-                   .arg(minutos / 60, 2, 10, QLatin1Char('0'))
-                   .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+    return r +
+           u"+%1:%2"_s.arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString TGeralTextos::UTC() {
     const QDateTime agora = geral().DataServidor();
     const int desvio = QTimeZone::systemTimeZone().offsetFromUtc(agora) / 60;
     const int a = std::abs(desvio);
-    return agora.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
-           (desvio < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
+    return agora.toString(u"yyyy-MM-dd'T'HH:mm:ss"_s) + (desvio < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           u"%1:%2"_s.arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
 // ---- Tax numbers
@@ -275,7 +275,7 @@ QString TGeralTextos::RetornaNumeros(const QString &Texto) const {
 
 QString TGeralTextos::ApenasNumeros(const QString &Texto) const {
     const QString d = Formatacao::soDigitos(Texto);
-    return d.isEmpty() ? QStringLiteral("00000000000") : d;
+    return d.isEmpty() ? u"00000000000"_s : d;
 }
 
 QString TGeralTextos::CompletaString(const QString &texto, int Qtd, QChar Caractere, bool Direita) const {
@@ -337,8 +337,7 @@ QString TGeralTextos::RetornaColunaCSV(const QString &Texto, const QString &Sepa
 }
 
 bool TGeralTextos::ValidarEmail(const QString &email) const {
-    static const QRegularExpression re(
-        QStringLiteral("^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]*[a-zA-Z0-9]+$"));
+    static const QRegularExpression re(u"^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]*[a-zA-Z0-9]+$"_s);
     return !email.isEmpty() && re.match(email).hasMatch();
 }
 
@@ -390,8 +389,7 @@ QString formataUmReal(const QString &formato, double v) {
                 precisao = precisao * 10 + formato.at(j++).digitValue();
         }
         if (j >= formato.size() || usado)
-            throw EConvertError(
-                QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(formato));
+            throw EConvertError(u"Formato '%1' inválido ou incompatível com o argumento"_s.arg(formato));
         const QChar tipo = formato.at(j).toLower();
         QString t;
         if (tipo == QLatin1Char('f')) {
@@ -401,7 +399,7 @@ QString formataUmReal(const QString &formato, double v) {
         } else if (tipo == QLatin1Char('m')) {
             const QString n =
                 Formatacao::agrupaMilhar(Formatacao::floatFixo(std::fabs(v), precisao < 0 ? 2 : precisao));
-            t = (v < 0 ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + n;
+            t = (v < 0 ? u"-R$ "_s : u"R$ "_s) + n;
         } else if (tipo == QLatin1Char('g')) {
             t = QString::number(v, 'g', precisao < 0 ? 15 : std::max(precisao, 1))
                     .replace(QLatin1Char('.'), QLatin1Char(','));
@@ -409,8 +407,7 @@ QString formataUmReal(const QString &formato, double v) {
             t = QString::number(v, 'E', (precisao < 0 ? 15 : std::max(precisao, 1)) - 1)
                     .replace(QLatin1Char('.'), QLatin1Char(','));
         } else {
-            throw EConvertError(
-                QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(formato));
+            throw EConvertError(u"Formato '%1' inválido ou incompatível com o argumento"_s.arg(formato));
         }
         r += esquerda ? t.leftJustified(largura) : t.rightJustified(largura);
         usado = true;
@@ -432,11 +429,11 @@ QString TGeralTextos::FormataMoeda(const QString &Formato, double vl) const {
 
 double TGeralTextos::ConverteMoedaStr(const QString &valor) const {
     QString s = valor;
-    s.remove(QStringLiteral("R$")).remove(QLatin1Char('.')).remove(QLatin1Char('%'));
+    s.remove(u"R$"_s).remove(QLatin1Char('.')).remove(QLatin1Char('%'));
     bool ok = false;
     const double d = Formatacao::textoParaFloat(s, &ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' não é um número válido.").arg(s));
+        throw EConvertError(u"'%1' não é um número válido."_s.arg(s));
     return d;
 }
 
@@ -468,12 +465,12 @@ QString TGeralTextos::Digito(const QString &cdBarra) const {
 
 QString TGeralTextos::ModulosEAN13(const QString &CodBarras) const {
     if (CodBarras.size() != 13)
-        throw EConvertError(QStringLiteral("'%1' não é um código EAN-13 (13 dígitos).").arg(CodBarras));
+        throw EConvertError(u"'%1' não é um código EAN-13 (13 dígitos)."_s.arg(CodBarras));
     const QChar primeiro = CodBarras.at(0);
     const bool ehDigito = primeiro >= QLatin1Char('0') && primeiro <= QLatin1Char('9');
     const QString padrao =
-        QString::fromLatin1(Paridade[ehDigito ? primeiro.unicode() - u'0' : 0]) + QStringLiteral("CCCCCC");
-    QString m = QStringLiteral("101");
+        QString::fromLatin1(Paridade[ehDigito ? primeiro.unicode() - u'0' : 0]) + u"CCCCCC"_s;
+    QString m = u"101"_s;
     for (int k = 1; k <= 12; ++k) {
         const int d = digitoOuErro(CodBarras.at(k));
         const QChar conjunto = padrao.at(k - 1);
@@ -481,9 +478,9 @@ QString TGeralTextos::ModulosEAN13(const QString &CodBarras) const {
                                  : conjunto == QLatin1Char('B') ? ConjuntoB[d]
                                                                 : ConjuntoC[d]);
         if (k == 6)
-            m += QStringLiteral("01010");
+            m += u"01010"_s;
     }
-    return m + QStringLiteral("101");
+    return m + u"101"_s;
 }
 
 void TGeralTextos::GeraBarrasEAN13(const QString &CodBarras, QImage &Imagem) const {
@@ -529,14 +526,14 @@ QColor TGeralTextos::CorDe(TColor c) {
 }
 
 bool TGeralTextos::ProcessoExiste(const QString &NomeExe) const {
-    const QDir proc(QStringLiteral("/proc"));
+    const QDir proc(u"/proc"_s);
     for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!soDigitos(pid))
             continue;
-        QString caminho = QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).symLinkTarget();
+        QString caminho = QFileInfo(proc.filePath(pid + u"/exe"_s)).symLinkTarget();
         if (caminho.isEmpty()) {
             // Another user's process: its first argument names the program.
-            QFile f(proc.filePath(pid + QStringLiteral("/cmdline")));
+            QFile f(proc.filePath(pid + u"/cmdline"_s));
             if (f.open(QIODevice::ReadOnly))
                 caminho = QString::fromLocal8Bit(f.readAll().split('\0').value(0));
         }
@@ -607,10 +604,10 @@ QByteArray TGeralTextos::VarArrayToStr(const QVariant &vArray) const {
             r += paraCp1252(Formatacao::floatGeral(e.toDouble()));
             break;
         case QMetaType::QDate:
-            r += paraCp1252(e.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+            r += paraCp1252(e.toDate().toString(u"dd/MM/yyyy"_s));
             break;
         case QMetaType::QDateTime:
-            r += paraCp1252(e.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+            r += paraCp1252(e.toDateTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
             break;
         case QMetaType::QString:
             r += paraCp1252(e.toString());

@@ -4,11 +4,13 @@
 
 #include <QFocusEvent>
 
+using namespace Qt::StringLiterals;
+
 TIntegerEdt::TIntegerEdt(QWidget *parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textChanged, this, &TIntegerEdt::Change);
     m_formatando = true;
-    setText(QStringLiteral("0"));
+    setText(u"0"_s);
     m_formatando = false;
 }
 

@@ -3,10 +3,12 @@
 #include "Erros.h"
 #include "uDM.h"
 
+using namespace Qt::StringLiterals;
+
 TIdentidade TLocal::Identidade(const TVersaoPrograma &versao) {
     TIdentidade id;
-    id.Sistema = id.nmSistema = id.NomeDaPastaTemporaria = QStringLiteral("Varzelonte");
-    id.dsSistema = QStringLiteral("Sistemas de vendas de terrenos");
+    id.Sistema = id.nmSistema = id.NomeDaPastaTemporaria = u"Varzelonte"_s;
+    id.dsSistema = u"Sistemas de vendas de terrenos"_s;
     id.CorSistema = QColor(139, 125, 96); // 6323595 with red in the low byte
     id.CorFontesLogin = QColor(Qt::black);
     id.versao = versao;
@@ -24,12 +26,11 @@ void TLocal::MetodosAposLogin() {
         TConexaoBD &c = DM->ADOConnectionVarzelonte;
         c.Close();
         c.setServidor(Servidor);
-        c.setDatabase(QStringLiteral("dbVarzelonte"));
+        c.setDatabase(u"dbVarzelonte"_s);
         c.setCredenciais(MontaLogin(), MontaSenha());
         c.setNomeAplicacao(nmSistema);
         c.Open();
     } catch (const Exception &e) {
-        MSG_OK(QStringLiteral("Não foi possível conectar ao banco de dados do sistema.\r\r") + e.Message(),
-               true);
+        MSG_OK(u"Não foi possível conectar ao banco de dados do sistema.\r\r"_s + e.Message(), true);
     }
 }

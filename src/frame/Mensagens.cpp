@@ -4,12 +4,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 int TMensagensQt::mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titulo);
     // A lone CR is a line break in the texts; QLabel breaks only on LF.
     QString t = texto;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u"\r\n"_s, u"\n"_s);
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(t);
     box.setTextFormat(Qt::PlainText);

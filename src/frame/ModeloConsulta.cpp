@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TModeloConsulta::TModeloConsulta(QObject *parent) : QAbstractTableModel(parent) {}
 
 TModeloConsulta::TModeloConsulta(TConsulta *consulta, QObject *parent)
@@ -149,7 +151,7 @@ QString formataSimNao(const QVariant &v) {
         sim = ok ? d != 0
                  : (s == QLatin1String("true") || s == QLatin1String("sim") || s == QLatin1String("s"));
     }
-    return sim ? QStringLiteral("Sim") : QStringLiteral("Não");
+    return sim ? u"Sim"_s : u"Não"_s;
 }
 
 } // namespace
@@ -169,10 +171,10 @@ QString TModeloConsulta::formata(const QVariant &valor, int formato) {
         if (!dh.isValid())
             return valor.toString();
         if (formato == FormatoCampo::Data)
-            return dh.toString(QStringLiteral("dd/MM/yyyy"));
+            return dh.toString(u"dd/MM/yyyy"_s);
         if (formato == FormatoCampo::DataHora)
-            return dh.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        return dh.toString(QStringLiteral("HH:mm"));
+            return dh.toString(u"dd/MM/yyyy HH:mm"_s);
+        return dh.toString(u"HH:mm"_s);
     }
     case FormatoCampo::SimNao:
         return formataSimNao(valor);
@@ -184,9 +186,9 @@ QString TModeloConsulta::formata(const QVariant &valor, int formato) {
     if (valor.typeId() == qMetaTypeId<Dinheiro>())
         return valor.value<Dinheiro>().formatado();
     if (valor.typeId() == QMetaType::QDate)
-        return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return valor.toDate().toString(u"dd/MM/yyyy"_s);
     if (valor.typeId() == QMetaType::QDateTime)
-        return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return valor.toDateTime().toString(u"dd/MM/yyyy HH:mm:ss"_s);
     return valor.toString();
 }
 

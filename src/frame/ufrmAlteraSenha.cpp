@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto) {
     auto *l = new QLabel(texto, pai);
@@ -28,7 +30,7 @@ QLineEdit *senha(QWidget *pai, const char *nome) {
     auto *e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
     e->setEchoMode(QLineEdit::Password);
-    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    e->setStyleSheet(u"lineedit-password-character: 42"_s);
     e->setMaxLength(100);
     return e;
 }
@@ -43,15 +45,15 @@ QLabel *barra(QWidget *pai, const char *nome) {
 }
 
 // Letters include these accented vowels; Ç and ç count as special characters.
-const QString AcentuadasLetras = QStringLiteral("ÀÁÂÃÉÊÍÓÔÕÚÜàáâãéêíóôõúü");
+const QString AcentuadasLetras = u"ÀÁÂÃÉÊÍÓÔÕÚÜàáâãéêíóôõúü"_s;
 } // namespace
 
 TfrmAlteraSenha::TfrmAlteraSenha(QWidget *parent) : TfrmSimples(parent) {
-    setObjectName(QStringLiteral("frmAlteraSenha"));
-    setWindowTitle(QStringLiteral("Senha"));
+    setObjectName(u"frmAlteraSenha"_s);
+    setWindowTitle(u"Senha"_s);
     auto *raiz = new QVBoxLayout(this);
 
-    Label2 = rotulo(this, "Label2", QStringLiteral("Alterar Minha Senha:"));
+    Label2 = rotulo(this, "Label2", u"Alterar Minha Senha:"_s);
     lblNome = rotulo(this, "lblNome", QString());
     QFont negrito = lblNome->font();
     negrito.setBold(true);
@@ -62,11 +64,11 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget *parent) : TfrmSimples(parent) {
     raiz->addLayout(topo);
 
     auto *grade = new QGridLayout;
-    Label1 = rotulo(this, "Label1", QStringLiteral("Digite a sua Senha Atual"));
+    Label1 = rotulo(this, "Label1", u"Digite a sua Senha Atual"_s);
     EdtSenhaAtual = senha(this, "EdtSenhaAtual");
-    Label3 = rotulo(this, "Label3", QStringLiteral("Digite a Nova Senha"));
+    Label3 = rotulo(this, "Label3", u"Digite a Nova Senha"_s);
     EdtSenhaNova = senha(this, "EdtSenhaNova");
-    Label4 = rotulo(this, "Label4", QStringLiteral("Repita a Nova Senha"));
+    Label4 = rotulo(this, "Label4", u"Repita a Nova Senha"_s);
     EdtSenhaNova2 = senha(this, "EdtSenhaNova2");
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(EdtSenhaAtual, 0, 1);
@@ -76,7 +78,7 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget *parent) : TfrmSimples(parent) {
     grade->addWidget(EdtSenhaNova2, 2, 1);
     raiz->addLayout(grade);
 
-    Label5 = rotulo(this, "Label5", QStringLiteral("Nível de complexidade da senha:"));
+    Label5 = rotulo(this, "Label5", u"Nível de complexidade da senha:"_s);
     lblNivel = rotulo(this, "lblNivel", QString());
     lblNivel->setFont(negrito);
     auto *nivel = new QHBoxLayout;
@@ -92,24 +94,21 @@ TfrmAlteraSenha::TfrmAlteraSenha(QWidget *parent) : TfrmSimples(parent) {
     barras->addWidget(lblDificil);
     raiz->addLayout(barras);
 
-    raiz->addWidget(rotulo(this, "Label6", QStringLiteral("O nível de complexidade da senha pode ser:")));
-    raiz->addWidget(rotulo(this, "Label7", QStringLiteral("FÁCIL: quando há somente um tipo de caractere.")));
-    raiz->addWidget(
-        rotulo(this, "Label8", QStringLiteral("MÉDIO: quando há dois tipos diferentes de caracteres")));
-    raiz->addWidget(
-        rotulo(this, "Label9", QStringLiteral("DIFÍCIL: quando há três tipos diferentes de caracteres")));
-    QLabel *obs = rotulo(
-        this, "Label10",
-        QStringLiteral("OBS: Uma senha pode ser composta por 3 tipos de caracteres: LETRAS, NÚMEROS OU "
-                       "CARACTERES ESPECIAIS (Ex: +*{%#&@)"));
+    raiz->addWidget(rotulo(this, "Label6", u"O nível de complexidade da senha pode ser:"_s));
+    raiz->addWidget(rotulo(this, "Label7", u"FÁCIL: quando há somente um tipo de caractere."_s));
+    raiz->addWidget(rotulo(this, "Label8", u"MÉDIO: quando há dois tipos diferentes de caracteres"_s));
+    raiz->addWidget(rotulo(this, "Label9", u"DIFÍCIL: quando há três tipos diferentes de caracteres"_s));
+    QLabel *obs = rotulo(this, "Label10",
+                         u"OBS: Uma senha pode ser composta por 3 tipos de caracteres: LETRAS, NÚMEROS OU "
+                         "CARACTERES ESPECIAIS (Ex: +*{%#&@)"_s);
     obs->setWordWrap(true);
     raiz->addWidget(obs);
 
-    btnOK = new QPushButton(QStringLiteral("Alterar Senha"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = new QPushButton(u"Alterar Senha"_s, this);
+    btnOK->setObjectName(u"btnOK"_s);
     btnOK->setAutoDefault(false);
-    btnCancelar = new QPushButton(QStringLiteral("Fechar sem alterar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar = new QPushButton(u"Fechar sem alterar"_s, this);
+    btnCancelar->setObjectName(u"btnCancelar"_s);
     btnCancelar->setAutoDefault(false);
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -140,11 +139,11 @@ int TfrmAlteraSenha::VerificaComplexidade(const QString &texto) {
 QString TfrmAlteraSenha::NomeNivel(int nivel) {
     switch (nivel) {
     case 1:
-        return QStringLiteral("FÁCIL");
+        return u"FÁCIL"_s;
     case 2:
-        return QStringLiteral("MÉDIO");
+        return u"MÉDIO"_s;
     case 3:
-        return QStringLiteral("DIFÍCIL");
+        return u"DIFÍCIL"_s;
     default:
         return QString();
     }
@@ -162,7 +161,7 @@ void TfrmAlteraSenha::pintaBarras(int nivel) {
 
 void TfrmAlteraSenha::FormShow() {
     EdtSenhaAtual->setFocus();
-    lblNome->setText(Geral->nmLogin.trimmed().toUpper() + QStringLiteral(" - ") + Geral->Nome.trimmed());
+    lblNome->setText(Geral->nmLogin.trimmed().toUpper() + u" - "_s + Geral->Nome.trimmed());
     lblNivel->clear();
     NivelComplexidadeExigido = 1;
     MinCaracteresExigido = 6;
@@ -200,32 +199,29 @@ void TfrmAlteraSenha::btnOKClick() {
         campo->setFocus();
     };
     if (atual.isEmpty())
-        return recusa(QStringLiteral("Você deve digitar a senha atual!"), EdtSenhaAtual);
+        return recusa(u"Você deve digitar a senha atual!"_s, EdtSenhaAtual);
     // The session keeps the hash of the accepted password, never the password.
     if (GerarHashMD5(atual) != Geral->dsSenha.toUpper())
-        return recusa(QStringLiteral("A senha atual está incorreta!"), EdtSenhaAtual);
+        return recusa(u"A senha atual está incorreta!"_s, EdtSenhaAtual);
     if (nova.isEmpty())
-        return recusa(QStringLiteral("Você deve digitar a nova senha!"), EdtSenhaNova);
+        return recusa(u"Você deve digitar a nova senha!"_s, EdtSenhaNova);
     if (nova != EdtSenhaNova2->text())
-        return recusa(QStringLiteral("As Novas Senhas que foram digitadas estão diferentes!"), EdtSenhaNova);
+        return recusa(u"As Novas Senhas que foram digitadas estão diferentes!"_s, EdtSenhaNova);
     if (nova == atual)
-        return recusa(QStringLiteral("A Nova Senha não pode ser igual à senha atual."), EdtSenhaNova);
+        return recusa(u"A Nova Senha não pode ser igual à senha atual."_s, EdtSenhaNova);
     if (nova.size() < MinCaracteresExigido)
-        return recusa(
-            QStringLiteral("ERRO: A senha deve conter no mínimo %1 caracteres.").arg(MinCaracteresExigido),
-            EdtSenhaNova);
+        return recusa(u"ERRO: A senha deve conter no mínimo %1 caracteres."_s.arg(MinCaracteresExigido),
+                      EdtSenhaNova);
     if (NivelComplexidadeDigitado < NivelComplexidadeExigido)
-        return recusa(QStringLiteral("A senha deve ter no mínimo o nível ") +
-                          NomeNivel(NivelComplexidadeExigido) +
-                          QStringLiteral(" de complexidade. Foi digitada uma senha de nível ") +
-                          lblNivel->text() + QStringLiteral("."),
+        return recusa(u"A senha deve ter no mínimo o nível "_s + NomeNivel(NivelComplexidadeExigido) +
+                          u" de complexidade. Foi digitada uma senha de nível "_s + lblNivel->text() + u"."_s,
                       EdtSenhaNova);
     if (AlteraSenha(nova)) {
-        Geral->MSG_OK(QStringLiteral("A sua senha foi alterada com sucesso!"));
+        Geral->MSG_OK(u"A sua senha foi alterada com sucesso!"_s);
         Geral->dsSenha = GerarHashMD5(nova);
         setModalResult(ModalResult::mrOk);
     } else {
-        Geral->MSG_OK(QStringLiteral("Não foi possível alterar a sua senha!"), true);
+        Geral->MSG_OK(u"Não foi possível alterar a sua senha!"_s, true);
         setModalResult(ModalResult::mrCancel);
     }
 }
@@ -237,28 +233,28 @@ void TfrmAlteraSenha::btnCancelarClick() {
 bool TfrmAlteraSenha::AlteraSenha(const QString &nova) {
     try {
         TConsulta q(&DM->ADOConnectionVarzelonte,
-                    QStringLiteral("SELECT * FROM dbCorporativo.segUsuario WHERE idPessoa = :id"));
-        q.setParam(QStringLiteral("id"), Geral->idUsuario);
+                    u"SELECT * FROM dbCorporativo.segUsuario WHERE idPessoa = :id"_s);
+        q.setParam(u"id"_s, Geral->idUsuario);
         Geral->AbreConexao(q);
         if (q.IsEmpty())
-            throw Exception(QStringLiteral("Usuário não encontrado."));
+            throw Exception(u"Usuário não encontrado."_s);
         QVariant vencimento = VarNull();
         if (AlteracaoObrigatoria) {
             // Twelve months from the change, never from an expiry long past.
             vencimento = Geral->DataServidor().addMonths(12);
         } else {
-            const TCampo atual = q.FieldByName(QStringLiteral("dtVencimentoSenha"));
+            const TCampo atual = q.FieldByName(u"dtVencimentoSenha"_s);
             if (!atual.IsNull())
                 vencimento = atual.AsDateTime();
         }
-        TProcedimento sp(&DM->ADOConnectionVarzelonte, QStringLiteral("SPUsegUsuario2"));
-        sp.set(QStringLiteral("@idPessoa"), Geral->idUsuario);
-        sp.set(QStringLiteral("@dtVencimentoSenha"), vencimento);
-        sp.set(QStringLiteral("@dsSenha"), GerarHashMD5(nova));
+        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"SPUsegUsuario2"_s);
+        sp.set(u"@idPessoa"_s, Geral->idUsuario);
+        sp.set(u"@dtVencimentoSenha"_s, vencimento);
+        sp.set(u"@dsSenha"_s, GerarHashMD5(nova));
         sp.ExecProc();
         return true;
     } catch (const Exception &e) {
-        Geral->MSG_OK(QStringLiteral("Houve um erro: ") + e.Message(), true);
+        Geral->MSG_OK(u"Houve um erro: "_s + e.Message(), true);
         return false;
     }
 }

@@ -21,34 +21,35 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmCad::TfrmCad(QWidget *parent) : TfrmSimples(parent) {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
     ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     ToolBar1->setIconSize(QSize(20, 20));
     lay->addWidget(ToolBar1);
 
-    tbtInclui = criaBotao("tbtInclui", QStringLiteral("&Incluir"), QStringLiteral("Inclui um Novo Cadastro"),
-                          QStyle::SP_FileDialogNewFolder);
-    tbtAltera = criaBotao("tbtAltera", QStringLiteral("&Alterar"),
-                          QStringLiteral("Altera o Cadastro Selecionado"), QStyle::SP_FileDialogDetailedView);
+    tbtInclui =
+        criaBotao("tbtInclui", u"&Incluir"_s, u"Inclui um Novo Cadastro"_s, QStyle::SP_FileDialogNewFolder);
+    tbtAltera = criaBotao("tbtAltera", u"&Alterar"_s, u"Altera o Cadastro Selecionado"_s,
+                          QStyle::SP_FileDialogDetailedView);
     tbs2 = ToolBar1->addSeparator();
-    tbs2->setObjectName(QStringLiteral("tbs2"));
-    tbtCancela =
-        criaBotao("tbtCancela", QStringLiteral("&Cancelar"),
-                  QStringLiteral("Cancela a Alteração/Digitação Atual"), QStyle::SP_DialogCancelButton);
-    tbtGrava = criaBotao("tbtGrava", QStringLiteral("&Aceitar"),
-                         QStringLiteral("Grava a Alteração/Digitação Atual"), QStyle::SP_DialogApplyButton);
+    tbs2->setObjectName(u"tbs2"_s);
+    tbtCancela = criaBotao("tbtCancela", u"&Cancelar"_s, u"Cancela a Alteração/Digitação Atual"_s,
+                           QStyle::SP_DialogCancelButton);
+    tbtGrava = criaBotao("tbtGrava", u"&Aceitar"_s, u"Grava a Alteração/Digitação Atual"_s,
+                         QStyle::SP_DialogApplyButton);
     tbtSeparador = ToolBar1->addSeparator();
-    tbtSeparador->setObjectName(QStringLiteral("tbtSeparador"));
-    tbtExclui = criaBotao("tbtExclui", QStringLiteral("E&xcluir"),
-                          QStringLiteral("Exclui o Cadastro Selecionado"), QStyle::SP_TrashIcon);
+    tbtSeparador->setObjectName(u"tbtSeparador"_s);
+    tbtExclui =
+        criaBotao("tbtExclui", u"E&xcluir"_s, u"Exclui o Cadastro Selecionado"_s, QStyle::SP_TrashIcon);
 
     connect(tbtInclui, &QToolButton::clicked, this, [this] { Guard([this] { tbtIncluiClick(); }); });
     connect(tbtAltera, &QToolButton::clicked, this, [this] { Guard([this] { tbtAlteraClick(); }); });
@@ -113,8 +114,8 @@ void TfrmCad::FormClose(TCloseAction &Action) {
     switch (m_op) {
     case TOperacao::i:
     case TOperacao::u:
-        if (Geral->MSG_SIM_NAO(QStringLiteral("Se sair agora perderá todas as alterações.\r\r"
-                                              "Tem certeza que deseja prosseguir ?")) != Resultado::Sim)
+        if (Geral->MSG_SIM_NAO(u"Se sair agora perderá todas as alterações.\r\r"
+                               "Tem certeza que deseja prosseguir ?"_s) != Resultado::Sim)
             throw EAbort();
         TfrmSimples::FormClose(Action);
         break;
@@ -130,22 +131,22 @@ void TfrmCad::FormClose(TCloseAction &Action) {
 bool TfrmCad::Permite(QToolButton *botao, bool &flag, const QString &acao) {
     flag = !Geral->Permitido(TGeral::TagDe(botao));
     if (flag)
-        Geral->MSG_OK(QStringLiteral("Sem permissão para %1 nesta janela!").arg(acao));
+        Geral->MSG_OK(u"Sem permissão para %1 nesta janela!"_s.arg(acao));
     return !flag;
 }
 
 void TfrmCad::tbtIncluiClick() {
-    if (Permite(tbtInclui, NaoInclui, QStringLiteral("Incluir")))
+    if (Permite(tbtInclui, NaoInclui, u"Incluir"_s))
         Operacao(TOperacao::i);
 }
 
 void TfrmCad::tbtAlteraClick() {
-    if (Permite(tbtAltera, NaoAltera, QStringLiteral("Alterar")))
+    if (Permite(tbtAltera, NaoAltera, u"Alterar"_s))
         Operacao(TOperacao::u);
 }
 
 void TfrmCad::tbtExcluiClick() {
-    if (Permite(tbtExclui, NaoExclui, QStringLiteral("Excluir")))
+    if (Permite(tbtExclui, NaoExclui, u"Excluir"_s))
         Operacao(TOperacao::d);
 }
 
@@ -216,7 +217,7 @@ bool TfrmCad::ComponenteVazio(QWidget *Componente) {
         }
     }
     if (vazio) {
-        Geral->MSG_OK(QStringLiteral("Campo Obrigatório!"), true);
+        Geral->MSG_OK(u"Campo Obrigatório!"_s, true);
         throw EAbort();
     }
     return false;

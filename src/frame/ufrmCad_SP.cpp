@@ -6,6 +6,8 @@
 
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 TfrmCad_SP::TfrmCad_SP(QWidget *parent) : TfrmCadSPBase(parent) {}
 
 TfrmCad_SP::~TfrmCad_SP() = default;
@@ -70,7 +72,7 @@ void TfrmCad_SP::tbtIncluiClick() {
 void TfrmCad_SP::tbtAlteraClick() {
     // Without a current row the key held is one the user is not looking at.
     if (!TemRegistros()) {
-        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        Geral->MSG_OK(u"Nenhum registro selecionado!"_s);
         return;
     }
     TfrmCad::tbtAlteraClick();

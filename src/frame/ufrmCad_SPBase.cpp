@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Asks the window before the user changes the page (click, wheel or keys on the tabs, Ctrl+Tab);
 // changes made by code never pass here.
@@ -74,43 +76,43 @@ private:
 TfrmCadSPBase::TfrmCadSPBase(QWidget *parent)
     : TfrmCad(parent), QRY(&DM->ADOConnectionVarzelonte), SPI(&DM->ADOConnectionVarzelonte),
       SPU(&DM->ADOConnectionVarzelonte), SPD(&DM->ADOConnectionVarzelonte) {
-    QRY.setNome(QStringLiteral("QRY"));
+    QRY.setNome(u"QRY"_s);
     DTS = new TModeloConsulta(&QRY, this);
-    DTS->setObjectName(QStringLiteral("DTS"));
+    DTS->setObjectName(u"DTS"_s);
 
     PGC = new QTabWidget(this);
-    PGC->setObjectName(QStringLiteral("PGC"));
+    PGC->setObjectName(u"PGC"_s);
     PGC->setDocumentMode(false);
     LayoutCorpo()->addWidget(PGC);
 
     tbsLista = new QWidget;
-    tbsLista->setObjectName(QStringLiteral("tbsLista"));
+    tbsLista->setObjectName(u"tbsLista"_s);
     tbsDados = new QWidget;
-    tbsDados->setObjectName(QStringLiteral("tbsDados"));
-    PGC->addTab(tbsLista, style()->standardIcon(QStyle::SP_FileDialogListView), QStringLiteral("&Lista"));
-    PGC->addTab(tbsDados, style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Dados"));
+    tbsDados->setObjectName(u"tbsDados"_s);
+    PGC->addTab(tbsLista, style()->standardIcon(QStyle::SP_FileDialogListView), u"&Lista"_s);
+    PGC->addTab(tbsDados, style()->standardIcon(QStyle::SP_FileDialogContentsView), u"&Dados"_s);
 
     // List page: the search bar, the grid and (lookup mode) the OK panel.
     auto *layLista = new QVBoxLayout(tbsLista);
     layLista->setContentsMargins(4, 4, 4, 4);
     PNL = new QFrame(tbsLista);
-    PNL->setObjectName(QStringLiteral("PNL"));
+    PNL->setObjectName(u"PNL"_s);
     PNL->setFrameShape(QFrame::StyledPanel);
     auto *layPnl = new QHBoxLayout(PNL);
     layPnl->setContentsMargins(6, 4, 6, 4);
-    lblLocalizaPor = new QLabel(QStringLiteral("Localizar por:"), PNL);
-    lblLocalizaPor->setObjectName(QStringLiteral("lblLocalizaPor"));
+    lblLocalizaPor = new QLabel(u"Localizar por:"_s, PNL);
+    lblLocalizaPor->setObjectName(u"lblLocalizaPor"_s);
     cmbLocalizaPor = new QComboBox(PNL);
-    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
+    cmbLocalizaPor->setObjectName(u"cmbLocalizaPor"_s);
     cmbLocalizaPor->setEditable(false);
     cmbLocalizaPor->setMinimumWidth(120);
-    lblTextoLocaliza = new QLabel(QStringLiteral("Informação a ser pesquisada:"), PNL);
-    lblTextoLocaliza->setObjectName(QStringLiteral("lblTextoLocaliza"));
+    lblTextoLocaliza = new QLabel(u"Informação a ser pesquisada:"_s, PNL);
+    lblTextoLocaliza->setObjectName(u"lblTextoLocaliza"_s);
     EdtTextoLocaliza = new QLineEdit(PNL);
-    EdtTextoLocaliza->setObjectName(QStringLiteral("EdtTextoLocaliza"));
-    EdtTextoLocaliza->setToolTip(QStringLiteral("Deve se Informar o que se deseja Pesquisar"));
-    BtnLocaliza = new QPushButton(QStringLiteral("Buscar"), PNL);
-    BtnLocaliza->setObjectName(QStringLiteral("BtnLocaliza"));
+    EdtTextoLocaliza->setObjectName(u"EdtTextoLocaliza"_s);
+    EdtTextoLocaliza->setToolTip(u"Deve se Informar o que se deseja Pesquisar"_s);
+    BtnLocaliza = new QPushButton(u"Buscar"_s, PNL);
+    BtnLocaliza->setObjectName(u"BtnLocaliza"_s);
     BtnLocaliza->setAutoDefault(false);
     BtnLocaliza->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     lblLocalizaPor->setBuddy(cmbLocalizaPor);
@@ -124,7 +126,7 @@ TfrmCadSPBase::TfrmCadSPBase(QWidget *parent)
     layLista->addWidget(PNL);
 
     dbg = new QTableView(tbsLista);
-    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->setObjectName(u"dbg"_s);
     dbg->setModel(DTS);
     dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbg->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,12 +140,12 @@ TfrmCadSPBase::TfrmCadSPBase(QWidget *parent)
     layLista->addWidget(dbg, 1);
 
     pnlBaixo = new QFrame(tbsLista);
-    pnlBaixo->setObjectName(QStringLiteral("pnlBaixo"));
+    pnlBaixo->setObjectName(u"pnlBaixo"_s);
     auto *layBaixo = new QHBoxLayout(pnlBaixo);
     layBaixo->setContentsMargins(4, 4, 4, 0);
     layBaixo->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), pnlBaixo);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = new QPushButton(u"OK"_s, pnlBaixo);
+    btnOK->setObjectName(u"btnOK"_s);
     btnOK->setAutoDefault(false);
     btnOK->setMinimumWidth(90);
     btnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -199,7 +201,7 @@ void TfrmCadSPBase::Foco() {}
 // ---- Search conditions
 
 QString TfrmCadSPBase::CondicaoBusca(const QString &coluna, const QString &parametro) {
-    return QStringLiteral("norm(%1) LIKE norm(:%2) ESCAPE '\\'").arg(coluna, parametro);
+    return u"norm(%1) LIKE norm(:%2) ESCAPE '\\'"_s.arg(coluna, parametro);
 }
 
 static QString escapaLike(const QString &texto) {
@@ -222,7 +224,7 @@ QString TfrmCadSPBase::PadraoInicio(const QString &texto) {
 }
 
 QString TfrmCadSPBase::Limite(int n) const {
-    return GetOp() == TOperacao::l ? QString() : QStringLiteral(" LIMIT %1").arg(n);
+    return GetOp() == TOperacao::l ? QString() : u" LIMIT %1"_s.arg(n);
 }
 
 bool TfrmCadSPBase::FiltraPelaChave(bool PreencherCampos) const {
@@ -236,8 +238,8 @@ QAction *TfrmCadSPBase::BotaoDireito(QLineEdit *edit) {
     edit->setPalette(p);
     QAction *a = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                  QLineEdit::TrailingPosition);
-    a->setObjectName(edit->objectName() + QStringLiteral("Botao"));
-    a->setToolTip(QStringLiteral("Localizar"));
+    a->setObjectName(edit->objectName() + u"Botao"_s);
+    a->setToolTip(u"Localizar"_s);
     return a;
 }
 
@@ -331,10 +333,10 @@ void TfrmCadSPBase::AplicaModoLocalizacao() {
         if (Consulta) {
             const QString titulo = windowTitle();
             if (titulo.contains(QLatin1String("Cadastro de"), Qt::CaseSensitive)) {
-                const QString alvo = QStringLiteral("Cadastro de ");
+                const QString alvo = u"Cadastro de "_s;
                 const int pos = titulo.indexOf(alvo, 0, Qt::CaseInsensitive);
                 if (pos >= 0)
-                    setWindowTitle(QString(titulo).replace(pos, alvo.size(), QStringLiteral("Localizar ")));
+                    setWindowTitle(QString(titulo).replace(pos, alvo.size(), u"Localizar "_s));
             }
             ToolBar1->hide();
             PGC->tabBar()->hide();
@@ -366,7 +368,7 @@ void TfrmCadSPBase::EdtTextoLocalizaKeyDown(QKeyEvent *tecla, bool &tratada) {
 
 void TfrmCadSPBase::btnLocalizaClick() {
     if (EdtTextoLocaliza->text().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Informe o que se desejar Pesquisar."));
+        Geral->MSG_OK(u"Informe o que se desejar Pesquisar."_s);
         return;
     }
     SetOp(TOperacao::l);
@@ -395,13 +397,13 @@ void TfrmCadSPBase::btnOKClick() {
 // ---- Saving
 
 bool TfrmCadSPBase::Recusou(TProcedimento &sp) {
-    const QVariant r = sp.get(QStringLiteral("@retorno"));
+    const QVariant r = sp.get(u"@retorno"_s);
     return !r.isNull() && r.isValid() && r.toInt() == -1;
 }
 
 bool TfrmCadSPBase::ComecaExclusao() {
     if (!TemRegistros()) {
-        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        Geral->MSG_OK(u"Nenhum registro selecionado!"_s);
         return false;
     }
     TfrmCad::tbtExcluiClick();
@@ -409,7 +411,7 @@ bool TfrmCadSPBase::ComecaExclusao() {
 }
 
 bool TfrmCadSPBase::ExcluiConfirmado() {
-    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir este cadastro?")) != Resultado::Sim)
+    if (Geral->MSG_SIM_NAO(u"Deseja realmente excluir este cadastro?"_s) != Resultado::Sim)
         return false;
     try {
         SPD.limpaValores();
@@ -420,7 +422,7 @@ bool TfrmCadSPBase::ExcluiConfirmado() {
         throw;
     }
     if (Recusou(SPD)) {
-        Geral->MSG_OK(QStringLiteral("Tentativa de Excluir falhou!"), true);
+        Geral->MSG_OK(u"Tentativa de Excluir falhou!"_s, true);
         return false;
     }
     return true;
@@ -432,7 +434,7 @@ bool TfrmCadSPBase::GravaOuMantem() {
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        Geral->MSG_OK(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r") + e.Message(), true);
+        Geral->MSG_OK(u"Aconteceu um erro ao tentar gravar: \r\r"_s + e.Message(), true);
         return false;
     }
 }
@@ -444,7 +446,7 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
         SetInsert();
         SPI.ExecProc();
         if (Recusou(SPI)) {
-            Geral->MSG_OK(QStringLiteral("Tentativa de Inserir falhou!"), true);
+            Geral->MSG_OK(u"Tentativa de Inserir falhou!"_s, true);
             return TResultadoGravacao::Recusado;
         }
         SetKey();
@@ -454,7 +456,7 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
         SetUpdate();
         SPU.ExecProc();
         if (Recusou(SPU)) {
-            Geral->MSG_OK(QStringLiteral("Tentativa de Alterar falhou!"), true);
+            Geral->MSG_OK(u"Tentativa de Alterar falhou!"_s, true);
             return TResultadoGravacao::Recusado;
         }
         return TResultadoGravacao::Gravado;

@@ -8,18 +8,20 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmCad_SPMestreDetalhe::TfrmCad_SPMestreDetalhe(QWidget *parent) : TfrmCadSPBase(parent) {
-    BtnLocaliza->setText(QStringLiteral("Pesquisar"));
+    BtnLocaliza->setText(u"Pesquisar"_s);
     auto *lay = new QVBoxLayout(tbsDados);
     lay->setContentsMargins(2, 2, 2, 2);
     pgcDados = new QTabWidget(tbsDados);
-    pgcDados->setObjectName(QStringLiteral("pgcDados"));
+    pgcDados->setObjectName(u"pgcDados"_s);
     pgcDados->setTabPosition(QTabWidget::South);
-    pgcDados->setStyleSheet(QStringLiteral("QTabBar::tab { width: 100px; }"));
+    pgcDados->setStyleSheet(u"QTabBar::tab { width: 100px; }"_s);
     lay->addWidget(pgcDados);
     tbsPrincipal = new QWidget;
-    tbsPrincipal->setObjectName(QStringLiteral("tbsPrincipal"));
-    pgcDados->addTab(tbsPrincipal, QStringLiteral("Principal"));
+    tbsPrincipal->setObjectName(u"tbsPrincipal"_s);
+    pgcDados->addTab(tbsPrincipal, u"Principal"_s);
     TfrmCad_SPMestreDetalhe::FormCreate();
 }
 
@@ -126,7 +128,7 @@ void TfrmCad_SPMestreDetalhe::tbtIncluiClick() {
 
 void TfrmCad_SPMestreDetalhe::tbtAlteraClick() {
     if (!TemRegistros()) {
-        Geral->MSG_OK(QStringLiteral("Nenhum registro selecionado!"));
+        Geral->MSG_OK(u"Nenhum registro selecionado!"_s);
         return;
     }
     TfrmCad::tbtAlteraClick();

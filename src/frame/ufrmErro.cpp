@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmErro::TfrmErro(QWidget *parent) : TfrmSimples(parent) {
-    setObjectName(QStringLiteral("frmErro"));
-    setWindowTitle(QStringLiteral("Erro"));
+    setObjectName(u"frmErro"_s);
+    setWindowTitle(u"Erro"_s);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -22,22 +24,22 @@ TfrmErro::TfrmErro(QWidget *parent) : TfrmSimples(parent) {
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setObjectName(u"Panel1"_s);
     raiz->addWidget(Panel1);
     auto *lay = new QHBoxLayout(Panel1);
     Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setObjectName(u"Image1"_s);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     lay->addWidget(Image1, 0, Qt::AlignTop);
     auto *textos = new QVBoxLayout;
-    Label2 = new QLabel(QStringLiteral("Erro de Conexão"), Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = new QLabel(u"Erro de Conexão"_s, Panel1);
+    Label2->setObjectName(u"Label2"_s);
     Label2->setTextFormat(Qt::PlainText);
     QFont f = Label2->font();
     f.setBold(true);
     Label2->setFont(f);
-    Label1 = new QLabel(QStringLiteral("Tentando reconectar, Aguarde!"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = new QLabel(u"Tentando reconectar, Aguarde!"_s, Panel1);
+    Label1->setObjectName(u"Label1"_s);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     textos->addWidget(Label2);

@@ -27,10 +27,12 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString PrefixoConexao = QStringLiteral("Conexao.");
-const QString TodasEmpresas = QStringLiteral("-- TODAS AS EMPRESAS --");
-const QString SelecioneFilial = QStringLiteral("-- Selecione sua filial --");
+const QString PrefixoConexao = u"Conexao."_s;
+const QString TodasEmpresas = u"-- TODAS AS EMPRESAS --"_s;
+const QString SelecioneFilial = u"-- Selecione sua filial --"_s;
 
 // The picture the window is designed with, shown until a branch's company has one.
 QImage imagemDeProjeto() {
@@ -133,8 +135,8 @@ void TfrmLogin::esperaReal(int ms) {
 }
 
 TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent) : TfrmSimples(parent), m_espera(std::move(espera)) {
-    setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Acesso ao Sistema"));
+    setObjectName(u"frmLogin"_s);
+    setWindowTitle(u"Acesso ao Sistema"_s);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -143,7 +145,7 @@ TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent) : TfrmSimples(parent), m_e
     auto *raiz = new QHBoxLayout(this);
     raiz->setContentsMargins(0, 0, 16, 0);
     imgPrincipal = new TImagemEsticada(this);
-    imgPrincipal->setObjectName(QStringLiteral("imgPrincipal"));
+    imgPrincipal->setObjectName(u"imgPrincipal"_s);
     imgPrincipal->setFixedWidth(260);
     imgPrincipal->setMinimumHeight(330);
     imgPrincipal->setImagem(imagemDeProjeto());
@@ -151,37 +153,37 @@ TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent) : TfrmSimples(parent), m_e
 
     auto *col = new QVBoxLayout;
     col->setContentsMargins(8, 12, 0, 12);
-    lblnmPrograma = rotulo(this, "lblnmPrograma", QStringLiteral("Administrativo"));
-    QFont fPrograma(QStringLiteral("Calibri"));
+    lblnmPrograma = rotulo(this, "lblnmPrograma", u"Administrativo"_s);
+    QFont fPrograma(u"Calibri"_s);
     fPrograma.setPointSize(22);
     fPrograma.setBold(true);
     lblnmPrograma->setFont(fPrograma);
-    lbldsPrograma = rotulo(this, "lbldsPrograma", QStringLiteral("Descrição do Programa"));
-    lblVersao = rotulo(this, "lblVersao", QStringLiteral("Versão:"));
+    lbldsPrograma = rotulo(this, "lbldsPrograma", u"Descrição do Programa"_s);
+    lblVersao = rotulo(this, "lblVersao", u"Versão:"_s);
     col->addWidget(lblnmPrograma);
     col->addWidget(lbldsPrograma);
     col->addWidget(lblVersao);
     col->addSpacing(8);
 
     auto *grade = new QGridLayout;
-    lblConexao = rotulo(this, "lblConexao", QStringLiteral("Conexão:"));
+    lblConexao = rotulo(this, "lblConexao", u"Conexão:"_s);
     cmbConexao = new QComboBox(this);
-    cmbConexao->setObjectName(QStringLiteral("cmbConexao"));
-    lblLogin = rotulo(this, "lblLogin", QStringLiteral("Login:"));
+    cmbConexao->setObjectName(u"cmbConexao"_s);
+    lblLogin = rotulo(this, "lblLogin", u"Login:"_s);
     edtLogin = new QLineEdit(this);
-    edtLogin->setObjectName(QStringLiteral("edtLogin"));
+    edtLogin->setObjectName(u"edtLogin"_s);
     edtLogin->setMaxLength(20);
-    lblSenha = rotulo(this, "lblSenha", QStringLiteral("Senha:"));
+    lblSenha = rotulo(this, "lblSenha", u"Senha:"_s);
     edtSenha = new QLineEdit(this);
-    edtSenha->setObjectName(QStringLiteral("edtSenha"));
+    edtSenha->setObjectName(u"edtSenha"_s);
     edtSenha->setEchoMode(QLineEdit::Password);
-    edtSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 8226"));
+    edtSenha->setStyleSheet(u"lineedit-password-character: 8226"_s);
     edtSenhaBotao = edtSenha->addAction(iconeOlho(true), QLineEdit::TrailingPosition);
-    edtSenhaBotao->setObjectName(QStringLiteral("edtSenhaBotao"));
+    edtSenhaBotao->setObjectName(u"edtSenhaBotao"_s);
     edtSenhaBotao->setProperty("ImageIndex", IndiceImagemOculta);
-    lblFilial = rotulo(this, "lblFilial", QStringLiteral("Filial:"));
+    lblFilial = rotulo(this, "lblFilial", u"Filial:"_s);
     cmbFilial = new QComboBox(this);
-    cmbFilial->setObjectName(QStringLiteral("cmbFilial"));
+    cmbFilial->setObjectName(u"cmbFilial"_s);
     cmbFilial->setMinimumWidth(220);
     grade->addWidget(lblConexao, 0, 0);
     grade->addWidget(cmbConexao, 0, 1);
@@ -194,27 +196,27 @@ TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent) : TfrmSimples(parent), m_e
     col->addLayout(grade);
 
     shpEntrar = new TFormaArredondada(this);
-    shpEntrar->setObjectName(QStringLiteral("shpEntrar"));
+    shpEntrar->setObjectName(u"shpEntrar"_s);
     shpEntrar->setFixedSize(120, 34);
     auto *dentro = new QVBoxLayout(shpEntrar);
     dentro->setContentsMargins(0, 0, 0, 0);
-    lblEntrar = new TRotuloClicavel(QStringLiteral("Entrar"), shpEntrar);
-    lblEntrar->setObjectName(QStringLiteral("lblEntrar"));
+    lblEntrar = new TRotuloClicavel(u"Entrar"_s, shpEntrar);
+    lblEntrar->setObjectName(u"lblEntrar"_s);
     lblEntrar->setAlignment(Qt::AlignCenter);
     lblEntrar->setCursor(Qt::PointingHandCursor);
-    QFont fEntrar(QStringLiteral("Calibri"));
+    QFont fEntrar(u"Calibri"_s);
     fEntrar.setPointSize(12);
     fEntrar.setBold(true);
     lblEntrar->setFont(fEntrar);
     dentro->addWidget(lblEntrar);
     col->addWidget(shpEntrar, 0, Qt::AlignRight);
 
-    lblMensagens = rotulo(this, "lblMensagens", QStringLiteral("Mensagens"));
+    lblMensagens = rotulo(this, "lblMensagens", u"Mensagens"_s);
     lblMensagens->setAlignment(Qt::AlignCenter);
     lblMensagens->setWordWrap(true);
     col->addWidget(lblMensagens);
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setObjectName(u"ProgressBar1"_s);
     col->addWidget(ProgressBar1);
     col->addStretch();
     raiz->addLayout(col, 1);
@@ -261,9 +263,9 @@ void TfrmLogin::FormCreate() {
 
     Geral->Servidor = Geral->Config().ServidorPadrao;
     TIniFile &ini = *Geral->Ini;
-    const QString principal = PrefixoConexao + QStringLiteral("Principal");
-    ini.WriteString(principal, QStringLiteral("Servidor"), Geral->Servidor);
-    ini.WriteString(principal, QStringLiteral("Database"), QStringLiteral("dbCorporativo"));
+    const QString principal = PrefixoConexao + u"Principal"_s;
+    ini.WriteString(principal, u"Servidor"_s, Geral->Servidor);
+    ini.WriteString(principal, u"Database"_s, u"dbCorporativo"_s);
 
     cmbConexao->clear();
     m_conexoes.clear();
@@ -272,8 +274,8 @@ void TfrmLogin::FormCreate() {
             continue;
         auto c = std::make_unique<TConexao>();
         c->NomeDaConexao = secao.mid(PrefixoConexao.size());
-        c->Servidor = ini.ReadString(secao, QStringLiteral("Servidor"));
-        c->Database = ini.ReadString(secao, QStringLiteral("Database"));
+        c->Servidor = ini.ReadString(secao, u"Servidor"_s);
+        c->Database = ini.ReadString(secao, u"Database"_s);
         cmbConexao->addItem(c->NomeDaConexao);
         m_conexoes.push_back(std::move(c));
     }
@@ -284,15 +286,14 @@ void TfrmLogin::FormCreate() {
 
 void TfrmLogin::CarregaImagens() {
     DicionarioImagens.clear();
-    TConsulta q(&DM->ADOConnection1, QStringLiteral("SELECT idImagem, imgLogin, nmFantasiaEmpresa "
-                                                    "FROM segImagemSistemas ORDER BY nmFantasiaEmpresa"));
+    TConsulta q(&DM->ADOConnection1, u"SELECT idImagem, imgLogin, nmFantasiaEmpresa "
+                                     "FROM segImagemSistemas ORDER BY nmFantasiaEmpresa"_s);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        const QString empresa = q.FieldByName(QStringLiteral("nmFantasiaEmpresa")).AsString();
+        const QString empresa = q.FieldByName(u"nmFantasiaEmpresa"_s).AsString();
         QImage img;
         // One picture per company; a second row of the same name is not expected.
-        if (img.loadFromData(q.FieldByName(QStringLiteral("imgLogin")).AsBytes()) &&
-            !DicionarioImagens.contains(empresa))
+        if (img.loadFromData(q.FieldByName(u"imgLogin"_s).AsBytes()) && !DicionarioImagens.contains(empresa))
             DicionarioImagens.insert(empresa, img);
     }
 }
@@ -316,7 +317,7 @@ void TfrmLogin::FormActivate() {
 
     lblnmPrograma->setText(Geral->nmSistema);
     lbldsPrograma->setText(Geral->dsSistema);
-    lblVersao->setText(QStringLiteral("Versão ") + Geral->Versao);
+    lblVersao->setText(u"Versão "_s + Geral->Versao);
     QPalette p = lblnmPrograma->palette();
     p.setColor(QPalette::WindowText, Geral->CorSistema);
     lblnmPrograma->setPalette(p);
@@ -330,8 +331,7 @@ void TfrmLogin::FormActivate() {
     ProgressBar1->hide();
 
     if (m_conexoes.empty()) {
-        Geral->MSG_OK(QStringLiteral(
-                          "Não foi encontrada nenhuma configuração de conexão.\rEntre em contato com o DQV."),
+        Geral->MSG_OK(u"Não foi encontrada nenhuma configuração de conexão.\rEntre em contato com o DQV."_s,
                       true);
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
@@ -348,8 +348,8 @@ void TfrmLogin::FormActivate() {
     cmbConexao->setCurrentIndex(escolhida);
     selecionaConexao(escolhida);
 
-    if (!ConectarServidor(QStringLiteral("Localizando servidor..."))) {
-        Geral->MSG_OK(QStringLiteral("ERRO: Não foi possível conectar ao banco de dados."), true);
+    if (!ConectarServidor(u"Localizando servidor..."_s)) {
+        Geral->MSG_OK(u"ERRO: Não foi possível conectar ao banco de dados."_s, true);
         fechaCancelando();
         return;
     }
@@ -383,7 +383,7 @@ void TfrmLogin::MostraEntradas(QString login) {
     edtLogin->setText(login);
     LoginTemp = login;
     ExibeControles(true);
-    lblMensagens->setText(QStringLiteral("Digite seu login e senha para acesso ao sistema"));
+    lblMensagens->setText(u"Digite seu login e senha para acesso ao sistema"_s);
     repaint();
     if (login.isEmpty())
         edtLogin->setFocus();
@@ -418,7 +418,7 @@ bool TfrmLogin::ConectarServidor(const QString &Texto) {
         lblMensagens->clear();
     }
     if (!erro.isEmpty())
-        Geral->MSG_OK(QStringLiteral("Erro: ") + erro, true);
+        Geral->MSG_OK(u"Erro: "_s + erro, true);
     return ok && DM->ADOConnectionVarzelonte.Connected();
 }
 
@@ -427,10 +427,10 @@ void TfrmLogin::cmbConexaoChange() {
     if (i < 0)
         return;
     selecionaConexao(i);
-    if (ConectarServidor(QStringLiteral("Localizando servidor: ") + cmbConexao->currentText()))
+    if (ConectarServidor(u"Localizando servidor: "_s + cmbConexao->currentText()))
         VerificaAtualizacao();
     else
-        Geral->MSG_OK(QStringLiteral("Não foi possível conectar! Escolha outro servidor."), true);
+        Geral->MSG_OK(u"Não foi possível conectar! Escolha outro servidor."_s, true);
 }
 
 void TfrmLogin::fechaCancelando() {
@@ -475,15 +475,15 @@ void TfrmLogin::edtLoginExit() {
 
 void TfrmLogin::MontaFiliais(const QString &Login, int idFilial) {
     TConsulta q(&DM->ADOConnectionVarzelonte,
-                QStringLiteral("SELECT F.idFilial, F.nmFilial, U.idFilial AS idFilialAtual, E.nmFantasia "
-                               "FROM dbCorporativo.tbgFilial F "
-                               "JOIN dbCorporativo.segVisibilidadeFilial VF ON VF.idFilial = F.idFilial "
-                               "JOIN dbCorporativo.segUsuario U ON U.idPessoa = VF.idUsuario "
-                               "JOIN dbCorporativo.tbgEmpresa E ON E.idEmpresa = F.idEmpresa "
-                               "WHERE ") +
-                    TGeral::CondicaoLogin(QStringLiteral("U.nmLogin")) +
-                    QStringLiteral(" AND COALESCE(F.flDesativada, 0) = 0 ORDER BY F.nmFilial"));
-    q.setParam(QStringLiteral("login"), Login);
+                u"SELECT F.idFilial, F.nmFilial, U.idFilial AS idFilialAtual, E.nmFantasia "
+                "FROM dbCorporativo.tbgFilial F "
+                "JOIN dbCorporativo.segVisibilidadeFilial VF ON VF.idFilial = F.idFilial "
+                "JOIN dbCorporativo.segUsuario U ON U.idPessoa = VF.idUsuario "
+                "JOIN dbCorporativo.tbgEmpresa E ON E.idEmpresa = F.idEmpresa "
+                "WHERE "_s +
+                    TGeral::CondicaoLogin(u"U.nmLogin"_s) +
+                    u" AND COALESCE(F.flDesativada, 0) = 0 ORDER BY F.nmFilial"_s);
+    q.setParam(u"login"_s, Login);
     Geral->AbreConexao(q);
 
     cmbFilial->clear();
@@ -491,10 +491,10 @@ void TfrmLogin::MontaFiliais(const QString &Login, int idFilial) {
     DicionarioFiliais.clear();
     int atual = 0;
     for (q.First(); !q.Eof(); q.Next()) {
-        const int id = q.FieldByName(QStringLiteral("idFilial")).AsInteger();
-        cmbFilial->addItem(q.FieldByName(QStringLiteral("nmFilial")).AsString(), id);
-        DicionarioFiliais.insert(id, q.FieldByName(QStringLiteral("nmFantasia")).AsString());
-        atual = q.FieldByName(QStringLiteral("idFilialAtual")).AsInteger();
+        const int id = q.FieldByName(u"idFilial"_s).AsInteger();
+        cmbFilial->addItem(q.FieldByName(u"nmFilial"_s).AsString(), id);
+        DicionarioFiliais.insert(id, q.FieldByName(u"nmFantasia"_s).AsString());
+        atual = q.FieldByName(u"idFilialAtual"_s).AsInteger();
     }
     int indice;
     if (idFilial > 0)
@@ -543,17 +543,17 @@ void TfrmLogin::lblEntrarClick() {
     if (!DM->ADOConnectionVarzelonte.Connected())
         return;
     if (ParametroLogin.isEmpty() && edtLogin->text().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Digite o login do usuário."), true);
+        Geral->MSG_OK(u"Digite o login do usuário."_s, true);
         focaSeVisivel(edtLogin);
         return;
     }
     if (ParametroSenha.isEmpty() && edtSenha->text().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Digite a senha do usuário."), true);
+        Geral->MSG_OK(u"Digite a senha do usuário."_s, true);
         focaSeVisivel(edtSenha);
         return;
     }
     if (cmbFilial->currentIndex() <= 0) {
-        Geral->MSG_OK(QStringLiteral("Selecione uma filial."), true);
+        Geral->MSG_OK(u"Selecione uma filial."_s, true);
         return;
     }
     QString login, senha;
@@ -565,12 +565,12 @@ void TfrmLogin::lblEntrarClick() {
         senha = ParametroSenha;
     }
     const int idPessoa = Geral
-                             ->Volte(QStringLiteral("SELECT idPessoa FROM dbCorporativo.segUsuario WHERE ") +
-                                         TGeral::CondicaoLogin(QStringLiteral("nmLogin")),
-                                     QStringLiteral("idPessoa"), 0, {{QStringLiteral("login"), login}})
+                             ->Volte(u"SELECT idPessoa FROM dbCorporativo.segUsuario WHERE "_s +
+                                         TGeral::CondicaoLogin(u"nmLogin"_s),
+                                     u"idPessoa"_s, 0, {{u"login"_s, login}})
                              .toInt();
     if (idPessoa <= 0) {
-        Geral->MSG_OK(QStringLiteral("Login ínválido!"), true);
+        Geral->MSG_OK(u"Login ínválido!"_s, true);
         return;
     }
     // The branch is stored by the verification itself, once the password is right.

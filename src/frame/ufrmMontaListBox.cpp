@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // The filter is typed in upper case whatever the keyboard gives.
 class TMaiusculas : public QValidator {
@@ -28,30 +30,30 @@ public:
 
 TfrmMontaListBox::TfrmMontaListBox(QWidget *parent)
     : TfrmSimples(parent), qryDados(DM ? &DM->ADOConnection1 : nullptr) {
-    setObjectName(QStringLiteral("frmMontaListBox"));
-    setWindowTitle(QStringLiteral("Listagem"));
-    qryDados.setNome(QStringLiteral("qryDados"));
+    setObjectName(u"frmMontaListBox"_s);
+    setWindowTitle(u"Listagem"_s);
+    qryDados.setNome(u"qryDados"_s);
 
     auto *lay = new QVBoxLayout(this);
-    lblTitulo = new QLabel(QStringLiteral("Titulo"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo = new QLabel(u"Titulo"_s, this);
+    lblTitulo->setObjectName(u"lblTitulo"_s);
     lblTitulo->setAlignment(Qt::AlignCenter);
     lblTitulo->setTextFormat(Qt::PlainText);
     QFont f = lblTitulo->font();
     f.setBold(true);
     lblTitulo->setFont(f);
-    Label1 = new QLabel(QStringLiteral("Digite o texto para filtrar o item desejado"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = new QLabel(u"Digite o texto para filtrar o item desejado"_s, this);
+    Label1->setObjectName(u"Label1"_s);
     edtLocaliza = new QLineEdit(this);
-    edtLocaliza->setObjectName(QStringLiteral("edtLocaliza"));
+    edtLocaliza->setObjectName(u"edtLocaliza"_s);
     edtLocaliza->setValidator(new TMaiusculas(edtLocaliza));
     lsbLista = new QListWidget(this);
-    lsbLista->setObjectName(QStringLiteral("lsbLista"));
+    lsbLista->setObjectName(u"lsbLista"_s);
     lsbLista->setSelectionMode(QAbstractItemView::SingleSelection);
-    btnCOnfirma = new QPushButton(QStringLiteral("OK"), this);
-    btnCOnfirma->setObjectName(QStringLiteral("btnCOnfirma"));
-    btnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCOnfirma = new QPushButton(u"OK"_s, this);
+    btnCOnfirma->setObjectName(u"btnCOnfirma"_s);
+    btnCancel = new QPushButton(u"Cancelar"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
     // Enter is the window's own (FormKeyDown), not the dialog's default button.
     btnCOnfirma->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
@@ -127,7 +129,7 @@ void TfrmMontaListBox::lsbListaDblClick() {
 void TfrmMontaListBox::btnCOnfirmaClick() {
     QListWidgetItem *item = lsbLista->currentItem();
     if (!item || !item->isSelected()) {
-        Geral->MSG_OK(QStringLiteral("Não Foi selecionado Nenhum Item!"), true);
+        Geral->MSG_OK(u"Não Foi selecionado Nenhum Item!"_s, true);
         lsbLista->setFocus();
         return;
     }

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 TfrmPrincipal *frmPrincipal = nullptr;
 
 namespace {
@@ -64,9 +66,9 @@ QToolButton *botao(QWidget *pai, const char *nome, const QString &texto, QStyle:
 TfrmPrincipal::TfrmPrincipal(TDependencias dep, QWidget *parent)
     : TfrmPrincipalPai(std::move(dep), parent), qryAtualizacoes(&DM->ADOConnection1) {
     frmPrincipal = this;
-    qryAtualizacoes.setNome(QStringLiteral("qryAtualizacoes"));
+    qryAtualizacoes.setNome(u"qryAtualizacoes"_s);
     tmrVersoes = new QTimer(this);
-    tmrVersoes->setObjectName(QStringLiteral("tmrVersoes"));
+    tmrVersoes->setObjectName(u"tmrVersoes"_s);
     tmrVersoes->setInterval(2000000);
     connect(tmrVersoes, &QTimer::timeout, this, [this] { Guard([this] { tmrVersoesTimer(); }); });
     TGeral::setTag(MNU, -1);
@@ -85,51 +87,48 @@ TfrmPrincipal::~TfrmPrincipal() {
 }
 
 void TfrmPrincipal::montaMenus() {
-    Cadastro1 = submenu(MNU, "Cadastro1", QStringLiteral("Cadastro"));
-    Locais1 = submenu(Cadastro1, "Locais1", QStringLiteral("Locais"));
+    Cadastro1 = submenu(MNU, "Cadastro1", u"Cadastro"_s);
+    Locais1 = submenu(Cadastro1, "Locais1", u"Locais"_s);
     Cadastro1->addMenu(Locais1);
-    Logradouro1 = item(Locais1, "Logradouro1", QStringLiteral("Logradouro"));
-    Bairro1 = item(Locais1, "Bairro1", QStringLiteral("Bairro"));
-    Cidade1 = item(Locais1, "Cidade1", QStringLiteral("Cidade"));
-    Estado1 = item(Locais1, "Estado1", QStringLiteral("Estado"));
-    Usurio1 = item(Cadastro1, "Usurio1", QStringLiteral("Usuário"));
+    Logradouro1 = item(Locais1, "Logradouro1", u"Logradouro"_s);
+    Bairro1 = item(Locais1, "Bairro1", u"Bairro"_s);
+    Cidade1 = item(Locais1, "Cidade1", u"Cidade"_s);
+    Estado1 = item(Locais1, "Estado1", u"Estado"_s);
+    Usurio1 = item(Cadastro1, "Usurio1", u"Usuário"_s);
     Usurio1->setVisible(false);
-    CadastrodeQuadra1 = item(Cadastro1, "CadastrodeQuadra1", QStringLiteral("Cadastro de Quadra"));
-    CadastrodeLote1 = item(Cadastro1, "CadastrodeLote1", QStringLiteral("Cadastro de Lote"));
-    abelasGerais1 = submenu(Cadastro1, "abelasGerais1", QStringLiteral("Dados Gerais"));
+    CadastrodeQuadra1 = item(Cadastro1, "CadastrodeQuadra1", u"Cadastro de Quadra"_s);
+    CadastrodeLote1 = item(Cadastro1, "CadastrodeLote1", u"Cadastro de Lote"_s);
+    abelasGerais1 = submenu(Cadastro1, "abelasGerais1", u"Dados Gerais"_s);
     Cadastro1->addMenu(abelasGerais1);
-    ipodeContrato1 = item(abelasGerais1, "ipodeContrato1", QStringLiteral("Tipo de Contrato"), 28000000);
-    ipodeCobrana1 = item(abelasGerais1, "ipodeCobrana1", QStringLiteral("Tipo de Cobrança"), 28000001);
+    ipodeContrato1 = item(abelasGerais1, "ipodeContrato1", u"Tipo de Contrato"_s, 28000000);
+    ipodeCobrana1 = item(abelasGerais1, "ipodeCobrana1", u"Tipo de Cobrança"_s, 28000001);
 
-    fsd1 = submenu(MNU, "fsd1", QStringLiteral("Ferramentas"));
-    ReajusteAnualParcelas1 =
-        item(fsd1, "ReajusteAnualParcelas1", QStringLiteral("Reajuste Anual das Parcelas"), 28000002);
-    AdiantamentoParcela1 =
-        item(fsd1, "AdiantamentoParcela1", QStringLiteral("Adiantamento Parcela"), 28000003);
+    fsd1 = submenu(MNU, "fsd1", u"Ferramentas"_s);
+    ReajusteAnualParcelas1 = item(fsd1, "ReajusteAnualParcelas1", u"Reajuste Anual das Parcelas"_s, 28000002);
+    AdiantamentoParcela1 = item(fsd1, "AdiantamentoParcela1", u"Adiantamento Parcela"_s, 28000003);
 
-    Auditoria1 = submenu(MNU, "Auditoria1", QStringLiteral("Auditoria"));
-    EstornodeFaturas1 = item(Auditoria1, "EstornodeFaturas1", QStringLiteral("Estorno de Faturas"));
+    Auditoria1 = submenu(MNU, "Auditoria1", u"Auditoria"_s);
+    EstornodeFaturas1 = item(Auditoria1, "EstornodeFaturas1", u"Estorno de Faturas"_s);
 
-    Impresso1 = submenu(MNU, "Impresso1", QStringLiteral("Impressão"));
-    Baixa1 = item(Impresso1, "Baixa1", QStringLiteral("Caixa Analítico"));
-    Inad1 = item(Impresso1, "Inad1", QStringLiteral("Inadimplência"));
-    EstornodeFatura1 = item(Impresso1, "EstornodeFatura1", QStringLiteral("Estorno de Fatura"));
-    Financeiro1 = submenu(Impresso1, "Financeiro1", QStringLiteral("Financeiro"));
+    Impresso1 = submenu(MNU, "Impresso1", u"Impressão"_s);
+    Baixa1 = item(Impresso1, "Baixa1", u"Caixa Analítico"_s);
+    Inad1 = item(Impresso1, "Inad1", u"Inadimplência"_s);
+    EstornodeFatura1 = item(Impresso1, "EstornodeFatura1", u"Estorno de Fatura"_s);
+    Financeiro1 = submenu(Impresso1, "Financeiro1", u"Financeiro"_s);
     Impresso1->addMenu(Financeiro1);
-    HonorriosImobiliria1 =
-        item(Financeiro1, "HonorriosImobiliria1", QStringLiteral("Honorários Imobiliária"), 28000004);
+    HonorriosImobiliria1 = item(Financeiro1, "HonorriosImobiliria1", u"Honorários Imobiliária"_s, 28000004);
     N2 = Financeiro1->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
-    Lotes1 = item(Financeiro1, "Lotes1", QStringLiteral("Lotes"), 28000011);
+    N2->setObjectName(u"N2"_s);
+    Lotes1 = item(Financeiro1, "Lotes1", u"Lotes"_s, 28000011);
 
     // Between the base's "Programa" and its "Janela" and "Ajuda".
     for (QMenu *m : {Cadastro1, fsd1, Auditoria1, Impresso1})
         MNU->insertMenu(Janela1->menuAction(), m);
 
     pmAcordos = new QMenu(this);
-    pmAcordos->setObjectName(QStringLiteral("pmAcordos"));
-    MenuItem1 = item(pmAcordos, "MenuItem1", QStringLiteral("Cadastrar Novo Acordo"), 100000049);
-    MenuItem2 = item(pmAcordos, "MenuItem2", QStringLiteral("Visualizar Acordo"), 100000050);
+    pmAcordos->setObjectName(u"pmAcordos"_s);
+    MenuItem1 = item(pmAcordos, "MenuItem1", u"Cadastrar Novo Acordo"_s, 100000049);
+    MenuItem2 = item(pmAcordos, "MenuItem2", u"Visualizar Acordo"_s, 100000050);
 
     auto liga = [this](QAction *a, void (TfrmPrincipal::*f)()) {
         connect(a, &QAction::triggered, this, [this, f] { Guard([&] { (this->*f)(); }); });
@@ -154,24 +153,22 @@ void TfrmPrincipal::montaMenus() {
 }
 
 void TfrmPrincipal::montaBarra() {
-    ToolButton2->setText(QStringLiteral("Opções"));
+    ToolButton2->setText(u"Opções"_s);
     ToolButton2->setMinimumSize(96, 66);
     ToolButton2->setIconSize(QSize(32, 32));
-    tbCadContrato = botao(TLB, "tbCadContrato", QStringLiteral("Cadastro de Contrato"),
-                          QStyle::SP_FileDialogDetailedView);
+    tbCadContrato = botao(TLB, "tbCadContrato", u"Cadastro de Contrato"_s, QStyle::SP_FileDialogDetailedView);
     TLB->addWidget(tbCadContrato);
     TLB->addSeparator();
-    tbBaixaFaturas =
-        botao(TLB, "tbBaixaFaturas", QStringLiteral("Baixa Faturas"), QStyle::SP_DialogSaveButton);
+    tbBaixaFaturas = botao(TLB, "tbBaixaFaturas", u"Baixa Faturas"_s, QStyle::SP_DialogSaveButton);
     TLB->addWidget(tbBaixaFaturas);
     TLB->addSeparator();
 
     btnAjuda = new QToolButton(Panel1);
-    btnAjuda->setObjectName(QStringLiteral("btnAjuda"));
+    btnAjuda->setObjectName(u"btnAjuda"_s);
     btnAjuda->setAutoRaise(true);
     btnAjuda->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     btnAjuda->setIconSize(QSize(24, 24));
-    btnAjuda->setToolTip(QStringLiteral("Ajuda"));
+    btnAjuda->setToolTip(u"Ajuda"_s);
     if (auto *topo = qobject_cast<QBoxLayout *>(Panel1->layout()))
         topo->addWidget(btnAjuda, 0, Qt::AlignTop);
 
@@ -184,7 +181,7 @@ void TfrmPrincipal::montaBarra() {
 void TfrmPrincipal::ajustaHerdados() {
     mniProtocolosConcludosouRejeitados1->setVisible(false);
     mniCadastrodeProtocolo1->setVisible(false);
-    if (auto *n20 = Programa1->findChild<QAction *>(QStringLiteral("mniN20")))
+    if (auto *n20 = Programa1->findChild<QAction *>(u"mniN20"_s))
         n20->setVisible(false);
     Janela1->menuAction()->setVisible(false);
     Novidades2->setVisible(false);
@@ -192,13 +189,13 @@ void TfrmPrincipal::ajustaHerdados() {
 
     FazerLogin1->setVisible(false);
     AlteraMinhaSenha1->setVisible(false);
-    if (auto *n17 = popFazerLogin->findChild<QAction *>(QStringLiteral("N17")))
+    if (auto *n17 = popFazerLogin->findChild<QAction *>(u"N17"_s))
         n17->setVisible(false);
     InstalarltimaVerso1->setVisible(false);
     N14 = popFazerLogin->addSeparator();
-    N14->setObjectName(QStringLiteral("N14"));
+    N14->setObjectName(u"N14"_s);
     PropriedadesdoSistema1 =
-        item(popFazerLogin, "PropriedadesdoSistema1", QStringLiteral("Propriedades do Sistema"), 100000037);
+        item(popFazerLogin, "PropriedadesdoSistema1", u"Propriedades do Sistema"_s, 100000037);
     connect(PropriedadesdoSistema1, &QAction::triggered, this,
             [this] { Guard([this] { PropriedadesdoSistema1Click(); }); });
 }
@@ -285,7 +282,7 @@ void TfrmPrincipal::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
 
 void TfrmPrincipal::btnAjudaClick() {
     Geral->Servicos().so.urls->abreArquivo(QCoreApplication::applicationDirPath() +
-                                           QStringLiteral("/Manual do usuário.chm"));
+                                           u"/Manual do usuário.chm"_s);
 }
 
 void TfrmPrincipal::PropriedadesdoSistema1Click() {}

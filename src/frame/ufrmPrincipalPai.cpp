@@ -24,21 +24,20 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+using namespace Qt::StringLiterals;
+
 // ---- Colour texts
 
 QColor StringToColor(const QString &texto) {
     static const QHash<QString, quint32> nomes{
-        {QStringLiteral("clblack"), 0x000000},      {QStringLiteral("clmaroon"), 0x000080},
-        {QStringLiteral("clgreen"), 0x008000},      {QStringLiteral("clolive"), 0x008080},
-        {QStringLiteral("clnavy"), 0x800000},       {QStringLiteral("clpurple"), 0x800080},
-        {QStringLiteral("clteal"), 0x808000},       {QStringLiteral("clgray"), 0x808080},
-        {QStringLiteral("clsilver"), 0xC0C0C0},     {QStringLiteral("clred"), 0x0000FF},
-        {QStringLiteral("cllime"), 0x00FF00},       {QStringLiteral("clyellow"), 0x00FFFF},
-        {QStringLiteral("clblue"), 0xFF0000},       {QStringLiteral("clfuchsia"), 0xFF00FF},
-        {QStringLiteral("claqua"), 0xFFFF00},       {QStringLiteral("clwhite"), 0xFFFFFF},
-        {QStringLiteral("clmoneygreen"), 0xC0DCC0}, {QStringLiteral("clskyblue"), 0xF0CAA6},
-        {QStringLiteral("clcream"), 0xF0FBFF},      {QStringLiteral("clmedgray"), 0xA4A0A0},
-        {QStringLiteral("clltgray"), 0xC0C0C0},     {QStringLiteral("cldkgray"), 0x808080}};
+        {u"clblack"_s, 0x000000}, {u"clmaroon"_s, 0x000080},     {u"clgreen"_s, 0x008000},
+        {u"clolive"_s, 0x008080}, {u"clnavy"_s, 0x800000},       {u"clpurple"_s, 0x800080},
+        {u"clteal"_s, 0x808000},  {u"clgray"_s, 0x808080},       {u"clsilver"_s, 0xC0C0C0},
+        {u"clred"_s, 0x0000FF},   {u"cllime"_s, 0x00FF00},       {u"clyellow"_s, 0x00FFFF},
+        {u"clblue"_s, 0xFF0000},  {u"clfuchsia"_s, 0xFF00FF},    {u"claqua"_s, 0xFFFF00},
+        {u"clwhite"_s, 0xFFFFFF}, {u"clmoneygreen"_s, 0xC0DCC0}, {u"clskyblue"_s, 0xF0CAA6},
+        {u"clcream"_s, 0xF0FBFF}, {u"clmedgray"_s, 0xA4A0A0},    {u"clltgray"_s, 0xC0C0C0},
+        {u"cldkgray"_s, 0x808080}};
     const QString t = texto.trimmed();
     quint32 c = 0;
     bool ok = false;
@@ -54,7 +53,7 @@ QColor StringToColor(const QString &texto) {
         c = quint32(v);
     }
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+        throw EConvertError(u"'%1' is not a valid integer value"_s.arg(texto));
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
@@ -101,7 +100,7 @@ class TItemUsuario : public QWidget {
 public:
     explicit TItemUsuario(QAction *acao, QWidget *parent = nullptr) : QWidget(parent), m_acao(acao) {
         setMouseTracking(true);
-        setObjectName(QStringLiteral("FazerLogin1Item"));
+        setObjectName(u"FazerLogin1Item"_s);
     }
     QSize sizeHint() const override {
         const auto [l1, l2] = textos();
@@ -139,15 +138,15 @@ protected:
 
 private:
     static QFont fonte(int pontos, bool negrito) {
-        QFont f(QStringLiteral("Calibri"));
+        QFont f(u"Calibri"_s);
         f.setPointSize(pontos);
         f.setBold(negrito);
         return f;
     }
     std::pair<QString, QString> textos() const {
         if (!Geral)
-            return {QStringLiteral("Usuário: "), QString()};
-        return {QStringLiteral("Usuário: ") + Geral->nmLogin.toUpper(), Geral->Nome};
+            return {u"Usuário: "_s, QString()};
+        return {u"Usuário: "_s + Geral->nmLogin.toUpper(), Geral->Nome};
     }
     QAction *m_acao;
 };
@@ -169,32 +168,32 @@ QAction *separador(QMenu *menu, const char *nome) {
 
 TfrmPrincipalPai::TfrmPrincipalPai(TDependencias dep, QWidget *parent)
     : TfrmSimples(parent), m_dep(std::move(dep)) {
-    setObjectName(QStringLiteral("frmPrincipal"));
+    setObjectName(u"frmPrincipal"_s);
     setMinimumSize(652, 492);
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
     MNU = new QMenuBar(this);
-    MNU->setObjectName(QStringLiteral("MNU"));
+    MNU->setObjectName(u"MNU"_s);
     raiz->setMenuBar(MNU);
 
     Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setObjectName(u"Panel1"_s);
     auto *topo = new QHBoxLayout(Panel1);
     topo->setContentsMargins(0, 0, 16, 0);
     TLB = new QToolBar(Panel1);
-    TLB->setObjectName(QStringLiteral("TLB"));
+    TLB->setObjectName(u"TLB"_s);
     TLB->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     topo->addWidget(TLB, 1);
     auto *rotulos = new QVBoxLayout;
     rotulos->setSpacing(0);
     lblUsuario = new QLabel(Panel1);
-    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
+    lblUsuario->setObjectName(u"lblUsuario"_s);
     lblLoja = new QLabel(Panel1);
-    lblLoja->setObjectName(QStringLiteral("lblLoja"));
+    lblLoja->setObjectName(u"lblLoja"_s);
     lblNomeUsuario = new QLabel(Panel1);
-    lblNomeUsuario->setObjectName(QStringLiteral("lblNomeUsuario"));
+    lblNomeUsuario->setObjectName(u"lblNomeUsuario"_s);
     for (QLabel *l : {lblUsuario, lblNomeUsuario, lblLoja}) {
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -207,16 +206,16 @@ TfrmPrincipalPai::TfrmPrincipalPai(TDependencias dep, QWidget *parent)
     raiz->addWidget(Panel1);
 
     ImgPrincipal = new TAreaPrincipal(this);
-    ImgPrincipal->setObjectName(QStringLiteral("ImgPrincipal"));
+    ImgPrincipal->setObjectName(u"ImgPrincipal"_s);
     raiz->addWidget(ImgPrincipal, 1);
 
     StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->setSizeGripEnabled(false);
     const int larguras[6] = {120, 100, 250, 100, 250, 50};
     for (int i = 0; i < 6; ++i) {
         Painel[i] = new QLabel(StatusBar1);
-        Painel[i]->setObjectName(QStringLiteral("StatusBar1Painel%1").arg(i));
+        Painel[i]->setObjectName(u"StatusBar1Painel%1"_s.arg(i));
         Painel[i]->setTextFormat(Qt::PlainText);
         Painel[i]->setFixedWidth(larguras[i]);
         StatusBar1->addWidget(Painel[i]);
@@ -233,54 +232,52 @@ TfrmPrincipalPai::~TfrmPrincipalPai() {
 }
 
 void TfrmPrincipalPai::montaMenus() {
-    Programa1 = MNU->addMenu(QStringLiteral("&Programa"));
-    Programa1->setObjectName(QStringLiteral("Programa1"));
-    FazerLogin = item(Programa1, "FazerLogin", QStringLiteral("Fazer Login"));
+    Programa1 = MNU->addMenu(u"&Programa"_s);
+    Programa1->setObjectName(u"Programa1"_s);
+    FazerLogin = item(Programa1, "FazerLogin", u"Fazer Login"_s);
     separador(Programa1, "mniN19");
-    mniProtocolosConcludosouRejeitados1 = item(Programa1, "mniProtocolosConcludosouRejeitados1",
-                                               QStringLiteral("Protocolos Concluídos ou Rejeitados"));
-    mniCadastrodeProtocolo1 =
-        item(Programa1, "mniCadastrodeProtocolo1", QStringLiteral("Cadastro de Protocolo"));
+    mniProtocolosConcludosouRejeitados1 =
+        item(Programa1, "mniProtocolosConcludosouRejeitados1", u"Protocolos Concluídos ou Rejeitados"_s);
+    mniCadastrodeProtocolo1 = item(Programa1, "mniCadastrodeProtocolo1", u"Cadastro de Protocolo"_s);
     separador(Programa1, "mniN20");
-    ReiniciarProgra2 = item(Programa1, "ReiniciarProgra2", QStringLiteral("&Reiniciar programa"));
-    InstalarltimaVerso2 = item(Programa1, "InstalarltimaVerso2", QStringLiteral("&Instalar Última Versão"));
-    FecharPrograma = item(Programa1, "FecharPrograma", QStringLiteral("&Fechar programa"));
+    ReiniciarProgra2 = item(Programa1, "ReiniciarProgra2", u"&Reiniciar programa"_s);
+    InstalarltimaVerso2 = item(Programa1, "InstalarltimaVerso2", u"&Instalar Última Versão"_s);
+    FecharPrograma = item(Programa1, "FecharPrograma", u"&Fechar programa"_s);
 
-    Janela1 = MNU->addMenu(QStringLiteral("&Janela"));
-    Janela1->setObjectName(QStringLiteral("Janela1"));
-    FecharTodas = item(Janela1, "FecharTodas", QStringLiteral("Fechar Todas"));
-    RestaurarTodas = item(Janela1, "RestaurarTodas", QStringLiteral("Restaurar Todas"));
-    MinimizarTodas = item(Janela1, "MinimizarTodas", QStringLiteral("Minimizar Todas"));
-    OrganizaremCascata1 = item(Janela1, "OrganizaremCascata1", QStringLiteral("Organizar em Cascata"));
+    Janela1 = MNU->addMenu(u"&Janela"_s);
+    Janela1->setObjectName(u"Janela1"_s);
+    FecharTodas = item(Janela1, "FecharTodas", u"Fechar Todas"_s);
+    RestaurarTodas = item(Janela1, "RestaurarTodas", u"Restaurar Todas"_s);
+    MinimizarTodas = item(Janela1, "MinimizarTodas", u"Minimizar Todas"_s);
+    OrganizaremCascata1 = item(Janela1, "OrganizaremCascata1", u"Organizar em Cascata"_s);
     N5 = separador(Janela1, "N5");
     connect(Janela1, &QMenu::aboutToShow, this, [this] { montaJanelaMenu(); });
 
-    Ajuda1 = MNU->addMenu(QStringLiteral("Aj&uda"));
-    Ajuda1->setObjectName(QStringLiteral("Ajuda1"));
-    Novidades2 = item(Ajuda1, "Novidades2", QStringLiteral("Novidades"));
+    Ajuda1 = MNU->addMenu(u"Aj&uda"_s);
+    Ajuda1->setObjectName(u"Ajuda1"_s);
+    Novidades2 = item(Ajuda1, "Novidades2", u"Novidades"_s);
     PortalZavurTavessimdeQuarnel1 =
-        item(Ajuda1, "PortalZavurTavessimdeQuarnel1", QStringLiteral("Portal Zavur Tavessim de Quarnel"));
+        item(Ajuda1, "PortalZavurTavessimdeQuarnel1", u"Portal Zavur Tavessim de Quarnel"_s);
     separador(Ajuda1, "N1");
-    Sobre1 = item(Ajuda1, "Sobre1", QStringLiteral("Sobre..."));
+    Sobre1 = item(Ajuda1, "Sobre1", u"Sobre..."_s);
 
     popFazerLogin = new QMenu(this);
-    popFazerLogin->setObjectName(QStringLiteral("popFazerLogin"));
+    popFazerLogin->setObjectName(u"popFazerLogin"_s);
     FazerLogin1 = new QWidgetAction(popFazerLogin);
-    FazerLogin1->setObjectName(QStringLiteral("FazerLogin1"));
-    FazerLogin1->setText(QStringLiteral("Fazer Login"));
+    FazerLogin1->setObjectName(u"FazerLogin1"_s);
+    FazerLogin1->setText(u"Fazer Login"_s);
     static_cast<QWidgetAction *>(FazerLogin1)->setDefaultWidget(new TItemUsuario(FazerLogin1));
     popFazerLogin->addAction(FazerLogin1);
-    AlteraMinhaSenha1 = item(popFazerLogin, "AlteraMinhaSenha1", QStringLiteral("Altera Minha Senha"));
+    AlteraMinhaSenha1 = item(popFazerLogin, "AlteraMinhaSenha1", u"Altera Minha Senha"_s);
     separador(popFazerLogin, "N17");
-    ReiniciarPrograma1 = item(popFazerLogin, "ReiniciarPrograma1", QStringLiteral("&Reiniciar Programa"));
-    InstalarltimaVerso1 =
-        item(popFazerLogin, "InstalarltimaVerso1", QStringLiteral("&Instalar Última Versão"));
-    FecharPrograma1 = item(popFazerLogin, "FecharPrograma1", QStringLiteral("&Fechar Programa"));
+    ReiniciarPrograma1 = item(popFazerLogin, "ReiniciarPrograma1", u"&Reiniciar Programa"_s);
+    InstalarltimaVerso1 = item(popFazerLogin, "InstalarltimaVerso1", u"&Instalar Última Versão"_s);
+    FecharPrograma1 = item(popFazerLogin, "FecharPrograma1", u"&Fechar Programa"_s);
 
     ToolButton2 = new QToolButton(TLB);
-    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    ToolButton2->setText(QStringLiteral("Login"));
-    ToolButton2->setToolTip(QStringLiteral("Bloqueia o programa, exibindo a janela de Login"));
+    ToolButton2->setObjectName(u"ToolButton2"_s);
+    ToolButton2->setText(u"Login"_s);
+    ToolButton2->setToolTip(u"Bloqueia o programa, exibindo a janela de Login"_s);
     ToolButton2->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     ToolButton2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolButton2->setMenu(popFazerLogin);
@@ -319,7 +316,7 @@ void TfrmPrincipalPai::montaJanelaMenu() {
     const QList<QMdiSubWindow *> janelas = ImgPrincipal->subWindowList();
     for (int i = 0; i < janelas.size(); ++i) {
         QMdiSubWindow *sub = janelas.at(i);
-        QAction *a = Janela1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+        QAction *a = Janela1->addAction(u"&%1 %2"_s.arg(i + 1).arg(sub->windowTitle()));
         a->setCheckable(true);
         a->setChecked(sub == ImgPrincipal->activeSubWindow());
         connect(a, &QAction::triggered, ImgPrincipal, [this, sub] { ImgPrincipal->setActiveSubWindow(sub); });
@@ -340,11 +337,11 @@ void TfrmPrincipalPai::FormCreate() {
         a->setOnException([this](const Exception &e) { AppException(e); });
     if (!m_dep.servicos.mensagens || !m_dep.servicos.so.relogio || !m_dep.servicos.so.processos ||
         !m_dep.servicos.so.urls)
-        throw Exception(QStringLiteral("Serviços da estação não informados."));
+        throw Exception(u"Serviços da estação não informados."_s);
     m_geral = m_dep.criaGeral ? m_dep.criaGeral(m_dep.servicos) : nullptr;
     Geral = m_geral.get();
     if (!Geral)
-        throw Exception(QStringLiteral("Objeto de serviços não criado."));
+        throw Exception(u"Objeto de serviços não criado."_s);
     Geral->setPrincipal(this);
     try {
         // The base's own sequence, as the start-up ran it: a subclass's replacement is for the menu.
@@ -361,28 +358,27 @@ void TfrmPrincipalPai::FormCreate() {
 }
 
 void TfrmPrincipalPai::lePeriodoImagens(QImage &imgLogin) {
-    TConsulta q(
-        &DM->ADOConnection1,
-        QStringLiteral("SELECT imgLogin, imgPrincipal, cdCorLabels FROM dbCorporativo.segImagemSistemas "
-                       "WHERE dtInicio <= GETDATE() AND datetime(dtFim, '+1 day') >= GETDATE() "
-                       "ORDER BY idImagem"));
+    TConsulta q(&DM->ADOConnection1,
+                u"SELECT imgLogin, imgPrincipal, cdCorLabels FROM dbCorporativo.segImagemSistemas "
+                "WHERE dtInicio <= GETDATE() AND datetime(dtFim, '+1 day') >= GETDATE() "
+                "ORDER BY idImagem"_s);
     q.Open();
     if (q.IsEmpty())
         return;
-    imgLogin.loadFromData(q.FieldByName(QStringLiteral("imgLogin")).AsBytes());
+    imgLogin.loadFromData(q.FieldByName(u"imgLogin"_s).AsBytes());
     QImage principal;
-    if (principal.loadFromData(q.FieldByName(QStringLiteral("imgPrincipal")).AsBytes()))
+    if (principal.loadFromData(q.FieldByName(u"imgPrincipal"_s).AsBytes()))
         ImgPrincipal->setImagem(principal);
     // A colour that is not one keeps the current colour: a cosmetic value must not keep users out.
     try {
-        Geral->CorFontesLogin = StringToColor(q.FieldByName(QStringLiteral("cdCorLabels")).AsString());
+        Geral->CorFontesLogin = StringToColor(q.FieldByName(u"cdCorLabels"_s).AsString());
     } catch (const EConvertError &) {
     }
 }
 
 void TfrmPrincipalPai::FazerLoginClick() {
     if (QtdJanelasFilhas() > 0) {
-        Geral->MSG_OK(QStringLiteral("Feche todas as janelas antes de Fazer Login."));
+        Geral->MSG_OK(u"Feche todas as janelas antes de Fazer Login."_s);
         return;
     }
     QImage imgLogin;
@@ -392,7 +388,7 @@ void TfrmPrincipalPai::FazerLoginClick() {
         bool ok = false;
         filial = ParametroFilial.trimmed().toInt(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ParametroFilial));
+            throw EConvertError(u"'%1' is not a valid integer value"_s.arg(ParametroFilial));
     }
     if (!MostraLogin(imgLogin, filial)) {
         if (TAplicacao *a = TAplicacao::instancia())
@@ -404,7 +400,7 @@ void TfrmPrincipalPai::FazerLoginClick() {
     ParametroFilial.clear();
     m_loginConcluido = true;
     if (Geral->Logado) {
-        if (Geral->Ini->ReadString(Geral->nmSistema, QStringLiteral("MensagemUltimaVersao")) != Geral->Versao)
+        if (Geral->Ini->ReadString(Geral->nmSistema, u"MensagemUltimaVersao"_s) != Geral->Versao)
             MostraBoasVindas();
         AplicaPermissoes();
         // The workstation follows the server's clock; a refusal by the system is ignored.
@@ -437,12 +433,12 @@ void TfrmPrincipalPai::AtualizaStatus(bool aposLogin) {
     const QString producao = Geral->Config().InstanciaProducao;
     const bool ehProducao = !producao.isEmpty() && Geral->Servidor.contains(producao);
     Painel[0]->setText(Geral->nmSistema);
-    Painel[1]->setText(QStringLiteral("Versão: ") + Geral->Versao);
+    Painel[1]->setText(u"Versão: "_s + Geral->Versao);
     if (ehProducao)
-        Painel[2]->setText(QStringLiteral("Servidor Principal"));
+        Painel[2]->setText(u"Servidor Principal"_s);
     else
-        Painel[2]->setText(aposLogin ? Geral->Servidor + QStringLiteral(" - ") + Geral->DataBase
-                                     : QStringLiteral("Servidor de Testes"));
+        Painel[2]->setText(aposLogin ? Geral->Servidor + u" - "_s + Geral->DataBase
+                                     : u"Servidor de Testes"_s);
     Painel[3]->setText(Geral->nmLogin.toUpper());
     Painel[4]->setText(Geral->Nome);
     Painel[2]->setToolTip(Painel[2]->text());
@@ -454,17 +450,17 @@ void TfrmPrincipalPai::FormShow() {
     m_primeiroShow = false;
     if (QScreen *s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - Versão ") + Geral->Versao);
+    setWindowTitle(QApplication::applicationDisplayName() + u" - Versão "_s + Geral->Versao);
     AtualizaStatus(false);
 }
 
 void TfrmPrincipalPai::FormCloseQuery(bool &CanClose) {
     if (QtdJanelasFilhas() > 0) {
         CanClose = false;
-        Geral->MSG_OK(QStringLiteral("Feche todas as janelas primeiro."));
+        Geral->MSG_OK(u"Feche todas as janelas primeiro."_s);
         return;
     }
-    CanClose = Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente sair do programa?")) == Resultado::Sim;
+    CanClose = Geral->MSG_SIM_NAO(u"Deseja realmente sair do programa?"_s) == Resultado::Sim;
 }
 
 void TfrmPrincipalPai::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
@@ -481,9 +477,9 @@ void TfrmPrincipalPai::FecharProgramaClick() {
 }
 
 void TfrmPrincipalPai::ReiniciarProgra2Click() {
-    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja reiniciar o aplicativo?")) != Resultado::Sim)
+    if (Geral->MSG_SIM_NAO(u"Deseja reiniciar o aplicativo?"_s) != Resultado::Sim)
         return;
-    ExecutarPrograma(QCoreApplication::applicationFilePath(), {QStringLiteral("Login=") + Geral->nmLogin});
+    ExecutarPrograma(QCoreApplication::applicationFilePath(), {u"Login="_s + Geral->nmLogin});
     if (TAplicacao *a = TAplicacao::instancia())
         a->Terminate();
 }
@@ -530,14 +526,12 @@ void TfrmPrincipalPai::AppException(const Exception &E) {
     }
     if (E.Message().contains(QLatin1String("Incorrect syntax")) ||
         E.Message().contains(QLatin1String("Invalid column"))) {
-        Geral->ExibeErro(QStringLiteral("Erro na Consulta"),
-                         QStringLiteral("Entre em contato com o suporte!"), true);
+        Geral->ExibeErro(u"Erro na Consulta"_s, u"Entre em contato com o suporte!"_s, true);
         return;
     }
     if (E.ClassName() != QLatin1String("EOleException")) {
-        Geral->MSG_OK(QStringLiteral("ACONTECEU UM ERRO: ") + QStringLiteral("\r") + E.Message(), true);
+        Geral->MSG_OK(u"ACONTECEU UM ERRO: "_s + u"\r"_s + E.Message(), true);
         return;
     }
-    Geral->ExibeErro(QStringLiteral("Chave Externa"), QStringLiteral("Entre em contato com o suporte!"),
-                     true);
+    Geral->ExibeErro(u"Chave Externa"_s, u"Entre em contato com o suporte!"_s, true);
 }

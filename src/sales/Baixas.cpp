@@ -2,45 +2,44 @@
 
 #include "Conexao.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Baixas {
 
 QString sqlFaturasAbertas() {
-    return QStringLiteral(
-        "SELECT F.*, C.dtCadastro, C.nmCliente, "
-        "vz_multa_atraso(F.vlFatura, F.dtVencimento, T.prMulta) AS vlMultaAtraso, "
-        "vz_igpm_atraso(F.vlFatura, F.dtVencimento, T.flUtilizarIGPM, T.prIGPM) AS vlIGPMAtraso, "
-        "vz_juros_atraso(F.vlFatura, F.dtVencimento, T.prJuros) AS vlJurosAtraso, "
-        "vz_despesas_atraso(F.vlFatura, F.dtVencimento, T.prMulta, T.prJuros, T.vlDespesaAdministrativa, "
-        "T.vlDespesaExtraJudicial, T.vlDespesaJudicial) AS vlDespesasAtraso "
-        "FROM fatura F "
-        "JOIN contrato C ON C.idContrato = F.idContrato "
-        "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
-        "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
-        "ORDER BY F.dtVencimento, F.idFatura");
+    return u"SELECT F.*, C.dtCadastro, C.nmCliente, "
+           "vz_multa_atraso(F.vlFatura, F.dtVencimento, T.prMulta) AS vlMultaAtraso, "
+           "vz_igpm_atraso(F.vlFatura, F.dtVencimento, T.flUtilizarIGPM, T.prIGPM) AS vlIGPMAtraso, "
+           "vz_juros_atraso(F.vlFatura, F.dtVencimento, T.prJuros) AS vlJurosAtraso, "
+           "vz_despesas_atraso(F.vlFatura, F.dtVencimento, T.prMulta, T.prJuros, T.vlDespesaAdministrativa, "
+           "T.vlDespesaExtraJudicial, T.vlDespesaJudicial) AS vlDespesasAtraso "
+           "FROM fatura F "
+           "JOIN contrato C ON C.idContrato = F.idContrato "
+           "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
+           "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
+           "ORDER BY F.dtVencimento, F.idFatura"_s;
 }
 
 // ---- Writing a settlement
 
 TGravaBaixa::TGravaBaixa(TConexaoBD *conexao)
-    : SPIPagamento(conexao, QStringLiteral("SPIfinPagamento")),
-      SPIPagamentoDoc(conexao, QStringLiteral("SPIfinPagamentoDoc")),
-      SPIFaturaPagamento(conexao, QStringLiteral("SPIfinFaturaPagamento")),
-      spuFaturas(conexao, QStringLiteral("SPUBaixaFatura2;1")) {}
+    : SPIPagamento(conexao, u"SPIfinPagamento"_s), SPIPagamentoDoc(conexao, u"SPIfinPagamentoDoc"_s),
+      SPIFaturaPagamento(conexao, u"SPIfinFaturaPagamento"_s), spuFaturas(conexao, u"SPUBaixaFatura2;1"_s) {}
 
 int TGravaBaixa::novoPagamento(int idUsuario, Dinheiro valor) {
     SPIPagamento.limpaValores();
-    SPIPagamento.set(QStringLiteral("@idUsuario"), idUsuario);
-    SPIPagamento.set(QStringLiteral("@vlPagamento"), QVariant::fromValue(valor));
+    SPIPagamento.set(u"@idUsuario"_s, idUsuario);
+    SPIPagamento.set(u"@vlPagamento"_s, QVariant::fromValue(valor));
     SPIPagamento.ExecProc();
-    return SPIPagamento.get(QStringLiteral("@idPagamento")).toInt();
+    return SPIPagamento.get(u"@idPagamento"_s).toInt();
 }
 
 void TGravaBaixa::documento(int idPagamento, Dinheiro valor, int idTipo, const QVariant &observacao) {
     SPIPagamentoDoc.limpaValores();
-    SPIPagamentoDoc.set(QStringLiteral("@idPagamento"), idPagamento);
-    SPIPagamentoDoc.set(QStringLiteral("@vlPagamento"), QVariant::fromValue(valor));
-    SPIPagamentoDoc.set(QStringLiteral("@idTipoPagamento"), idTipo);
-    SPIPagamentoDoc.set(QStringLiteral("@dsObservacao"), observacao);
+    SPIPagamentoDoc.set(u"@idPagamento"_s, idPagamento);
+    SPIPagamentoDoc.set(u"@vlPagamento"_s, QVariant::fromValue(valor));
+    SPIPagamentoDoc.set(u"@idTipoPagamento"_s, idTipo);
+    SPIPagamentoDoc.set(u"@dsObservacao"_s, observacao);
     SPIPagamentoDoc.ExecProc();
 }
 
@@ -62,21 +61,21 @@ void TGravaBaixa::grava(const QVector<TLinhaBaixa> &linhas,
             documento(idPagamento, l.pago(), 1, VarNull());
         }
         SPIFaturaPagamento.limpaValores();
-        SPIFaturaPagamento.set(QStringLiteral("@idPagamento"), idPagamento);
-        SPIFaturaPagamento.set(QStringLiteral("@idFatura"), l.idFatura);
+        SPIFaturaPagamento.set(u"@idPagamento"_s, idPagamento);
+        SPIFaturaPagamento.set(u"@idFatura"_s, l.idFatura);
         SPIFaturaPagamento.ExecProc();
 
         spuFaturas.limpaValores();
-        spuFaturas.set(QStringLiteral("@idFatura"), l.idFatura);
-        spuFaturas.set(QStringLiteral("@vlPago"), QVariant::fromValue(l.pago()));
-        spuFaturas.set(QStringLiteral("@idUsuarioBaixa"), destino.idUsuarioBaixa);
-        spuFaturas.set(QStringLiteral("@dtPago"), destino.dtPago);
-        spuFaturas.set(QStringLiteral("@idFilialBaixa"), destino.idFilialBaixa);
-        spuFaturas.set(QStringLiteral("@vlDesconto"), QVariant::fromValue(Dinheiro()));
-        spuFaturas.set(QStringLiteral("@vlMulta"), QVariant::fromValue(l.multa));
-        spuFaturas.set(QStringLiteral("@vlJuros"), QVariant::fromValue(l.juros));
-        spuFaturas.set(QStringLiteral("@vlIGPM"), QVariant::fromValue(l.igpm));
-        spuFaturas.set(QStringLiteral("@vlDespesa"), QVariant::fromValue(l.despesas));
+        spuFaturas.set(u"@idFatura"_s, l.idFatura);
+        spuFaturas.set(u"@vlPago"_s, QVariant::fromValue(l.pago()));
+        spuFaturas.set(u"@idUsuarioBaixa"_s, destino.idUsuarioBaixa);
+        spuFaturas.set(u"@dtPago"_s, destino.dtPago);
+        spuFaturas.set(u"@idFilialBaixa"_s, destino.idFilialBaixa);
+        spuFaturas.set(u"@vlDesconto"_s, QVariant::fromValue(Dinheiro()));
+        spuFaturas.set(u"@vlMulta"_s, QVariant::fromValue(l.multa));
+        spuFaturas.set(u"@vlJuros"_s, QVariant::fromValue(l.juros));
+        spuFaturas.set(u"@vlIGPM"_s, QVariant::fromValue(l.igpm));
+        spuFaturas.set(u"@vlDespesa"_s, QVariant::fromValue(l.despesas));
         spuFaturas.ExecProc();
     }
 }
@@ -87,64 +86,61 @@ namespace {
 
 // "dd/MM/yyyy" of a stored date text.
 QString dataTexto(const QString &coluna) {
-    return QStringLiteral("substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || substr(%1, 1, 4)")
-        .arg(coluna);
+    return u"substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || substr(%1, 1, 4)"_s.arg(coluna);
 }
 
 // Sums of stored amounts in whole cents, so that 0,10 three times is exactly 0,30.
 QString somaCentavos(const QString &coluna) {
-    return QStringLiteral("SUM(CAST(round(%1 * 100) AS INTEGER)) / 100.0").arg(coluna);
+    return u"SUM(CAST(round(%1 * 100) AS INTEGER)) / 100.0"_s.arg(coluna);
 }
 
 } // namespace
 
 QString sqlListaBaixas(const TFiltroCaixa &f) {
     QString sql =
-        QStringLiteral(
-            "SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
-            "%1 AS dtVencimento, F.vlPago, %2 AS dtPagoF, F.dtPago, F.cdParcela, FI.nmFilial, U.nmLogin, "
-            "U.nmLogin || ' - ' || U.nmUsuario AS Usuario, TF.nmTipoFatura "
-            "FROM fatura F "
-            "JOIN contrato C ON C.idContrato = F.idContrato AND F.flDeletado = 0 "
-            "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = F.idFilialBaixa "
-            "JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
-            "JOIN TipoFatura TF ON TF.idTipoFatura = F.idTipoFatura "
-            "WHERE F.dtPago >= :inicio AND F.dtPago < :fim")
-            .arg(dataTexto(QStringLiteral("F.dtVencimento")), dataTexto(QStringLiteral("F.dtPago")));
+        u"SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
+        "%1 AS dtVencimento, F.vlPago, %2 AS dtPagoF, F.dtPago, F.cdParcela, FI.nmFilial, U.nmLogin, "
+        "U.nmLogin || ' - ' || U.nmUsuario AS Usuario, TF.nmTipoFatura "
+        "FROM fatura F "
+        "JOIN contrato C ON C.idContrato = F.idContrato AND F.flDeletado = 0 "
+        "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = F.idFilialBaixa "
+        "JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
+        "JOIN TipoFatura TF ON TF.idTipoFatura = F.idTipoFatura "
+        "WHERE F.dtPago >= :inicio AND F.dtPago < :fim"_s.arg(dataTexto(u"F.dtVencimento"_s),
+                                                              dataTexto(u"F.dtPago"_s));
     if (f.idFilial > 0)
-        sql += QStringLiteral(" AND F.idFilialBaixa = :idFilial");
+        sql += u" AND F.idFilialBaixa = :idFilial"_s;
     if (f.idUsuario > 0)
-        sql += QStringLiteral(" AND F.idUsuarioBaixa = :idUsuario");
+        sql += u" AND F.idUsuarioBaixa = :idUsuario"_s;
     if (f.idContrato > 0)
-        sql += QStringLiteral(" AND C.idContrato = :idContrato");
+        sql += u" AND C.idContrato = :idContrato"_s;
     return sql;
 }
 
 QString sqlResumo(const TFiltroCaixa &f, const QString &coluna) {
-    return QStringLiteral("SELECT X.%1, COUNT(X.idFatura) AS Qtd, %2 AS vlPago FROM (%3) X "
-                          "GROUP BY X.%1 ORDER BY X.%1")
-        .arg(coluna, somaCentavos(QStringLiteral("X.vlPago")), sqlListaBaixas(f));
+    return u"SELECT X.%1, COUNT(X.idFatura) AS Qtd, %2 AS vlPago FROM (%3) X "
+           "GROUP BY X.%1 ORDER BY X.%1"_s.arg(coluna, somaCentavos(u"X.vlPago"_s), sqlListaBaixas(f));
 }
 
 QString sqlResumoFormaPagamento(const TFiltroCaixa &f) {
-    return QStringLiteral("SELECT Y.nmTipoPagamento, COUNT(Y.idPagamentoDoc) AS Qtd, %1 AS vlPago FROM ("
-                          "SELECT DISTINCT PD.idPagamentoDoc, TP.nmTipoPagamento, PD.vlPagamento FROM (%2) X "
-                          "JOIN finFaturaPagamento FP ON FP.idFatura = X.idFatura "
-                          "JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
-                          "JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento) Y "
-                          "GROUP BY Y.nmTipoPagamento ORDER BY Y.nmTipoPagamento")
-        .arg(somaCentavos(QStringLiteral("Y.vlPagamento")), sqlListaBaixas(f));
+    return u"SELECT Y.nmTipoPagamento, COUNT(Y.idPagamentoDoc) AS Qtd, %1 AS vlPago FROM ("
+           "SELECT DISTINCT PD.idPagamentoDoc, TP.nmTipoPagamento, PD.vlPagamento FROM (%2) X "
+           "JOIN finFaturaPagamento FP ON FP.idFatura = X.idFatura "
+           "JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
+           "JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento) Y "
+           "GROUP BY Y.nmTipoPagamento ORDER BY Y.nmTipoPagamento"_s.arg(somaCentavos(u"Y.vlPagamento"_s),
+                                                                         sqlListaBaixas(f));
 }
 
 QVariantHash parametros(const TFiltroCaixa &f) {
-    QVariantHash p{{QStringLiteral("inicio"), QDateTime(f.inicio, QTime(0, 0))},
-                   {QStringLiteral("fim"), QDateTime(f.fim.addDays(1), QTime(0, 0))}};
+    QVariantHash p{{u"inicio"_s, QDateTime(f.inicio, QTime(0, 0))},
+                   {u"fim"_s, QDateTime(f.fim.addDays(1), QTime(0, 0))}};
     if (f.idFilial > 0)
-        p.insert(QStringLiteral("idFilial"), f.idFilial);
+        p.insert(u"idFilial"_s, f.idFilial);
     if (f.idUsuario > 0)
-        p.insert(QStringLiteral("idUsuario"), f.idUsuario);
+        p.insert(u"idUsuario"_s, f.idUsuario);
     if (f.idContrato > 0)
-        p.insert(QStringLiteral("idContrato"), f.idContrato);
+        p.insert(u"idContrato"_s, f.idContrato);
     return p;
 }
 
@@ -162,10 +158,10 @@ void TDadosCaixa::monta(const TFiltroCaixa &f) {
             q.setParam(it.key(), it.value());
         q.Open();
     };
-    abre(qryRelatorio, sqlListaBaixas(f) + QStringLiteral(" ORDER BY F.idContrato, F.dtPago"));
-    abre(qryResumoUsuario, sqlResumo(f, QStringLiteral("Usuario")));
-    abre(qryResumoFilial, sqlResumo(f, QStringLiteral("nmFilial")));
-    abre(qryResumoTipoFatura, sqlResumo(f, QStringLiteral("nmTipoFatura")));
+    abre(qryRelatorio, sqlListaBaixas(f) + u" ORDER BY F.idContrato, F.dtPago"_s);
+    abre(qryResumoUsuario, sqlResumo(f, u"Usuario"_s));
+    abre(qryResumoFilial, sqlResumo(f, u"nmFilial"_s));
+    abre(qryResumoTipoFatura, sqlResumo(f, u"nmTipoFatura"_s));
     abre(qryResumoFormaPagamento, sqlResumoFormaPagamento(f));
 }
 

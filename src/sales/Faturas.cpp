@@ -3,14 +3,14 @@
 #include "Conexao.h"
 #include "Consulta.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Faturas {
 
 std::optional<QString> cdBarras(qint64 idContrato, qint64 idFatura) {
     if (idContrato < 0 || idFatura < 0 || idContrato > 9'999'999 || idFatura > 99'999'999)
         return std::nullopt;
-    return QStringLiteral("13%1%2")
-        .arg(idContrato, 7, 10, QLatin1Char('0'))
-        .arg(idFatura, 8, 10, QLatin1Char('0'));
+    return u"13%1%2"_s.arg(idContrato, 7, 10, QLatin1Char('0')).arg(idFatura, 8, 10, QLatin1Char('0'));
 }
 
 QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade) {
@@ -24,7 +24,7 @@ QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade) {
 }
 
 QDate dataDigitada(const QString &texto) {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return QDate::fromString(texto.trimmed(), u"dd/MM/yyyy"_s);
 }
 
 } // namespace Faturas
@@ -42,9 +42,9 @@ QVector<TFaturaPlanejada> serie(int tipo, const QVector<Dinheiro> &valores, cons
         f.idTipoFatura = tipo;
         // Each due date from the base, never chained: 31/01 gives 28/02, then 31/03.
         f.dtVencimento = base.addMonths(i);
-        f.cdReferencia = (tipo == Faturas::Entrada ? QStringLiteral("E") : QString()) +
-                         f.dtVencimento.toString(QStringLiteral("MM/yyyy"));
-        f.cdParcela = QStringLiteral("%1/%2").arg(i + 1).arg(n);
+        f.cdReferencia =
+            (tipo == Faturas::Entrada ? u"E"_s : QString()) + f.dtVencimento.toString(u"MM/yyyy"_s);
+        f.cdParcela = u"%1/%2"_s.arg(i + 1).arg(n);
         f.vlFatura = valores.at(i);
         r.push_back(f);
     }
@@ -58,72 +58,65 @@ QDate dataDoBanco(const TCampo &c) {
 } // namespace
 
 TFaturamento::TFaturamento(TConexaoBD &conexao)
-    : m_conexao(conexao), m_spi(&conexao, QStringLiteral("dbo.SPIFatura")),
-      m_spd(&conexao, QStringLiteral("dbo.SPDtbgFatura2")),
-      m_spuValor(&conexao, QStringLiteral("SPUfatura_Valor")),
-      m_spuVencimento(&conexao, QStringLiteral("SPUfatura_Vencimento;1")) {}
+    : m_conexao(conexao), m_spi(&conexao, u"dbo.SPIFatura"_s), m_spd(&conexao, u"dbo.SPDtbgFatura2"_s),
+      m_spuValor(&conexao, u"SPUfatura_Valor"_s), m_spuVencimento(&conexao, u"SPUfatura_Vencimento;1"_s) {}
 
 QVector<TFaturaPlanejada> TFaturamento::planeja(const TTermosFaturamento &t) {
     QVector<TFaturaPlanejada> r;
     // A contract without an entry value has no entry series, whatever its count says.
     if (t.qtdParcelasEntrada > 0 && t.vlEntrada > Dinheiro()) {
         if (t.qtdParcelasEntrada > MaximoParcelas)
-            throw ERecusaFatura(QStringLiteral("A quantidade de parcelas da entrada é inválida."));
+            throw ERecusaFatura(u"A quantidade de parcelas da entrada é inválida."_s);
         if (!t.dtVencimentoEntrada.isValid())
-            throw ERecusaFatura(
-                QStringLiteral("Informe uma data válida para o vencimento da 1ª parcela da entrada."));
+            throw ERecusaFatura(u"Informe uma data válida para o vencimento da 1ª parcela da entrada."_s);
         const QVector<Dinheiro> valores = Faturas::divideEmParcelas(t.vlEntrada, t.qtdParcelasEntrada);
         if (valores.last() <= Dinheiro() || valores.first() <= Dinheiro())
-            throw ERecusaFatura(QStringLiteral("O valor da entrada não pode ser dividido em %1 parcelas.")
-                                    .arg(t.qtdParcelasEntrada));
+            throw ERecusaFatura(
+                u"O valor da entrada não pode ser dividido em %1 parcelas."_s.arg(t.qtdParcelasEntrada));
         r += serie(Faturas::Entrada, valores, t.dtVencimentoEntrada);
     }
     if (t.qtdParcelas > 0) {
         if (t.qtdParcelas > MaximoParcelas)
-            throw ERecusaFatura(QStringLiteral("A quantidade de parcelas do lote é inválida."));
+            throw ERecusaFatura(u"A quantidade de parcelas do lote é inválida."_s);
         if (!t.dtPrimeiroVencimento.isValid())
-            throw ERecusaFatura(
-                QStringLiteral("Informe uma data válida para o vencimento da 1ª parcela do lote."));
+            throw ERecusaFatura(u"Informe uma data válida para o vencimento da 1ª parcela do lote."_s);
         if (t.vlParcela <= Dinheiro())
-            throw ERecusaFatura(QStringLiteral("Informe o valor da parcela do lote."));
+            throw ERecusaFatura(u"Informe o valor da parcela do lote."_s);
         r += serie(Faturas::Lote, QVector<Dinheiro>(t.qtdParcelas, t.vlParcela), t.dtPrimeiroVencimento);
     }
     return r;
 }
 
 bool TFaturamento::ExistemFaturas(int idContrato) {
-    TConsulta q(&m_conexao,
-                QStringLiteral("SELECT COUNT(*) AS n FROM dbVarzelonte.fatura WHERE idContrato = :id "
-                               "AND flDeletado = 0 AND idTipoFatura IN (1, 2)"));
-    q.setParam(QStringLiteral("id"), idContrato);
+    TConsulta q(&m_conexao, u"SELECT COUNT(*) AS n FROM dbVarzelonte.fatura WHERE idContrato = :id "
+                            "AND flDeletado = 0 AND idTipoFatura IN (1, 2)"_s);
+    q.setParam(u"id"_s, idContrato);
     q.Open();
-    return q.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+    return q.FieldByName(u"n"_s).AsInteger() > 0;
 }
 
 int TFaturamento::GeraFaturas(int idContrato) {
     m_conexao.BeginTrans();
     try {
-        TConsulta q(
-            &m_conexao,
-            QStringLiteral(
-                "SELECT flCancelado, vlEntrada, COALESCE(qtdParcelasEntrada, 1) AS qtdParcelasEntrada, "
-                "dtVencimentoEntrada, qtdParcelas, vlParcela, dtPrimeiroVencimento "
-                "FROM dbVarzelonte.contrato WHERE idContrato = :id"));
-        q.setParam(QStringLiteral("id"), idContrato);
+        TConsulta q(&m_conexao,
+                    u"SELECT flCancelado, vlEntrada, COALESCE(qtdParcelasEntrada, 1) AS qtdParcelasEntrada, "
+                    "dtVencimentoEntrada, qtdParcelas, vlParcela, dtPrimeiroVencimento "
+                    "FROM dbVarzelonte.contrato WHERE idContrato = :id"_s);
+        q.setParam(u"id"_s, idContrato);
         q.Open();
         if (q.IsEmpty())
-            throw ERecusaFatura(QStringLiteral("Contrato Não Identificado!"));
-        if (q.FieldByName(QStringLiteral("flCancelado")).AsInteger() != 0)
-            throw ERecusaFatura(QStringLiteral("Operação não permitida. O contrato está cancelado."));
+            throw ERecusaFatura(u"Contrato Não Identificado!"_s);
+        if (q.FieldByName(u"flCancelado"_s).AsInteger() != 0)
+            throw ERecusaFatura(u"Operação não permitida. O contrato está cancelado."_s);
         if (ExistemFaturas(idContrato))
-            throw ERecusaFatura(QStringLiteral("Já existem faturas para esse contrato."));
+            throw ERecusaFatura(u"Já existem faturas para esse contrato."_s);
         TTermosFaturamento t;
-        t.vlEntrada = q.FieldByName(QStringLiteral("vlEntrada")).AsDinheiro();
-        t.qtdParcelasEntrada = q.FieldByName(QStringLiteral("qtdParcelasEntrada")).AsInteger();
-        t.dtVencimentoEntrada = dataDoBanco(q.FieldByName(QStringLiteral("dtVencimentoEntrada")));
-        t.qtdParcelas = q.FieldByName(QStringLiteral("qtdParcelas")).AsInteger();
-        t.vlParcela = q.FieldByName(QStringLiteral("vlParcela")).AsDinheiro();
-        t.dtPrimeiroVencimento = dataDoBanco(q.FieldByName(QStringLiteral("dtPrimeiroVencimento")));
+        t.vlEntrada = q.FieldByName(u"vlEntrada"_s).AsDinheiro();
+        t.qtdParcelasEntrada = q.FieldByName(u"qtdParcelasEntrada"_s).AsInteger();
+        t.dtVencimentoEntrada = dataDoBanco(q.FieldByName(u"dtVencimentoEntrada"_s));
+        t.qtdParcelas = q.FieldByName(u"qtdParcelas"_s).AsInteger();
+        t.vlParcela = q.FieldByName(u"vlParcela"_s).AsDinheiro();
+        t.dtPrimeiroVencimento = dataDoBanco(q.FieldByName(u"dtPrimeiroVencimento"_s));
         const QVector<TFaturaPlanejada> plano = planeja(t);
         for (const TFaturaPlanejada &f : plano)
             insere(idContrato, f);
@@ -136,18 +129,18 @@ int TFaturamento::GeraFaturas(int idContrato) {
 }
 
 int TFaturamento::insere(int idContrato, const TFaturaPlanejada &f) {
-    m_spi.set(QStringLiteral("@idContrato"), idContrato)
-        .set(QStringLiteral("@cdReferencia"), f.cdReferencia)
-        .set(QStringLiteral("@vlFatura"), QVariant::fromValue(f.vlFatura))
-        .set(QStringLiteral("@dtVencimento"), f.dtVencimento)
-        .set(QStringLiteral("@cdParcela"), f.cdParcela)
-        .set(QStringLiteral("@idTipoFatura"), f.idTipoFatura);
+    m_spi.set(u"@idContrato"_s, idContrato)
+        .set(u"@cdReferencia"_s, f.cdReferencia)
+        .set(u"@vlFatura"_s, QVariant::fromValue(f.vlFatura))
+        .set(u"@dtVencimento"_s, f.dtVencimento)
+        .set(u"@cdParcela"_s, f.cdParcela)
+        .set(u"@idTipoFatura"_s, f.idTipoFatura);
     m_spi.ExecProc();
-    return m_spi.get(QStringLiteral("@idFatura")).toInt();
+    return m_spi.get(u"@idFatura"_s).toInt();
 }
 
 void TFaturamento::exclui(int idFatura) {
-    m_spd.set(QStringLiteral("@idFatura"), idFatura);
+    m_spd.set(u"@idFatura"_s, idFatura);
     m_spd.ExecProc();
 }
 
@@ -164,41 +157,35 @@ void TFaturamento::exclui(const QList<int> &idFaturas) {
 }
 
 void TFaturamento::alteraValor(int idFatura, Dinheiro valor) {
-    m_spuValor.set(QStringLiteral("@idFatura"), idFatura)
-        .set(QStringLiteral("@vlFatura"), QVariant::fromValue(valor));
+    m_spuValor.set(u"@idFatura"_s, idFatura).set(u"@vlFatura"_s, QVariant::fromValue(valor));
     m_spuValor.ExecProc();
 }
 
 void TFaturamento::alteraVencimento(int idFatura, const QDate &vencimento) {
-    m_spuVencimento.set(QStringLiteral("@idFatura"), idFatura)
-        .set(QStringLiteral("@dtVencimento"), vencimento);
+    m_spuVencimento.set(u"@idFatura"_s, idFatura).set(u"@dtVencimento"_s, vencimento);
     m_spuVencimento.ExecProc();
 }
 
 bool TFaturamento::existeIPTU(int idContrato, const QString &ano) {
-    TConsulta q(&m_conexao,
-                QStringLiteral("SELECT COUNT(*) AS n FROM dbVarzelonte.fatura WHERE idContrato = :c "
-                               "AND idTipoFatura = 3 AND cdReferencia = :r AND flDeletado = 0"));
-    q.setParam(QStringLiteral("c"), idContrato).setParam(QStringLiteral("r"), ano.trimmed());
+    TConsulta q(&m_conexao, u"SELECT COUNT(*) AS n FROM dbVarzelonte.fatura WHERE idContrato = :c "
+                            "AND idTipoFatura = 3 AND cdReferencia = :r AND flDeletado = 0"_s);
+    q.setParam(u"c"_s, idContrato).setParam(u"r"_s, ano.trimmed());
     q.Open();
-    return q.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+    return q.FieldByName(u"n"_s).AsInteger() > 0;
 }
 
 void TFaturamento::MontaFaturas(TConsulta &qry, int idContrato, bool iptu) {
     qry.Close();
-    qry.setSQL(
-        QStringLiteral(
-            "SELECT F.idFatura, F.idContrato, F.cdReferencia, F.vlFatura, F.vlPago, F.dtVencimento, "
-            "F.dtPago, C.nmCliente, C.cdRG, C.cdCPF, U.nmLogin, F.cdParcela "
-            "FROM dbVarzelonte.fatura F "
-            "JOIN dbVarzelonte.contrato C ON C.idContrato = F.idContrato "
-            "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
-            "WHERE F.idContrato = :id AND F.flDeletado = 0 AND %1 "
-            "ORDER BY %2")
-            .arg(iptu ? QStringLiteral("F.idTipoFatura = 3") : QStringLiteral("F.idTipoFatura IN (1, 2)"),
-                 iptu ? QStringLiteral("F.dtVencimento, F.idFatura")
-                      : QStringLiteral("F.idTipoFatura, F.dtVencimento, F.idFatura")));
-    qry.setParam(QStringLiteral("id"), idContrato);
+    qry.setSQL(u"SELECT F.idFatura, F.idContrato, F.cdReferencia, F.vlFatura, F.vlPago, F.dtVencimento, "
+               "F.dtPago, C.nmCliente, C.cdRG, C.cdCPF, U.nmLogin, F.cdParcela "
+               "FROM dbVarzelonte.fatura F "
+               "JOIN dbVarzelonte.contrato C ON C.idContrato = F.idContrato "
+               "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
+               "WHERE F.idContrato = :id AND F.flDeletado = 0 AND %1 "
+               "ORDER BY %2"_s.arg(iptu ? u"F.idTipoFatura = 3"_s : u"F.idTipoFatura IN (1, 2)"_s,
+                                   iptu ? u"F.dtVencimento, F.idFatura"_s
+                                        : u"F.idTipoFatura, F.dtVencimento, F.idFatura"_s));
+    qry.setParam(u"id"_s, idContrato);
     qry.Open();
 }
 
@@ -209,45 +196,41 @@ TFaturamento::TParcelas TFaturamento::MontaParcelasImpressao(const QList<int> &c
     // The keys are bound, one parameter each.
     QStringList marcas;
     for (int i = 0; i < chaves.size(); ++i)
-        marcas << QStringLiteral(":k%1").arg(i);
+        marcas << u":k%1"_s.arg(i);
     TConsulta q(
         &m_conexao,
-        QStringLiteral(
-            "SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, "
-            "COALESCE(C.qtdParcelasEntrada, 1) AS qtdParcelasEntrada, C.qtdParcelas, C.nmCliente, C.cdRG, "
-            "C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, Q.cdQuadra, LO.cdLote, "
-            "LO.cdMatricula, LO.cdImovel, LO.cdLocalidadeCartografica, E.sgEstado AS sgEstadoLote, "
-            "B.nmBairro AS nmBairroLote, CI.nmCidade AS nmCidadeLote, LL.dsLogradouro AS dsLogradouroLote, "
-            "LL.cdCEP AS cdCEPLote, LO.nnVarzelonte AS nnVarzelonteLote "
-            "FROM dbVarzelonte.fatura F "
-            "JOIN dbVarzelonte.contrato C ON C.idContrato = F.idContrato "
-            "LEFT JOIN dbVarzelonte.logradouro L ON L.idLogradouro = C.idLogradouro "
-            "LEFT JOIN dbVarzelonte.lote LO ON LO.idLote = C.idLote "
-            "LEFT JOIN dbVarzelonte.quadra Q ON Q.idQuadra = LO.idQuadra "
-            "LEFT JOIN dbVarzelonte.estado E ON E.idEstado = LO.idUF "
-            "LEFT JOIN dbVarzelonte.bairro B ON B.idBairro = LO.idBairro "
-            "LEFT JOIN dbVarzelonte.cidade CI ON CI.idCidade = LO.idCidade "
-            "LEFT JOIN dbVarzelonte.logradouro LL ON LL.idLogradouro = LO.idLogradouro "
-            "WHERE F.idFatura IN (%1) "
-            "ORDER BY F.idTipoFatura, F.dtVencimento, F.idFatura")
-            .arg(marcas.join(QStringLiteral(", "))));
+        u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, "
+        "COALESCE(C.qtdParcelasEntrada, 1) AS qtdParcelasEntrada, C.qtdParcelas, C.nmCliente, C.cdRG, "
+        "C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, Q.cdQuadra, LO.cdLote, "
+        "LO.cdMatricula, LO.cdImovel, LO.cdLocalidadeCartografica, E.sgEstado AS sgEstadoLote, "
+        "B.nmBairro AS nmBairroLote, CI.nmCidade AS nmCidadeLote, LL.dsLogradouro AS dsLogradouroLote, "
+        "LL.cdCEP AS cdCEPLote, LO.nnVarzelonte AS nnVarzelonteLote "
+        "FROM dbVarzelonte.fatura F "
+        "JOIN dbVarzelonte.contrato C ON C.idContrato = F.idContrato "
+        "LEFT JOIN dbVarzelonte.logradouro L ON L.idLogradouro = C.idLogradouro "
+        "LEFT JOIN dbVarzelonte.lote LO ON LO.idLote = C.idLote "
+        "LEFT JOIN dbVarzelonte.quadra Q ON Q.idQuadra = LO.idQuadra "
+        "LEFT JOIN dbVarzelonte.estado E ON E.idEstado = LO.idUF "
+        "LEFT JOIN dbVarzelonte.bairro B ON B.idBairro = LO.idBairro "
+        "LEFT JOIN dbVarzelonte.cidade CI ON CI.idCidade = LO.idCidade "
+        "LEFT JOIN dbVarzelonte.logradouro LL ON LL.idLogradouro = LO.idLogradouro "
+        "WHERE F.idFatura IN (%1) "
+        "ORDER BY F.idTipoFatura, F.dtVencimento, F.idFatura"_s.arg(marcas.join(u", "_s)));
     for (int i = 0; i < chaves.size(); ++i)
-        q.setParam(QStringLiteral("k%1").arg(i), chaves.at(i));
+        q.setParam(u"k%1"_s.arg(i), chaves.at(i));
     q.Open();
     r.campos = q.Campos();
-    r.campos << QStringLiteral("cdBarras");
-    const int iContrato = q.indiceCampo(QStringLiteral("idContrato"));
-    const int iFatura = q.indiceCampo(QStringLiteral("idFatura"));
+    r.campos << u"cdBarras"_s;
+    const int iContrato = q.indiceCampo(u"idContrato"_s);
+    const int iFatura = q.indiceCampo(u"idFatura"_s);
     for (const QVector<QVariant> &linha : q.Linhas()) {
         const qint64 idContrato = linha.at(iContrato).toLongLong();
         const qint64 idFatura = linha.at(iFatura).toLongLong();
         const std::optional<QString> codigo = Faturas::cdBarras(idContrato, idFatura);
         if (!codigo)
-            throw ERecusaFatura(
-                QStringLiteral("Não é possível imprimir a fatura %1 do contrato %2: o número não "
-                               "cabe no código de barras.")
-                    .arg(idFatura)
-                    .arg(idContrato));
+            throw ERecusaFatura(u"Não é possível imprimir a fatura %1 do contrato %2: o número não "
+                                "cabe no código de barras."_s.arg(idFatura)
+                                    .arg(idContrato));
         QVector<QVariant> l = linha;
         l << *codigo;
         r.linhas << l;

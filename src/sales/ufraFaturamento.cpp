@@ -18,12 +18,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QLineEdit *editData(const char *nome, QWidget *pai) {
     auto *e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
-    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    e->setInputMask(u"99/99/9999;_"_s);
     e->setMaximumWidth(100);
     return e;
 }
@@ -56,45 +58,43 @@ QWidget *rotulado(const QString &rotulo, QWidget *campo, QWidget *pai) {
 } // namespace
 
 void TfraFaturamento::monta() {
-    setObjectName(QStringLiteral("Faturamento"));
+    setObjectName(u"Faturamento"_s);
     auto *raiz = new QVBoxLayout(this);
 
     auto *barra = new QHBoxLayout;
-    btnMarcarDesmarcar = botaoBarra(QStringLiteral("Marcar/Desmarcar"), "btnMarcarDesmarcar", 0, this);
-    tbGerarFaturas = botaoBarra(QStringLiteral("Gerar Faturas"), "tbGerarFaturas", 28000005, this);
-    tbImprimirFaturas = botaoBarra(QStringLiteral(" Imprimir Fatura"), "tbImprimirFaturas", 0, this);
-    tbExcluirFaturas = botaoBarra(QStringLiteral("Excluir Faturas"), "tbExcluirFaturas", 28000006, this);
+    btnMarcarDesmarcar = botaoBarra(u"Marcar/Desmarcar"_s, "btnMarcarDesmarcar", 0, this);
+    tbGerarFaturas = botaoBarra(u"Gerar Faturas"_s, "tbGerarFaturas", 28000005, this);
+    tbImprimirFaturas = botaoBarra(u" Imprimir Fatura"_s, "tbImprimirFaturas", 0, this);
+    tbExcluirFaturas = botaoBarra(u"Excluir Faturas"_s, "tbExcluirFaturas", 28000006, this);
     for (QToolButton *b : {btnMarcarDesmarcar, tbGerarFaturas, tbImprimirFaturas, tbExcluirFaturas})
         barra->addWidget(b);
     barra->addStretch();
     raiz->addLayout(barra);
 
-    auto *grupo = new QGroupBox(QStringLiteral("Dados Alteração de Faturas"), this);
+    auto *grupo = new QGroupBox(u"Dados Alteração de Faturas"_s, this);
     auto *g = new QHBoxLayout(grupo);
     edtVencIni = editData("edtVencIni", grupo);
     edtVencFim = editData("edtVencFim", grupo);
-    btnSelecionar = nomeado(new QPushButton(QStringLiteral("Selecionar"), grupo), "btnSelecionar");
+    btnSelecionar = nomeado(new QPushButton(u"Selecionar"_s, grupo), "btnSelecionar");
     edtVlFatura = nomeado(new TFloatEdt(grupo), "edtVlFatura");
     edtVlFatura->setMaximumWidth(110);
     edtVlFatura->setAlignment(Qt::AlignRight);
-    btnAlteraValor =
-        nomeado(new QPushButton(QStringLiteral("Alterar Valor"), grupo), "btnAlteraValor", 28000007);
+    btnAlteraValor = nomeado(new QPushButton(u"Alterar Valor"_s, grupo), "btnAlteraValor", 28000007);
     edtDtVencFatura = editData("edtDtVencFatura", grupo);
-    chkIncrementaVencimento =
-        nomeado(new QCheckBox(QStringLiteral("Incrementar Mês"), grupo), "chkIncrementaVencimento");
+    chkIncrementaVencimento = nomeado(new QCheckBox(u"Incrementar Mês"_s, grupo), "chkIncrementaVencimento");
     chkIncrementaVencimento->setChecked(true);
-    chkIncrementaVencimento->setToolTip(QStringLiteral(
-        "Se Marcado o Vencimento será Incrementa mes a mes a partir deste vencimento inicial"));
-    btnAlterarVencimentoFatura = nomeado(new QPushButton(QStringLiteral("Alterar Vencimento"), grupo),
-                                         "btnAlterarVencimentoFatura", 28000008);
-    g->addWidget(rotulado(QStringLiteral("Vencimento Inicial"), edtVencIni, grupo));
-    g->addWidget(rotulado(QStringLiteral("Vencimento Final"), edtVencFim, grupo));
+    chkIncrementaVencimento->setToolTip(
+        u"Se Marcado o Vencimento será Incrementa mes a mes a partir deste vencimento inicial"_s);
+    btnAlterarVencimentoFatura =
+        nomeado(new QPushButton(u"Alterar Vencimento"_s, grupo), "btnAlterarVencimentoFatura", 28000008);
+    g->addWidget(rotulado(u"Vencimento Inicial"_s, edtVencIni, grupo));
+    g->addWidget(rotulado(u"Vencimento Final"_s, edtVencFim, grupo));
     g->addWidget(btnSelecionar, 0, Qt::AlignBottom);
     g->addSpacing(16);
-    g->addWidget(rotulado(QStringLiteral("Valor"), edtVlFatura, grupo));
+    g->addWidget(rotulado(u"Valor"_s, edtVlFatura, grupo));
     g->addWidget(btnAlteraValor, 0, Qt::AlignBottom);
     g->addSpacing(16);
-    g->addWidget(rotulado(QStringLiteral("Vencimento"), edtDtVencFatura, grupo));
+    g->addWidget(rotulado(u"Vencimento"_s, edtDtVencFatura, grupo));
     g->addWidget(chkIncrementaVencimento, 0, Qt::AlignBottom);
     g->addWidget(btnAlterarVencimentoFatura, 0, Qt::AlignBottom);
     g->addStretch();
@@ -106,12 +106,10 @@ void TfraFaturamento::monta() {
     lsvFaturas->setAllColumnsShowFocus(true);
     lsvFaturas->setSelectionBehavior(QAbstractItemView::SelectRows);
     lsvFaturas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lsvFaturas->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
-                                             "border-bottom: 1px solid #d8d8d8; }"));
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Valor"),
-                                 QStringLiteral("Vencimento"), QStringLiteral("Cód. Barras"),
-                                 QStringLiteral("Parcela"), QStringLiteral("dt. Pago"),
-                                 QStringLiteral("Pago"), QStringLiteral("Usuário Baixa")});
+    lsvFaturas->setStyleSheet(u"QTreeView::item { border-right: 1px solid #d8d8d8; "
+                              "border-bottom: 1px solid #d8d8d8; }"_s);
+    lsvFaturas->setHeaderLabels({u"Referência"_s, u"Valor"_s, u"Vencimento"_s, u"Cód. Barras"_s, u"Parcela"_s,
+                                 u"dt. Pago"_s, u"Pago"_s, u"Usuário Baixa"_s});
     lsvFaturas->header()->setSectionsClickable(false);
     lsvFaturas->header()->setSectionsMovable(false);
     const int larguras[] = {100, 100, 100, 150, 70, 100, 100, 120};
@@ -150,11 +148,11 @@ void TfraFaturamento::tbGerarFaturasClick() {
     if (recusaCancelado())
         return;
     if (faturamento().ExistemFaturas(ChaveID())) {
-        Geral->MSG_OK(QStringLiteral("Já existem faturas para esse contrato."));
+        Geral->MSG_OK(u"Já existem faturas para esse contrato."_s);
         return;
     }
     if (ChaveID() <= 0) {
-        Geral->MSG_OK(QStringLiteral("Contrato Não Identificado!"), true);
+        Geral->MSG_OK(u"Contrato Não Identificado!"_s, true);
         return;
     }
     try {
@@ -177,13 +175,13 @@ void TfraFaturamento::btnMarcarDesmarcarClick() {
 void TfraFaturamento::btnSelecionarClick() {
     const QDate inicio = Faturas::dataDigitada(edtVencIni->text());
     if (!inicio.isValid()) {
-        Geral->MSG_OK(QStringLiteral("Informe a data Inicial"));
+        Geral->MSG_OK(u"Informe a data Inicial"_s);
         edtVencIni->setFocus();
         return;
     }
     const QDate fim = Faturas::dataDigitada(edtVencFim->text());
     if (!fim.isValid()) {
-        Geral->MSG_OK(QStringLiteral("Informe a data Final"));
+        Geral->MSG_OK(u"Informe a data Final"_s);
         edtVencFim->setFocus();
         return;
     }
@@ -214,8 +212,7 @@ QList<QTreeWidgetItem *> marcadosAbertos(QTreeWidget *lista, int &pagos) {
 
 void avisaPagas(int pagos) {
     if (pagos > 0)
-        Geral->MSG_OK(
-            QStringLiteral("Faturas pagas não podem ser alteradas. Faturas pagas marcadas: %1.").arg(pagos));
+        Geral->MSG_OK(u"Faturas pagas não podem ser alteradas. Faturas pagas marcadas: %1."_s.arg(pagos));
 }
 } // namespace
 
@@ -224,12 +221,12 @@ void TfraFaturamento::btnAlteraValorClick() {
         return;
     const Dinheiro valor = edtVlFatura->Dinheiro();
     if (valor <= Dinheiro()) {
-        Geral->MSG_OK(QStringLiteral("Informe o Valor da Fatura"), true);
+        Geral->MSG_OK(u"Informe o Valor da Fatura"_s, true);
         edtVlFatura->setFocus();
         return;
     }
     if (chavesMarcadas(lsvFaturas).isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Não Foi Selecionado nenhuma parcela para Alteracao de Valor"), true);
+        Geral->MSG_OK(u"Não Foi Selecionado nenhuma parcela para Alteracao de Valor"_s, true);
         lsvFaturas->setFocus();
         return;
     }
@@ -248,10 +245,9 @@ void TfraFaturamento::btnAlteraValorClick() {
     }
     const int tentativas = int(itens.size());
     if (sucessos == tentativas)
-        Geral->MSG_OK(QStringLiteral("%1 Parcelas Tiveram seu Valor de Fatura Atualizada").arg(sucessos));
+        Geral->MSG_OK(u"%1 Parcelas Tiveram seu Valor de Fatura Atualizada"_s.arg(sucessos));
     else
-        Geral->MSG_OK(
-            QStringLiteral("%1 Parcelas Deram Erro ao Atualizar a Fatura").arg(tentativas - sucessos), true);
+        Geral->MSG_OK(u"%1 Parcelas Deram Erro ao Atualizar a Fatura"_s.arg(tentativas - sucessos), true);
     edtVlFatura->setValor(0);
     edtVencIni->clear();
     edtVencFim->clear();
@@ -262,13 +258,12 @@ void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
         return;
     const QDate digitada = Faturas::dataDigitada(edtDtVencFatura->text());
     if (!digitada.isValid()) {
-        Geral->MSG_OK(QStringLiteral("Informe uma data Valida pro Vencimento"), true);
+        Geral->MSG_OK(u"Informe uma data Valida pro Vencimento"_s, true);
         edtDtVencFatura->setFocus();
         return;
     }
     if (chavesMarcadas(lsvFaturas).isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Não Foi Selecionado nenhuma parcela para Alteracao de Vencimento"),
-                      true);
+        Geral->MSG_OK(u"Não Foi Selecionado nenhuma parcela para Alteracao de Vencimento"_s, true);
         lsvFaturas->setFocus();
         return;
     }
@@ -283,7 +278,7 @@ void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
         const QDate vencimento = incrementa ? digitada.addMonths(meses++) : digitada;
         try {
             faturamento().alteraVencimento(chave(item), vencimento);
-            item->setText(2, vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            item->setText(2, vencimento.toString(u"dd/MM/yyyy"_s));
             item->setData(0, PapelVencimento, vencimento);
             ++sucessos;
         } catch (const Exception &) {
@@ -292,11 +287,9 @@ void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
     }
     const int tentativas = int(itens.size());
     if (sucessos == tentativas)
-        Geral->MSG_OK(
-            QStringLiteral("%1 Parcelas Tiveram seu Vencimento de Fatura Atualizada").arg(sucessos));
+        Geral->MSG_OK(u"%1 Parcelas Tiveram seu Vencimento de Fatura Atualizada"_s.arg(sucessos));
     else
-        Geral->MSG_OK(
-            QStringLiteral("%1 Parcelas Deram Erro ao Atualizar a Fatura").arg(tentativas - sucessos), true);
+        Geral->MSG_OK(u"%1 Parcelas Deram Erro ao Atualizar a Fatura"_s.arg(tentativas - sucessos), true);
     edtDtVencFatura->clear();
     edtVencIni->clear();
     edtVencFim->clear();
@@ -306,7 +299,7 @@ void TfraFaturamento::tbExcluirFaturasClick() {
     if (recusaCancelado())
         return;
     if (lsvFaturas->topLevelItemCount() == 0) {
-        Geral->MSG_OK(QStringLiteral("Contrato Sem Faturas Lançadas!"));
+        Geral->MSG_OK(u"Contrato Sem Faturas Lançadas!"_s);
         return;
     }
     const QList<int> chaves = chavesMarcadas(lsvFaturas);
@@ -314,13 +307,12 @@ void TfraFaturamento::tbExcluirFaturasClick() {
         int pagos = 0;
         marcadosAbertos(lsvFaturas, pagos);
         if (pagos > 0) {
-            Geral->MSG_OK(
-                QStringLiteral("Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas "
-                               "para poder excluir!"));
+            Geral->MSG_OK(u"Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas "
+                          "para poder excluir!"_s);
             return;
         }
-        if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente excluir as %1 fatura(s) selecionada(s)?")
-                                   .arg(chaves.size())) != Resultado::Sim)
+        if (Geral->MSG_SIM_NAO(u"Deseja realmente excluir as %1 fatura(s) selecionada(s)?"_s.arg(
+                chaves.size())) != Resultado::Sim)
             return;
         try {
             faturamento().exclui(chaves);
@@ -328,7 +320,7 @@ void TfraFaturamento::tbExcluirFaturasClick() {
             MontaFaturas();
             throw;
         }
-        Geral->MSG_OK(QStringLiteral("Fatura(s) excluída(s) com sucesso!"));
+        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
     }
     MontaFaturas();
 }
@@ -337,13 +329,13 @@ void TfraFaturamento::tbImprimirFaturasClick() {
     if (recusaCancelado())
         return;
     if (lsvFaturas->topLevelItemCount() == 0) {
-        Geral->MSG_OK(QStringLiteral("Não Existe Faturas para serem Impressas."));
+        Geral->MSG_OK(u"Não Existe Faturas para serem Impressas."_s);
         return;
     }
     const QList<int> chaves = chavesMarcadas(lsvFaturas);
     if (chaves.isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Selecione as Faturas que Deseja Imprimir."));
+        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
         return;
     }
-    imprimeCarne(chaves, QStringLiteral("Carnê.fr3"));
+    imprimeCarne(chaves, u"Carnê.fr3"_s);
 }

@@ -8,6 +8,8 @@
 
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 TfraFaturasContrato::TfraFaturasContrato(TContratoExibido contrato, QWidget *pai)
     : QWidget(pai), m_contrato(std::move(contrato)),
       m_faturamento(std::make_unique<TFaturamento>(DM->ADOConnectionVarzelonte)) {}
@@ -31,31 +33,31 @@ QList<int> TfraFaturasContrato::chavesMarcadas(const QTreeWidget *lista) {
 bool TfraFaturasContrato::recusaCancelado() const {
     if (!m_contrato.ContratoCancelado || !m_contrato.ContratoCancelado())
         return false;
-    Geral->MSG_OK(QStringLiteral("Operação não permitida. O contrato está cancelado."));
+    Geral->MSG_OK(u"Operação não permitida. O contrato está cancelado."_s);
     return true;
 }
 
 void TfraFaturasContrato::preencheLista(QTreeWidget *lista, TConsulta &qry, bool comCodigoBarras) const {
-    const QString formatoData = QStringLiteral("dd/MM/yyyy");
+    const QString formatoData = u"dd/MM/yyyy"_s;
     lista->clear();
     QList<QTreeWidgetItem *> itens;
     for (qry.First(); !qry.Eof(); qry.Next()) {
-        const int id = qry.FieldByName(QStringLiteral("idFatura")).AsInteger();
-        const QDate vencimento = qry.FieldByName(QStringLiteral("dtVencimento")).AsDate();
-        const TCampo dtPago = qry.FieldByName(QStringLiteral("dtPago"));
-        const TCampo vlPago = qry.FieldByName(QStringLiteral("vlPago"));
+        const int id = qry.FieldByName(u"idFatura"_s).AsInteger();
+        const QDate vencimento = qry.FieldByName(u"dtVencimento"_s).AsDate();
+        const TCampo dtPago = qry.FieldByName(u"dtPago"_s);
+        const TCampo vlPago = qry.FieldByName(u"vlPago"_s);
         const bool estaPago = !dtPago.IsNull();
         QStringList colunas;
-        colunas << qry.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed()
-                << qry.FieldByName(QStringLiteral("vlFatura")).AsDinheiro().formatado()
+        colunas << qry.FieldByName(u"cdReferencia"_s).AsString().trimmed()
+                << qry.FieldByName(u"vlFatura"_s).AsDinheiro().formatado()
                 << vencimento.toString(formatoData);
         if (comCodigoBarras)
-            colunas << Faturas::cdBarras(qry.FieldByName(QStringLiteral("idContrato")).AsLargeInt(), id)
-                           .value_or(QString());
-        colunas << qry.FieldByName(QStringLiteral("cdParcela")).AsString().trimmed()
+            colunas
+                << Faturas::cdBarras(qry.FieldByName(u"idContrato"_s).AsLargeInt(), id).value_or(QString());
+        colunas << qry.FieldByName(u"cdParcela"_s).AsString().trimmed()
                 << (estaPago ? dtPago.AsDateTime().date().toString(formatoData) : QString())
                 << (vlPago.IsNull() ? QString() : vlPago.AsDinheiro().formatado())
-                << qry.FieldByName(QStringLiteral("nmLogin")).AsString().trimmed();
+                << qry.FieldByName(u"nmLogin"_s).AsString().trimmed();
         auto *item = new QTreeWidgetItem(colunas);
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
         item->setCheckState(0, Qt::Unchecked);
@@ -84,11 +86,11 @@ void TfraFaturasContrato::imprimeCarne(const QList<int> &chaves, const QString &
         if (m_dialogos)
             rel.setDialogos(m_dialogos);
         rel.carrega(TGeralRelatorios::PastaRelatorios() + arquivo);
-        rel.setDataset(QStringLiteral("Parcelas"), parcelas.campos, parcelas.linhas);
-        rel.setVariavel(QStringLiteral("Copyright"), Geral->Copyright);
+        rel.setDataset(u"Parcelas"_s, parcelas.campos, parcelas.linhas);
+        rel.setVariavel(u"Copyright"_s, Geral->Copyright);
         rel.preview(this);
     } catch (const Exception &) {
-        Geral->MSG_OK(QStringLiteral("Erro ao imprimir carnê!"), true);
+        Geral->MSG_OK(u"Erro ao imprimir carnê!"_s, true);
     }
 }
 

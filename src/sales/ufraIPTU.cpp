@@ -12,37 +12,37 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 void TfraIPTU::monta() {
-    setObjectName(QStringLiteral("tsiptu"));
+    setObjectName(u"tsiptu"_s);
     auto *raiz = new QVBoxLayout(this);
     auto *pnl2 = new QWidget(this);
-    pnl2->setObjectName(QStringLiteral("pnl2"));
+    pnl2->setObjectName(u"pnl2"_s);
     auto *barra = new QHBoxLayout(pnl2);
     barra->setContentsMargins(0, 0, 0, 0);
-    btnGerarIpTu = new QPushButton(QStringLiteral("Gerar IPTU"), pnl2);
-    btnGerarIpTu->setObjectName(QStringLiteral("btnGerarIpTu"));
+    btnGerarIpTu = new QPushButton(u"Gerar IPTU"_s, pnl2);
+    btnGerarIpTu->setObjectName(u"btnGerarIpTu"_s);
     TGeralSeguranca::setTag(btnGerarIpTu, 28000009);
-    btnExcluirIPTU = new QPushButton(QStringLiteral("Excluir IPTU"), pnl2);
-    btnExcluirIPTU->setObjectName(QStringLiteral("btnExcluirIPTU"));
+    btnExcluirIPTU = new QPushButton(u"Excluir IPTU"_s, pnl2);
+    btnExcluirIPTU->setObjectName(u"btnExcluirIPTU"_s);
     TGeralSeguranca::setTag(btnExcluirIPTU, 28000010);
-    btnImprimirPitu = new QPushButton(QStringLiteral("Imprimir IPTU"), pnl2);
-    btnImprimirPitu->setObjectName(QStringLiteral("btnImprimirPitu"));
+    btnImprimirPitu = new QPushButton(u"Imprimir IPTU"_s, pnl2);
+    btnImprimirPitu->setObjectName(u"btnImprimirPitu"_s);
     for (QPushButton *b : {btnGerarIpTu, btnExcluirIPTU, btnImprimirPitu})
         barra->addWidget(b);
     barra->addStretch();
     raiz->addWidget(pnl2);
 
     lvIptu = new QTreeWidget(this);
-    lvIptu->setObjectName(QStringLiteral("lvIptu"));
+    lvIptu->setObjectName(u"lvIptu"_s);
     lvIptu->setRootIsDecorated(false);
     lvIptu->setUniformRowHeights(true);
     lvIptu->setAllColumnsShowFocus(true);
     lvIptu->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvIptu->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvIptu->setHeaderLabels({QStringLiteral("Ano Referênica"), QStringLiteral("Valor"),
-                             QStringLiteral("Vencimento"), QStringLiteral("Parcela"),
-                             QStringLiteral("dt. Pago"), QStringLiteral("Pago"),
-                             QStringLiteral("Usuário Baixa")});
+    lvIptu->setHeaderLabels({u"Ano Referênica"_s, u"Valor"_s, u"Vencimento"_s, u"Parcela"_s, u"dt. Pago"_s,
+                             u"Pago"_s, u"Usuário Baixa"_s});
     lvIptu->header()->setSectionsClickable(false);
     lvIptu->header()->setSectionsMovable(false);
     const int larguras[] = {100, 100, 100, 80, 100, 100, 230};
@@ -72,7 +72,7 @@ void TfraIPTU::btnGerarIpTuClick() {
     if (recusaCancelado())
         return;
     if (ChaveID() <= 0) {
-        Geral->MSG_OK(QStringLiteral("Contrato Não Identificado!"), true);
+        Geral->MSG_OK(u"Contrato Não Identificado!"_s, true);
         return;
     }
     TfrmGerarIPTU dlg(Geral->dtServidor.date());
@@ -84,19 +84,19 @@ void TfraIPTU::btnGerarIpTuClick() {
         existe = lvIptu->topLevelItem(i)->text(0).startsWith(ano);
     // The list may be stale: another workstation may have billed the year meanwhile.
     if (existe || faturamento().existeIPTU(ChaveID(), ano)) {
-        Geral->MSG_OK(QStringLiteral("Já existe uma Fatura de IPTU pro Ano Informado"), true);
+        Geral->MSG_OK(u"Já existe uma Fatura de IPTU pro Ano Informado"_s, true);
         return;
     }
     TFaturaPlanejada f;
     f.idTipoFatura = Faturas::IPTU;
     f.cdReferencia = ano;
-    f.cdParcela = QStringLiteral("1/1");
+    f.cdParcela = u"1/1"_s;
     f.vlFatura = dlg.Valor();
     f.dtVencimento = dlg.Vencimento();
     try {
         faturamento().insere(ChaveID(), f);
     } catch (const Exception &) {
-        Geral->MSG_OK(QStringLiteral("Erro Ao Gerar Fatura"), true);
+        Geral->MSG_OK(u"Erro Ao Gerar Fatura"_s, true);
         return;
     }
     MontaIPTU();
@@ -106,23 +106,21 @@ void TfraIPTU::btnExcluirIPTUClick() {
     if (recusaCancelado())
         return;
     if (lvIptu->topLevelItemCount() == 0) {
-        Geral->MSG_OK(QStringLiteral("Contrato Sem Faturas IPTU Lançadas!"));
+        Geral->MSG_OK(u"Contrato Sem Faturas IPTU Lançadas!"_s);
         return;
     }
     const QList<int> chaves = chavesMarcadas(lvIptu);
     for (int i = 0; i < lvIptu->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = lvIptu->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked && pago(item)) {
-            Geral->MSG_OK(
-                QStringLiteral("Foi Selecionado IPTUs pago na exclusão, desmarque os que já estão pago "
-                               "para poder excluir!"));
+            Geral->MSG_OK(u"Foi Selecionado IPTUs pago na exclusão, desmarque os que já estão pago "
+                          "para poder excluir!"_s);
             return;
         }
     }
     if (!chaves.isEmpty()) {
-        if (Geral->MSG_SIM_NAO(
-                QStringLiteral("Deseja realmente excluir as %1 fatura(s) de IPTU selecionada(s)?")
-                    .arg(chaves.size())) != Resultado::Sim)
+        if (Geral->MSG_SIM_NAO(u"Deseja realmente excluir as %1 fatura(s) de IPTU selecionada(s)?"_s.arg(
+                chaves.size())) != Resultado::Sim)
             return;
         try {
             faturamento().exclui(chaves);
@@ -130,7 +128,7 @@ void TfraIPTU::btnExcluirIPTUClick() {
             MontaIPTU();
             throw;
         }
-        Geral->MSG_OK(QStringLiteral("Fatura(s) excluída(s) com sucesso!"));
+        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
     }
     MontaIPTU();
 }
@@ -139,13 +137,13 @@ void TfraIPTU::btnImprimirPituClick() {
     if (recusaCancelado())
         return;
     if (lvIptu->topLevelItemCount() == 0) {
-        Geral->MSG_OK(QStringLiteral("Não Existe IPTU para serem Impressas."));
+        Geral->MSG_OK(u"Não Existe IPTU para serem Impressas."_s);
         return;
     }
     const QList<int> chaves = chavesMarcadas(lvIptu);
     if (chaves.isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Selecione as Faturas que Deseja Imprimir."));
+        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
         return;
     }
-    imprimeCarne(chaves, QStringLiteral("CarneIPTU.fr3"));
+    imprimeCarne(chaves, u"CarneIPTU.fr3"_s);
 }

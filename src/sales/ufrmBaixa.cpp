@@ -14,43 +14,45 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 TfrmBaixa::TfrmBaixa(QWidget *parent)
     : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte), Dados(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmBaixa"));
-    setWindowTitle(QStringLiteral("Caixa Analítico"));
+    setObjectName(u"frmBaixa"_s);
+    setWindowTitle(u"Caixa Analítico"_s);
     auto data = [this](const char *nome) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(nome));
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
+        e->setInputMask(u"99/99/9999;_"_s);
         e->setFixedWidth(110);
         return e;
     };
     dtIni = data("dtIni");
     dtFin = data("dtFin");
     edtContrato = new TIntegerEdt(this);
-    edtContrato->setObjectName(QStringLiteral("edtContrato"));
+    edtContrato->setObjectName(u"edtContrato"_s);
     edtContrato->setFixedWidth(110);
     cbbFilial = new QComboBox(this);
-    cbbFilial->setObjectName(QStringLiteral("cbbFilial"));
+    cbbFilial->setObjectName(u"cbbFilial"_s);
     cbbUsuario = new QComboBox(this);
-    cbbUsuario->setObjectName(QStringLiteral("cbbUsuario"));
+    cbbUsuario->setObjectName(u"cbbUsuario"_s);
     for (QComboBox *c : {cbbFilial, cbbUsuario}) {
         c->setMinimumWidth(260);
         c->view()->setMinimumWidth(400);
     }
-    btnVisualizar = new QPushButton(QStringLiteral("Visualizar"), this);
-    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
+    btnVisualizar->setObjectName(u"btnVisualizar"_s);
 
     auto *lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("Data Inicial"), this), 0, 0);
-    lay->addWidget(new QLabel(QStringLiteral("Data Final"), this), 0, 1);
-    lay->addWidget(new QLabel(QStringLiteral("Contrato (Opcional)"), this), 0, 2);
+    lay->addWidget(new QLabel(u"Data Inicial"_s, this), 0, 0);
+    lay->addWidget(new QLabel(u"Data Final"_s, this), 0, 1);
+    lay->addWidget(new QLabel(u"Contrato (Opcional)"_s, this), 0, 2);
     lay->addWidget(dtIni, 1, 0);
     lay->addWidget(dtFin, 1, 1);
     lay->addWidget(edtContrato, 1, 2);
-    lay->addWidget(new QLabel(QStringLiteral("Filial Baixa"), this), 2, 0, 1, 3);
+    lay->addWidget(new QLabel(u"Filial Baixa"_s, this), 2, 0, 1, 3);
     lay->addWidget(cbbFilial, 3, 0, 1, 3);
-    lay->addWidget(new QLabel(QStringLiteral("Usuário Baixa"), this), 4, 0, 1, 3);
+    lay->addWidget(new QLabel(u"Usuário Baixa"_s, this), 4, 0, 1, 3);
     lay->addWidget(cbbUsuario, 5, 0, 1, 3);
     lay->addWidget(btnVisualizar, 6, 2, Qt::AlignRight);
     lay->setRowStretch(7, 1);
@@ -61,7 +63,7 @@ TfrmBaixa::~TfrmBaixa() = default;
 
 void TfrmBaixa::FormShow() {
     TfrmSimples::FormShow();
-    const QString hoje = Geral->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString hoje = Geral->dtServidor.date().toString(u"dd/MM/yyyy"_s);
     dtIni->setText(hoje);
     dtFin->setText(hoje);
     MontaFiliais();
@@ -70,55 +72,50 @@ void TfrmBaixa::FormShow() {
 
 void TfrmBaixa::MontaFiliais() {
     qryDados.Close();
-    qryDados.setSQL(QStringLiteral("SELECT idFilial, nmFilial FROM dbCorporativo.tbgFilial "
-                                   "WHERE idRamoDeAtividade = 1 AND flDesativada = 0 ORDER BY nmFilial"));
-    Geral->MontaCbb(QStringLiteral("-- TODAS AS FILIAIS"), QStringLiteral("idFilial"),
-                    QStringLiteral("nmFilial"), cbbFilial, qryDados, true);
+    qryDados.setSQL(u"SELECT idFilial, nmFilial FROM dbCorporativo.tbgFilial "
+                    "WHERE idRamoDeAtividade = 1 AND flDesativada = 0 ORDER BY nmFilial"_s);
+    Geral->MontaCbb(u"-- TODAS AS FILIAIS"_s, u"idFilial"_s, u"nmFilial"_s, cbbFilial, qryDados, true);
 }
 
 void TfrmBaixa::MontaUsuarios() {
     qryDados.Close();
-    qryDados.setSQL(QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS Usuario "
-                                   "FROM dbCorporativo.vwUsuario WHERE flPagamento = 0 AND dtInativo IS NULL "
-                                   "ORDER BY nmLogin"));
-    Geral->MontaCbb(QStringLiteral("-- TODOS OS USUARIOS"), QStringLiteral("idUsuario"),
-                    QStringLiteral("Usuario"), cbbUsuario, qryDados, true);
+    qryDados.setSQL(u"SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS Usuario "
+                    "FROM dbCorporativo.vwUsuario WHERE flPagamento = 0 AND dtInativo IS NULL "
+                    "ORDER BY nmLogin"_s);
+    Geral->MontaCbb(u"-- TODOS OS USUARIOS"_s, u"idUsuario"_s, u"Usuario"_s, cbbUsuario, qryDados, true);
 }
 
 bool TfrmBaixa::Prepara(TRelatorio &rel) {
     if (!Geral->VerificaData(dtIni->text(), true)) {
-        Geral->MSG_OK(QStringLiteral("Digite a data inicial!"));
+        Geral->MSG_OK(u"Digite a data inicial!"_s);
         dtIni->setFocus();
         return false;
     }
     if (!Geral->VerificaData(dtFin->text(), true)) {
-        Geral->MSG_OK(QStringLiteral("Digite a data final!"));
+        Geral->MSG_OK(u"Digite a data final!"_s);
         dtFin->setFocus();
         return false;
     }
     Baixas::TFiltroCaixa f;
-    f.inicio = QDate::fromString(dtIni->text(), QStringLiteral("dd/MM/yyyy"));
-    f.fim = QDate::fromString(dtFin->text(), QStringLiteral("dd/MM/yyyy"));
+    f.inicio = QDate::fromString(dtIni->text(), u"dd/MM/yyyy"_s);
+    f.fim = QDate::fromString(dtFin->text(), u"dd/MM/yyyy"_s);
     f.idFilial = cbbFilial->currentIndex() > 0 ? cbbFilial->currentData().toInt() : 0;
     f.idUsuario = cbbUsuario->currentIndex() > 0 ? cbbUsuario->currentData().toInt() : 0;
     f.idContrato = edtContrato->Valor();
     Dados.monta(f);
 
-    Geral->CarregaRelatorio(QStringLiteral("Baixas.fr3"), rel);
-    rel.setDataset(QStringLiteral("ListaBaixas"), Dados.qryRelatorio);
-    rel.setDataset(QStringLiteral("ResumoUsuario"), Dados.qryResumoUsuario);
-    rel.setDataset(QStringLiteral("ResumoFilial"), Dados.qryResumoFilial);
-    rel.setDataset(QStringLiteral("TipoFatura"), Dados.qryResumoTipoFatura);
-    rel.setDataset(QStringLiteral("FormaPagamento"), Dados.qryResumoFormaPagamento);
-    rel.setVariavel(QStringLiteral("Aplicacao"),
-                    QApplication::applicationDisplayName() + QStringLiteral(" - Versão ") + Geral->Versao);
-    rel.setVariavel(QStringLiteral("Copyright"), Geral->Copyright);
-    rel.setVariavel(QStringLiteral("Usuario"), Geral->Nome);
-    rel.setVariavel(QStringLiteral("Periodo"),
-                    QStringLiteral("Periodo De ") + dtIni->text() + QStringLiteral(" Até ") + dtFin->text());
-    rel.setVariavel(QStringLiteral("UsuarioBaixa"),
-                    QStringLiteral("Usuário Baixa: ") + cbbUsuario->currentText());
-    rel.setVariavel(QStringLiteral("Filial"), QStringLiteral("Filial Baixa: ") + cbbFilial->currentText());
+    Geral->CarregaRelatorio(u"Baixas.fr3"_s, rel);
+    rel.setDataset(u"ListaBaixas"_s, Dados.qryRelatorio);
+    rel.setDataset(u"ResumoUsuario"_s, Dados.qryResumoUsuario);
+    rel.setDataset(u"ResumoFilial"_s, Dados.qryResumoFilial);
+    rel.setDataset(u"TipoFatura"_s, Dados.qryResumoTipoFatura);
+    rel.setDataset(u"FormaPagamento"_s, Dados.qryResumoFormaPagamento);
+    rel.setVariavel(u"Aplicacao"_s, QApplication::applicationDisplayName() + u" - Versão "_s + Geral->Versao);
+    rel.setVariavel(u"Copyright"_s, Geral->Copyright);
+    rel.setVariavel(u"Usuario"_s, Geral->Nome);
+    rel.setVariavel(u"Periodo"_s, u"Periodo De "_s + dtIni->text() + u" Até "_s + dtFin->text());
+    rel.setVariavel(u"UsuarioBaixa"_s, u"Usuário Baixa: "_s + cbbUsuario->currentText());
+    rel.setVariavel(u"Filial"_s, u"Filial Baixa: "_s + cbbFilial->currentText());
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int RoleCentavos = Qt::UserRole + 1;
 }
@@ -25,53 +27,51 @@ void TListaDocumentos::keyPressEvent(QKeyEvent *e) {
 
 TfrmBaixaDocumentoVarzelonte::TfrmBaixaDocumentoVarzelonte(QWidget *parent)
     : TfrmSimples(parent), qryDados(&DM->ADOConnection1) {
-    setObjectName(QStringLiteral("frmBaixaDocumentoVarzelonte"));
-    setWindowTitle(QStringLiteral("Registro de Documento da Baixa"));
+    setObjectName(u"frmBaixaDocumentoVarzelonte"_s);
+    setWindowTitle(u"Registro de Documento da Baixa"_s);
 
     cbbFormaPagamento = new QComboBox(this);
-    cbbFormaPagamento->setObjectName(QStringLiteral("cbbFormaPagamento"));
+    cbbFormaPagamento->setObjectName(u"cbbFormaPagamento"_s);
     EdtValor = new TFloatEdt(this);
-    EdtValor->setObjectName(QStringLiteral("EdtValor"));
+    EdtValor->setObjectName(u"EdtValor"_s);
     EdtObservacoes = new QLineEdit(this);
-    EdtObservacoes->setObjectName(QStringLiteral("EdtObservacoes"));
+    EdtObservacoes->setObjectName(u"EdtObservacoes"_s);
     EdtObservacoes->setMaxLength(150);
-    btnAdicionar = new QPushButton(QStringLiteral("Adicionar"), this);
-    btnAdicionar->setObjectName(QStringLiteral("btnAdicionar"));
+    btnAdicionar = new QPushButton(u"Adicionar"_s, this);
+    btnAdicionar->setObjectName(u"btnAdicionar"_s);
 
     lvDocumentos = new TListaDocumentos(this);
-    lvDocumentos->setObjectName(QStringLiteral("lvDocumentos"));
+    lvDocumentos->setObjectName(u"lvDocumentos"_s);
     lvDocumentos->setRootIsDecorated(false);
     lvDocumentos->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvDocumentos->setHeaderLabels(
-        {QStringLiteral("Tipo Documento"), QStringLiteral("Valor"), QStringLiteral("Observações")});
+    lvDocumentos->setHeaderLabels({u"Tipo Documento"_s, u"Valor"_s, u"Observações"_s});
     lvDocumentos->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     lvDocumentos->setColumnWidth(0, 180);
     lvDocumentos->setColumnWidth(1, 100);
-    auto *nota = new QLabel(QStringLiteral("Presione a tecla delete no Item que deseja Remover"), this);
+    auto *nota = new QLabel(u"Presione a tecla delete no Item que deseja Remover"_s, this);
 
     QFont grande = font();
     grande.setBold(true);
     grande.setPointSize(grande.pointSize() + 2);
     lblTotal = new QLabel(this);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setObjectName(u"lblTotal"_s);
     lblTotal->setFont(grande);
     lblRegistrado = new QLabel(this);
-    lblRegistrado->setObjectName(QStringLiteral("lblRegistrado"));
+    lblRegistrado->setObjectName(u"lblRegistrado"_s);
     lblRegistrado->setFont(grande);
-    btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
-    btnGravar->setObjectName(QStringLiteral("btnGravar"));
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnGravar = new QPushButton(u"Gravar"_s, this);
+    btnGravar->setObjectName(u"btnGravar"_s);
+    btnCancelar = new QPushButton(u"Cancelar"_s, this);
+    btnCancelar->setObjectName(u"btnCancelar"_s);
 
     auto *lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("Forma de Pagamento:"), this), 0, 0);
-    lay->addWidget(new QLabel(QStringLiteral("Valor:"), this), 0, 1);
+    lay->addWidget(new QLabel(u"Forma de Pagamento:"_s, this), 0, 0);
+    lay->addWidget(new QLabel(u"Valor:"_s, this), 0, 1);
     lay->addWidget(cbbFormaPagamento, 1, 0);
     lay->addWidget(EdtValor, 1, 1);
-    lay->addWidget(
-        new QLabel(QStringLiteral("Observações (Ex: Nº de autorização do cartão ou remetente do PIX)"), this),
-        2, 0, 1, 2);
+    lay->addWidget(new QLabel(u"Observações (Ex: Nº de autorização do cartão ou remetente do PIX)"_s, this),
+                   2, 0, 1, 2);
     lay->addWidget(EdtObservacoes, 3, 0, 1, 2);
     lay->addWidget(btnAdicionar, 3, 2);
     lay->addWidget(lvDocumentos, 4, 0, 1, 3);
@@ -111,33 +111,31 @@ void TfrmBaixaDocumentoVarzelonte::FormShow() {
 
 void TfrmBaixaDocumentoVarzelonte::MontaTiposPagamento() {
     qryDados.Close();
-    qryDados.setSQL(
-        QStringLiteral("SELECT idTipoPagamento, nmTipoPagamento FROM dbVarzelonte.finTipoPagamento "
-                       "WHERE flDesativado = 0 ORDER BY nmTipoPagamento"));
-    Geral->MontaCbb(QStringLiteral("--ESCOLHA UM TIPO"), QStringLiteral("idTipoPagamento"),
-                    QStringLiteral("nmTipoPagamento"), cbbFormaPagamento, qryDados, true);
+    qryDados.setSQL(u"SELECT idTipoPagamento, nmTipoPagamento FROM dbVarzelonte.finTipoPagamento "
+                    "WHERE flDesativado = 0 ORDER BY nmTipoPagamento"_s);
+    Geral->MontaCbb(u"--ESCOLHA UM TIPO"_s, u"idTipoPagamento"_s, u"nmTipoPagamento"_s, cbbFormaPagamento,
+                    qryDados, true);
 }
 
 void TfrmBaixaDocumentoVarzelonte::EscreveTotais() {
-    lblTotal->setText(QStringLiteral("TOTAL A LANÇAR \n") + vlRestate.moeda());
-    lblRegistrado->setText(QStringLiteral("TOTAL REGISTRADO \n") + vlLancado.moeda());
+    lblTotal->setText(u"TOTAL A LANÇAR \n"_s + vlRestate.moeda());
+    lblRegistrado->setText(u"TOTAL REGISTRADO \n"_s + vlLancado.moeda());
 }
 
 void TfrmBaixaDocumentoVarzelonte::btnAdicionarClick() {
     if (cbbFormaPagamento->currentIndex() < 0 || cbbFormaPagamento->currentData().toInt() == 0) {
-        Geral->MSG_OK(QStringLiteral("Informe o Tipo de Pagamento!"), true);
+        Geral->MSG_OK(u"Informe o Tipo de Pagamento!"_s, true);
         cbbFormaPagamento->setFocus();
         return;
     }
     const Dinheiro valor = EdtValor->Dinheiro();
     if (valor <= Dinheiro()) {
-        Geral->MSG_OK(QStringLiteral("Informe o Valor do Tipo de Pagamento!"), true);
+        Geral->MSG_OK(u"Informe o Valor do Tipo de Pagamento!"_s, true);
         EdtValor->setFocus();
         return;
     }
     if (vlLancado + valor > vlTotal) {
-        Geral->MSG_OK(QStringLiteral("O Valor Informado somado com o já lançado fica maior que o Total!"),
-                      true);
+        Geral->MSG_OK(u"O Valor Informado somado com o já lançado fica maior que o Total!"_s, true);
         EdtValor->setFocus();
         return;
     }
@@ -159,7 +157,7 @@ void TfrmBaixaDocumentoVarzelonte::lvDocumentosKeyDown(int tecla) {
         return;
     QTreeWidgetItem *item = lvDocumentos->currentItem();
     if (!item || !item->isSelected()) {
-        Geral->MSG_OK(QStringLiteral("Selecione o Item que Deseja Remover"), true);
+        Geral->MSG_OK(u"Selecione o Item que Deseja Remover"_s, true);
         lvDocumentos->setFocus();
         return;
     }
@@ -171,12 +169,12 @@ void TfrmBaixaDocumentoVarzelonte::lvDocumentosKeyDown(int tecla) {
 
 void TfrmBaixaDocumentoVarzelonte::btnGravarClick() {
     if (lvDocumentos->topLevelItemCount() == 0) {
-        Geral->MSG_OK(QStringLiteral("Não Foram Incluidos Documento!"), true);
+        Geral->MSG_OK(u"Não Foram Incluidos Documento!"_s, true);
         cbbFormaPagamento->setFocus();
         return;
     }
     if (vlTotal > vlLancado) {
-        Geral->MSG_OK(QStringLiteral("O total Informado Não foi Informado!"));
+        Geral->MSG_OK(u"O total Informado Não foi Informado!"_s);
         cbbFormaPagamento->setFocus();
         return;
     }

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Each amount cell keeps its cents beside the "%f" text it shows; the cents are what is summed.
@@ -46,28 +48,28 @@ QLabel *rotulo(const QString &texto, QWidget *pai) {
 
 TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget *parent)
     : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte), qryDiversos(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmBaixaFaturas"));
-    setWindowTitle(QStringLiteral("Baixa de Faturas"));
+    setObjectName(u"frmBaixaFaturas"_s);
+    setWindowTitle(u"Baixa de Faturas"_s);
 
     // ---- Contract
     edtCodigo = new QLineEdit(this);
-    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->setObjectName(u"edtCodigo"_s);
     edtCodigo->setMaxLength(10);
     actCodigo = edtCodigo->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                      QLineEdit::TrailingPosition);
-    actCodigo->setObjectName(QStringLiteral("actCodigo"));
+    actCodigo->setObjectName(u"actCodigo"_s);
     edtNome = new QLineEdit(this);
-    edtNome->setObjectName(QStringLiteral("edtNome"));
+    edtNome->setObjectName(u"edtNome"_s);
     edtNome->setReadOnly(true);
     edtNome->setEnabled(false);
     edtDataVenda = new QLineEdit(this);
-    edtDataVenda->setObjectName(QStringLiteral("edtDataVenda"));
+    edtDataVenda->setObjectName(u"edtDataVenda"_s);
     edtDataVenda->setReadOnly(true);
     edtDataVenda->setEnabled(false);
     auto *contrato = new QGridLayout;
-    contrato->addWidget(rotulo(QStringLiteral("Código "), this), 0, 0);
-    contrato->addWidget(rotulo(QStringLiteral("Cliente"), this), 0, 1);
-    contrato->addWidget(rotulo(QStringLiteral("Data da Venda"), this), 0, 2);
+    contrato->addWidget(rotulo(u"Código "_s, this), 0, 0);
+    contrato->addWidget(rotulo(u"Cliente"_s, this), 0, 1);
+    contrato->addWidget(rotulo(u"Data da Venda"_s, this), 0, 2);
     contrato->addWidget(edtCodigo, 1, 0);
     contrato->addWidget(edtNome, 1, 1);
     contrato->addWidget(edtDataVenda, 1, 2);
@@ -76,18 +78,16 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget *parent)
     edtDataVenda->setFixedWidth(110);
 
     // ---- Invoices
-    grpFaturas = new QGroupBox(QStringLiteral("Faturas"), this);
-    grpFaturas->setObjectName(QStringLiteral("grpFaturas"));
+    grpFaturas = new QGroupBox(u"Faturas"_s, this);
+    grpFaturas->setObjectName(u"grpFaturas"_s);
     lsvFaturas = new QTreeWidget(grpFaturas);
-    lsvFaturas->setObjectName(QStringLiteral("lsvFaturas"));
+    lsvFaturas->setObjectName(u"lsvFaturas"_s);
     lsvFaturas->setRootIsDecorated(false);
     lsvFaturas->setSelectionBehavior(QAbstractItemView::SelectRows);
     lsvFaturas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lsvFaturas->setAlternatingRowColors(true);
-    lsvFaturas->setHeaderLabels({QStringLiteral("Referência"), QStringLiteral("Vencimento"),
-                                 QStringLiteral("Valor"), QStringLiteral("Parcela"), QStringLiteral("Multa"),
-                                 QStringLiteral("Juros"), QStringLiteral("IGPM"),
-                                 QStringLiteral("Despesas")});
+    lsvFaturas->setHeaderLabels({u"Referência"_s, u"Vencimento"_s, u"Valor"_s, u"Parcela"_s, u"Multa"_s,
+                                 u"Juros"_s, u"IGPM"_s, u"Despesas"_s});
     lsvFaturas->headerItem()->setTextAlignment(colVencimento, Qt::AlignCenter);
     lsvFaturas->headerItem()->setTextAlignment(colValor, Qt::AlignRight | Qt::AlignVCenter);
     const int larguras[] = {110, 95, 95, 70, 80, 80, 80, 80};
@@ -99,45 +99,45 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget *parent)
     grpFaturas->setEnabled(false);
 
     popOpcoesVarzelonte = new QMenu(this);
-    popOpcoesVarzelonte->setObjectName(QStringLiteral("popOpcoesVarzelonte"));
+    popOpcoesVarzelonte->setObjectName(u"popOpcoesVarzelonte"_s);
     auto item = [this](const char *nome, const QString &texto) {
         QAction *a = popOpcoesVarzelonte->addAction(texto);
         a->setObjectName(QString::fromLatin1(nome));
         return a;
     };
-    EditarMultaJuros2 = item("EditarMultaJuros2", QStringLiteral("Editar Todos"));
+    EditarMultaJuros2 = item("EditarMultaJuros2", u"Editar Todos"_s);
     popOpcoesVarzelonte->addSeparator();
-    RemoverMulta2 = item("RemoverMulta2", QStringLiteral("Remover Multa"));
-    RemoverJuros2 = item("RemoverJuros2", QStringLiteral("Remover Juros"));
-    RemoverIGPm1 = item("RemoverIGPm1", QStringLiteral("Remover IGPM"));
-    RemoverDespesas2 = item("RemoverDespesas2", QStringLiteral("Remover Despesas"));
+    RemoverMulta2 = item("RemoverMulta2", u"Remover Multa"_s);
+    RemoverJuros2 = item("RemoverJuros2", u"Remover Juros"_s);
+    RemoverIGPm1 = item("RemoverIGPm1", u"Remover IGPM"_s);
+    RemoverDespesas2 = item("RemoverDespesas2", u"Remover Despesas"_s);
     popOpcoesVarzelonte->addSeparator();
-    RemoverTudo1 = item("RemoverTudo1", QStringLiteral("Remover Tudo"));
+    RemoverTudo1 = item("RemoverTudo1", u"Remover Tudo"_s);
 
     // ---- Totals
-    auto *grpTotais = new QGroupBox(QStringLiteral("Totais"), this);
-    grpTotais->setObjectName(QStringLiteral("grpTotais"));
+    auto *grpTotais = new QGroupBox(u"Totais"_s, this);
+    grpTotais->setObjectName(u"grpTotais"_s);
     QFont destaque = font();
     destaque.setBold(true);
     destaque.setPointSize(destaque.pointSize() + 3);
     edtTotalFatura = new TFloatEdt(grpTotais);
-    edtTotalFatura->setObjectName(QStringLiteral("edtTotalFatura"));
+    edtTotalFatura->setObjectName(u"edtTotalFatura"_s);
     edtTotalFatura->setReadOnly(true);
     edtTotalFatura->setFocusPolicy(Qt::NoFocus);
     edtTotalFatura->setFont(destaque);
     fedtRecebido = new TFloatEdt(grpTotais);
-    fedtRecebido->setObjectName(QStringLiteral("fedtRecebido"));
+    fedtRecebido->setObjectName(u"fedtRecebido"_s);
     fedtRecebido->setFont(destaque);
     mmoTroco = new QPlainTextEdit(grpTotais);
-    mmoTroco->setObjectName(QStringLiteral("mmoTroco"));
+    mmoTroco->setObjectName(u"mmoTroco"_s);
     // Read-only and out of the tab order, but not greyed: the cashier reads the change from it.
     mmoTroco->setReadOnly(true);
     mmoTroco->setFocusPolicy(Qt::NoFocus);
     mmoTroco->setMaximumHeight(64);
     shpBaixar = new QFrame(grpTotais);
-    shpBaixar->setObjectName(QStringLiteral("shpBaixar"));
-    btnConfirma = new ClickableLabel(QStringLiteral("Baixar Fatura"), shpBaixar);
-    btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
+    shpBaixar->setObjectName(u"shpBaixar"_s);
+    btnConfirma = new ClickableLabel(u"Baixar Fatura"_s, shpBaixar);
+    btnConfirma->setObjectName(u"btnConfirma"_s);
     QFont negrito = font();
     negrito.setBold(true);
     negrito.setPointSize(negrito.pointSize() + 2);
@@ -149,33 +149,33 @@ TfrmBaixaFaturas::TfrmBaixaFaturas(QWidget *parent)
     shpBaixar->setMinimumHeight(44);
     PintaBotao(CorBotao);
     auto *layTotais = new QGridLayout(grpTotais);
-    layTotais->addWidget(rotulo(QStringLiteral("TOTAL A RECEBER"), grpTotais), 0, 0);
-    layTotais->addWidget(rotulo(QStringLiteral("RECEBIDO"), grpTotais), 0, 1);
+    layTotais->addWidget(rotulo(u"TOTAL A RECEBER"_s, grpTotais), 0, 0);
+    layTotais->addWidget(rotulo(u"RECEBIDO"_s, grpTotais), 0, 1);
     layTotais->addWidget(edtTotalFatura, 1, 0);
     layTotais->addWidget(fedtRecebido, 1, 1);
-    layTotais->addWidget(rotulo(QStringLiteral("Troco"), grpTotais), 2, 0, 1, 2);
+    layTotais->addWidget(rotulo(u"Troco"_s, grpTotais), 2, 0, 1, 2);
     layTotais->addWidget(mmoTroco, 3, 0, 1, 2);
     layTotais->addWidget(shpBaixar, 4, 0, 1, 2);
 
     // ---- Settlement details
-    auto *grpInformacoes = new QGroupBox(QStringLiteral("Informações"), this);
-    grpInformacoes->setObjectName(QStringLiteral("grpInformacoes"));
+    auto *grpInformacoes = new QGroupBox(u"Informações"_s, this);
+    grpInformacoes->setObjectName(u"grpInformacoes"_s);
     edtDataBaixa = new QLineEdit(grpInformacoes);
-    edtDataBaixa->setObjectName(QStringLiteral("edtDataBaixa"));
-    edtDataBaixa->setInputMask(QStringLiteral("99/99/9999;_"));
+    edtDataBaixa->setObjectName(u"edtDataBaixa"_s);
+    edtDataBaixa->setInputMask(u"99/99/9999;_"_s);
     edtDataBaixa->setFixedWidth(110);
     cbbFilial = new QComboBox(grpInformacoes);
-    cbbFilial->setObjectName(QStringLiteral("cbbFilial"));
+    cbbFilial->setObjectName(u"cbbFilial"_s);
     cbUsuario = new QComboBox(grpInformacoes);
-    cbUsuario->setObjectName(QStringLiteral("cbUsuario"));
-    chkRegistro = new QCheckBox(QStringLiteral("Registro de Documento"), grpInformacoes);
-    chkRegistro->setObjectName(QStringLiteral("chkRegistro"));
+    cbUsuario->setObjectName(u"cbUsuario"_s);
+    chkRegistro = new QCheckBox(u"Registro de Documento"_s, grpInformacoes);
+    chkRegistro->setObjectName(u"chkRegistro"_s);
     auto *layInfo = new QVBoxLayout(grpInformacoes);
-    layInfo->addWidget(rotulo(QStringLiteral("DATA BAIXA"), grpInformacoes));
+    layInfo->addWidget(rotulo(u"DATA BAIXA"_s, grpInformacoes));
     layInfo->addWidget(edtDataBaixa, 0, Qt::AlignLeft);
-    layInfo->addWidget(rotulo(QStringLiteral("FILIAL"), grpInformacoes));
+    layInfo->addWidget(rotulo(u"FILIAL"_s, grpInformacoes));
     layInfo->addWidget(cbbFilial);
-    layInfo->addWidget(rotulo(QStringLiteral("USUÁRIO"), grpInformacoes));
+    layInfo->addWidget(rotulo(u"USUÁRIO"_s, grpInformacoes));
     layInfo->addWidget(cbUsuario);
     layInfo->addSpacing(6);
     layInfo->addWidget(chkRegistro);
@@ -230,7 +230,7 @@ void TfrmBaixaFaturas::FormShow() {
     MontaFiliais();
     MontaUsuarios();
     edtCodigo->setFocus();
-    edtDataBaixa->setText(Geral->dtServidor.date().toString(QStringLiteral("dd/MM/yyyy")));
+    edtDataBaixa->setText(Geral->dtServidor.date().toString(u"dd/MM/yyyy"_s));
     edtDataBaixa->setEnabled(false);
     cbUsuario->setEnabled(false);
     cbbFilial->setEnabled(false);
@@ -239,23 +239,21 @@ void TfrmBaixaFaturas::FormShow() {
 
 void TfrmBaixaFaturas::MontaFiliais() {
     qryDiversos.Close();
-    qryDiversos.setSQL(QStringLiteral("SELECT F.idFilial, F.nmFilial FROM dbCorporativo.tbgFilial F "
-                                      "JOIN dbCorporativo.segVisibilidadeFilial V ON V.idFilial = F.idFilial "
-                                      "WHERE V.idUsuario = :idUsuario ORDER BY F.nmFilial"));
-    qryDiversos.setParam(QStringLiteral("idUsuario"), Geral->idUsuario);
-    Geral->MontaCbb(QString(), QStringLiteral("idFilial"), QStringLiteral("nmFilial"), cbbFilial, qryDiversos,
-                    true);
+    qryDiversos.setSQL(u"SELECT F.idFilial, F.nmFilial FROM dbCorporativo.tbgFilial F "
+                       "JOIN dbCorporativo.segVisibilidadeFilial V ON V.idFilial = F.idFilial "
+                       "WHERE V.idUsuario = :idUsuario ORDER BY F.nmFilial"_s);
+    qryDiversos.setParam(u"idUsuario"_s, Geral->idUsuario);
+    Geral->MontaCbb(QString(), u"idFilial"_s, u"nmFilial"_s, cbbFilial, qryDiversos, true);
     Geral->LocalizaItemComboBox(cbbFilial, Geral->idFilialUsuario);
 }
 
 void TfrmBaixaFaturas::MontaUsuarios() {
     qryDiversos.Close();
-    qryDiversos.setSQL(QStringLiteral("SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS Usuario "
-                                      "FROM dbCorporativo.vwUsuario WHERE idFilial = :idFilial"));
-    qryDiversos.setParam(QStringLiteral("idFilial"),
+    qryDiversos.setSQL(u"SELECT idUsuario, nmLogin || ' - ' || nmUsuario AS Usuario "
+                       "FROM dbCorporativo.vwUsuario WHERE idFilial = :idFilial"_s);
+    qryDiversos.setParam(u"idFilial"_s,
                          cbbFilial->currentIndex() >= 0 ? cbbFilial->currentData().toInt() : 0);
-    Geral->MontaCbb(QString(), QStringLiteral("idUsuario"), QStringLiteral("Usuario"), cbUsuario, qryDiversos,
-                    true);
+    Geral->MontaCbb(QString(), u"idUsuario"_s, u"Usuario"_s, cbUsuario, qryDiversos, true);
     Geral->LocalizaItemComboBox(cbUsuario, Geral->idUsuario);
 }
 
@@ -305,14 +303,14 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
     });
     const qint64 idContrato = ok ? chave.toLongLong(&ok) : 0;
     if (!ok) {
-        Geral->MSG_OK(QStringLiteral("Código de contrato inválido: informe somente números."));
+        Geral->MSG_OK(u"Código de contrato inválido: informe somente números."_s);
         edtCodigo->setFocus();
         edtCodigo->selectAll();
         return;
     }
     qryDados.Close();
     qryDados.setSQL(Baixas::sqlFaturasAbertas());
-    qryDados.setParam(QStringLiteral("idContrato"), idContrato);
+    qryDados.setParam(u"idContrato"_s, idContrato);
     Geral->AbreConexao(qryDados);
 
     {
@@ -330,9 +328,8 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
     grpFaturas->setEnabled(true);
     edtCodigo->setText(codigo);
     qryDados.First();
-    edtDataVenda->setText(
-        qryDados.FieldByName(QStringLiteral("dtCadastro")).AsDate().toString(QStringLiteral("dd/MM/yyyy")));
-    edtNome->setText(qryDados.FieldByName(QStringLiteral("nmCliente")).AsString().trimmed());
+    edtDataVenda->setText(qryDados.FieldByName(u"dtCadastro"_s).AsDate().toString(u"dd/MM/yyyy"_s));
+    edtNome->setText(qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
 
     const QDateTime agora = Geral->Servicos().so.relogio->agora();
     {
@@ -341,20 +338,17 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
             auto *it = new QTreeWidgetItem(lsvFaturas);
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             it->setCheckState(colReferencia, Qt::Unchecked);
-            it->setData(colReferencia, Qt::UserRole,
-                        qryDados.FieldByName(QStringLiteral("idFatura")).AsInteger());
-            it->setText(colReferencia,
-                        qryDados.FieldByName(QStringLiteral("cdReferencia")).AsString().trimmed());
-            const QDate vencimento = qryDados.FieldByName(QStringLiteral("dtVencimento")).AsDate();
-            it->setText(colVencimento, vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+            it->setData(colReferencia, Qt::UserRole, qryDados.FieldByName(u"idFatura"_s).AsInteger());
+            it->setText(colReferencia, qryDados.FieldByName(u"cdReferencia"_s).AsString().trimmed());
+            const QDate vencimento = qryDados.FieldByName(u"dtVencimento"_s).AsDate();
+            it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
             it->setTextAlignment(colVencimento, Qt::AlignCenter);
-            it->setText(colParcela, qryDados.FieldByName(QStringLiteral("cdParcela")).AsString().trimmed());
-            DefineValor(it, colValor, qryDados.FieldByName(QStringLiteral("vlFatura")).AsDinheiro());
-            DefineValor(it, colMulta, qryDados.FieldByName(QStringLiteral("vlMultaAtraso")).AsDinheiro());
-            DefineValor(it, colJuros, qryDados.FieldByName(QStringLiteral("vlJurosAtraso")).AsDinheiro());
-            DefineValor(it, colIGPM, qryDados.FieldByName(QStringLiteral("vlIGPMAtraso")).AsDinheiro());
-            DefineValor(it, colDespesas,
-                        qryDados.FieldByName(QStringLiteral("vlDespesasAtraso")).AsDinheiro());
+            it->setText(colParcela, qryDados.FieldByName(u"cdParcela"_s).AsString().trimmed());
+            DefineValor(it, colValor, qryDados.FieldByName(u"vlFatura"_s).AsDinheiro());
+            DefineValor(it, colMulta, qryDados.FieldByName(u"vlMultaAtraso"_s).AsDinheiro());
+            DefineValor(it, colJuros, qryDados.FieldByName(u"vlJurosAtraso"_s).AsDinheiro());
+            DefineValor(it, colIGPM, qryDados.FieldByName(u"vlIGPMAtraso"_s).AsDinheiro());
+            DefineValor(it, colDespesas, qryDados.FieldByName(u"vlDespesasAtraso"_s).AsDinheiro());
             // Overdue by the workstation's clock: a row due today is already red.
             if (QDateTime(vencimento, QTime(0, 0)) < agora)
                 for (int c = 0; c <= colDespesas; ++c)
@@ -435,14 +429,13 @@ void TfrmBaixaFaturas::CalculaTroco() {
     const Dinheiro total = edtTotalFatura->Dinheiro();
     const Dinheiro troco = recebido - total;
     if (troco > Dinheiro())
-        mmoTroco->setPlainText(troco.moeda() + QStringLiteral(" (") + Geral->valorPorExtenso(troco) +
-                               QStringLiteral(")."));
+        mmoTroco->setPlainText(troco.moeda() + u" ("_s + Geral->valorPorExtenso(troco) + u")."_s);
     else if (recebido == total && recebido > Dinheiro())
-        mmoTroco->setPlainText(QStringLiteral("Valor exato!"));
+        mmoTroco->setPlainText(u"Valor exato!"_s);
     else if (recebido == Dinheiro())
         mmoTroco->clear();
     else
-        mmoTroco->setPlainText(QStringLiteral("Valor insuficiente para quitar o débito!"));
+        mmoTroco->setPlainText(u"Valor insuficiente para quitar o débito!"_s);
 }
 
 void TfrmBaixaFaturas::fedtRecebidoKeyDown() {
@@ -452,8 +445,8 @@ void TfrmBaixaFaturas::fedtRecebidoKeyDown() {
 
 void TfrmBaixaFaturas::PintaBotao(const char *cor) {
     shpBaixar->setStyleSheet(
-        QStringLiteral("QFrame#shpBaixar { background: %1; border: 1px solid #9FB4BA; border-radius: 8px; }")
-            .arg(QLatin1String(cor)));
+        u"QFrame#shpBaixar { background: %1; border: 1px solid #9FB4BA; border-radius: 8px; }"_s.arg(
+            QLatin1String(cor)));
 }
 
 void TfrmBaixaFaturas::btnConfirmaMouseEnter() {
@@ -469,7 +462,7 @@ void TfrmBaixaFaturas::btnConfirmaMouseLeave() {
 void TfrmBaixaFaturas::EditarMultaJuros2Click() {
     QTreeWidgetItem *item = lsvFaturas->currentItem();
     if (!item || !item->isSelected()) {
-        Geral->MSG_OK(QStringLiteral("Selecione a Fatura que Dejesa Editar a Multa e/ou Juros"), true);
+        Geral->MSG_OK(u"Selecione a Fatura que Dejesa Editar a Multa e/ou Juros"_s, true);
         lsvFaturas->setFocus();
         return;
     }
@@ -531,25 +524,25 @@ void TfrmBaixaFaturas::btnConfirmaClick() {
     };
     const Dinheiro recebido = fedtRecebido->Dinheiro();
     if (LinhasMarcadas().isEmpty())
-        return recusa(QStringLiteral("Marque ao menos uma fatura para a baixa!"), lsvFaturas);
+        return recusa(u"Marque ao menos uma fatura para a baixa!"_s, lsvFaturas);
     if (recebido <= Dinheiro())
-        return recusa(QStringLiteral("O valor Recebido Não Pode ser Negativo ou Zero!"), fedtRecebido);
+        return recusa(u"O valor Recebido Não Pode ser Negativo ou Zero!"_s, fedtRecebido);
     if (Total() > recebido)
-        return recusa(QStringLiteral("Valor recebido Insuficiente pra Quitar o Débito!"), fedtRecebido);
+        return recusa(u"Valor recebido Insuficiente pra Quitar o Débito!"_s, fedtRecebido);
     if (!Geral->VerificaData(edtDataBaixa->text(), true))
-        return recusa(QStringLiteral("informe uma data para a baixa!"), edtDataBaixa);
+        return recusa(u"informe uma data para a baixa!"_s, edtDataBaixa);
     if (cbUsuario->currentIndex() < 0)
-        return recusa(QStringLiteral("selecione o usuário!"), cbUsuario);
+        return recusa(u"selecione o usuário!"_s, cbUsuario);
     if (cbbFilial->currentIndex() < 0)
-        return recusa(QStringLiteral("selecione o Filial!"), cbbFilial);
+        return recusa(u"selecione o Filial!"_s, cbbFilial);
     BaixarFaturas();
 }
 
 Baixas::TDestinoBaixa TfrmBaixaFaturas::Destino() const {
     if (!Privilegiado())
         return {Geral->dtServidor.date(), Geral->idUsuario, Geral->idFilialUsuario};
-    return {QDate::fromString(edtDataBaixa->text(), QStringLiteral("dd/MM/yyyy")),
-            cbUsuario->currentData().toInt(), cbbFilial->currentData().toInt()};
+    return {QDate::fromString(edtDataBaixa->text(), u"dd/MM/yyyy"_s), cbUsuario->currentData().toInt(),
+            cbbFilial->currentData().toInt()};
 }
 
 void TfrmBaixaFaturas::BaixarFaturas() {
@@ -582,5 +575,5 @@ void TfrmBaixaFaturas::BaixarFaturas() {
     PintaBotao(CorBotao);
     MontaFaturas(edtCodigo->text());
     LiberaCamposBaixa();
-    Geral->MSG_OK(QStringLiteral("Baixa de faturas efetuada com sucesso!"));
+    Geral->MSG_OK(u"Baixa de faturas efetuada com sucesso!"_s);
 }

@@ -10,42 +10,44 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadBairro::TfrmCadBairro(QWidget *parent) : TfrmCad_SP(parent), qryCidade(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmCadBairro"));
-    setWindowTitle(QStringLiteral("Cadastro de Bairros"));
-    qryCidade.setNome(QStringLiteral("qryCidade"));
-    cmbLocalizaPor->addItem(QStringLiteral("Bairro"));
-    cmbLocalizaPor->addItem(QStringLiteral("Cidade"));
-    SPI.setProcedureName(QStringLiteral("dbo.SPItbgBairro;1"));
-    SPU.setProcedureName(QStringLiteral("dbo.SPUtbgBairro;1"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDtbgBairro;1"));
+    setObjectName(u"frmCadBairro"_s);
+    setWindowTitle(u"Cadastro de Bairros"_s);
+    qryCidade.setNome(u"qryCidade"_s);
+    cmbLocalizaPor->addItem(u"Bairro"_s);
+    cmbLocalizaPor->addItem(u"Cidade"_s);
+    SPI.setProcedureName(u"dbo.SPItbgBairro;1"_s);
+    SPU.setProcedureName(u"dbo.SPUtbgBairro;1"_s);
+    SPD.setProcedureName(u"dbo.SPDtbgBairro;1"_s);
 
     auto *lay = new QGridLayout(tbsDados);
     lay->setContentsMargins(12, 12, 12, 12);
-    lblNmBairro = new QLabel(QStringLiteral("Nome"), tbsDados);
-    lblNmBairro->setObjectName(QStringLiteral("lblNmBairro"));
+    lblNmBairro = new QLabel(u"Nome"_s, tbsDados);
+    lblNmBairro->setObjectName(u"lblNmBairro"_s);
     EdtNmBairro = new QLineEdit(tbsDados);
-    EdtNmBairro->setObjectName(QStringLiteral("EdtNmBairro"));
+    EdtNmBairro->setObjectName(u"EdtNmBairro"_s);
     EdtNmBairro->setMaxLength(50);
     EdtNmBairro->setMinimumWidth(320);
     lblNmBairro->setBuddy(EdtNmBairro);
-    lblCidade = new QLabel(QStringLiteral("Cidade"), tbsDados);
-    lblCidade->setObjectName(QStringLiteral("lblCidade"));
+    lblCidade = new QLabel(u"Cidade"_s, tbsDados);
+    lblCidade->setObjectName(u"lblCidade"_s);
     bedtCidade = new QLineEdit(tbsDados);
-    bedtCidade->setObjectName(QStringLiteral("bedtCidade"));
+    bedtCidade->setObjectName(u"bedtCidade"_s);
     bedtCidade->setMinimumWidth(240);
     bedtCidadeBotao = BotaoDireito(bedtCidade);
     lblCidade->setBuddy(bedtCidade);
-    lblSgEstado = new QLabel(QStringLiteral("Estado"), tbsDados);
-    lblSgEstado->setObjectName(QStringLiteral("lblSgEstado"));
+    lblSgEstado = new QLabel(u"Estado"_s, tbsDados);
+    lblSgEstado->setObjectName(u"lblSgEstado"_s);
     lblSgEstado->hide();
     edtSgEstado = new QLineEdit(tbsDados);
-    edtSgEstado->setObjectName(QStringLiteral("edtSgEstado"));
+    edtSgEstado->setObjectName(u"edtSgEstado"_s);
     edtSgEstado->setReadOnly(true);
     edtSgEstado->setFixedWidth(50);
-    lblAviso = new QLabel(QStringLiteral("(Ao alterar o bairro não é permitido mudar de cidade)"), tbsDados);
-    lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblAviso = new QLabel(u"(Ao alterar o bairro não é permitido mudar de cidade)"_s, tbsDados);
+    lblAviso->setObjectName(u"lblAviso"_s);
+    lblAviso->setStyleSheet(u"color: #b00000;"_s);
     lblAviso->hide();
     lay->addWidget(lblNmBairro, 0, 0, 1, 2);
     lay->addWidget(EdtNmBairro, 1, 0, 1, 2);
@@ -64,61 +66,60 @@ TfrmCadBairro::~TfrmCadBairro() = default;
 
 void TfrmCadBairro::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT B.idBairro, C.nmCidade, B.nmBairro, B.idCidade, E.sgEstado "
-                                 "FROM bairro B JOIN cidade C ON C.idCidade = B.idCidade "
-                                 "JOIN estado E ON E.idEstado = C.idEstado WHERE 1=1");
+    QString sql = u"SELECT B.idBairro, C.nmCidade, B.nmBairro, B.idCidade, E.sgEstado "
+                  "FROM bairro B JOIN cidade C ON C.idCidade = B.idCidade "
+                  "JOIN estado E ON E.idEstado = C.idEstado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND B.idBairro = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND B.idBairro = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l) {
         static const char *const colunas[] = {"B.nmBairro", "C.nmCidade"};
         const int k = cmbLocalizaPor->currentIndex();
         if (k >= 0 && k < 2) {
-            sql += QStringLiteral(" AND ") +
-                   CondicaoBusca(QString::fromLatin1(colunas[k]), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+            sql += u" AND "_s + CondicaoBusca(QString::fromLatin1(colunas[k]), u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
         }
     }
     if (idCidade != 0) {
-        sql += QStringLiteral(" AND B.idCidade = :idCidade");
-        QRY.setParam(QStringLiteral("idCidade"), idCidade);
+        sql += u" AND B.idCidade = :idCidade"_s;
+        QRY.setParam(u"idCidade"_s, idCidade);
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY B.nmBairro, C.nmCidade") + Limite(100));
+    QRY.setSQL(sql + u" ORDER BY B.nmBairro, C.nmCidade"_s + Limite(100));
 }
 
 void TfrmCadBairro::SetVisible() {
     Geral->LimpaColunas(dbg);
-    Geral->AdicionaColuna(QStringLiteral("nmBairro"), QStringLiteral("Bairro"), 250, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 200, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("Estado"), 40, dbg, 0);
+    Geral->AdicionaColuna(u"nmBairro"_s, u"Bairro"_s, 250, dbg, 0);
+    Geral->AdicionaColuna(u"nmCidade"_s, u"Cidade"_s, 200, dbg, 0);
+    Geral->AdicionaColuna(u"sgEstado"_s, u"Estado"_s, 40, dbg, 0);
 }
 
 void TfrmCadBairro::SetInsert() {
-    SPI.set(QStringLiteral("@nmBairro"), EdtNmBairro->text());
-    SPI.set(QStringLiteral("@idCidade"), idCidade);
+    SPI.set(u"@nmBairro"_s, EdtNmBairro->text());
+    SPI.set(u"@idCidade"_s, idCidade);
 }
 
 void TfrmCadBairro::SetUpdate() {
-    SPU.set(QStringLiteral("@idBairro"), ChaveID);
-    SPU.set(QStringLiteral("@nmBairro"), EdtNmBairro->text());
-    SPU.set(QStringLiteral("@idCidade"), idCidade);
+    SPU.set(u"@idBairro"_s, ChaveID);
+    SPU.set(u"@nmBairro"_s, EdtNmBairro->text());
+    SPU.set(u"@idCidade"_s, idCidade);
 }
 
 void TfrmCadBairro::SetDelete() {
-    SPD.set(QStringLiteral("@idBairro"), ChaveID);
+    SPD.set(u"@idBairro"_s, ChaveID);
 }
 
 void TfrmCadBairro::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idBairro")).toInt();
+    ChaveID = SPI.get(u"@idBairro"_s).toInt();
 }
 
 void TfrmCadBairro::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idBairro")).AsInteger();
-    EdtNmBairro->setText(QRY.FieldByName(QStringLiteral("nmBairro")).AsString());
-    const int cidade = QRY.FieldByName(QStringLiteral("idCidade")).AsInteger();
+    ChaveID = QRY.FieldByName(u"idBairro"_s).AsInteger();
+    EdtNmBairro->setText(QRY.FieldByName(u"nmBairro"_s).AsString());
+    const int cidade = QRY.FieldByName(u"idCidade"_s).AsInteger();
     MontaCidade(cidade);
     idCidade = cidade;
 }
@@ -130,12 +131,12 @@ void TfrmCadBairro::Foco() {
 
 void TfrmCadBairro::MontaCidade(int AidCidade) {
     qryCidade.Close();
-    qryCidade.setSQL(QStringLiteral("SELECT C.nmCidade, E.sgEstado FROM cidade C "
-                                    "JOIN estado E ON E.idEstado = C.idEstado WHERE C.idCidade = :id"));
-    qryCidade.setParam(QStringLiteral("id"), AidCidade);
+    qryCidade.setSQL(u"SELECT C.nmCidade, E.sgEstado FROM cidade C "
+                     "JOIN estado E ON E.idEstado = C.idEstado WHERE C.idCidade = :id"_s);
+    qryCidade.setParam(u"id"_s, AidCidade);
     Geral->AbreConexao(qryCidade);
-    bedtCidade->setText(qryCidade.FieldByName(QStringLiteral("nmCidade")).AsString().trimmed());
-    edtSgEstado->setText(qryCidade.FieldByName(QStringLiteral("sgEstado")).AsString().trimmed());
+    bedtCidade->setText(qryCidade.FieldByName(u"nmCidade"_s).AsString().trimmed());
+    edtSgEstado->setText(qryCidade.FieldByName(u"sgEstado"_s).AsString().trimmed());
 }
 
 void TfrmCadBairro::tbtIncluiClick() {
@@ -161,7 +162,7 @@ void TfrmCadBairro::tbtAlteraClick() {
 void TfrmCadBairro::tbtGravaClick() {
     if ((GetOp() == TOperacao::i || GetOp() == TOperacao::u) &&
         (idCidade == 0 || bedtCidade->text().isEmpty())) {
-        Geral->MSG_OK(QStringLiteral("Informe a Cidade!"));
+        Geral->MSG_OK(u"Informe a Cidade!"_s);
         bedtCidade->setFocus();
         return;
     }

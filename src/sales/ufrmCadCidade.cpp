@@ -12,36 +12,38 @@
 #include <QLineEdit>
 #include <QTableView>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadCidade::TfrmCadCidade(QWidget *parent) : TfrmCad_SP(parent), qryEstados(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmCadCidade"));
-    setWindowTitle(QStringLiteral("Cadastro de Cidade"));
+    setObjectName(u"frmCadCidade"_s);
+    setWindowTitle(u"Cadastro de Cidade"_s);
     setTag(102012000);
-    qryEstados.setNome(QStringLiteral("qryEstados"));
-    cmbLocalizaPor->addItem(QStringLiteral("Nome"));
-    cmbLocalizaPor->addItem(QStringLiteral("Estado"));
-    SPI.setProcedureName(QStringLiteral("dbo.SPItbgCidade;1"));
-    SPU.setProcedureName(QStringLiteral("dbo.SPUtbgCidade;1"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDtbgCidade;1"));
+    qryEstados.setNome(u"qryEstados"_s);
+    cmbLocalizaPor->addItem(u"Nome"_s);
+    cmbLocalizaPor->addItem(u"Estado"_s);
+    SPI.setProcedureName(u"dbo.SPItbgCidade;1"_s);
+    SPU.setProcedureName(u"dbo.SPUtbgCidade;1"_s);
+    SPD.setProcedureName(u"dbo.SPDtbgCidade;1"_s);
 
     auto *lay = new QGridLayout(tbsDados);
     lay->setContentsMargins(12, 12, 12, 12);
-    lblNmCidade = new QLabel(QStringLiteral("Nome da Cidade"), tbsDados);
-    lblNmCidade->setObjectName(QStringLiteral("lblNmCidade"));
+    lblNmCidade = new QLabel(u"Nome da Cidade"_s, tbsDados);
+    lblNmCidade->setObjectName(u"lblNmCidade"_s);
     EdtNmCidade = new QLineEdit(tbsDados);
-    EdtNmCidade->setObjectName(QStringLiteral("EdtNmCidade"));
+    EdtNmCidade->setObjectName(u"EdtNmCidade"_s);
     EdtNmCidade->setMaxLength(100);
     EdtNmCidade->setMinimumWidth(320);
     lblNmCidade->setBuddy(EdtNmCidade);
-    lblEstado = new QLabel(QStringLiteral("Estado"), tbsDados);
-    lblEstado->setObjectName(QStringLiteral("lblEstado"));
+    lblEstado = new QLabel(u"Estado"_s, tbsDados);
+    lblEstado->setObjectName(u"lblEstado"_s);
     bedtEstado = new QLineEdit(tbsDados);
-    bedtEstado->setObjectName(QStringLiteral("bedtEstado"));
+    bedtEstado->setObjectName(u"bedtEstado"_s);
     bedtEstado->setFixedWidth(90);
     bedtEstadoBotao = BotaoDireito(bedtEstado);
     lblEstado->setBuddy(bedtEstado);
-    lblAviso = new QLabel(QStringLiteral("(Ao alterar a cidade não é permitido mudar de estado)"), tbsDados);
-    lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblAviso = new QLabel(u"(Ao alterar a cidade não é permitido mudar de estado)"_s, tbsDados);
+    lblAviso->setObjectName(u"lblAviso"_s);
+    lblAviso->setStyleSheet(u"color: #b00000;"_s);
     lblAviso->hide();
     lay->addWidget(lblNmCidade, 0, 0);
     lay->addWidget(lblEstado, 0, 1);
@@ -58,63 +60,62 @@ TfrmCadCidade::~TfrmCadCidade() = default;
 
 void TfrmCadCidade::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT C.idCidade, C.nmCidade, C.idEstado, E.sgEstado "
-                                 "FROM cidade C JOIN estado E ON E.idEstado = C.idEstado WHERE 1=1");
+    QString sql = u"SELECT C.idCidade, C.nmCidade, C.idEstado, E.sgEstado "
+                  "FROM cidade C JOIN estado E ON E.idEstado = C.idEstado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND C.idCidade = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND C.idCidade = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l) {
         static const char *const colunas[] = {"C.nmCidade", "E.sgEstado"};
         const int k = cmbLocalizaPor->currentIndex();
         if (k >= 0 && k < 2) {
-            sql += QStringLiteral(" AND ") +
-                   CondicaoBusca(QString::fromLatin1(colunas[k]), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+            sql += u" AND "_s + CondicaoBusca(QString::fromLatin1(colunas[k]), u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
         }
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY C.idCidade") + Limite(100));
+    QRY.setSQL(sql + u" ORDER BY C.idCidade"_s + Limite(100));
 }
 
 void TfrmCadCidade::SetVisible() {
     // The default columns: one per field, titled by its name, without the state's key.
     Geral->LimpaColunas(dbg);
-    const int estado = DTS->colunaDoCampo(QStringLiteral("idEstado"));
+    const int estado = DTS->colunaDoCampo(u"idEstado"_s);
     if (estado >= 0)
         dbg->setColumnHidden(estado, true);
-    const int nome = DTS->colunaDoCampo(QStringLiteral("nmCidade"));
+    const int nome = DTS->colunaDoCampo(u"nmCidade"_s);
     if (nome >= 0)
         dbg->setColumnWidth(nome, 150);
-    const int sigla = DTS->colunaDoCampo(QStringLiteral("sgEstado"));
+    const int sigla = DTS->colunaDoCampo(u"sgEstado"_s);
     if (sigla >= 0)
         dbg->setColumnWidth(sigla, 100);
 }
 
 void TfrmCadCidade::SetInsert() {
-    SPI.set(QStringLiteral("@nmCidade"), EdtNmCidade->text());
-    SPI.set(QStringLiteral("@idEstado"), idEstado);
+    SPI.set(u"@nmCidade"_s, EdtNmCidade->text());
+    SPI.set(u"@idEstado"_s, idEstado);
 }
 
 void TfrmCadCidade::SetUpdate() {
-    SPU.set(QStringLiteral("@idCidade"), ChaveID);
-    SPU.set(QStringLiteral("@nmCidade"), EdtNmCidade->text());
-    SPU.set(QStringLiteral("@idEstado"), idEstado);
+    SPU.set(u"@idCidade"_s, ChaveID);
+    SPU.set(u"@nmCidade"_s, EdtNmCidade->text());
+    SPU.set(u"@idEstado"_s, idEstado);
 }
 
 void TfrmCadCidade::SetDelete() {
-    SPD.set(QStringLiteral("@idCidade"), ChaveID);
+    SPD.set(u"@idCidade"_s, ChaveID);
 }
 
 void TfrmCadCidade::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idCidade")).toInt();
+    ChaveID = SPI.get(u"@idCidade"_s).toInt();
 }
 
 void TfrmCadCidade::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idCidade")).AsInteger();
-    EdtNmCidade->setText(QRY.FieldByName(QStringLiteral("nmCidade")).AsString());
-    MontaEstado(QRY.FieldByName(QStringLiteral("idEstado")).AsInteger());
+    ChaveID = QRY.FieldByName(u"idCidade"_s).AsInteger();
+    EdtNmCidade->setText(QRY.FieldByName(u"nmCidade"_s).AsString());
+    MontaEstado(QRY.FieldByName(u"idEstado"_s).AsInteger());
 }
 
 void TfrmCadCidade::Foco() {
@@ -124,13 +125,12 @@ void TfrmCadCidade::Foco() {
 
 void TfrmCadCidade::MontaEstado(int AidEstado) {
     qryEstados.Close();
-    qryEstados.setSQL(
-        QStringLiteral("SELECT RTRIM(CAST(idEstado AS VARCHAR(10))) AS idEstado, RTRIM(sgEstado) AS "
-                       "sgEstado FROM estado WHERE idEstado = :id"));
-    qryEstados.setParam(QStringLiteral("id"), AidEstado);
+    qryEstados.setSQL(u"SELECT RTRIM(CAST(idEstado AS VARCHAR(10))) AS idEstado, RTRIM(sgEstado) AS "
+                      "sgEstado FROM estado WHERE idEstado = :id"_s);
+    qryEstados.setParam(u"id"_s, AidEstado);
     Geral->AbreConexao(qryEstados);
     idEstado = AidEstado;
-    bedtEstado->setText(qryEstados.FieldByName(QStringLiteral("sgEstado")).AsString().trimmed());
+    bedtEstado->setText(qryEstados.FieldByName(u"sgEstado"_s).AsString().trimmed());
 }
 
 void TfrmCadCidade::tbtIncluiClick() {
@@ -151,7 +151,7 @@ void TfrmCadCidade::tbtAlteraClick() {
 void TfrmCadCidade::tbtGravaClick() {
     if ((GetOp() == TOperacao::i || GetOp() == TOperacao::u) &&
         (idEstado == 0 || bedtEstado->text().isEmpty())) {
-        Geral->MSG_OK(QStringLiteral("Informe o Estado!"));
+        Geral->MSG_OK(u"Informe o Estado!"_s);
         bedtEstado->setFocus();
         return;
     }

@@ -36,10 +36,12 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString MascaraData = QStringLiteral("99/99/9999;_");
-const QString MascaraCPF = QStringLiteral("999.999.999-99; ");
-const QString MascaraCelular = QStringLiteral("(99)99999-9999;_");
+const QString MascaraData = u"99/99/9999;_"_s;
+const QString MascaraCPF = u"999.999.999-99; "_s;
+const QString MascaraCelular = u"(99)99999-9999;_"_s;
 
 template <class W> W *nomeado(W *w, const char *nome) {
     w->setObjectName(QString::fromLatin1(nome));
@@ -49,7 +51,7 @@ template <class W> W *nomeado(W *w, const char *nome) {
 // A caption above its input.
 void campo(QGridLayout *g, int linha, int coluna, const QString &texto, QWidget *w, int colunas = 1) {
     auto *l = new QLabel(texto, w->parentWidget());
-    l->setObjectName(QStringLiteral("lbl_") + w->objectName());
+    l->setObjectName(u"lbl_"_s + w->objectName());
     l->setBuddy(w);
     g->addWidget(l, linha, coluna, 1, colunas);
     g->addWidget(w, linha + 1, coluna, 1, colunas);
@@ -83,7 +85,7 @@ bool dataVazia(const QLineEdit *e) {
 }
 
 QDate dataDe(const QLineEdit *e) {
-    return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return QDate::fromString(e->text().trimmed(), u"dd/MM/yyyy"_s);
 }
 
 // An optional date: Null when nothing was typed; a partly typed date is a conversion error, so the
@@ -93,7 +95,7 @@ QVariant dataOpcional(const QLineEdit *e) {
         return VarNull();
     const QDate d = dataDe(e);
     if (!d.isValid())
-        throw EConvertError(QStringLiteral("'%1' não é uma data válida.").arg(e->text()));
+        throw EConvertError(u"'%1' não é uma data válida."_s.arg(e->text()));
     return d;
 }
 
@@ -101,20 +103,20 @@ void mostraData(QLineEdit *e, const TCampo &c) {
     if (c.IsNull())
         e->clear();
     else
-        e->setText(c.AsDate().toString(QStringLiteral("dd/MM/yyyy")));
+        e->setText(c.AsDate().toString(u"dd/MM/yyyy"_s));
 }
 } // namespace
 
 TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     : TfrmCad_SPMestreDetalhe(parent), qryDiversos(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmCadContrato"));
-    setWindowTitle(QStringLiteral("Cadastro de Contrato"));
-    qryDiversos.setNome(QStringLiteral("qryDiversos"));
+    setObjectName(u"frmCadContrato"_s);
+    setWindowTitle(u"Cadastro de Contrato"_s);
+    qryDiversos.setNome(u"qryDiversos"_s);
     for (const char *item : {"Nº Contrato", "Cliente", "CPF", "RG"})
         cmbLocalizaPor->addItem(QString::fromUtf8(item));
-    SPI.setProcedureName(QStringLiteral("SPIcontrato;1"));
-    SPU.setProcedureName(QStringLiteral("SPUcontrato"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDtbgContrato"));
+    SPI.setProcedureName(u"SPIcontrato;1"_s);
+    SPU.setProcedureName(u"SPUcontrato"_s);
+    SPD.setProcedureName(u"dbo.SPDtbgContrato"_s);
 
     // ---- Toolbar: after the base's five buttons.
     auto botao = [this](const char *nome, const QString &texto, const QString &dica,
@@ -132,28 +134,25 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
         return b;
     };
     ToolBar1->addSeparator();
-    btnCancelarContrato = botao("btnCancelarContrato", QStringLiteral("Canc. Contrato"),
-                                QStringLiteral("Cancela o Contrato"), QStyle::SP_BrowserStop);
+    btnCancelarContrato =
+        botao("btnCancelarContrato", u"Canc. Contrato"_s, u"Cancela o Contrato"_s, QStyle::SP_BrowserStop);
     actCancelarContrato = ToolBar1->addWidget(btnCancelarContrato);
-    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
-                        QStyle::SP_FileDialogDetailedView);
+    btnImprimir = botao("btnImprimir", u"Imprimir"_s, u"Imprimir"_s, QStyle::SP_FileDialogDetailedView);
     auto *menuImprimir = new QMenu(btnImprimir);
-    menuImprimir->setObjectName(QStringLiteral("popImprimir"));
-    menuImprimir->addAction(QStringLiteral("Imprimir Contrato"))
-        ->setObjectName(QStringLiteral("mniImprimirContrato"));
-    menuImprimir->addAction(QStringLiteral("Imprimir Distrato"))
-        ->setObjectName(QStringLiteral("mniImprimirDistrato"));
+    menuImprimir->setObjectName(u"popImprimir"_s);
+    menuImprimir->addAction(u"Imprimir Contrato"_s)->setObjectName(u"mniImprimirContrato"_s);
+    menuImprimir->addAction(u"Imprimir Distrato"_s)->setObjectName(u"mniImprimirDistrato"_s);
     btnImprimir->setMenu(menuImprimir);
     btnImprimir->setPopupMode(QToolButton::MenuButtonPopup);
     actImprimir = ToolBar1->addWidget(btnImprimir);
     actCancelarContrato->setVisible(false);
     actImprimir->setVisible(false);
-    tbtMensagens = botao("tbtMensagens", QStringLiteral("Mensagens"), QStringLiteral("Mensagens do Contrato"),
-                         QStyle::SP_MessageBoxInformation);
+    tbtMensagens =
+        botao("tbtMensagens", u"Mensagens"_s, u"Mensagens do Contrato"_s, QStyle::SP_MessageBoxInformation);
     ToolBar1->addWidget(tbtMensagens);
 
     // ---- Tabs
-    pgcDados->setTabText(0, QStringLiteral("Dados"));
+    pgcDados->setTabText(0, u"Dados"_s);
     auto pagina = [this](const char *nome, const QString &titulo) {
         auto *p = nomeado(new QWidget, nome);
         auto *l = new QVBoxLayout(p);
@@ -161,9 +160,9 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
         pgcDados->addTab(p, titulo);
         return p;
     };
-    tbsFaturamento = pagina("tbsFaturamento", QStringLiteral("Faturamento"));
-    tbsAnexos = pagina("tbsAnexos", QStringLiteral("Anexos"));
-    tbsIPTU = pagina("tbsIPTU", QStringLiteral("IPTU"));
+    tbsFaturamento = pagina("tbsFaturamento", u"Faturamento"_s);
+    tbsAnexos = pagina("tbsAnexos", u"Anexos"_s);
+    tbsIPTU = pagina("tbsIPTU", u"IPTU"_s);
     tbsFaturamento->layout()->addWidget(new TfraFaturamento(this));
     tbsIPTU->layout()->addWidget(new TfraIPTU(this));
     QtdAbasFixas = 1;
@@ -180,7 +179,7 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     lay->setContentsMargins(6, 6, 6, 6);
 
     // ---- Buyer 1
-    grpCliente1 = nomeado(new QGroupBox(QStringLiteral("Dados Cliente 1"), conteudo), "grpCliente1");
+    grpCliente1 = nomeado(new QGroupBox(u"Dados Cliente 1"_s, conteudo), "grpCliente1");
     auto *g1 = new QGridLayout(grpCliente1);
     edtCliente = edit(grpCliente1, "edtCliente", 150);
     edtCPF = edit(grpCliente1, "edtCPF", 0, MascaraCPF);
@@ -193,25 +192,25 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     cbEstadoCivil = nomeado(new QComboBox, "cbEstadoCivil");
     btnEstadoCivil = nomeado(new QToolButton, "btnEstadoCivil");
     edtCadastro = edit(grpCliente1, "edtCadastro", 0, MascaraData);
-    lblNContrato = nomeado(new QLabel(QStringLiteral("Contrato Nº "), grpCliente1), "lblNContrato");
+    lblNContrato = nomeado(new QLabel(u"Contrato Nº "_s, grpCliente1), "lblNContrato");
     QFont destaque = lblNContrato->font();
     destaque.setBold(true);
     destaque.setPointSizeF(destaque.pointSizeF() + 2);
     lblNContrato->setFont(destaque);
-    campo(g1, 0, 0, QStringLiteral("Nome"), edtCliente, 3);
-    campo(g1, 0, 3, QStringLiteral("CPF"), edtCPF);
-    campo(g1, 0, 4, QStringLiteral("RG"), edtRG);
-    campo(g1, 2, 0, QStringLiteral("Nascimento"), edtNascimento);
-    campo(g1, 2, 1, QStringLiteral("Celular"), edtNumeroCelular);
-    campo(g1, 2, 2, QStringLiteral("E-mail"), edtEmail, 2);
-    campo(g1, 2, 4, QStringLiteral("Cadastro"), edtCadastro);
-    campo(g1, 4, 0, QStringLiteral("Profissão*"), comBotao(grpCliente1, cbProfissao, btnProfissao), 2);
-    campo(g1, 4, 2, QStringLiteral("Estado Civil*"), comBotao(grpCliente1, cbEstadoCivil, btnEstadoCivil), 2);
+    campo(g1, 0, 0, u"Nome"_s, edtCliente, 3);
+    campo(g1, 0, 3, u"CPF"_s, edtCPF);
+    campo(g1, 0, 4, u"RG"_s, edtRG);
+    campo(g1, 2, 0, u"Nascimento"_s, edtNascimento);
+    campo(g1, 2, 1, u"Celular"_s, edtNumeroCelular);
+    campo(g1, 2, 2, u"E-mail"_s, edtEmail, 2);
+    campo(g1, 2, 4, u"Cadastro"_s, edtCadastro);
+    campo(g1, 4, 0, u"Profissão*"_s, comBotao(grpCliente1, cbProfissao, btnProfissao), 2);
+    campo(g1, 4, 2, u"Estado Civil*"_s, comBotao(grpCliente1, cbEstadoCivil, btnEstadoCivil), 2);
     g1->addWidget(lblNContrato, 5, 4, Qt::AlignRight | Qt::AlignVCenter);
     lay->addWidget(grpCliente1);
 
     // ---- Buyer 2
-    grpCliente2 = nomeado(new QGroupBox(QStringLiteral("Dados Cliente 2"), conteudo), "grpCliente2");
+    grpCliente2 = nomeado(new QGroupBox(u"Dados Cliente 2"_s, conteudo), "grpCliente2");
     auto *g2 = new QGridLayout(grpCliente2);
     edtNmCliente2 = edit(grpCliente2, "edtNmCliente2", 70);
     edtCdCPF2 = edit(grpCliente2, "edtCdCPF2", 0, MascaraCPF);
@@ -223,57 +222,55 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     btnProfissao2 = nomeado(new QToolButton, "btnProfissao2");
     cmbEstadoCivil2 = nomeado(new QComboBox, "cmbEstadoCivil2");
     btnEstadoCivil2 = nomeado(new QToolButton, "btnEstadoCivil2");
-    campo(g2, 0, 0, QStringLiteral("Nome"), edtNmCliente2, 3);
-    campo(g2, 0, 3, QStringLiteral("CPF"), edtCdCPF2);
-    campo(g2, 0, 4, QStringLiteral("RG"), edtCdRG2);
-    campo(g2, 2, 0, QStringLiteral("Nascimento"), edtDtNascimento2);
-    campo(g2, 2, 1, QStringLiteral("Celular"), edtCdCelular2);
-    campo(g2, 2, 2, QStringLiteral("E-mail"), edtDsEmail2, 2);
-    campo(g2, 4, 0, QStringLiteral("Profissão*"), comBotao(grpCliente2, cmbProfissao2, btnProfissao2), 2);
-    campo(g2, 4, 2, QStringLiteral("Estado Civil*"), comBotao(grpCliente2, cmbEstadoCivil2, btnEstadoCivil2),
-          2);
+    campo(g2, 0, 0, u"Nome"_s, edtNmCliente2, 3);
+    campo(g2, 0, 3, u"CPF"_s, edtCdCPF2);
+    campo(g2, 0, 4, u"RG"_s, edtCdRG2);
+    campo(g2, 2, 0, u"Nascimento"_s, edtDtNascimento2);
+    campo(g2, 2, 1, u"Celular"_s, edtCdCelular2);
+    campo(g2, 2, 2, u"E-mail"_s, edtDsEmail2, 2);
+    campo(g2, 4, 0, u"Profissão*"_s, comBotao(grpCliente2, cmbProfissao2, btnProfissao2), 2);
+    campo(g2, 4, 2, u"Estado Civil*"_s, comBotao(grpCliente2, cmbEstadoCivil2, btnEstadoCivil2), 2);
     lay->addWidget(grpCliente2);
 
     for (QToolButton *b : {btnProfissao, btnEstadoCivil, btnProfissao2, btnEstadoCivil2}) {
-        b->setText(QStringLiteral("..."));
-        b->setToolTip(QStringLiteral("Pesquisar"));
+        b->setText(u"..."_s);
+        b->setToolTip(u"Pesquisar"_s);
     }
     for (QGridLayout *g : {g1, g2})
         for (int c = 0; c < 5; ++c)
             g->setColumnStretch(c, 1);
 
     // ---- Contract
-    grpContrato = nomeado(new QGroupBox(QStringLiteral("Dados do Contrato"), conteudo), "grpContrato");
+    grpContrato = nomeado(new QGroupBox(u"Dados do Contrato"_s, conteudo), "grpContrato");
     auto *g3 = new QGridLayout(grpContrato);
     cbQuadra = nomeado(new QComboBox(grpContrato), "cbQuadra");
     cbLote = nomeado(new QComboBox(grpContrato), "cbLote");
     cbTipoContrato = nomeado(new QComboBox(grpContrato), "cbTipoContrato");
     cbTIpoCobranca = nomeado(new QComboBox(grpContrato), "cbTIpoCobranca");
-    campo(g3, 0, 0, QStringLiteral("Quadra"), cbQuadra);
-    campo(g3, 0, 1, QStringLiteral("Lote"), cbLote);
-    campo(g3, 0, 2, QStringLiteral("Tipo de Contrato"), cbTipoContrato, 2);
-    campo(g3, 0, 4, QStringLiteral("Tipo de Cobrança Inadimplência"), cbTIpoCobranca, 2);
+    campo(g3, 0, 0, u"Quadra"_s, cbQuadra);
+    campo(g3, 0, 1, u"Lote"_s, cbLote);
+    campo(g3, 0, 2, u"Tipo de Contrato"_s, cbTipoContrato, 2);
+    campo(g3, 0, 4, u"Tipo de Cobrança Inadimplência"_s, cbTIpoCobranca, 2);
 
     auto *grpEntrada =
-        nomeado(new QGroupBox(QStringLiteral("Parcelamento Entrada"), grpContrato), "grpParcelamentoEntrada");
+        nomeado(new QGroupBox(u"Parcelamento Entrada"_s, grpContrato), "grpParcelamentoEntrada");
     auto *ge = new QGridLayout(grpEntrada);
     edtValorEntrada = nomeado(new TFloatEdt(grpEntrada), "edtValorEntrada");
     edtQtdeParcelasEntrada = nomeado(new TIntegerEdt(grpEntrada), "edtQtdeParcelasEntrada");
     edtVctoEntrada = edit(grpEntrada, "edtVctoEntrada", 0, MascaraData);
-    campo(ge, 0, 0, QStringLiteral("Valor da Entrada"), edtValorEntrada);
-    campo(ge, 0, 1, QStringLiteral("Qtde Parcelas"), edtQtdeParcelasEntrada);
-    campo(ge, 0, 2, QStringLiteral("Vencto 1ª Parcela Entrada"), edtVctoEntrada);
+    campo(ge, 0, 0, u"Valor da Entrada"_s, edtValorEntrada);
+    campo(ge, 0, 1, u"Qtde Parcelas"_s, edtQtdeParcelasEntrada);
+    campo(ge, 0, 2, u"Vencto 1ª Parcela Entrada"_s, edtVctoEntrada);
     g3->addWidget(grpEntrada, 2, 0, 1, 3);
 
-    auto *grpLote =
-        nomeado(new QGroupBox(QStringLiteral("Parcelamento Lote"), grpContrato), "grpParcelamentoLote");
+    auto *grpLote = nomeado(new QGroupBox(u"Parcelamento Lote"_s, grpContrato), "grpParcelamentoLote");
     auto *gl = new QGridLayout(grpLote);
     edtQtdeParcelas = nomeado(new TIntegerEdt(grpLote), "edtQtdeParcelas");
     edtValParcela = nomeado(new TFloatEdt(grpLote), "edtValParcela");
     edtVctoPrimParcela = edit(grpLote, "edtVctoPrimParcela", 0, MascaraData);
-    campo(gl, 0, 0, QStringLiteral("Qtde Parcelas"), edtQtdeParcelas);
-    campo(gl, 0, 1, QStringLiteral("Valor da Parcela"), edtValParcela);
-    campo(gl, 0, 2, QStringLiteral("Vencto 1ª Parcela"), edtVctoPrimParcela);
+    campo(gl, 0, 0, u"Qtde Parcelas"_s, edtQtdeParcelas);
+    campo(gl, 0, 1, u"Valor da Parcela"_s, edtValParcela);
+    campo(gl, 0, 2, u"Vencto 1ª Parcela"_s, edtVctoPrimParcela);
     g3->addWidget(grpLote, 2, 3, 1, 3);
 
     cbUF = nomeado(new QComboBox(grpContrato), "cbUF");
@@ -282,20 +279,20 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     cbLogradouro = nomeado(new QComboBox(grpContrato), "cbLogradouro");
     edtResidencia = edit(grpContrato, "edtResidencia", 50);
     edtCdCEP = edit(grpContrato, "edtCdCEP", 20);
-    campo(g3, 3, 0, QStringLiteral("UF"), cbUF);
-    campo(g3, 3, 1, QStringLiteral("Cidade"), cbCidade);
-    campo(g3, 3, 2, QStringLiteral("Bairro"), cbBairro);
-    campo(g3, 3, 3, QStringLiteral("Logradouro"), cbLogradouro);
-    campo(g3, 3, 4, QStringLiteral("Nº Residência"), edtResidencia);
-    campo(g3, 3, 5, QStringLiteral("CEP"), edtCdCEP);
+    campo(g3, 3, 0, u"UF"_s, cbUF);
+    campo(g3, 3, 1, u"Cidade"_s, cbCidade);
+    campo(g3, 3, 2, u"Bairro"_s, cbBairro);
+    campo(g3, 3, 3, u"Logradouro"_s, cbLogradouro);
+    campo(g3, 3, 4, u"Nº Residência"_s, edtResidencia);
+    campo(g3, 3, 5, u"CEP"_s, edtCdCEP);
 
     mmObs = nomeado(new QPlainTextEdit(grpContrato), "mmObs");
     mmObs->setTabChangesFocus(true);
     mmObs->setMinimumHeight(70);
-    campo(g3, 5, 0, QStringLiteral("Observações"), mmObs, 4);
+    campo(g3, 5, 0, u"Observações"_s, mmObs, 4);
     auto *totais = new QVBoxLayout;
-    lbVlEntrada = nomeado(new QLabel(QStringLiteral("..."), grpContrato), "lbVlEntrada");
-    lbVlLote = nomeado(new QLabel(QStringLiteral("..."), grpContrato), "lbVlLote");
+    lbVlEntrada = nomeado(new QLabel(u"..."_s, grpContrato), "lbVlEntrada");
+    lbVlLote = nomeado(new QLabel(u"..."_s, grpContrato), "lbVlLote");
     for (QLabel *l : {lbVlEntrada, lbVlLote}) {
         l->setFont(destaque);
         totais->addWidget(l);
@@ -325,7 +322,7 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
 TfrmCadContrato::~TfrmCadContrato() = default;
 
 QString TfrmCadContrato::NumeroInvalido() {
-    return QStringLiteral("Para localizar pelo Nº do contrato, digite apenas números.");
+    return u"Para localizar pelo Nº do contrato, digite apenas números."_s;
 }
 
 // ---- List
@@ -333,8 +330,8 @@ QString TfrmCadContrato::NumeroInvalido() {
 void TfrmCadContrato::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
     // The raw entry count keeps a name of its own: the window reads the defaulted one.
-    QString sql = QStringLiteral(
-        "SELECT C.idContrato, C.nmCliente, C.cdCPF, C.cdRG, C.dtNascimento, C.cdCelular, C.dsEmail, "
+    QString sql =
+        u"SELECT C.idContrato, C.nmCliente, C.cdCPF, C.cdRG, C.dtNascimento, C.cdCelular, C.dsEmail, "
         "C.idProfissao, "
         "C.idEstadoCivil, C.nmCliente2, C.cdCPF2, C.cdRG2, C.dtNascimento2, C.cdCelular2, C.dsEmail2, "
         "C.idProfissao2, C.idEstadoCivil2, C.dtCadastro, C.idLote, C.vlEntrada, "
@@ -347,41 +344,39 @@ void TfrmCadContrato::MontaQry(bool PreencherCampos) {
         "formatarCelular(C.cdCelular) AS cdCelularF "
         "FROM contrato C INNER JOIN lote L ON L.idLote = C.idLote INNER JOIN quadra Q ON Q.idQuadra = "
         "L.idQuadra "
-        "INNER JOIN logradouro G ON G.idLogradouro = C.idLogradouro WHERE 1=1");
+        "INNER JOIN logradouro G ON G.idLogradouro = C.idLogradouro WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND C.idContrato = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), TfrmCadSPBase::ChaveID);
+        sql += u" AND C.idContrato = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, TfrmCadSPBase::ChaveID);
     }
     if (GetOp() == TOperacao::l) {
         const QString texto = EdtTextoLocaliza->text();
         switch (cmbLocalizaPor->currentIndex()) {
         case 0:
-            sql += QStringLiteral(" AND C.idContrato = :texto");
-            QRY.setParam(QStringLiteral("texto"), texto.trimmed().toInt());
+            sql += u" AND C.idContrato = :texto"_s;
+            QRY.setParam(u"texto"_s, texto.trimmed().toInt());
             break;
         case 1:
-            sql += QStringLiteral(" AND ") +
-                   CondicaoBusca(QStringLiteral("C.nmCliente"), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBusca(u"C.nmCliente"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoInicio(texto));
             break;
         case 2:
-            sql +=
-                QStringLiteral(" AND ") + CondicaoBusca(QStringLiteral("C.cdCPF"), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBusca(u"C.cdCPF"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoInicio(texto));
             break;
         case 3:
-            sql += QStringLiteral(" AND ") + CondicaoBusca(QStringLiteral("C.cdRG"), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBusca(u"C.cdRG"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoInicio(texto));
             break;
         default:
             break;
         }
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY C.idContrato DESC") + Limite(100));
+    QRY.setSQL(sql + u" ORDER BY C.idContrato DESC"_s + Limite(100));
 }
 
 void TfrmCadContrato::btnLocalizaClick() {
-    static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression numero(u"^[0-9]{1,9}$"_s);
     if (cmbLocalizaPor->currentIndex() == 0 && !EdtTextoLocaliza->text().isEmpty() &&
         !numero.match(EdtTextoLocaliza->text().trimmed()).hasMatch()) {
         Geral->MSG_OK(NumeroInvalido());
@@ -425,41 +420,41 @@ void TfrmCadContrato::SetVisible() {
 
 void TfrmCadContrato::preencheProcedimento(TProcedimento &sp) {
     auto rn = [](const QLineEdit *e) { return Geral->RetornaNumeros(e->text()); };
-    sp.set(QStringLiteral("@nmCliente"), edtCliente->text());
-    sp.set(QStringLiteral("@cdCPF"), rn(edtCPF));
-    sp.set(QStringLiteral("@cdRG"), edtRG->text());
-    sp.set(QStringLiteral("@dtNascimento"), dataOpcional(edtNascimento));
-    sp.set(QStringLiteral("@dtCadastro"), dataDe(edtCadastro));
-    sp.set(QStringLiteral("@idLote"), Geral->CbbChave(cbLote));
-    sp.set(QStringLiteral("@vlEntrada"), QVariant::fromValue(edtValorEntrada->Dinheiro()));
-    sp.set(QStringLiteral("@qtdParcelasEntrada"), edtQtdeParcelasEntrada->Valor());
-    sp.set(QStringLiteral("@dtVencimentoEntrada"), dataOpcional(edtVctoEntrada));
-    sp.set(QStringLiteral("@qtdParcelas"), edtQtdeParcelas->Valor());
-    sp.set(QStringLiteral("@vlParcela"), QVariant::fromValue(edtValParcela->Dinheiro()));
-    sp.set(QStringLiteral("@dtPrimeiroVencimento"), dataDe(edtVctoPrimParcela));
-    sp.set(QStringLiteral("@idLogradouro"), Geral->CbbChave(cbLogradouro));
-    sp.set(QStringLiteral("@dsObservacao"), mmObs->toPlainText());
-    sp.set(QStringLiteral("@idUsuario"), Geral->idUsuario);
-    sp.set(QStringLiteral("@cdCelular"), rn(edtNumeroCelular));
-    sp.set(QStringLiteral("@idUF"), Geral->CbbChave(cbUF));
-    sp.set(QStringLiteral("@idCidade"), Geral->CbbChave(cbCidade));
-    sp.set(QStringLiteral("@idBairro"), Geral->CbbChave(cbBairro));
-    sp.set(QStringLiteral("@nnResidencia"), edtResidencia->text());
-    sp.set(QStringLiteral("@cdCEP"), edtCdCEP->text());
+    sp.set(u"@nmCliente"_s, edtCliente->text());
+    sp.set(u"@cdCPF"_s, rn(edtCPF));
+    sp.set(u"@cdRG"_s, edtRG->text());
+    sp.set(u"@dtNascimento"_s, dataOpcional(edtNascimento));
+    sp.set(u"@dtCadastro"_s, dataDe(edtCadastro));
+    sp.set(u"@idLote"_s, Geral->CbbChave(cbLote));
+    sp.set(u"@vlEntrada"_s, QVariant::fromValue(edtValorEntrada->Dinheiro()));
+    sp.set(u"@qtdParcelasEntrada"_s, edtQtdeParcelasEntrada->Valor());
+    sp.set(u"@dtVencimentoEntrada"_s, dataOpcional(edtVctoEntrada));
+    sp.set(u"@qtdParcelas"_s, edtQtdeParcelas->Valor());
+    sp.set(u"@vlParcela"_s, QVariant::fromValue(edtValParcela->Dinheiro()));
+    sp.set(u"@dtPrimeiroVencimento"_s, dataDe(edtVctoPrimParcela));
+    sp.set(u"@idLogradouro"_s, Geral->CbbChave(cbLogradouro));
+    sp.set(u"@dsObservacao"_s, mmObs->toPlainText());
+    sp.set(u"@idUsuario"_s, Geral->idUsuario);
+    sp.set(u"@cdCelular"_s, rn(edtNumeroCelular));
+    sp.set(u"@idUF"_s, Geral->CbbChave(cbUF));
+    sp.set(u"@idCidade"_s, Geral->CbbChave(cbCidade));
+    sp.set(u"@idBairro"_s, Geral->CbbChave(cbBairro));
+    sp.set(u"@nnResidencia"_s, edtResidencia->text());
+    sp.set(u"@cdCEP"_s, edtCdCEP->text());
     // Key 0 is the "no choice" item: stored as Null.
-    sp.set(QStringLiteral("@idProfissao"), TGeral::RetornaNulo(Geral->CbbChave(cbProfissao)));
-    sp.set(QStringLiteral("@idEstadoCivil"), TGeral::RetornaNulo(Geral->CbbChave(cbEstadoCivil)));
-    sp.set(QStringLiteral("@dsEmail"), edtEmail->text());
-    sp.set(QStringLiteral("@nmCliente2"), edtNmCliente2->text());
-    sp.set(QStringLiteral("@cdCPF2"), rn(edtCdCPF2));
-    sp.set(QStringLiteral("@cdRG2"), edtCdRG2->text());
-    sp.set(QStringLiteral("@dtNascimento2"), dataOpcional(edtDtNascimento2));
-    sp.set(QStringLiteral("@dsEmail2"), edtDsEmail2->text());
-    sp.set(QStringLiteral("@cdCelular2"), rn(edtCdCelular2));
-    sp.set(QStringLiteral("@idProfissao2"), TGeral::RetornaNulo(Geral->CbbChave(cmbProfissao2)));
-    sp.set(QStringLiteral("@idEstadoCivil2"), TGeral::RetornaNulo(Geral->CbbChave(cmbEstadoCivil2)));
-    sp.set(QStringLiteral("@idTipoContrato"), Geral->CbbChave(cbTipoContrato));
-    sp.set(QStringLiteral("@idTipoCobranca"), Geral->CbbChave(cbTIpoCobranca));
+    sp.set(u"@idProfissao"_s, TGeral::RetornaNulo(Geral->CbbChave(cbProfissao)));
+    sp.set(u"@idEstadoCivil"_s, TGeral::RetornaNulo(Geral->CbbChave(cbEstadoCivil)));
+    sp.set(u"@dsEmail"_s, edtEmail->text());
+    sp.set(u"@nmCliente2"_s, edtNmCliente2->text());
+    sp.set(u"@cdCPF2"_s, rn(edtCdCPF2));
+    sp.set(u"@cdRG2"_s, edtCdRG2->text());
+    sp.set(u"@dtNascimento2"_s, dataOpcional(edtDtNascimento2));
+    sp.set(u"@dsEmail2"_s, edtDsEmail2->text());
+    sp.set(u"@cdCelular2"_s, rn(edtCdCelular2));
+    sp.set(u"@idProfissao2"_s, TGeral::RetornaNulo(Geral->CbbChave(cmbProfissao2)));
+    sp.set(u"@idEstadoCivil2"_s, TGeral::RetornaNulo(Geral->CbbChave(cmbEstadoCivil2)));
+    sp.set(u"@idTipoContrato"_s, Geral->CbbChave(cbTipoContrato));
+    sp.set(u"@idTipoCobranca"_s, Geral->CbbChave(cbTIpoCobranca));
 }
 
 void TfrmCadContrato::SetInsert() {
@@ -467,16 +462,16 @@ void TfrmCadContrato::SetInsert() {
 }
 
 void TfrmCadContrato::SetUpdate() {
-    SPU.set(QStringLiteral("@idContrato"), TfrmCadSPBase::ChaveID);
+    SPU.set(u"@idContrato"_s, TfrmCadSPBase::ChaveID);
     preencheProcedimento(SPU);
 }
 
 void TfrmCadContrato::SetDelete() {
-    SPD.set(QStringLiteral("@idContrato"), TfrmCadSPBase::ChaveID);
+    SPD.set(u"@idContrato"_s, TfrmCadSPBase::ChaveID);
 }
 
 void TfrmCadContrato::SetKey() {
-    TfrmCadSPBase::ChaveID = SPI.get(QStringLiteral("@idContrato")).toInt();
+    TfrmCadSPBase::ChaveID = SPI.get(u"@idContrato"_s).toInt();
 }
 
 // ---- Showing a contract
@@ -490,8 +485,8 @@ void TfrmCadContrato::atualizaTotais() {
     const Dinheiro entrada = edtValorEntrada->Dinheiro();
     const Dinheiro lote =
         Dinheiro::centavos(edtValParcela->Dinheiro().emCentavos() * edtQtdeParcelas->Valor());
-    lbVlEntrada->setText(QStringLiteral("Entrada: R$ ") + entrada.formatado());
-    lbVlLote->setText(QStringLiteral("Lote: R$ ") + lote.formatado());
+    lbVlEntrada->setText(u"Entrada: R$ "_s + entrada.formatado());
+    lbVlLote->setText(u"Lote: R$ "_s + lote.formatado());
 }
 
 void TfrmCadContrato::SetFields() {
@@ -536,7 +531,7 @@ void TfrmCadContrato::SetFields() {
     posiciona(cmbEstadoCivil2, f("idEstadoCivil2").AsInteger());
     posiciona(cbTipoContrato, f("idTipoContrato").AsInteger());
     posiciona(cbTIpoCobranca, f("idTipoCobranca").AsInteger());
-    lblNContrato->setText(QStringLiteral("Contrato Nº ") + QString::number(TfrmCadSPBase::ChaveID));
+    lblNContrato->setText(u"Contrato Nº "_s + QString::number(TfrmCadSPBase::ChaveID));
     atualizaTotais();
     emit contratoMostrado(TfrmCadSPBase::ChaveID);
     mostraMensagens(TfrmCadSPBase::ChaveID, false);
@@ -572,7 +567,7 @@ void TfrmCadContrato::FormShow() {
 
 bool TfrmCadContrato::canceladoAtual() const {
     if (GetOp() == TOperacao::b && TemRegistros() && PGC->currentWidget() == tbsLista)
-        return QRY.FieldByName(QStringLiteral("flCancelado")).AsBoolean();
+        return QRY.FieldByName(u"flCancelado"_s).AsBoolean();
     return flCancelado;
 }
 
@@ -586,17 +581,17 @@ void TfrmCadContrato::tbtIncluiClick() {
     idLote = 0;
     flCancelado = false;
     emit contratoLimpo();
-    edtCadastro->setText(Geral->DataServidor().date().toString(QStringLiteral("dd/MM/yyyy")));
+    edtCadastro->setText(Geral->DataServidor().date().toString(u"dd/MM/yyyy"_s));
     mmObs->setPlainText(Geral->Config().ObservacaoContrato);
-    lbVlEntrada->setText(QStringLiteral("..."));
-    lbVlLote->setText(QStringLiteral("..."));
-    lblNContrato->setText(QStringLiteral("Contrato Nº "));
+    lbVlEntrada->setText(u"..."_s);
+    lbVlLote->setText(u"..."_s);
+    lblNContrato->setText(u"Contrato Nº "_s);
     MontaLotes();
 }
 
 void TfrmCadContrato::tbtAlteraClick() {
     if (canceladoAtual()) {
-        Geral->MSG_OK(QStringLiteral("Não é possível alterar um contrato cancelado."));
+        Geral->MSG_OK(u"Não é possível alterar um contrato cancelado."_s);
         return;
     }
     TfrmCad_SPMestreDetalhe::tbtAlteraClick();
@@ -604,7 +599,7 @@ void TfrmCadContrato::tbtAlteraClick() {
 
 void TfrmCadContrato::tbtExcluiClick() {
     if (canceladoAtual()) {
-        Geral->MSG_OK(QStringLiteral("Não é possível excluir um contrato cancelado."));
+        Geral->MSG_OK(u"Não é possível excluir um contrato cancelado."_s);
         return;
     }
     TfrmCad_SPMestreDetalhe::tbtExcluiClick();
@@ -662,7 +657,7 @@ void TfrmCadContrato::tbtGravaClick() {
         return;
     }
     if (flCancelado) {
-        Geral->MSG_OK(QStringLiteral("Não é possível alterar um contrato cancelado."));
+        Geral->MSG_OK(u"Não é possível alterar um contrato cancelado."_s);
         return;
     }
     pgcDados->setCurrentIndex(0);
@@ -686,7 +681,7 @@ void TfrmCadContrato::dbgDblClick() {
 void TfrmCadContrato::tbtMensagensClick() {
     if (!TemRegistros())
         return;
-    mostraMensagens(QRY.FieldByName(QStringLiteral("idContrato")).AsInteger(), true);
+    mostraMensagens(QRY.FieldByName(u"idContrato"_s).AsInteger(), true);
 }
 
 void TfrmCadContrato::cbQuadraChange() {
@@ -710,91 +705,80 @@ void TfrmCadContrato::montaCombo(QComboBox *cb, const QString &padrao, const QSt
 }
 
 void TfrmCadContrato::MontaQuadras() {
-    montaCombo(cbQuadra, QStringLiteral("- QUADRA -"),
-               QStringLiteral("SELECT idQuadra, cdQuadra FROM quadra ORDER BY cdQuadra"),
-               QStringLiteral("idQuadra"), QStringLiteral("cdQuadra"));
+    montaCombo(cbQuadra, u"- QUADRA -"_s, u"SELECT idQuadra, cdQuadra FROM quadra ORDER BY cdQuadra"_s,
+               u"idQuadra"_s, u"cdQuadra"_s);
 }
 
 void TfrmCadContrato::MontaLotes() {
     // The block's unsold lots, plus the contract's own lot whatever its block or sold flag. The
     // area is written with two decimals whatever the database keeps.
-    const QString select = QStringLiteral(
-        "SELECT L.idLote, L.cdLote || ' - ' || printf('%.2f', COALESCE(L.mLote, 0)) || 'm²' AS dsLote, "
-        "L.idQuadra, Q.cdQuadra FROM lote L INNER JOIN quadra Q ON Q.idQuadra = L.idQuadra ");
-    QString sql = select + QStringLiteral("WHERE L.flVendido = 0 AND L.idQuadra = :idQuadra");
-    QVariantHash p{{QStringLiteral("idQuadra"), chaveEscolhida(cbQuadra)}};
+    const QString select =
+        u"SELECT L.idLote, L.cdLote || ' - ' || printf('%.2f', COALESCE(L.mLote, 0)) || 'm²' AS dsLote, "
+        "L.idQuadra, Q.cdQuadra FROM lote L INNER JOIN quadra Q ON Q.idQuadra = L.idQuadra "_s;
+    QString sql = select + u"WHERE L.flVendido = 0 AND L.idQuadra = :idQuadra"_s;
+    QVariantHash p{{u"idQuadra"_s, chaveEscolhida(cbQuadra)}};
     if (idLote > 0) {
-        sql += QStringLiteral(" UNION ") + select + QStringLiteral("WHERE L.idLote = :idLote");
-        p.insert(QStringLiteral("idLote"), idLote);
+        sql += u" UNION "_s + select + u"WHERE L.idLote = :idLote"_s;
+        p.insert(u"idLote"_s, idLote);
     }
-    montaCombo(cbLote, QStringLiteral("- LOTE -"), sql + QStringLiteral(" ORDER BY dsLote"),
-               QStringLiteral("idLote"), QStringLiteral("dsLote"), p);
+    montaCombo(cbLote, u"- LOTE -"_s, sql + u" ORDER BY dsLote"_s, u"idLote"_s, u"dsLote"_s, p);
 }
 
 void TfrmCadContrato::MontaEstados() {
-    montaCombo(cbUF, QStringLiteral("- ESTADO -"),
-               QStringLiteral("SELECT idEstado, sgEstado FROM estado LIMIT 100"), QStringLiteral("idEstado"),
-               QStringLiteral("sgEstado"));
+    montaCombo(cbUF, u"- ESTADO -"_s, u"SELECT idEstado, sgEstado FROM estado LIMIT 100"_s, u"idEstado"_s,
+               u"sgEstado"_s);
 }
 
 void TfrmCadContrato::MontaCidades() {
     const int uf = chaveEscolhida(cbUF);
-    montaCombo(cbCidade, QStringLiteral("- CIDADE -"),
-               uf > 0 ? QStringLiteral("SELECT idCidade, nmCidade FROM cidade WHERE idEstado = :pai")
-                      : QStringLiteral("SELECT idCidade, nmCidade FROM cidade"),
-               QStringLiteral("idCidade"), QStringLiteral("nmCidade"),
-               uf > 0 ? QVariantHash{{QStringLiteral("pai"), uf}} : QVariantHash{});
+    montaCombo(cbCidade, u"- CIDADE -"_s,
+               uf > 0 ? u"SELECT idCidade, nmCidade FROM cidade WHERE idEstado = :pai"_s
+                      : u"SELECT idCidade, nmCidade FROM cidade"_s,
+               u"idCidade"_s, u"nmCidade"_s, uf > 0 ? QVariantHash{{u"pai"_s, uf}} : QVariantHash{});
 }
 
 void TfrmCadContrato::MontaBairros() {
     const int cidade = chaveEscolhida(cbCidade);
-    montaCombo(cbBairro, QStringLiteral("- BAIRRO -"),
-               cidade > 0 ? QStringLiteral("SELECT idBairro, nmBairro FROM bairro WHERE idCidade = :pai")
-                          : QStringLiteral("SELECT idBairro, nmBairro FROM bairro"),
-               QStringLiteral("idBairro"), QStringLiteral("nmBairro"),
-               cidade > 0 ? QVariantHash{{QStringLiteral("pai"), cidade}} : QVariantHash{});
+    montaCombo(cbBairro, u"- BAIRRO -"_s,
+               cidade > 0 ? u"SELECT idBairro, nmBairro FROM bairro WHERE idCidade = :pai"_s
+                          : u"SELECT idBairro, nmBairro FROM bairro"_s,
+               u"idBairro"_s, u"nmBairro"_s, cidade > 0 ? QVariantHash{{u"pai"_s, cidade}} : QVariantHash{});
 }
 
 void TfrmCadContrato::MontaLogradouros() {
     const int bairro = chaveEscolhida(cbBairro);
     montaCombo(
-        cbLogradouro, QStringLiteral("- LOGRADOURO -"),
-        bairro > 0
-            ? QStringLiteral("SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro WHERE idBairro = :pai")
-            : QStringLiteral("SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro"),
-        QStringLiteral("idLogradouro"), QStringLiteral("dsLogradouro"),
-        bairro > 0 ? QVariantHash{{QStringLiteral("pai"), bairro}} : QVariantHash{});
+        cbLogradouro, u"- LOGRADOURO -"_s,
+        bairro > 0 ? u"SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro WHERE idBairro = :pai"_s
+                   : u"SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro"_s,
+        u"idLogradouro"_s, u"dsLogradouro"_s, bairro > 0 ? QVariantHash{{u"pai"_s, bairro}} : QVariantHash{});
 }
 
 // Professions and marital statuses start on a "no choice" item (key 0, stored as Null).
 void TfrmCadContrato::MontaProfissoes() {
-    const QString sql = QStringLiteral(
-        "SELECT idProfissao, nmProfissao FROM dbCorporativo.tbgProfissao ORDER BY nmProfissao");
+    const QString sql =
+        u"SELECT idProfissao, nmProfissao FROM dbCorporativo.tbgProfissao ORDER BY nmProfissao"_s;
     for (QComboBox *cb : {cbProfissao, cmbProfissao2})
-        montaCombo(cb, QStringLiteral("- PROFISSÃO -"), sql, QStringLiteral("idProfissao"),
-                   QStringLiteral("nmProfissao"));
+        montaCombo(cb, u"- PROFISSÃO -"_s, sql, u"idProfissao"_s, u"nmProfissao"_s);
 }
 
 void TfrmCadContrato::MontaEstadosCivis() {
-    const QString sql = QStringLiteral(
-        "SELECT idEstadoCivil, dsEstadoCivil FROM dbCorporativo.tbgEstadoCivil ORDER BY dsEstadoCivil");
+    const QString sql =
+        u"SELECT idEstadoCivil, dsEstadoCivil FROM dbCorporativo.tbgEstadoCivil ORDER BY dsEstadoCivil"_s;
     for (QComboBox *cb : {cbEstadoCivil, cmbEstadoCivil2})
-        montaCombo(cb, QStringLiteral("- ESTADO CIVIL -"), sql, QStringLiteral("idEstadoCivil"),
-                   QStringLiteral("dsEstadoCivil"));
+        montaCombo(cb, u"- ESTADO CIVIL -"_s, sql, u"idEstadoCivil"_s, u"dsEstadoCivil"_s);
 }
 
 void TfrmCadContrato::MontaTiposContrato() {
-    montaCombo(
-        cbTipoContrato, QStringLiteral("- SEM INFORMAÇÃO"),
-        QStringLiteral("SELECT idTipoContrato, nmTipoContrato FROM TipoContrato ORDER BY nmTipoContrato"),
-        QStringLiteral("idTipoContrato"), QStringLiteral("nmTipoContrato"));
+    montaCombo(cbTipoContrato, u"- SEM INFORMAÇÃO"_s,
+               u"SELECT idTipoContrato, nmTipoContrato FROM TipoContrato ORDER BY nmTipoContrato"_s,
+               u"idTipoContrato"_s, u"nmTipoContrato"_s);
 }
 
 void TfrmCadContrato::MontaTiposCobranca() {
-    montaCombo(
-        cbTIpoCobranca, QStringLiteral("- SEM INFORMAÇÃO"),
-        QStringLiteral("SELECT idTipoCobranca, nmTipoCobranca FROM TipoCobranca ORDER BY nmTipoCobranca"),
-        QStringLiteral("idTipoCobranca"), QStringLiteral("nmTipoCobranca"));
+    montaCombo(cbTIpoCobranca, u"- SEM INFORMAÇÃO"_s,
+               u"SELECT idTipoCobranca, nmTipoCobranca FROM TipoCobranca ORDER BY nmTipoCobranca"_s,
+               u"idTipoCobranca"_s, u"nmTipoCobranca"_s);
 }
 
 // ---- Pickers
@@ -802,18 +786,15 @@ void TfrmCadContrato::MontaTiposCobranca() {
 void TfrmCadContrato::escolhe(QComboBox *alvo, bool profissao) {
     // The pick list lives for one choice.
     TfrmMontaListBox frm;
-    frm.lblTitulo->setText(profissao ? QStringLiteral("SELECIONE UMA PROFISSÃO")
-                                     : QStringLiteral("SELECIONE UM ESTADO CIVIL"));
+    frm.lblTitulo->setText(profissao ? u"SELECIONE UMA PROFISSÃO"_s : u"SELECIONE UM ESTADO CIVIL"_s);
     frm.flFilterQry = true;
-    frm.CampoChave = profissao ? QStringLiteral("idProfissao") : QStringLiteral("idEstadoCivil");
-    frm.CampoString = profissao ? QStringLiteral("nmProfissao") : QStringLiteral("dsEstadoCivil");
+    frm.CampoChave = profissao ? u"idProfissao"_s : u"idEstadoCivil"_s;
+    frm.CampoString = profissao ? u"nmProfissao"_s : u"dsEstadoCivil"_s;
     frm.qryDados.Close();
     frm.qryDados.setSQL(
-        profissao
-            ? QStringLiteral(
-                  "SELECT idProfissao, nmProfissao FROM dbCorporativo.tbgProfissao ORDER BY nmProfissao")
-            : QStringLiteral("SELECT idEstadoCivil, dsEstadoCivil FROM dbCorporativo.tbgEstadoCivil "
-                             "ORDER BY dsEstadoCivil"));
+        profissao ? u"SELECT idProfissao, nmProfissao FROM dbCorporativo.tbgProfissao ORDER BY nmProfissao"_s
+                  : u"SELECT idEstadoCivil, dsEstadoCivil FROM dbCorporativo.tbgEstadoCivil "
+                    "ORDER BY dsEstadoCivil"_s);
     Geral->MontaListBox(frm.CampoChave, frm.CampoString, frm.lsbLista, frm.qryDados, false);
     if (frm.ShowModal() != ModalResult::mrOk)
         return;

@@ -7,21 +7,23 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadEstado::TfrmCadEstado(QWidget *parent) : TfrmCad_SP(parent) {
-    setObjectName(QStringLiteral("frmCadEstado"));
-    setWindowTitle(QStringLiteral("Cadastro de Estados"));
+    setObjectName(u"frmCadEstado"_s);
+    setWindowTitle(u"Cadastro de Estados"_s);
     setTag(102011000);
-    cmbLocalizaPor->addItem(QStringLiteral("Nome"));
-    SPI.setProcedureName(QStringLiteral("dbo.SPItbgEstado;1"));
-    SPU.setProcedureName(QStringLiteral("dbo.SPUtbgEstado;1"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDtbgEstado;1"));
+    cmbLocalizaPor->addItem(u"Nome"_s);
+    SPI.setProcedureName(u"dbo.SPItbgEstado;1"_s);
+    SPU.setProcedureName(u"dbo.SPUtbgEstado;1"_s);
+    SPD.setProcedureName(u"dbo.SPDtbgEstado;1"_s);
 
     auto *lay = new QGridLayout(tbsDados);
     lay->setContentsMargins(12, 12, 12, 12);
-    lblSgEstado = new QLabel(QStringLiteral("Sigla"), tbsDados);
-    lblSgEstado->setObjectName(QStringLiteral("lblSgEstado"));
+    lblSgEstado = new QLabel(u"Sigla"_s, tbsDados);
+    lblSgEstado->setObjectName(u"lblSgEstado"_s);
     EdtSgEstado = new QLineEdit(tbsDados);
-    EdtSgEstado->setObjectName(QStringLiteral("EdtSgEstado"));
+    EdtSgEstado->setObjectName(u"EdtSgEstado"_s);
     EdtSgEstado->setMaxLength(2);
     EdtSgEstado->setFixedWidth(60);
     lblSgEstado->setBuddy(EdtSgEstado);
@@ -36,45 +38,45 @@ TfrmCadEstado::~TfrmCadEstado() = default;
 
 void TfrmCadEstado::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT idEstado, sgEstado FROM estado WHERE 1=1");
+    QString sql = u"SELECT idEstado, sgEstado FROM estado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND idEstado = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND idEstado = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l && cmbLocalizaPor->currentIndex() == 0) {
-        sql += QStringLiteral(" AND ") + CondicaoBusca(QStringLiteral("sgEstado"), QStringLiteral("texto"));
-        QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+        sql += u" AND "_s + CondicaoBusca(u"sgEstado"_s, u"texto"_s);
+        QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY sgEstado") + Limite(100));
+    QRY.setSQL(sql + u" ORDER BY sgEstado"_s + Limite(100));
 }
 
 void TfrmCadEstado::SetVisible() {
     Geral->LimpaColunas(dbg);
-    Geral->AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("Sigla"), 50, dbg, 0);
+    Geral->AdicionaColuna(u"sgEstado"_s, u"Sigla"_s, 50, dbg, 0);
 }
 
 void TfrmCadEstado::SetInsert() {
-    SPI.set(QStringLiteral("@sgEstado"), EdtSgEstado->text());
+    SPI.set(u"@sgEstado"_s, EdtSgEstado->text());
 }
 
 void TfrmCadEstado::SetUpdate() {
-    SPU.set(QStringLiteral("@idEstado"), ChaveID);
-    SPU.set(QStringLiteral("@sgEstado"), EdtSgEstado->text());
+    SPU.set(u"@idEstado"_s, ChaveID);
+    SPU.set(u"@sgEstado"_s, EdtSgEstado->text());
 }
 
 void TfrmCadEstado::SetDelete() {
-    SPD.set(QStringLiteral("@idEstado"), ChaveID);
+    SPD.set(u"@idEstado"_s, ChaveID);
 }
 
 void TfrmCadEstado::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idEstado")).toInt();
+    ChaveID = SPI.get(u"@idEstado"_s).toInt();
 }
 
 void TfrmCadEstado::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idEstado")).AsInteger();
-    EdtSgEstado->setText(QRY.FieldByName(QStringLiteral("sgEstado")).AsString());
+    ChaveID = QRY.FieldByName(u"idEstado"_s).AsInteger();
+    EdtSgEstado->setText(QRY.FieldByName(u"sgEstado"_s).AsString());
 }
 
 void TfrmCadEstado::Foco() {

@@ -10,17 +10,19 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadLogradouro::TfrmCadLogradouro(QWidget *parent)
     : TfrmCad_SP(parent), qryDados(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmCadLogradouro"));
-    setWindowTitle(QStringLiteral("Cadastro de Logradouro"));
-    qryDados.setNome(QStringLiteral("qryDados"));
-    cmbLocalizaPor->addItem(QStringLiteral("Nome"));
-    cmbLocalizaPor->addItem(QStringLiteral("Bairro"));
-    cmbLocalizaPor->addItem(QStringLiteral("Cidade"));
-    SPI.setProcedureName(QStringLiteral("dbo.SPItbgLogradouro2;1"));
-    SPU.setProcedureName(QStringLiteral("dbo.SPUtbgLogradouro2;1"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDtbgLogradouro;1"));
+    setObjectName(u"frmCadLogradouro"_s);
+    setWindowTitle(u"Cadastro de Logradouro"_s);
+    qryDados.setNome(u"qryDados"_s);
+    cmbLocalizaPor->addItem(u"Nome"_s);
+    cmbLocalizaPor->addItem(u"Bairro"_s);
+    cmbLocalizaPor->addItem(u"Cidade"_s);
+    SPI.setProcedureName(u"dbo.SPItbgLogradouro2;1"_s);
+    SPU.setProcedureName(u"dbo.SPUtbgLogradouro2;1"_s);
+    SPD.setProcedureName(u"dbo.SPDtbgLogradouro;1"_s);
 
     auto *lay = new QGridLayout(tbsDados);
     lay->setContentsMargins(12, 12, 12, 12);
@@ -34,25 +36,25 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget *parent)
         e->setObjectName(QString::fromLatin1(nome));
         return e;
     };
-    lblNmLogradouro = rotulo("lblNmLogradouro", QStringLiteral("Rua"));
+    lblNmLogradouro = rotulo("lblNmLogradouro", u"Rua"_s);
     edtNmLogradouro = edit("edtNmLogradouro");
     edtNmLogradouro->setMaxLength(100);
     edtNmLogradouro->setMinimumWidth(360);
-    lblBairro = rotulo("lblBairro", QStringLiteral("Bairro"));
+    lblBairro = rotulo("lblBairro", u"Bairro"_s);
     bedtBairro = edit("bedtBairro");
     bedtBairro->setMinimumWidth(220);
     bedtBairroBotao = BotaoDireito(bedtBairro);
-    lblCidade = rotulo("lblCidade", QStringLiteral("Cidade"));
+    lblCidade = rotulo("lblCidade", u"Cidade"_s);
     edtCidade = edit("edtCidade");
     edtCidade->setReadOnly(true);
     edtCidade->setMinimumWidth(180);
-    lblSgEstado = rotulo("lblSgEstado", QStringLiteral("UF"));
+    lblSgEstado = rotulo("lblSgEstado", u"UF"_s);
     edtSgEstado = edit("edtSgEstado");
     edtSgEstado->setReadOnly(true);
     edtSgEstado->setFixedWidth(50);
-    lblCdCEP = rotulo("lblCdCEP", QStringLiteral("CEP"));
+    lblCdCEP = rotulo("lblCdCEP", u"CEP"_s);
     edtCdCEP = edit("edtCdCEP");
-    edtCdCEP->setInputMask(QStringLiteral("99999-999;_"));
+    edtCdCEP->setInputMask(u"99999-999;_"_s);
     edtCdCEP->setFixedWidth(100);
     lblNmLogradouro->setBuddy(edtNmLogradouro);
     lblBairro->setBuddy(bedtBairro);
@@ -82,59 +84,56 @@ TfrmCadLogradouro::~TfrmCadLogradouro() = default;
 
 void TfrmCadLogradouro::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT L.idLogradouro, L.dsLogradouro, L.cdCEP, L.idBairro, B.nmBairro, "
-                                 "C.nmCidade, E.idEstado, E.sgEstado "
-                                 "FROM logradouro L LEFT JOIN bairro B ON B.idBairro = L.idBairro "
-                                 "LEFT JOIN cidade C ON C.idCidade = B.idCidade LEFT JOIN estado E ON "
-                                 "E.idEstado = C.idEstado WHERE 1=1");
+    QString sql = u"SELECT L.idLogradouro, L.dsLogradouro, L.cdCEP, L.idBairro, B.nmBairro, "
+                  "C.nmCidade, E.idEstado, E.sgEstado "
+                  "FROM logradouro L LEFT JOIN bairro B ON B.idBairro = L.idBairro "
+                  "LEFT JOIN cidade C ON C.idCidade = B.idCidade LEFT JOIN estado E ON "
+                  "E.idEstado = C.idEstado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND L.idLogradouro = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND L.idLogradouro = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (idBairro != 0) {
-        sql += QStringLiteral(" AND L.idBairro = :idBairro");
-        QRY.setParam(QStringLiteral("idBairro"), idBairro);
+        sql += u" AND L.idBairro = :idBairro"_s;
+        QRY.setParam(u"idBairro"_s, idBairro);
     }
     if (GetOp() == TOperacao::l) {
         const QString texto = EdtTextoLocaliza->text();
         switch (cmbLocalizaPor->currentIndex()) {
         case 0:
-            sql += QStringLiteral(" AND ") +
-                   CondicaoBusca(QStringLiteral("L.dsLogradouro"), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoContem(texto));
+            sql += u" AND "_s + CondicaoBusca(u"L.dsLogradouro"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoContem(texto));
             break;
         case 1:
-            sql += QStringLiteral(" AND ") +
-                   CondicaoBusca(QStringLiteral("B.nmBairro"), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBusca(u"B.nmBairro"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoInicio(texto));
             break;
         case 2:
-            sql += QStringLiteral(" AND ") +
-                   CondicaoBusca(QStringLiteral("C.nmCidade"), QStringLiteral("texto"));
-            QRY.setParam(QStringLiteral("texto"), PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBusca(u"C.nmCidade"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, PadraoInicio(texto));
             break;
         default:
             break;
         }
     }
     if (idCidade > 0) {
-        sql += QStringLiteral(" AND B.idCidade = :idCidade");
-        QRY.setParam(QStringLiteral("idCidade"), idCidade);
+        sql += u" AND B.idCidade = :idCidade"_s;
+        QRY.setParam(u"idCidade"_s, idCidade);
     }
     // A street without a district comes first, as on the original server.
     QRY.setSQL(sql +
-               QStringLiteral(" ORDER BY C.nmCidade IS NOT NULL, C.nmCidade, B.nmBairro IS NOT NULL, "
-                              "B.nmBairro, L.dsLogradouro") +
+               u" ORDER BY C.nmCidade IS NOT NULL, C.nmCidade, B.nmBairro IS NOT NULL, "
+               "B.nmBairro, L.dsLogradouro"_s +
                Limite(30));
 }
 
 void TfrmCadLogradouro::SetVisible() {
     Geral->LimpaColunas(dbg);
-    Geral->AdicionaColuna(QStringLiteral("dsLogradouro"), QStringLiteral("Logradouro"), 170, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("cdCEP"), QStringLiteral("CEP"), 100, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("nmBairro"), QStringLiteral("Bairro"), 170, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("nmCidade"), QStringLiteral("Cidade"), 150, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("sgEstado"), QStringLiteral("UF"), 30, dbg, 0);
+    Geral->AdicionaColuna(u"dsLogradouro"_s, u"Logradouro"_s, 170, dbg, 0);
+    Geral->AdicionaColuna(u"cdCEP"_s, u"CEP"_s, 100, dbg, 0);
+    Geral->AdicionaColuna(u"nmBairro"_s, u"Bairro"_s, 170, dbg, 0);
+    Geral->AdicionaColuna(u"nmCidade"_s, u"Cidade"_s, 150, dbg, 0);
+    Geral->AdicionaColuna(u"sgEstado"_s, u"UF"_s, 30, dbg, 0);
 }
 
 QString TfrmCadLogradouro::CEP() const {
@@ -146,33 +145,33 @@ QString TfrmCadLogradouro::CEP() const {
 }
 
 void TfrmCadLogradouro::SetInsert() {
-    SPI.set(QStringLiteral("@dsLogradouro"), edtNmLogradouro->text());
-    SPI.set(QStringLiteral("@idBairro"), idBairro);
-    SPI.set(QStringLiteral("@cdCEP"), CEP());
+    SPI.set(u"@dsLogradouro"_s, edtNmLogradouro->text());
+    SPI.set(u"@idBairro"_s, idBairro);
+    SPI.set(u"@cdCEP"_s, CEP());
 }
 
 void TfrmCadLogradouro::SetUpdate() {
-    SPU.set(QStringLiteral("@idLogradouro"), ChaveID);
-    SPU.set(QStringLiteral("@dsLogradouro"), edtNmLogradouro->text());
-    SPU.set(QStringLiteral("@idBairro"), idBairro);
-    SPU.set(QStringLiteral("@cdCEP"), CEP());
+    SPU.set(u"@idLogradouro"_s, ChaveID);
+    SPU.set(u"@dsLogradouro"_s, edtNmLogradouro->text());
+    SPU.set(u"@idBairro"_s, idBairro);
+    SPU.set(u"@cdCEP"_s, CEP());
 }
 
 void TfrmCadLogradouro::SetDelete() {
-    SPD.set(QStringLiteral("@idLogradouro"), ChaveID);
+    SPD.set(u"@idLogradouro"_s, ChaveID);
 }
 
 void TfrmCadLogradouro::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idLogradouro")).toInt();
+    ChaveID = SPI.get(u"@idLogradouro"_s).toInt();
 }
 
 void TfrmCadLogradouro::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idLogradouro")).AsInteger();
-    edtNmLogradouro->setText(QRY.FieldByName(QStringLiteral("dsLogradouro")).AsString().trimmed());
-    edtCdCEP->setText(QRY.FieldByName(QStringLiteral("cdCEP")).AsString().trimmed());
-    MontaBairro(QRY.FieldByName(QStringLiteral("idBairro")).AsInteger());
+    ChaveID = QRY.FieldByName(u"idLogradouro"_s).AsInteger();
+    edtNmLogradouro->setText(QRY.FieldByName(u"dsLogradouro"_s).AsString().trimmed());
+    edtCdCEP->setText(QRY.FieldByName(u"cdCEP"_s).AsString().trimmed());
+    MontaBairro(QRY.FieldByName(u"idBairro"_s).AsInteger());
 }
 
 void TfrmCadLogradouro::Foco() {
@@ -182,16 +181,15 @@ void TfrmCadLogradouro::Foco() {
 
 void TfrmCadLogradouro::MontaBairro(int id) {
     qryDados.Close();
-    qryDados.setSQL(
-        QStringLiteral("SELECT B.idBairro, B.nmBairro, C.nmCidade, E.sgEstado FROM bairro B "
-                       "JOIN cidade C ON C.idCidade = B.idCidade JOIN estado E ON E.idEstado = C.idEstado "
-                       "WHERE B.idBairro = :id"));
-    qryDados.setParam(QStringLiteral("id"), id);
+    qryDados.setSQL(u"SELECT B.idBairro, B.nmBairro, C.nmCidade, E.sgEstado FROM bairro B "
+                    "JOIN cidade C ON C.idCidade = B.idCidade JOIN estado E ON E.idEstado = C.idEstado "
+                    "WHERE B.idBairro = :id"_s);
+    qryDados.setParam(u"id"_s, id);
     Geral->AbreConexao(qryDados);
-    idBairro = qryDados.FieldByName(QStringLiteral("idBairro")).AsInteger();
-    bedtBairro->setText(qryDados.FieldByName(QStringLiteral("nmBairro")).AsString().trimmed());
-    edtCidade->setText(qryDados.FieldByName(QStringLiteral("nmCidade")).AsString().trimmed());
-    edtSgEstado->setText(qryDados.FieldByName(QStringLiteral("sgEstado")).AsString().trimmed());
+    idBairro = qryDados.FieldByName(u"idBairro"_s).AsInteger();
+    bedtBairro->setText(qryDados.FieldByName(u"nmBairro"_s).AsString().trimmed());
+    edtCidade->setText(qryDados.FieldByName(u"nmCidade"_s).AsString().trimmed());
+    edtSgEstado->setText(qryDados.FieldByName(u"sgEstado"_s).AsString().trimmed());
     qryDados.Close();
 }
 
@@ -215,7 +213,7 @@ void TfrmCadLogradouro::tbtAlteraClick() {
 
 void TfrmCadLogradouro::tbtGravaClick() {
     if ((GetOp() == TOperacao::i || GetOp() == TOperacao::u) && idBairro == 0) {
-        Geral->MSG_OK(QStringLiteral("Informe o Bairro!"));
+        Geral->MSG_OK(u"Informe o Bairro!"_s);
         bedtBairro->setFocus();
         return;
     }

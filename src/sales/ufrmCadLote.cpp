@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 template <class W> W *nomeado(W *w, const char *nome) {
     w->setObjectName(QString::fromLatin1(nome));
@@ -22,7 +24,7 @@ template <class W> W *nomeado(W *w, const char *nome) {
 
 void rotula(QGridLayout *g, int linha, int coluna, const QString &texto, QWidget *campo, int colunas = 1) {
     auto *l = new QLabel(texto, campo->parentWidget());
-    l->setObjectName(QStringLiteral("lbl") +
+    l->setObjectName(u"lbl"_s +
                      campo->objectName().mid(campo->objectName().startsWith(QLatin1String("edt")) ? 3 : 2));
     l->setBuddy(campo);
     g->addWidget(l, linha, coluna, 1, colunas);
@@ -32,19 +34,19 @@ void rotula(QGridLayout *g, int linha, int coluna, const QString &texto, QWidget
 
 TfrmCadLote::TfrmCadLote(QWidget *parent)
     : TfrmCad_SPMestreDetalhe(parent), qryDiversos(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmCadLote"));
-    setWindowTitle(QStringLiteral("Cadastro de Lotes"));
-    qryDiversos.setNome(QStringLiteral("qryDiversos"));
-    cmbLocalizaPor->addItem(QStringLiteral("Código Lote"));
-    cmbLocalizaPor->addItem(QStringLiteral("Código Quadra"));
-    SPI.setProcedureName(QStringLiteral("dbo.SPIlote"));
-    SPU.setProcedureName(QStringLiteral("dbo.SPUlote"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDlote"));
-    pgcDados->setTabText(0, QStringLiteral("Dados"));
+    setObjectName(u"frmCadLote"_s);
+    setWindowTitle(u"Cadastro de Lotes"_s);
+    qryDiversos.setNome(u"qryDiversos"_s);
+    cmbLocalizaPor->addItem(u"Código Lote"_s);
+    cmbLocalizaPor->addItem(u"Código Quadra"_s);
+    SPI.setProcedureName(u"dbo.SPIlote"_s);
+    SPU.setProcedureName(u"dbo.SPUlote"_s);
+    SPD.setProcedureName(u"dbo.SPDlote"_s);
+    pgcDados->setTabText(0, u"Dados"_s);
 
     auto *lay = new QVBoxLayout(tbsPrincipal);
     lay->setContentsMargins(8, 8, 8, 8);
-    grpLote = nomeado(new QGroupBox(QStringLiteral("Lote"), tbsPrincipal), "grpLote");
+    grpLote = nomeado(new QGroupBox(u"Lote"_s, tbsPrincipal), "grpLote");
     auto *layLote = new QVBoxLayout(grpLote);
 
     auto *linha1 = new QGridLayout;
@@ -54,13 +56,13 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     cbQuadra->setMinimumWidth(140);
     edtMatricula = nomeado(new QLineEdit(grpLote), "edtMatricula");
     edtMatricula->setMaxLength(50);
-    rotula(linha1, 0, 0, QStringLiteral("Quadra"), cbQuadra);
-    rotula(linha1, 0, 1, QStringLiteral("Lote"), edtCdLote);
-    rotula(linha1, 0, 2, QStringLiteral("Matrícula"), edtMatricula);
+    rotula(linha1, 0, 0, u"Quadra"_s, cbQuadra);
+    rotula(linha1, 0, 1, u"Lote"_s, edtCdLote);
+    rotula(linha1, 0, 2, u"Matrícula"_s, edtMatricula);
     linha1->setColumnStretch(3, 1);
     layLote->addLayout(linha1);
 
-    grpEndereco = nomeado(new QGroupBox(QStringLiteral("Endereço Lote"), grpLote), "grpEndereco");
+    grpEndereco = nomeado(new QGroupBox(u"Endereço Lote"_s, grpLote), "grpEndereco");
     auto *ge = new QGridLayout(grpEndereco);
     cbUF = nomeado(new QComboBox(grpEndereco), "cbUF");
     cbUF->setMinimumWidth(80);
@@ -74,20 +76,20 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     edtNResidencia->setMaxLength(50);
     edtNResidencia->setMaximumWidth(90);
     edtCdCEP = nomeado(new QLineEdit(grpEndereco), "edtCdCEP");
-    edtCdCEP->setInputMask(QStringLiteral("99999-999;_"));
+    edtCdCEP->setInputMask(u"99999-999;_"_s);
     edtCdCEP->setReadOnly(true);
     edtCdCEP->setMaximumWidth(100);
-    rotula(ge, 0, 0, QStringLiteral("UF"), cbUF);
-    rotula(ge, 0, 1, QStringLiteral("Cidade"), cbCidade);
-    rotula(ge, 0, 2, QStringLiteral("Bairro"), cbBairro);
-    rotula(ge, 2, 0, QStringLiteral("Logradouro"), cbLogradouro, 2);
-    rotula(ge, 2, 2, QStringLiteral("Nº"), edtNResidencia);
-    rotula(ge, 2, 3, QStringLiteral("CEP"), edtCdCEP);
+    rotula(ge, 0, 0, u"UF"_s, cbUF);
+    rotula(ge, 0, 1, u"Cidade"_s, cbCidade);
+    rotula(ge, 0, 2, u"Bairro"_s, cbBairro);
+    rotula(ge, 2, 0, u"Logradouro"_s, cbLogradouro, 2);
+    rotula(ge, 2, 2, u"Nº"_s, edtNResidencia);
+    rotula(ge, 2, 3, u"CEP"_s, edtCdCEP);
     ge->setColumnStretch(4, 1);
     layLote->addWidget(grpEndereco);
 
     auto *baixo = new QHBoxLayout;
-    grpArea = nomeado(new QGroupBox(QStringLiteral("Área Total do Imóvel"), grpLote), "grpArea");
+    grpArea = nomeado(new QGroupBox(u"Área Total do Imóvel"_s, grpLote), "grpArea");
     auto *ga = new QGridLayout(grpArea);
     edtMetrosLoteFrente = nomeado(new TFloatEdt(grpArea), "edtMetrosLoteFrente");
     edtMetrosLoteFundo = nomeado(new TFloatEdt(grpArea), "edtMetrosLoteFundo");
@@ -97,25 +99,24 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     edtMetrosLote->setReadOnly(true);
     for (TFloatEdt *e : {edtMetrosLoteFrente, edtMetrosLoteFundo, edtMetrosLoteEsquerdo, edtMetrosLoteDireito,
                          edtMetrosLote}) {
-        e->setText(QStringLiteral("0,00"));
+        e->setText(u"0,00"_s);
         e->setMaximumWidth(110);
     }
-    rotula(ga, 0, 0, QStringLiteral("Frente"), edtMetrosLoteFrente);
-    rotula(ga, 0, 1, QStringLiteral("Fundo"), edtMetrosLoteFundo);
-    rotula(ga, 0, 2, QStringLiteral("Esquerdo"), edtMetrosLoteEsquerdo);
-    rotula(ga, 0, 3, QStringLiteral("Direito"), edtMetrosLoteDireito);
-    rotula(ga, 0, 4, QStringLiteral("Área Total Metros²"), edtMetrosLote);
+    rotula(ga, 0, 0, u"Frente"_s, edtMetrosLoteFrente);
+    rotula(ga, 0, 1, u"Fundo"_s, edtMetrosLoteFundo);
+    rotula(ga, 0, 2, u"Esquerdo"_s, edtMetrosLoteEsquerdo);
+    rotula(ga, 0, 3, u"Direito"_s, edtMetrosLoteDireito);
+    rotula(ga, 0, 4, u"Área Total Metros²"_s, edtMetrosLote);
     baixo->addWidget(grpArea);
 
-    grpCartografica =
-        nomeado(new QGroupBox(QStringLiteral("Dados Cartográfica"), grpLote), "grpCartografica");
+    grpCartografica = nomeado(new QGroupBox(u"Dados Cartográfica"_s, grpLote), "grpCartografica");
     auto *gc = new QGridLayout(grpCartografica);
     edtImovel = nomeado(new QLineEdit(grpCartografica), "edtImovel");
     edtImovel->setMaxLength(50);
     edtCartografica = nomeado(new QLineEdit(grpCartografica), "edtCartografica");
     edtCartografica->setMaxLength(50);
-    rotula(gc, 0, 0, QStringLiteral("Cód. Imovel"), edtImovel);
-    rotula(gc, 0, 1, QStringLiteral("Localidade Cartográfica"), edtCartografica);
+    rotula(gc, 0, 0, u"Cód. Imovel"_s, edtImovel);
+    rotula(gc, 0, 1, u"Localidade Cartográfica"_s, edtCartografica);
     baixo->addWidget(grpCartografica, 1);
     layLote->addLayout(baixo);
     lay->addWidget(grpLote);
@@ -136,27 +137,25 @@ TfrmCadLote::~TfrmCadLote() = default;
 
 void TfrmCadLote::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql =
-        QStringLiteral("SELECT lote.*, quadra.cdQuadra FROM lote INNER JOIN quadra ON quadra.idQuadra = "
-                       "lote.idQuadra WHERE 1=1");
+    QString sql = u"SELECT lote.*, quadra.cdQuadra FROM lote INNER JOIN quadra ON quadra.idQuadra = "
+                  "lote.idQuadra WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND lote.idLote = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND lote.idLote = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l) {
-        const QString coluna = cmbLocalizaPor->currentIndex() == 1 ? QStringLiteral("quadra.cdQuadra")
-                                                                   : QStringLiteral("lote.cdLote");
-        sql += QStringLiteral(" AND ") + CondicaoBusca(coluna, QStringLiteral("texto"));
-        QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+        const QString coluna = cmbLocalizaPor->currentIndex() == 1 ? u"quadra.cdQuadra"_s : u"lote.cdLote"_s;
+        sql += u" AND "_s + CondicaoBusca(coluna, u"texto"_s);
+        QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY lote.idLote, lote.cdLote") + Limite(100));
+    QRY.setSQL(sql + u" ORDER BY lote.idLote, lote.cdLote"_s + Limite(100));
 }
 
 void TfrmCadLote::SetVisible() {
     TfrmCad_SPMestreDetalhe::SetVisible();
-    Geral->AdicionaColuna(QStringLiteral("cdLote"), QStringLiteral("Cód. Lote"), 200, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("cdQuadra"), QStringLiteral("Cód. Quadra"), 200, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("cdMatricula"), QStringLiteral("Cód. Matrícula"), 200, dbg, 0);
+    Geral->AdicionaColuna(u"cdLote"_s, u"Cód. Lote"_s, 200, dbg, 0);
+    Geral->AdicionaColuna(u"cdQuadra"_s, u"Cód. Quadra"_s, 200, dbg, 0);
+    Geral->AdicionaColuna(u"cdMatricula"_s, u"Cód. Matrícula"_s, 200, dbg, 0);
 }
 
 QString TfrmCadLote::cep() const {
@@ -164,22 +163,22 @@ QString TfrmCadLote::cep() const {
 }
 
 void TfrmCadLote::preencheProcedimento(TProcedimento &sp) {
-    sp.set(QStringLiteral("@cdLote"), edtCdLote->text());
-    sp.set(QStringLiteral("@mLote"), edtMetrosLote->Valor());
-    sp.set(QStringLiteral("@mLoteFrente"), edtMetrosLoteFrente->Valor());
-    sp.set(QStringLiteral("@mLoteFundo"), edtMetrosLoteFundo->Valor());
-    sp.set(QStringLiteral("@mLoteEsquerdo"), edtMetrosLoteEsquerdo->Valor());
-    sp.set(QStringLiteral("@mLoteDireito"), edtMetrosLoteDireito->Valor());
-    sp.set(QStringLiteral("@idQuadra"), Geral->CbbChave(cbQuadra));
-    sp.set(QStringLiteral("@idUF"), Geral->CbbChave(cbUF));
-    sp.set(QStringLiteral("@idCidade"), Geral->CbbChave(cbCidade));
-    sp.set(QStringLiteral("@idBairro"), Geral->CbbChave(cbBairro));
-    sp.set(QStringLiteral("@idLogradouro"), Geral->CbbChave(cbLogradouro));
-    sp.set(QStringLiteral("@cdMatricula"), TGeral::RetornaNulo(edtMatricula->text()));
-    sp.set(QStringLiteral("@nnVarzelonte"), TGeral::RetornaNulo(edtNResidencia->text()));
-    sp.set(QStringLiteral("@cdCEP"), TGeral::RetornaNulo(cep()));
-    sp.set(QStringLiteral("@cdImovel"), TGeral::RetornaNulo(edtImovel->text()));
-    sp.set(QStringLiteral("@cdLocalidadeCartografica"), TGeral::RetornaNulo(edtCartografica->text()));
+    sp.set(u"@cdLote"_s, edtCdLote->text());
+    sp.set(u"@mLote"_s, edtMetrosLote->Valor());
+    sp.set(u"@mLoteFrente"_s, edtMetrosLoteFrente->Valor());
+    sp.set(u"@mLoteFundo"_s, edtMetrosLoteFundo->Valor());
+    sp.set(u"@mLoteEsquerdo"_s, edtMetrosLoteEsquerdo->Valor());
+    sp.set(u"@mLoteDireito"_s, edtMetrosLoteDireito->Valor());
+    sp.set(u"@idQuadra"_s, Geral->CbbChave(cbQuadra));
+    sp.set(u"@idUF"_s, Geral->CbbChave(cbUF));
+    sp.set(u"@idCidade"_s, Geral->CbbChave(cbCidade));
+    sp.set(u"@idBairro"_s, Geral->CbbChave(cbBairro));
+    sp.set(u"@idLogradouro"_s, Geral->CbbChave(cbLogradouro));
+    sp.set(u"@cdMatricula"_s, TGeral::RetornaNulo(edtMatricula->text()));
+    sp.set(u"@nnVarzelonte"_s, TGeral::RetornaNulo(edtNResidencia->text()));
+    sp.set(u"@cdCEP"_s, TGeral::RetornaNulo(cep()));
+    sp.set(u"@cdImovel"_s, TGeral::RetornaNulo(edtImovel->text()));
+    sp.set(u"@cdLocalidadeCartografica"_s, TGeral::RetornaNulo(edtCartografica->text()));
 }
 
 void TfrmCadLote::SetInsert() {
@@ -188,15 +187,15 @@ void TfrmCadLote::SetInsert() {
 
 void TfrmCadLote::SetUpdate() {
     preencheProcedimento(SPU);
-    SPU.set(QStringLiteral("@idLote"), ChaveID);
+    SPU.set(u"@idLote"_s, ChaveID);
 }
 
 void TfrmCadLote::SetDelete() {
-    SPD.set(QStringLiteral("@idLote"), ChaveID);
+    SPD.set(u"@idLote"_s, ChaveID);
 }
 
 void TfrmCadLote::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idLote")).toInt();
+    ChaveID = SPI.get(u"@idLote"_s).toInt();
 }
 
 void TfrmCadLote::posiciona(QComboBox *cb, int chave) {
@@ -207,28 +206,28 @@ void TfrmCadLote::posiciona(QComboBox *cb, int chave) {
 void TfrmCadLote::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idLote")).AsInteger();
-    edtCdLote->setText(QRY.FieldByName(QStringLiteral("cdLote")).AsString());
-    edtMatricula->setText(QRY.FieldByName(QStringLiteral("cdMatricula")).AsString().trimmed());
-    posiciona(cbQuadra, QRY.FieldByName(QStringLiteral("idQuadra")).AsInteger());
+    ChaveID = QRY.FieldByName(u"idLote"_s).AsInteger();
+    edtCdLote->setText(QRY.FieldByName(u"cdLote"_s).AsString());
+    edtMatricula->setText(QRY.FieldByName(u"cdMatricula"_s).AsString().trimmed());
+    posiciona(cbQuadra, QRY.FieldByName(u"idQuadra"_s).AsInteger());
     // Each dependent list is filtered by the lot's own parents, so a stored lot shows its own address.
-    posiciona(cbUF, QRY.FieldByName(QStringLiteral("idUF")).AsInteger());
+    posiciona(cbUF, QRY.FieldByName(u"idUF"_s).AsInteger());
     MontaCidades();
-    posiciona(cbCidade, QRY.FieldByName(QStringLiteral("idCidade")).AsInteger());
+    posiciona(cbCidade, QRY.FieldByName(u"idCidade"_s).AsInteger());
     MontaBairros();
-    posiciona(cbBairro, QRY.FieldByName(QStringLiteral("idBairro")).AsInteger());
+    posiciona(cbBairro, QRY.FieldByName(u"idBairro"_s).AsInteger());
     MontaLogradouros();
-    posiciona(cbLogradouro, QRY.FieldByName(QStringLiteral("idLogradouro")).AsInteger());
-    edtMetrosLoteFrente->setValor(QRY.FieldByName(QStringLiteral("mLoteFrente")).AsFloat());
-    edtMetrosLoteFundo->setValor(QRY.FieldByName(QStringLiteral("mLoteFundo")).AsFloat());
-    edtMetrosLoteEsquerdo->setValor(QRY.FieldByName(QStringLiteral("mLoteEsquerdo")).AsFloat());
-    edtMetrosLoteDireito->setValor(QRY.FieldByName(QStringLiteral("mLoteDireito")).AsFloat());
-    edtCdCEP->setText(QRY.FieldByName(QStringLiteral("cdCEP")).AsString().trimmed());
+    posiciona(cbLogradouro, QRY.FieldByName(u"idLogradouro"_s).AsInteger());
+    edtMetrosLoteFrente->setValor(QRY.FieldByName(u"mLoteFrente"_s).AsFloat());
+    edtMetrosLoteFundo->setValor(QRY.FieldByName(u"mLoteFundo"_s).AsFloat());
+    edtMetrosLoteEsquerdo->setValor(QRY.FieldByName(u"mLoteEsquerdo"_s).AsFloat());
+    edtMetrosLoteDireito->setValor(QRY.FieldByName(u"mLoteDireito"_s).AsFloat());
+    edtCdCEP->setText(QRY.FieldByName(u"cdCEP"_s).AsString().trimmed());
     // After the sides: the stored area is shown even though the sides computed one.
-    edtMetrosLote->setValor(QRY.FieldByName(QStringLiteral("mLote")).AsFloat());
-    edtNResidencia->setText(QRY.FieldByName(QStringLiteral("nnVarzelonte")).AsString());
-    edtImovel->setText(QRY.FieldByName(QStringLiteral("cdImovel")).AsString());
-    edtCartografica->setText(QRY.FieldByName(QStringLiteral("cdLocalidadeCartografica")).AsString());
+    edtMetrosLote->setValor(QRY.FieldByName(u"mLote"_s).AsFloat());
+    edtNResidencia->setText(QRY.FieldByName(u"nnVarzelonte"_s).AsString());
+    edtImovel->setText(QRY.FieldByName(u"cdImovel"_s).AsString());
+    edtCartografica->setText(QRY.FieldByName(u"cdLocalidadeCartografica"_s).AsString());
 }
 
 void TfrmCadLote::FormShow() {
@@ -247,46 +246,41 @@ int TfrmCadLote::chaveEscolhida(const QComboBox *cb) const {
 void TfrmCadLote::MontaQuadras() {
     qryDiversos.Close();
     qryDiversos.limpaParametros();
-    qryDiversos.setSQL(QStringLiteral("SELECT idQuadra, cdQuadra FROM quadra ORDER BY cdQuadra"));
-    Geral->MontaCbb(QStringLiteral("- QUADRA -"), QStringLiteral("idQuadra"), QStringLiteral("cdQuadra"),
-                    cbQuadra, qryDiversos, true);
+    qryDiversos.setSQL(u"SELECT idQuadra, cdQuadra FROM quadra ORDER BY cdQuadra"_s);
+    Geral->MontaCbb(u"- QUADRA -"_s, u"idQuadra"_s, u"cdQuadra"_s, cbQuadra, qryDiversos, true);
 }
 
 void TfrmCadLote::MontaEstados() {
     qryDiversos.Close();
     qryDiversos.limpaParametros();
-    qryDiversos.setSQL(QStringLiteral("SELECT idEstado, sgEstado FROM estado"));
-    Geral->MontaCbb(QStringLiteral("- UF"), QStringLiteral("idEstado"), QStringLiteral("sgEstado"), cbUF,
-                    qryDiversos, true);
+    qryDiversos.setSQL(u"SELECT idEstado, sgEstado FROM estado"_s);
+    Geral->MontaCbb(u"- UF"_s, u"idEstado"_s, u"sgEstado"_s, cbUF, qryDiversos, true);
 }
 
 // Without a chosen parent a dependent list is empty: an address is chosen from the state down.
 void TfrmCadLote::MontaCidades() {
     qryDiversos.Close();
     qryDiversos.limpaParametros();
-    qryDiversos.setSQL(QStringLiteral("SELECT idCidade, nmCidade FROM cidade WHERE idEstado = :pai"));
-    qryDiversos.setParam(QStringLiteral("pai"), chaveEscolhida(cbUF));
-    Geral->MontaCbb(QStringLiteral("- CIDADE -"), QStringLiteral("idCidade"), QStringLiteral("nmCidade"),
-                    cbCidade, qryDiversos, true);
+    qryDiversos.setSQL(u"SELECT idCidade, nmCidade FROM cidade WHERE idEstado = :pai"_s);
+    qryDiversos.setParam(u"pai"_s, chaveEscolhida(cbUF));
+    Geral->MontaCbb(u"- CIDADE -"_s, u"idCidade"_s, u"nmCidade"_s, cbCidade, qryDiversos, true);
 }
 
 void TfrmCadLote::MontaBairros() {
     qryDiversos.Close();
     qryDiversos.limpaParametros();
-    qryDiversos.setSQL(QStringLiteral("SELECT idBairro, nmBairro FROM bairro WHERE idCidade = :pai"));
-    qryDiversos.setParam(QStringLiteral("pai"), chaveEscolhida(cbCidade));
-    Geral->MontaCbb(QStringLiteral("- BAIRRO"), QStringLiteral("idBairro"), QStringLiteral("nmBairro"),
-                    cbBairro, qryDiversos, true);
+    qryDiversos.setSQL(u"SELECT idBairro, nmBairro FROM bairro WHERE idCidade = :pai"_s);
+    qryDiversos.setParam(u"pai"_s, chaveEscolhida(cbCidade));
+    Geral->MontaCbb(u"- BAIRRO"_s, u"idBairro"_s, u"nmBairro"_s, cbBairro, qryDiversos, true);
 }
 
 void TfrmCadLote::MontaLogradouros() {
     qryDiversos.Close();
     qryDiversos.limpaParametros();
-    qryDiversos.setSQL(
-        QStringLiteral("SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro WHERE idBairro = :pai"));
-    qryDiversos.setParam(QStringLiteral("pai"), chaveEscolhida(cbBairro));
-    Geral->MontaCbb(QStringLiteral("- LOGRADOURO -"), QStringLiteral("idLogradouro"),
-                    QStringLiteral("dsLogradouro"), cbLogradouro, qryDiversos, true);
+    qryDiversos.setSQL(u"SELECT idLogradouro, dsLogradouro, cdCEP FROM logradouro WHERE idBairro = :pai"_s);
+    qryDiversos.setParam(u"pai"_s, chaveEscolhida(cbBairro));
+    Geral->MontaCbb(u"- LOGRADOURO -"_s, u"idLogradouro"_s, u"dsLogradouro"_s, cbLogradouro, qryDiversos,
+                    true);
 }
 
 void TfrmCadLote::cbUFChange() {
@@ -310,9 +304,8 @@ void TfrmCadLote::cbLogradouroChange() {
         return;
     }
     edtCdCEP->setText(Geral
-                          ->Volte(QStringLiteral("SELECT cdCEP FROM logradouro WHERE idLogradouro = :id"),
-                                  QStringLiteral("cdCEP"),
-                                  {{QStringLiteral("id"), Geral->CbbChave(cbLogradouro)}})
+                          ->Volte(u"SELECT cdCEP FROM logradouro WHERE idLogradouro = :id"_s, u"cdCEP"_s,
+                                  {{u"id"_s, Geral->CbbChave(cbLogradouro)}})
                           .toString()
                           .trimmed());
 }

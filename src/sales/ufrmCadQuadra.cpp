@@ -10,24 +10,26 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadQuadra::TfrmCadQuadra(QWidget *parent) : TfrmCad_SPMestreDetalhe(parent) {
-    setObjectName(QStringLiteral("frmCadQuadra"));
-    setWindowTitle(QStringLiteral("Cadastro de Quadra"));
-    cmbLocalizaPor->addItem(QStringLiteral("Código Quadra"));
-    SPI.setProcedureName(QStringLiteral("dbo.SPIquadra"));
-    SPU.setProcedureName(QStringLiteral("dbo.SPUquadra"));
-    SPD.setProcedureName(QStringLiteral("dbo.SPDquadra"));
-    pgcDados->setTabText(0, QStringLiteral("Dados"));
+    setObjectName(u"frmCadQuadra"_s);
+    setWindowTitle(u"Cadastro de Quadra"_s);
+    cmbLocalizaPor->addItem(u"Código Quadra"_s);
+    SPI.setProcedureName(u"dbo.SPIquadra"_s);
+    SPU.setProcedureName(u"dbo.SPUquadra"_s);
+    SPD.setProcedureName(u"dbo.SPDquadra"_s);
+    pgcDados->setTabText(0, u"Dados"_s);
 
     auto *lay = new QVBoxLayout(tbsPrincipal);
     lay->setContentsMargins(8, 8, 8, 8);
-    grpQuadra = new QGroupBox(QStringLiteral("Quadra"), tbsPrincipal);
-    grpQuadra->setObjectName(QStringLiteral("grpQuadra"));
+    grpQuadra = new QGroupBox(u"Quadra"_s, tbsPrincipal);
+    grpQuadra->setObjectName(u"grpQuadra"_s);
     auto *g = new QGridLayout(grpQuadra);
-    lblCdQuadra = new QLabel(QStringLiteral("Código Quadra"), grpQuadra);
-    lblCdQuadra->setObjectName(QStringLiteral("lblCdQuadra"));
+    lblCdQuadra = new QLabel(u"Código Quadra"_s, grpQuadra);
+    lblCdQuadra->setObjectName(u"lblCdQuadra"_s);
     edtCdQuadra = new QLineEdit(grpQuadra);
-    edtCdQuadra->setObjectName(QStringLiteral("edtCdQuadra"));
+    edtCdQuadra->setObjectName(u"edtCdQuadra"_s);
     edtCdQuadra->setMaxLength(50);
     edtCdQuadra->setMinimumWidth(200);
     lblCdQuadra->setBuddy(edtCdQuadra);
@@ -43,45 +45,45 @@ TfrmCadQuadra::~TfrmCadQuadra() = default;
 
 void TfrmCadQuadra::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT idQuadra, cdQuadra FROM quadra WHERE 1=1");
+    QString sql = u"SELECT idQuadra, cdQuadra FROM quadra WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND idQuadra = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND idQuadra = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l && cmbLocalizaPor->currentIndex() == 0) {
-        sql += QStringLiteral(" AND ") + CondicaoBusca(QStringLiteral("cdQuadra"), QStringLiteral("texto"));
-        QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+        sql += u" AND "_s + CondicaoBusca(u"cdQuadra"_s, u"texto"_s);
+        QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY idQuadra, cdQuadra") + Limite(25));
+    QRY.setSQL(sql + u" ORDER BY idQuadra, cdQuadra"_s + Limite(25));
 }
 
 void TfrmCadQuadra::SetVisible() {
     TfrmCad_SPMestreDetalhe::SetVisible();
-    Geral->AdicionaColuna(QStringLiteral("cdQuadra"), QStringLiteral("Código Quadra"), 250, dbg, 0);
+    Geral->AdicionaColuna(u"cdQuadra"_s, u"Código Quadra"_s, 250, dbg, 0);
 }
 
 void TfrmCadQuadra::SetInsert() {
-    SPI.set(QStringLiteral("@cdQuadra"), edtCdQuadra->text());
+    SPI.set(u"@cdQuadra"_s, edtCdQuadra->text());
 }
 
 void TfrmCadQuadra::SetUpdate() {
-    SPU.set(QStringLiteral("@idQuadra"), ChaveID);
-    SPU.set(QStringLiteral("@cdQuadra"), edtCdQuadra->text());
+    SPU.set(u"@idQuadra"_s, ChaveID);
+    SPU.set(u"@cdQuadra"_s, edtCdQuadra->text());
 }
 
 void TfrmCadQuadra::SetDelete() {
-    SPD.set(QStringLiteral("@idQuadra"), ChaveID);
+    SPD.set(u"@idQuadra"_s, ChaveID);
 }
 
 void TfrmCadQuadra::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idQuadra")).toInt();
+    ChaveID = SPI.get(u"@idQuadra"_s).toInt();
 }
 
 void TfrmCadQuadra::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idQuadra")).AsInteger();
-    edtCdQuadra->setText(QRY.FieldByName(QStringLiteral("cdQuadra")).AsString());
+    ChaveID = QRY.FieldByName(u"idQuadra"_s).AsInteger();
+    edtCdQuadra->setText(QRY.FieldByName(u"cdQuadra"_s).AsString());
 }
 
 void TfrmCadQuadra::Foco() {
@@ -93,7 +95,7 @@ void TfrmCadQuadra::tbtGravaClick() {
     if (GetOp() == TOperacao::i || GetOp() == TOperacao::u) {
         // A block is known only by its code: an empty one would be a block nobody can choose.
         if (edtCdQuadra->text().trimmed().isEmpty()) {
-            Geral->MSG_OK(QStringLiteral("Informe o código da quadra!"));
+            Geral->MSG_OK(u"Informe o código da quadra!"_s);
             edtCdQuadra->setFocus();
             return;
         }

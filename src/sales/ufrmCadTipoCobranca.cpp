@@ -8,13 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadTipoCobranca::TfrmCadTipoCobranca(QWidget *parent) : TfrmCad_SP(parent) {
-    setObjectName(QStringLiteral("frmCadTipoCobranca"));
-    setWindowTitle(QStringLiteral("Cadastro do Tipo de Cobrança"));
-    cmbLocalizaPor->addItem(QStringLiteral("Tipo de Cobrança"));
-    SPI.setProcedureName(QStringLiteral("SPITipoCobranca;1"));
-    SPU.setProcedureName(QStringLiteral("SPUTipoCobranca"));
-    SPD.setProcedureName(QStringLiteral("SPDTipoCobranca"));
+    setObjectName(u"frmCadTipoCobranca"_s);
+    setWindowTitle(u"Cadastro do Tipo de Cobrança"_s);
+    cmbLocalizaPor->addItem(u"Tipo de Cobrança"_s);
+    SPI.setProcedureName(u"SPITipoCobranca;1"_s);
+    SPU.setProcedureName(u"SPUTipoCobranca"_s);
+    SPD.setProcedureName(u"SPDTipoCobranca"_s);
 
     auto *lay = new QGridLayout(tbsDados);
     lay->setContentsMargins(12, 12, 12, 12);
@@ -32,7 +34,7 @@ TfrmCadTipoCobranca::TfrmCadTipoCobranca(QWidget *parent) : TfrmCad_SP(parent) {
         return e;
     };
     edtTipoCobranca = new QLineEdit(tbsDados);
-    edtTipoCobranca->setObjectName(QStringLiteral("edtTipoCobranca"));
+    edtTipoCobranca->setObjectName(u"edtTipoCobranca"_s);
     edtTipoCobranca->setMaxLength(50);
     Maiusculas(edtTipoCobranca);
     edtMulta = valor("edtMulta");
@@ -40,27 +42,25 @@ TfrmCadTipoCobranca::TfrmCadTipoCobranca(QWidget *parent) : TfrmCad_SP(parent) {
     edtDespesaAdm = valor("edtDespesaAdm");
     edtDespesaJuri = valor("edtDespesaJuri");
     edtDespesaExtraJud = valor("edtDespesaExtraJud");
-    chkIGPM = new QCheckBox(QStringLiteral("Usar IGPM - Fixo"), tbsDados);
-    chkIGPM->setObjectName(QStringLiteral("chkIGPM"));
+    chkIGPM = new QCheckBox(u"Usar IGPM - Fixo"_s, tbsDados);
+    chkIGPM->setObjectName(u"chkIGPM"_s);
     edtIGPM = valor("edtIGPM");
     edtIGPM->setEnabled(false);
 
-    lay->addWidget(rotulo("lblTipoCobranca", QStringLiteral("Tipo de Cobrança*"), edtTipoCobranca), 0, 0, 1,
-                   3);
+    lay->addWidget(rotulo("lblTipoCobranca", u"Tipo de Cobrança*"_s, edtTipoCobranca), 0, 0, 1, 3);
     lay->addWidget(edtTipoCobranca, 1, 0, 1, 3);
-    lay->addWidget(rotulo("lblMulta", QStringLiteral("Multa (%)"), edtMulta), 2, 0);
-    lay->addWidget(rotulo("lblJuros", QStringLiteral("Juros (%)"), edtJuros), 2, 1);
+    lay->addWidget(rotulo("lblMulta", u"Multa (%)"_s, edtMulta), 2, 0);
+    lay->addWidget(rotulo("lblJuros", u"Juros (%)"_s, edtJuros), 2, 1);
     lay->addWidget(edtMulta, 3, 0);
     lay->addWidget(edtJuros, 3, 1);
-    lay->addWidget(rotulo("lblDespesaAdm", QStringLiteral("Despesa Administrativa(%)"), edtDespesaAdm), 4, 0);
-    lay->addWidget(rotulo("lblDespesaJuri", QStringLiteral("Despesas Juridicas (%)"), edtDespesaJuri), 4, 1);
-    lay->addWidget(
-        rotulo("lblDespesaExtraJud", QStringLiteral("Despesas ExtraJudicial (%)"), edtDespesaExtraJud), 4, 2);
+    lay->addWidget(rotulo("lblDespesaAdm", u"Despesa Administrativa(%)"_s, edtDespesaAdm), 4, 0);
+    lay->addWidget(rotulo("lblDespesaJuri", u"Despesas Juridicas (%)"_s, edtDespesaJuri), 4, 1);
+    lay->addWidget(rotulo("lblDespesaExtraJud", u"Despesas ExtraJudicial (%)"_s, edtDespesaExtraJud), 4, 2);
     lay->addWidget(edtDespesaAdm, 5, 0);
     lay->addWidget(edtDespesaJuri, 5, 1);
     lay->addWidget(edtDespesaExtraJud, 5, 2);
     lay->addWidget(chkIGPM, 6, 0, 1, 2);
-    lay->addWidget(rotulo("lblIGPM", QStringLiteral("IGPM  (%)"), edtIGPM), 7, 0);
+    lay->addWidget(rotulo("lblIGPM", u"IGPM  (%)"_s, edtIGPM), 7, 0);
     lay->addWidget(edtIGPM, 8, 0);
     lay->setRowStretch(9, 1);
     lay->setColumnStretch(3, 1);
@@ -73,37 +73,35 @@ TfrmCadTipoCobranca::~TfrmCadTipoCobranca() = default;
 
 void TfrmCadTipoCobranca::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT TC.* FROM TipoCobranca TC WHERE 1=1");
+    QString sql = u"SELECT TC.* FROM TipoCobranca TC WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND TC.idTipoCobranca = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND TC.idTipoCobranca = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l && cmbLocalizaPor->currentIndex() == 0) {
-        sql += QStringLiteral(" AND ") +
-               CondicaoBusca(QStringLiteral("TC.nmTipoCobranca"), QStringLiteral("texto"));
-        QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+        sql += u" AND "_s + CondicaoBusca(u"TC.nmTipoCobranca"_s, u"texto"_s);
+        QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY TC.nmTipoCobranca") + Limite(30));
+    QRY.setSQL(sql + u" ORDER BY TC.nmTipoCobranca"_s + Limite(30));
 }
 
 void TfrmCadTipoCobranca::SetVisible() {
     Geral->LimpaColunas(dbg);
-    Geral->AdicionaColuna(QStringLiteral("nmTipoCobranca"), QStringLiteral("Tipo Cobrança"), 400, dbg, 0);
-    Geral->AdicionaColuna(QStringLiteral("prMulta"), QStringLiteral("Multa(%)"), 100, dbg, 1);
-    Geral->AdicionaColuna(QStringLiteral("prJuros"), QStringLiteral("Juros(%) "), 100, dbg, 1);
-    Geral->AdicionaColuna(QStringLiteral("flUtilizarIGPM"), QStringLiteral("IGPM Fixo"), 100, dbg, 5);
+    Geral->AdicionaColuna(u"nmTipoCobranca"_s, u"Tipo Cobrança"_s, 400, dbg, 0);
+    Geral->AdicionaColuna(u"prMulta"_s, u"Multa(%)"_s, 100, dbg, 1);
+    Geral->AdicionaColuna(u"prJuros"_s, u"Juros(%) "_s, 100, dbg, 1);
+    Geral->AdicionaColuna(u"flUtilizarIGPM"_s, u"IGPM Fixo"_s, 100, dbg, 5);
 }
 
 void TfrmCadTipoCobranca::preenche(TProcedimento &sp) {
-    sp.set(QStringLiteral("@nmTipoCobranca"), edtTipoCobranca->text());
-    sp.set(QStringLiteral("@prMulta"), TGeral::RetornaNulo(edtMulta->Valor()));
-    sp.set(QStringLiteral("@prJuros"), TGeral::RetornaNulo(edtJuros->Valor()));
-    sp.set(QStringLiteral("@vlDespesaAdministrativa"), TGeral::RetornaNulo(edtDespesaAdm->Valor()));
-    sp.set(QStringLiteral("@vlDespesaJudicial"), TGeral::RetornaNulo(edtDespesaJuri->Valor()));
-    sp.set(QStringLiteral("@vlDespesaExtraJudicial"), TGeral::RetornaNulo(edtDespesaExtraJud->Valor()));
-    sp.set(QStringLiteral("@flUtilizarIGPM"), chkIGPM->isChecked());
-    sp.set(QStringLiteral("@prIGPM"),
-           chkIGPM->isChecked() ? TGeral::RetornaNulo(edtIGPM->Valor()) : VarNull());
+    sp.set(u"@nmTipoCobranca"_s, edtTipoCobranca->text());
+    sp.set(u"@prMulta"_s, TGeral::RetornaNulo(edtMulta->Valor()));
+    sp.set(u"@prJuros"_s, TGeral::RetornaNulo(edtJuros->Valor()));
+    sp.set(u"@vlDespesaAdministrativa"_s, TGeral::RetornaNulo(edtDespesaAdm->Valor()));
+    sp.set(u"@vlDespesaJudicial"_s, TGeral::RetornaNulo(edtDespesaJuri->Valor()));
+    sp.set(u"@vlDespesaExtraJudicial"_s, TGeral::RetornaNulo(edtDespesaExtraJud->Valor()));
+    sp.set(u"@flUtilizarIGPM"_s, chkIGPM->isChecked());
+    sp.set(u"@prIGPM"_s, chkIGPM->isChecked() ? TGeral::RetornaNulo(edtIGPM->Valor()) : VarNull());
 }
 
 void TfrmCadTipoCobranca::SetInsert() {
@@ -112,29 +110,29 @@ void TfrmCadTipoCobranca::SetInsert() {
 
 void TfrmCadTipoCobranca::SetUpdate() {
     preenche(SPU);
-    SPU.set(QStringLiteral("@idTipoCobranca"), ChaveID);
+    SPU.set(u"@idTipoCobranca"_s, ChaveID);
 }
 
 void TfrmCadTipoCobranca::SetDelete() {
-    SPD.set(QStringLiteral("@idTipoCobranca"), ChaveID);
+    SPD.set(u"@idTipoCobranca"_s, ChaveID);
 }
 
 void TfrmCadTipoCobranca::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idTipoCobranca")).toInt();
+    ChaveID = SPI.get(u"@idTipoCobranca"_s).toInt();
 }
 
 void TfrmCadTipoCobranca::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idTipoCobranca")).AsInteger();
-    edtTipoCobranca->setText(QRY.FieldByName(QStringLiteral("nmTipoCobranca")).AsString().trimmed());
-    edtMulta->setValor(QRY.FieldByName(QStringLiteral("prMulta")).AsFloat());
-    edtJuros->setValor(QRY.FieldByName(QStringLiteral("prJuros")).AsFloat());
-    edtDespesaAdm->setValor(QRY.FieldByName(QStringLiteral("vlDespesaAdministrativa")).AsFloat());
-    edtDespesaJuri->setValor(QRY.FieldByName(QStringLiteral("vlDespesaJudicial")).AsFloat());
-    edtDespesaExtraJud->setValor(QRY.FieldByName(QStringLiteral("vlDespesaExtraJudicial")).AsFloat());
-    edtIGPM->setValor(QRY.FieldByName(QStringLiteral("prIGPM")).AsFloat());
-    chkIGPM->setChecked(QRY.FieldByName(QStringLiteral("flUtilizarIGPM")).AsBoolean());
+    ChaveID = QRY.FieldByName(u"idTipoCobranca"_s).AsInteger();
+    edtTipoCobranca->setText(QRY.FieldByName(u"nmTipoCobranca"_s).AsString().trimmed());
+    edtMulta->setValor(QRY.FieldByName(u"prMulta"_s).AsFloat());
+    edtJuros->setValor(QRY.FieldByName(u"prJuros"_s).AsFloat());
+    edtDespesaAdm->setValor(QRY.FieldByName(u"vlDespesaAdministrativa"_s).AsFloat());
+    edtDespesaJuri->setValor(QRY.FieldByName(u"vlDespesaJudicial"_s).AsFloat());
+    edtDespesaExtraJud->setValor(QRY.FieldByName(u"vlDespesaExtraJudicial"_s).AsFloat());
+    edtIGPM->setValor(QRY.FieldByName(u"prIGPM"_s).AsFloat());
+    chkIGPM->setChecked(QRY.FieldByName(u"flUtilizarIGPM"_s).AsBoolean());
     chkIGPMClick();
 }
 
@@ -153,20 +151,18 @@ void TfrmCadTipoCobranca::tbtGravaClick() {
         foco->setFocus();
     };
     if (edtTipoCobranca->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Informe O Nome do Tipo de Cobrança!"), edtTipoCobranca);
+        return falha(u"Informe O Nome do Tipo de Cobrança!"_s, edtTipoCobranca);
     if (edtMulta->Valor() < 0)
-        return falha(QStringLiteral("O Valor da Multa Não Pode ser Negativo!"), edtMulta);
+        return falha(u"O Valor da Multa Não Pode ser Negativo!"_s, edtMulta);
     if (edtJuros->Valor() < 0)
-        return falha(QStringLiteral("O Valor do Juros Não Pode ser Negativo!"), edtJuros);
+        return falha(u"O Valor do Juros Não Pode ser Negativo!"_s, edtJuros);
     if (edtDespesaAdm->Valor() < 0)
-        return falha(QStringLiteral("O Valor da Despesa Administrativa Não Pode ser Negativo!"),
-                     edtDespesaAdm);
+        return falha(u"O Valor da Despesa Administrativa Não Pode ser Negativo!"_s, edtDespesaAdm);
     if (edtDespesaJuri->Valor() < 0)
-        return falha(QStringLiteral("O Valor da Despesa Juridica Não Pode ser Negativo!"), edtDespesaJuri);
+        return falha(u"O Valor da Despesa Juridica Não Pode ser Negativo!"_s, edtDespesaJuri);
     if (edtDespesaExtraJud->Valor() < 0)
-        return falha(QStringLiteral("O Valor da Despesa Extra Judicial Não Pode ser Negativo!"),
-                     edtDespesaExtraJud);
+        return falha(u"O Valor da Despesa Extra Judicial Não Pode ser Negativo!"_s, edtDespesaExtraJud);
     if (chkIGPM->isChecked() && edtIGPM->Valor() < 0)
-        return falha(QStringLiteral("O Valor do IGPM Não Pode ser Negativo!"), edtIGPM);
+        return falha(u"O Valor do IGPM Não Pode ser Negativo!"_s, edtIGPM);
     TfrmCad_SP::tbtGravaClick();
 }

@@ -5,20 +5,22 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 TfrmCadTipoContrato::TfrmCadTipoContrato(QWidget *parent) : TfrmCad_SP(parent) {
-    setObjectName(QStringLiteral("frmCadTipoContrato"));
-    setWindowTitle(QStringLiteral("Tipo de Contrato"));
-    cmbLocalizaPor->addItem(QStringLiteral("Tipo de Contrato"));
-    SPI.setProcedureName(QStringLiteral("SPITipoContrato"));
-    SPU.setProcedureName(QStringLiteral("SPUTipoContrato"));
-    SPD.setProcedureName(QStringLiteral("SPDTipoContrato"));
+    setObjectName(u"frmCadTipoContrato"_s);
+    setWindowTitle(u"Tipo de Contrato"_s);
+    cmbLocalizaPor->addItem(u"Tipo de Contrato"_s);
+    SPI.setProcedureName(u"SPITipoContrato"_s);
+    SPU.setProcedureName(u"SPUTipoContrato"_s);
+    SPD.setProcedureName(u"SPDTipoContrato"_s);
 
     auto *lay = new QGridLayout(tbsDados);
     lay->setContentsMargins(12, 12, 12, 12);
-    lblTipoContrato = new QLabel(QStringLiteral("Tipo de Contrato*"), tbsDados);
-    lblTipoContrato->setObjectName(QStringLiteral("lblTipoContrato"));
+    lblTipoContrato = new QLabel(u"Tipo de Contrato*"_s, tbsDados);
+    lblTipoContrato->setObjectName(u"lblTipoContrato"_s);
     edtTipoContrato = new QLineEdit(tbsDados);
-    edtTipoContrato->setObjectName(QStringLiteral("edtTipoContrato"));
+    edtTipoContrato->setObjectName(u"edtTipoContrato"_s);
     edtTipoContrato->setMaxLength(50);
     edtTipoContrato->setMinimumWidth(360);
     Maiusculas(edtTipoContrato);
@@ -34,46 +36,45 @@ TfrmCadTipoContrato::~TfrmCadTipoContrato() = default;
 
 void TfrmCadTipoContrato::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = QStringLiteral("SELECT TC.* FROM TipoContrato TC WHERE 1=1");
+    QString sql = u"SELECT TC.* FROM TipoContrato TC WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
-        sql += QStringLiteral(" AND TC.idTipoContrato = :ChaveID");
-        QRY.setParam(QStringLiteral("ChaveID"), ChaveID);
+        sql += u" AND TC.idTipoContrato = :ChaveID"_s;
+        QRY.setParam(u"ChaveID"_s, ChaveID);
     }
     if (GetOp() == TOperacao::l && cmbLocalizaPor->currentIndex() == 0) {
-        sql += QStringLiteral(" AND ") +
-               CondicaoBusca(QStringLiteral("TC.nmTipoContrato"), QStringLiteral("texto"));
-        QRY.setParam(QStringLiteral("texto"), PadraoContem(EdtTextoLocaliza->text()));
+        sql += u" AND "_s + CondicaoBusca(u"TC.nmTipoContrato"_s, u"texto"_s);
+        QRY.setParam(u"texto"_s, PadraoContem(EdtTextoLocaliza->text()));
     }
-    QRY.setSQL(sql + QStringLiteral(" ORDER BY TC.nmTipoContrato") + Limite(30));
+    QRY.setSQL(sql + u" ORDER BY TC.nmTipoContrato"_s + Limite(30));
 }
 
 void TfrmCadTipoContrato::SetVisible() {
     Geral->LimpaColunas(dbg);
-    Geral->AdicionaColuna(QStringLiteral("nmTipoContrato"), QStringLiteral("Tipo Contrato"), 400, dbg, 0);
+    Geral->AdicionaColuna(u"nmTipoContrato"_s, u"Tipo Contrato"_s, 400, dbg, 0);
 }
 
 void TfrmCadTipoContrato::SetInsert() {
-    SPI.set(QStringLiteral("@nmTipoContrato"), edtTipoContrato->text());
+    SPI.set(u"@nmTipoContrato"_s, edtTipoContrato->text());
 }
 
 void TfrmCadTipoContrato::SetUpdate() {
-    SPU.set(QStringLiteral("@idTipoContrato"), ChaveID);
-    SPU.set(QStringLiteral("@nmTipoContrato"), edtTipoContrato->text());
+    SPU.set(u"@idTipoContrato"_s, ChaveID);
+    SPU.set(u"@nmTipoContrato"_s, edtTipoContrato->text());
 }
 
 void TfrmCadTipoContrato::SetDelete() {
-    SPD.set(QStringLiteral("@idTipoContrato"), ChaveID);
+    SPD.set(u"@idTipoContrato"_s, ChaveID);
 }
 
 void TfrmCadTipoContrato::SetKey() {
-    ChaveID = SPI.get(QStringLiteral("@idTipoContrato")).toInt();
+    ChaveID = SPI.get(u"@idTipoContrato"_s).toInt();
 }
 
 void TfrmCadTipoContrato::SetFields() {
     if (!TemRegistros())
         return;
-    ChaveID = QRY.FieldByName(QStringLiteral("idTipoContrato")).AsInteger();
-    edtTipoContrato->setText(QRY.FieldByName(QStringLiteral("nmTipoContrato")).AsString().trimmed());
+    ChaveID = QRY.FieldByName(u"idTipoContrato"_s).AsInteger();
+    edtTipoContrato->setText(QRY.FieldByName(u"nmTipoContrato"_s).AsString().trimmed());
 }
 
 void TfrmCadTipoContrato::Foco() {
@@ -83,7 +84,7 @@ void TfrmCadTipoContrato::Foco() {
 
 void TfrmCadTipoContrato::tbtGravaClick() {
     if (edtTipoContrato->text().trimmed().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Informe O Nome do Tipo de Contrato!"), true);
+        Geral->MSG_OK(u"Informe O Nome do Tipo de Contrato!"_s, true);
         edtTipoContrato->setFocus();
         return;
     }

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 TfrmEditarMultaJuros::TfrmEditarMultaJuros(QWidget *parent) : TfrmSimples(parent) {
-    setObjectName(QStringLiteral("frmEditarMultaJuros"));
-    setWindowTitle(QStringLiteral("Edição Juros / Multa"));
+    setObjectName(u"frmEditarMultaJuros"_s);
+    setWindowTitle(u"Edição Juros / Multa"_s);
     auto edit = [this](const char *nome) {
         auto *e = new TFloatEdt(this);
         e->setObjectName(QString::fromLatin1(nome));
@@ -22,18 +24,18 @@ TfrmEditarMultaJuros::TfrmEditarMultaJuros(QWidget *parent) : TfrmSimples(parent
     edtMulta = edit("edtMulta");
     edtIGPM = edit("edtIGPM");
     edtDespesas = edit("edtDespesas");
-    lblIGPM = new QLabel(QStringLiteral("Valor IGPM"), this);
-    lblIGPM->setObjectName(QStringLiteral("lblIGPM"));
-    lblDespesas = new QLabel(QStringLiteral("Valor Despesas"), this);
-    lblDespesas->setObjectName(QStringLiteral("lblDespesas"));
-    Button1 = new QPushButton(QStringLiteral("Atualizar"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    lblIGPM = new QLabel(u"Valor IGPM"_s, this);
+    lblIGPM->setObjectName(u"lblIGPM"_s);
+    lblDespesas = new QLabel(u"Valor Despesas"_s, this);
+    lblDespesas->setObjectName(u"lblDespesas"_s);
+    Button1 = new QPushButton(u"Atualizar"_s, this);
+    Button1->setObjectName(u"Button1"_s);
+    btnCancelar = new QPushButton(u"Cancelar"_s, this);
+    btnCancelar->setObjectName(u"btnCancelar"_s);
 
     auto *lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("Valor Juros"), this), 0, 0);
-    lay->addWidget(new QLabel(QStringLiteral("Valor Multa"), this), 0, 1);
+    lay->addWidget(new QLabel(u"Valor Juros"_s, this), 0, 0);
+    lay->addWidget(new QLabel(u"Valor Multa"_s, this), 0, 1);
     lay->addWidget(edtJuros, 1, 0);
     lay->addWidget(edtMulta, 1, 1);
     lay->addWidget(lblIGPM, 2, 0);
@@ -78,35 +80,29 @@ bool TfrmEditarMultaJuros::recusa(TFloatEdt *edt, const QString &mensagem) {
 void TfrmEditarMultaJuros::Button1Click() {
     const Dinheiro zero;
     // Both signs first, then both limits, in the order users learned them.
-    if (edtJuros->Dinheiro() < zero &&
-        recusa(edtJuros, QStringLiteral("O Valor do Juros Não pode Ser Negativo")))
+    if (edtJuros->Dinheiro() < zero && recusa(edtJuros, u"O Valor do Juros Não pode Ser Negativo"_s))
         return;
-    if (edtMulta->Dinheiro() < zero &&
-        recusa(edtMulta, QStringLiteral("O Valor da Multa Não pode Ser Negativo")))
+    if (edtMulta->Dinheiro() < zero && recusa(edtMulta, u"O Valor da Multa Não pode Ser Negativo"_s))
         return;
     if (edtJuros->Dinheiro() > vlJuros &&
-        recusa(edtJuros,
-               QStringLiteral("O Valor do Juros Não pode Ser Maior que o Valor Original dos Juros")))
+        recusa(edtJuros, u"O Valor do Juros Não pode Ser Maior que o Valor Original dos Juros"_s))
         return;
     if (edtMulta->Dinheiro() > vlMulta &&
-        recusa(edtMulta, QStringLiteral("O Valor da Multa Não pode Ser Maior que o Valor Original da Multa")))
+        recusa(edtMulta, u"O Valor da Multa Não pode Ser Maior que o Valor Original da Multa"_s))
         return;
     if (!edtIGPM->isHidden()) {
-        if (edtIGPM->Dinheiro() < zero &&
-            recusa(edtIGPM, QStringLiteral("O Valor do IGPM Não pode Ser Negativo")))
+        if (edtIGPM->Dinheiro() < zero && recusa(edtIGPM, u"O Valor do IGPM Não pode Ser Negativo"_s))
             return;
         if (edtIGPM->Dinheiro() > vlIGPM &&
-            recusa(edtIGPM,
-                   QStringLiteral("O Valor do IGPM Não pode Ser Maior que o Valor Original do IGPM")))
+            recusa(edtIGPM, u"O Valor do IGPM Não pode Ser Maior que o Valor Original do IGPM"_s))
             return;
     }
     if (!edtDespesas->isHidden()) {
         if (edtDespesas->Dinheiro() < zero &&
-            recusa(edtDespesas, QStringLiteral("O Valor da Despesa Não pode Ser Negativo")))
+            recusa(edtDespesas, u"O Valor da Despesa Não pode Ser Negativo"_s))
             return;
         if (edtDespesas->Dinheiro() > vlDespesas &&
-            recusa(edtDespesas,
-                   QStringLiteral("O Valor da Despesa Não pode Ser Maior que o Valor Original das Despesas")))
+            recusa(edtDespesas, u"O Valor da Despesa Não pode Ser Maior que o Valor Original das Despesas"_s))
             return;
     }
     setModalResult(ModalResult::mrOk);

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // The oldest reference year accepted: older years are typing mistakes, not taxes still billed.
 constexpr int PrimeiroAno = 1900;
@@ -18,29 +20,29 @@ constexpr int PrimeiroAno = 1900;
 
 TfrmGerarIPTU::TfrmGerarIPTU(const QDate &dtServidor, QWidget *parent)
     : TfrmSimples(parent), m_dtServidor(dtServidor) {
-    setObjectName(QStringLiteral("frmGerarIPTU"));
-    setWindowTitle(QStringLiteral("Gerar IPTU"));
+    setObjectName(u"frmGerarIPTU"_s);
+    setWindowTitle(u"Gerar IPTU"_s);
     auto *raiz = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     edtValor = new TFloatEdt(this);
-    edtValor->setObjectName(QStringLiteral("edtValor"));
+    edtValor->setObjectName(u"edtValor"_s);
     edtValor->setAlignment(Qt::AlignRight);
     edtVencimento = new QLineEdit(this);
-    edtVencimento->setObjectName(QStringLiteral("edtVencimento"));
-    edtVencimento->setInputMask(QStringLiteral("99/99/9999;_"));
+    edtVencimento->setObjectName(u"edtVencimento"_s);
+    edtVencimento->setInputMask(u"99/99/9999;_"_s);
     edtAno = new QLineEdit(this);
-    edtAno->setObjectName(QStringLiteral("edtAno"));
-    edtAno->setInputMask(QStringLiteral("9999;_"));
+    edtAno->setObjectName(u"edtAno"_s);
+    edtAno->setInputMask(u"9999;_"_s);
     edtAno->setMaxLength(4);
-    form->addRow(QStringLiteral("Valor"), edtValor);
-    form->addRow(QStringLiteral("Vencimento"), edtVencimento);
-    form->addRow(QStringLiteral("Ano Referência"), edtAno);
+    form->addRow(u"Valor"_s, edtValor);
+    form->addRow(u"Vencimento"_s, edtVencimento);
+    form->addRow(u"Ano Referência"_s, edtAno);
     raiz->addLayout(form);
     auto *botoes = new QHBoxLayout;
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnGravar = new QPushButton(QStringLiteral("Gravar"), this);
-    btnGravar->setObjectName(QStringLiteral("btnGravar"));
+    btnCancelar = new QPushButton(u"Cancelar"_s, this);
+    btnCancelar->setObjectName(u"btnCancelar"_s);
+    btnGravar = new QPushButton(u"Gravar"_s, this);
+    btnGravar->setObjectName(u"btnGravar"_s);
     btnGravar->setDefault(true);
     botoes->addStretch();
     botoes->addWidget(btnCancelar);
@@ -65,12 +67,12 @@ QString TfrmGerarIPTU::Ano() const {
 void TfrmGerarIPTU::btnGravarClick() {
     // A due date is required: the invoice cannot be created without one.
     if (!Vencimento().isValid()) {
-        Geral->MSG_OK(QStringLiteral("O vencimento Informado é inválido!"), true);
+        Geral->MSG_OK(u"O vencimento Informado é inválido!"_s, true);
         edtVencimento->setFocus();
         return;
     }
     if (Valor() <= Dinheiro()) {
-        Geral->MSG_OK(QStringLiteral("O Valor Não pode ser Negativo ou Vazio!"), true);
+        Geral->MSG_OK(u"O Valor Não pode ser Negativo ou Vazio!"_s, true);
         edtValor->setFocus();
         return;
     }
@@ -80,7 +82,7 @@ void TfrmGerarIPTU::btnGravarClick() {
     // Up to the year of the server date at login plus 24 months.
     const int ultimoAno = m_dtServidor.addMonths(24).year();
     if (ano.size() != 4 || !numero || valorAno > ultimoAno || valorAno < PrimeiroAno) {
-        Geral->MSG_OK(QStringLiteral("Informe o Ano Referência Corretamente!"), true);
+        Geral->MSG_OK(u"Informe o Ano Referência Corretamente!"_s, true);
         edtAno->setFocus();
         return;
     }

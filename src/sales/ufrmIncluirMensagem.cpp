@@ -10,22 +10,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmIncluirMensagem::TfrmIncluirMensagem(QWidget *parent) : TfrmSimples(parent) {
-    setObjectName(QStringLiteral("frmIncluirMensagem"));
-    setWindowTitle(QStringLiteral("Incluir mensagem"));
+    setObjectName(u"frmIncluirMensagem"_s);
+    setWindowTitle(u"Incluir mensagem"_s);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(10, 10, 10, 10);
-    lblTitulo = new QLabel(QStringLiteral("Título:"), this);
-    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo = new QLabel(u"Título:"_s, this);
+    lblTitulo->setObjectName(u"lblTitulo"_s);
     edtTitulo = new QLineEdit(this);
-    edtTitulo->setObjectName(QStringLiteral("edtTitulo"));
+    edtTitulo->setObjectName(u"edtTitulo"_s);
     edtTitulo->setMaxLength(100);
     lblTitulo->setBuddy(edtTitulo);
-    lblMensagem = new QLabel(QStringLiteral("Mensagem"), this);
-    lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
+    lblMensagem = new QLabel(u"Mensagem"_s, this);
+    lblMensagem->setObjectName(u"lblMensagem"_s);
     mmoMensagem = new QPlainTextEdit(this);
-    mmoMensagem->setObjectName(QStringLiteral("mmoMensagem"));
+    mmoMensagem->setObjectName(u"mmoMensagem"_s);
     mmoMensagem->setTabChangesFocus(true);
     lblMensagem->setBuddy(mmoMensagem);
     lay->addWidget(lblTitulo);
@@ -35,11 +37,11 @@ TfrmIncluirMensagem::TfrmIncluirMensagem(QWidget *parent) : TfrmSimples(parent) 
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = new QPushButton(u"OK"_s, this);
+    btnOK->setObjectName(u"btnOK"_s);
     btnOK->setAutoDefault(false);
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar = new QPushButton(u"Cancelar"_s, this);
+    btnCancelar->setObjectName(u"btnCancelar"_s);
     btnCancelar->setAutoDefault(false);
     botoes->addWidget(btnOK);
     botoes->addWidget(btnCancelar);
@@ -55,12 +57,12 @@ TfrmIncluirMensagem::~TfrmIncluirMensagem() = default;
 void TfrmIncluirMensagem::btnOKClick() {
     // Blanks count as a title or a text.
     if (edtTitulo->text().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Digite o título da mensagem."), true);
+        Geral->MSG_OK(u"Digite o título da mensagem."_s, true);
         edtTitulo->setFocus();
         return;
     }
     if (mmoMensagem->toPlainText().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Digite a mensagem."), true);
+        Geral->MSG_OK(u"Digite a mensagem."_s, true);
         mmoMensagem->setFocus();
         return;
     }

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QLabel *rotulo(QWidget *pai, const char *nome) {
     auto *l = new QLabel(pai);
@@ -56,13 +58,13 @@ QFrame *painel(QWidget *pai, const char *nome) {
 
 TfrmItemMensagem::TfrmItemMensagem(QWidget *parent)
     : TfrmSimples(parent), SPUtbgMensagem_flAtiva(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmItemMensagem"));
+    setObjectName(u"frmItemMensagem"_s);
     setAttribute(Qt::WA_StyledBackground, true);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    SPUtbgMensagem_flAtiva.setProcedureName(QStringLiteral("SPUtbgMensagem_flAtiva;1"));
+    SPUtbgMensagem_flAtiva.setProcedureName(u"SPUtbgMensagem_flAtiva;1"_s);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -102,9 +104,9 @@ TfrmItemMensagem::TfrmItemMensagem(QWidget *parent)
     lblDesativar = new TRotuloLink(
         Panel3, [this] { lblDesativarMouseEnter(); }, [this] { lblDesativarMouseLeave(); },
         [this] { lblDesativarClick(); });
-    lblDesativar->setObjectName(QStringLiteral("lblDesativar"));
+    lblDesativar->setObjectName(u"lblDesativar"_s);
     lblDesativar->setTextFormat(Qt::PlainText);
-    lblDesativar->setText(QStringLiteral("Desativar mensagem"));
+    lblDesativar->setText(u"Desativar mensagem"_s);
     lblDesativar->setCursor(Qt::PointingHandCursor);
     QPalette azul = lblDesativar->palette();
     azul.setColor(QPalette::WindowText, QColor(0, 102, 204));
@@ -133,11 +135,11 @@ void TfrmItemMensagem::lblDesativarMouseLeave() {
 }
 
 void TfrmItemMensagem::lblDesativarClick() {
-    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja desativar essa mensagem?")) != Resultado::Sim)
+    if (Geral->MSG_SIM_NAO(u"Deseja desativar essa mensagem?"_s) != Resultado::Sim)
         return;
     SPUtbgMensagem_flAtiva.limpaValores();
-    SPUtbgMensagem_flAtiva.set(QStringLiteral("@idMensagem"), idMensagem);
-    SPUtbgMensagem_flAtiva.set(QStringLiteral("@flAtiva"), false);
+    SPUtbgMensagem_flAtiva.set(u"@idMensagem"_s, idMensagem);
+    SPUtbgMensagem_flAtiva.set(u"@flAtiva"_s, false);
     SPUtbgMensagem_flAtiva.ExecProc();
     if (onMontaMensagens)
         onMontaMensagens();

@@ -19,27 +19,29 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmLocalizaContrato::TfrmLocalizaContrato(QWidget *parent)
     : TfrmSimples(parent), qry(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmLocalizaContrato"));
-    setWindowTitle(QStringLiteral("Localizar Contrato"));
-    qry.setNome(QStringLiteral("qry"));
+    setObjectName(u"frmLocalizaContrato"_s);
+    setWindowTitle(u"Localizar Contrato"_s);
+    qry.setNome(u"qry"_s);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
-    grpFiltros = new QGroupBox(QStringLiteral("Filtros"), this);
-    grpFiltros->setObjectName(QStringLiteral("grpFiltros"));
+    grpFiltros = new QGroupBox(u"Filtros"_s, this);
+    grpFiltros->setObjectName(u"grpFiltros"_s);
     auto *g = new QGridLayout(grpFiltros);
-    lblLocalizaPor = new QLabel(QStringLiteral("Localizar por:"), grpFiltros);
-    lblLocalizaPor->setObjectName(QStringLiteral("lblLocalizaPor"));
+    lblLocalizaPor = new QLabel(u"Localizar por:"_s, grpFiltros);
+    lblLocalizaPor->setObjectName(u"lblLocalizaPor"_s);
     cmbLocalizaPor = new QComboBox(grpFiltros);
-    cmbLocalizaPor->setObjectName(QStringLiteral("cmbLocalizaPor"));
-    cmbLocalizaPor->addItems({QStringLiteral("Contrato"), QStringLiteral("Nome"), QStringLiteral("CPF")});
+    cmbLocalizaPor->setObjectName(u"cmbLocalizaPor"_s);
+    cmbLocalizaPor->addItems({u"Contrato"_s, u"Nome"_s, u"CPF"_s});
     cmbLocalizaPor->setCurrentIndex(0);
-    lblLocaliza = new QLabel(QStringLiteral("Informação a ser pesquisada:"), grpFiltros);
-    lblLocaliza->setObjectName(QStringLiteral("lblLocaliza"));
+    lblLocaliza = new QLabel(u"Informação a ser pesquisada:"_s, grpFiltros);
+    lblLocaliza->setObjectName(u"lblLocaliza"_s);
     EdtLocaliza = new QLineEdit(grpFiltros);
-    EdtLocaliza->setObjectName(QStringLiteral("EdtLocaliza"));
+    EdtLocaliza->setObjectName(u"EdtLocaliza"_s);
     lblLocalizaPor->setBuddy(cmbLocalizaPor);
     lblLocaliza->setBuddy(EdtLocaliza);
     g->addWidget(lblLocalizaPor, 0, 0);
@@ -50,9 +52,9 @@ TfrmLocalizaContrato::TfrmLocalizaContrato(QWidget *parent)
     lay->addWidget(grpFiltros);
 
     DTS = new TModeloConsulta(&qry, this);
-    DTS->setObjectName(QStringLiteral("DTS"));
+    DTS->setObjectName(u"DTS"_s);
     dbg = new QTableView(this);
-    dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->setObjectName(u"dbg"_s);
     dbg->setModel(DTS);
     dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbg->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -71,7 +73,7 @@ TfrmLocalizaContrato::~TfrmLocalizaContrato() {
 }
 
 QString TfrmLocalizaContrato::NumeroInvalido() {
-    return QStringLiteral("Para localizar pelo contrato, digite apenas o número do contrato.");
+    return u"Para localizar pelo contrato, digite apenas o número do contrato."_s;
 }
 
 void TfrmLocalizaContrato::ConfiguraHostModal(QDialog &host) {
@@ -89,7 +91,7 @@ int TfrmLocalizaContrato::idContrato() const {
         return 0;
     const QModelIndex atual = dbg->currentIndex();
     const int linha = atual.isValid() ? atual.row() : 0;
-    return qry.valor(linha, qry.indiceCampo(QStringLiteral("idContrato"))).toInt();
+    return qry.valor(linha, qry.indiceCampo(u"idContrato"_s)).toInt();
 }
 
 bool TfrmLocalizaContrato::Montaqry() {
@@ -98,39 +100,39 @@ bool TfrmLocalizaContrato::Montaqry() {
     QVariant valor;
     switch (cmbLocalizaPor->currentIndex()) {
     case 0: {
-        static const QRegularExpression numero(QStringLiteral("^[0-9]{1,9}$"));
+        static const QRegularExpression numero(u"^[0-9]{1,9}$"_s);
         if (!numero.match(texto).hasMatch()) {
             Geral->MSG_OK(NumeroInvalido());
             EdtLocaliza->setFocus();
             return false;
         }
-        filtro = QStringLiteral("idContrato = :valor");
+        filtro = u"idContrato = :valor"_s;
         valor = texto.toInt();
         break;
     }
     case 1:
-        filtro = TfrmCadSPBase::CondicaoBusca(QStringLiteral("nmCliente"), QStringLiteral("valor"));
+        filtro = TfrmCadSPBase::CondicaoBusca(u"nmCliente"_s, u"valor"_s);
         valor = TfrmCadSPBase::PadraoContem(texto);
         break;
     default:
-        filtro = TfrmCadSPBase::CondicaoBusca(QStringLiteral("cdCPF"), QStringLiteral("valor"));
+        filtro = TfrmCadSPBase::CondicaoBusca(u"cdCPF"_s, u"valor"_s);
         valor = TfrmCadSPBase::PadraoContem(texto);
         break;
     }
     qry.Close();
     DTS->atualiza();
     qry.limpaParametros();
-    qry.setSQL(QStringLiteral("SELECT idContrato, nmCliente, cdCPF FROM contrato WHERE ") + filtro +
-               QStringLiteral(" ORDER BY nmCliente, idContrato"));
-    qry.setParam(QStringLiteral("valor"), valor);
+    qry.setSQL(u"SELECT idContrato, nmCliente, cdCPF FROM contrato WHERE "_s + filtro +
+               u" ORDER BY nmCliente, idContrato"_s);
+    qry.setParam(u"valor"_s, valor);
     Geral->AbreConexao(qry);
     DTS->atualiza();
     DTS->LimpaColunas();
-    DTS->AdicionaColuna(QStringLiteral("nmCliente"), QStringLiteral("nmCliente"), 300);
-    DTS->AdicionaColuna(QStringLiteral("cdCPF"), QStringLiteral("cdCPF"), 100);
+    DTS->AdicionaColuna(u"nmCliente"_s, u"nmCliente"_s, 300);
+    DTS->AdicionaColuna(u"cdCPF"_s, u"cdCPF"_s, 100);
     DTS->aplicaNaVisao(*dbg);
     if (qry.IsEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Nenhum Contrato foi localizado!"));
+        Geral->MSG_OK(u"Nenhum Contrato foi localizado!"_s);
         EdtLocaliza->clear();
         EdtLocaliza->setFocus();
         return true;
@@ -161,7 +163,7 @@ void TfrmLocalizaContrato::EdtLocalizaKeyDown(QKeyEvent *tecla, bool &tratada) {
         return;
     tratada = true;
     if (EdtLocaliza->text().trimmed().isEmpty()) {
-        Geral->MSG_OK(QStringLiteral("Digite a informação a ser pesquisada."), true);
+        Geral->MSG_OK(u"Digite a informação a ser pesquisada."_s, true);
         EdtLocaliza->setFocus();
         return;
     }

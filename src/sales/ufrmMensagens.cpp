@@ -15,24 +15,26 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TfrmMensagens::TfrmMensagens(QWidget *parent)
     : TfrmSimples(parent), qryDados(&DM->ADOConnection1), SPItbgMensagem(&DM->ADOConnectionVarzelonte),
       SPUtbgMensagem_flAtiva(&DM->ADOConnectionVarzelonte) {
-    setObjectName(QStringLiteral("frmMensagens"));
-    setWindowTitle(QStringLiteral("Mensagens"));
-    qryDados.setNome(QStringLiteral("qryDados"));
-    SPItbgMensagem.setProcedureName(QStringLiteral("SPItbgMensagem;1"));
-    SPUtbgMensagem_flAtiva.setProcedureName(QStringLiteral("SPUtbgMensagem_flAtiva;1"));
+    setObjectName(u"frmMensagens"_s);
+    setWindowTitle(u"Mensagens"_s);
+    qryDados.setNome(u"qryDados"_s);
+    SPItbgMensagem.setProcedureName(u"SPItbgMensagem;1"_s);
+    SPUtbgMensagem_flAtiva.setProcedureName(u"SPUtbgMensagem_flAtiva;1"_s);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
     ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setObjectName(u"ScrollBox1"_s);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_conteudo = new QWidget;
-    m_conteudo->setObjectName(QStringLiteral("pnlCartoes"));
+    m_conteudo->setObjectName(u"pnlCartoes"_s);
     m_cartoes = new QVBoxLayout(m_conteudo);
     m_cartoes->setContentsMargins(0, 0, 8, 0);
     m_cartoes->setSpacing(16);
@@ -42,11 +44,11 @@ TfrmMensagens::TfrmMensagens(QWidget *parent)
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    btnNovaMensagem = new QPushButton(QStringLiteral("Nova Mensagem"), this);
-    btnNovaMensagem->setObjectName(QStringLiteral("btnNovaMensagem"));
+    btnNovaMensagem = new QPushButton(u"Nova Mensagem"_s, this);
+    btnNovaMensagem->setObjectName(u"btnNovaMensagem"_s);
     btnNovaMensagem->setAutoDefault(false);
-    btnDesativarTodas = new QPushButton(QStringLiteral("Desativar Todas"), this);
-    btnDesativarTodas->setObjectName(QStringLiteral("btnDesativarTodas"));
+    btnDesativarTodas = new QPushButton(u"Desativar Todas"_s, this);
+    btnDesativarTodas->setObjectName(u"btnDesativarTodas"_s);
     btnDesativarTodas->setAutoDefault(false);
     botoes->addWidget(btnNovaMensagem);
     botoes->addWidget(btnDesativarTodas);
@@ -63,7 +65,7 @@ TfrmMensagens::TfrmMensagens(QWidget *parent)
 TfrmMensagens::~TfrmMensagens() = default;
 
 QString TfrmMensagens::AutorDesconhecido() {
-    return QStringLiteral("Autor não identificado");
+    return u"Autor não identificado"_s;
 }
 
 QList<TfrmItemMensagem *> TfrmMensagens::Cartoes() const {
@@ -94,16 +96,16 @@ void TfrmMensagens::FormShow() {
 void TfrmMensagens::MontaMensagens() {
     qryDados.Close();
     // Every message is listed once, also when its author is no longer a user (neutral author text).
-    qryDados.setSQL(QStringLiteral(
-        "SELECT M.idMensagem, M.dsTitulo, M.dsMensagem, M.flAtiva, M.dtCadastro, M.idUsuarioCadastro, "
+    qryDados.setSQL(
+        u"SELECT M.idMensagem, M.dsTitulo, M.dsMensagem, M.flAtiva, M.dtCadastro, M.idUsuarioCadastro, "
         "M.idContrato, COALESCE((SELECT P.nmPessoa FROM dbCorporativo.tbgPessoa P WHERE P.idPessoa = "
         "M.idUsuarioCadastro AND EXISTS (SELECT 1 FROM dbCorporativo.segUsuario U WHERE U.idPessoa = "
         "P.idPessoa)), :autor) AS nmUsuario "
         "FROM dbVarzelonte.tbgMensagem M WHERE M.flAtiva = 1 AND M.idContrato = :idContrato "
-        "ORDER BY M.dtCadastro, M.idMensagem"));
+        "ORDER BY M.dtCadastro, M.idMensagem"_s);
     qryDados.limpaParametros();
-    qryDados.setParam(QStringLiteral("autor"), AutorDesconhecido());
-    qryDados.setParam(QStringLiteral("idContrato"), idContrato);
+    qryDados.setParam(u"autor"_s, AutorDesconhecido());
+    qryDados.setParam(u"idContrato"_s, idContrato);
     Geral->AbreConexao(qryDados);
 
     // Cards are removed later: one of them may be running the click that asked for this rebuild.
@@ -118,13 +120,12 @@ void TfrmMensagens::MontaMensagens() {
 
     for (qryDados.First(); !qryDados.Eof(); qryDados.Next()) {
         auto *card = new TfrmItemMensagem(m_conteudo);
-        card->idMensagem = qryDados.FieldByName(QStringLiteral("idMensagem")).AsInteger();
-        card->lblTitulo->setText(qryDados.FieldByName(QStringLiteral("dsTitulo")).AsString());
-        card->lblUsuarioCadastro->setText(qryDados.FieldByName(QStringLiteral("nmUsuario")).AsString());
-        card->lblDtCadastro->setText(qryDados.FieldByName(QStringLiteral("dtCadastro"))
-                                         .AsDateTime()
-                                         .toString(QStringLiteral("dd/MM/yyyy")));
-        card->lblMensagem->setText(qryDados.FieldByName(QStringLiteral("dsMensagem")).AsString());
+        card->idMensagem = qryDados.FieldByName(u"idMensagem"_s).AsInteger();
+        card->lblTitulo->setText(qryDados.FieldByName(u"dsTitulo"_s).AsString());
+        card->lblUsuarioCadastro->setText(qryDados.FieldByName(u"nmUsuario"_s).AsString());
+        card->lblDtCadastro->setText(
+            qryDados.FieldByName(u"dtCadastro"_s).AsDateTime().toString(u"dd/MM/yyyy"_s));
+        card->lblMensagem->setText(qryDados.FieldByName(u"dsMensagem"_s).AsString());
         card->onMontaMensagens = [this] { agendaMontagem(); };
         m_cartoes->insertWidget(m_cartoes->count() - 1, card);
         card->show();
@@ -143,20 +144,19 @@ void TfrmMensagens::btnNovaMensagemClick() {
     const int r = dlg.ShowModal();
     if (r == ModalResult::mrOk) {
         SPItbgMensagem.limpaValores();
-        SPItbgMensagem.set(QStringLiteral("@dsTitulo"), dlg.edtTitulo->text());
-        SPItbgMensagem.set(QStringLiteral("@dsMensagem"), dlg.mmoMensagem->toPlainText());
-        SPItbgMensagem.set(QStringLiteral("@flAtiva"), true);
-        SPItbgMensagem.set(QStringLiteral("@dtCadastro"), Geral->DataServidor());
-        SPItbgMensagem.set(QStringLiteral("@idUsuarioCadastro"), Geral->idUsuario);
-        SPItbgMensagem.set(QStringLiteral("@idContrato"), idContrato);
+        SPItbgMensagem.set(u"@dsTitulo"_s, dlg.edtTitulo->text());
+        SPItbgMensagem.set(u"@dsMensagem"_s, dlg.mmoMensagem->toPlainText());
+        SPItbgMensagem.set(u"@flAtiva"_s, true);
+        SPItbgMensagem.set(u"@dtCadastro"_s, Geral->DataServidor());
+        SPItbgMensagem.set(u"@idUsuarioCadastro"_s, Geral->idUsuario);
+        SPItbgMensagem.set(u"@idContrato"_s, idContrato);
         SPItbgMensagem.ExecProc();
     }
     MontaMensagens();
 }
 
 void TfrmMensagens::btnDesativarTodasClick() {
-    if (Geral->MSG_SIM_NAO(QStringLiteral("Deseja realmente desativar todas as mensagens?")) !=
-        Resultado::Sim)
+    if (Geral->MSG_SIM_NAO(u"Deseja realmente desativar todas as mensagens?"_s) != Resultado::Sim)
         return;
     // All or none: a failure in the middle leaves every message as it was.
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
@@ -166,8 +166,8 @@ void TfrmMensagens::btnDesativarTodasClick() {
     try {
         for (TfrmItemMensagem *c : Cartoes()) {
             SPUtbgMensagem_flAtiva.limpaValores();
-            SPUtbgMensagem_flAtiva.set(QStringLiteral("@idMensagem"), c->idMensagem);
-            SPUtbgMensagem_flAtiva.set(QStringLiteral("@flAtiva"), false);
+            SPUtbgMensagem_flAtiva.set(u"@idMensagem"_s, c->idMensagem);
+            SPUtbgMensagem_flAtiva.set(u"@flAtiva"_s, false);
             SPUtbgMensagem_flAtiva.ExecProc();
         }
         if (propria)

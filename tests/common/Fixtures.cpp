@@ -7,11 +7,13 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 void prepararAmbienteDoProcesso(const QString &pasta) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(pasta + QStringLiteral("/dados")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta + QStringLiteral("/config")));
-    qputenv("VARZELONTE_CONFIG", QFile::encodeName(pasta + QStringLiteral("/sem-configuracao.ini")));
-    QDir().mkpath(pasta + QStringLiteral("/dados"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(pasta + u"/dados"_s));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta + u"/config"_s));
+    qputenv("VARZELONTE_CONFIG", QFile::encodeName(pasta + u"/sem-configuracao.ini"_s));
+    QDir().mkpath(pasta + u"/dados"_s);
 }
 
 int TMensagensTeste::mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) {
@@ -27,7 +29,7 @@ int TMensagensTeste::mostra(const QString &titulo, const QString &texto, TIconeM
 TAmbienteTeste::TAmbienteTeste(bool comDemo) {
     TServidorLocal::criaBancos(pasta());
     if (comDemo)
-        Demo::carrega(pasta(), QStringLiteral("senha123"));
+        Demo::carrega(pasta(), u"senha123"_s);
     TConfiguracao c;
     c.ServidorPadrao = pasta();
     m_dm = std::make_unique<TDM>(c);

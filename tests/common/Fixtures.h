@@ -15,6 +15,8 @@
 #include <deque>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // Records every message box and answers from a queue (OK / No when the queue is empty).
 class TMensagensTeste : public IMensagens {
 public:
@@ -81,7 +83,7 @@ class TAmbienteTeste {
 public:
     explicit TAmbienteTeste(bool comDemo = false);
     ~TAmbienteTeste();
-    QString pasta() const { return m_dir.path() + QStringLiteral("/servidor"); }
+    QString pasta() const { return m_dir.path() + u"/servidor"_s; }
     QString raiz() const { return m_dir.path(); }
     TDM &dm() { return *m_dm; }
     TServicosTeste fakes;
@@ -110,7 +112,7 @@ void prepararAmbienteDoProcesso(const QString &pasta);
         QTemporaryDir casaTeste;                                                                             \
         prepararAmbienteDoProcesso(casaTeste.path());                                                        \
         TAplicacao app(argc, argv);                                                                          \
-        QApplication::setApplicationDisplayName(QStringLiteral("Varzelonte"));                               \
+        QApplication::setApplicationDisplayName(u"Varzelonte"_s);                                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TstFuncoes : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -129,7 +131,7 @@ private slots:
                               "formatarTelefoneFixo(NULL)", "NExtenso(NULL)", "Extenso(NULL)",
                               "fnRetornaDataComNomeDoMes(NULL)", "fnCalculaIdade(NULL, '2024-01-01')",
                               "fnCalculaTempo('2024-01-01', NULL)"}) {
-            const QVariant v = valor(QStringLiteral("SELECT %1 AS r").arg(QLatin1String(f)));
+            const QVariant v = valor(u"SELECT %1 AS r"_s.arg(QLatin1String(f)));
             QVERIFY2(v.isNull(), f);
         }
     }

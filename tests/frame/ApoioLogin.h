@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace ApoioLogin {
 
 // Calls `passo` with the modal window on top once there is one; `passo` returns false to be called
@@ -45,13 +47,13 @@ inline void quandoModal(std::shared_ptr<TRoteiroModal> r, std::function<bool(QWi
 // The user's Config.ini starts empty in every test (the folder is shared by the whole run).
 inline void limpaConfigIni() {
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                  QStringLiteral("/Corporativo/Varzelonte/Config.ini"));
+                  u"/Corporativo/Varzelonte/Config.ini"_s);
 }
 
 // The main connection on the test server's corporate database, as the login window leaves it.
 inline void conectaPrincipal(TAmbienteTeste &amb) {
     Geral->Servidor = amb.pasta();
-    Geral->DataBase = QStringLiteral("dbCorporativo");
+    Geral->DataBase = u"dbCorporativo"_s;
     QString erro;
     Geral->ConectaBD(erro);
 }

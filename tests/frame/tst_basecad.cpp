@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {
@@ -42,57 +44,57 @@ void registraProcedimentosTeste(TServidorLocal &s) {
     auto resposta = [](TContextoProc &c) -> bool {
         const QString nome = c["@nmTeste"].toString();
         if (nome == QLatin1String("ERRO"))
-            c.erro(QStringLiteral("Falha simulada"));
+            c.erro(u"Falha simulada"_s);
         if (nome == QLatin1String("RECUSA")) {
-            c.define(QStringLiteral("@Retorno"), -1);
+            c.define(u"@Retorno"_s, -1);
             return false;
         }
-        c.define(QStringLiteral("@Retorno"), nome == QLatin1String("NULO") ? QVariant() : QVariant(1));
+        c.define(u"@Retorno"_s, nome == QLatin1String("NULO") ? QVariant() : QVariant(1));
         return true;
     };
-    s.registra({QStringLiteral("SPIteste"),
-                {inteiro("@idTeste", TDirecao::Saida), texto("@nmTeste", 20), retorno()},
-                [resposta](TContextoProc &c) {
-                    if (!resposta(c))
-                        return;
-                    c.exec(QStringLiteral("INSERT INTO dbVarzelonte.teste (nmTeste) VALUES (:n)"),
-                           {{QStringLiteral("n"), c["@nmTeste"]}});
-                    c.define(QStringLiteral("@idTeste"), c.ultimoId());
-                }});
-    s.registra({QStringLiteral("SPUteste"),
+    s.registra(
+        {u"SPIteste"_s,
+         {inteiro("@idTeste", TDirecao::Saida), texto("@nmTeste", 20), retorno()},
+         [resposta](TContextoProc &c) {
+             if (!resposta(c))
+                 return;
+             c.exec(u"INSERT INTO dbVarzelonte.teste (nmTeste) VALUES (:n)"_s, {{u"n"_s, c["@nmTeste"]}});
+             c.define(u"@idTeste"_s, c.ultimoId());
+         }});
+    s.registra({u"SPUteste"_s,
                 {inteiro("@idTeste"), texto("@nmTeste", 20), retorno()},
                 [resposta](TContextoProc &c) {
                     if (!resposta(c))
                         return;
-                    c.exec(QStringLiteral("UPDATE dbVarzelonte.teste SET nmTeste = :n WHERE idTeste = :id"),
-                           {{QStringLiteral("n"), c["@nmTeste"]}, {QStringLiteral("id"), c["@idTeste"]}});
+                    c.exec(u"UPDATE dbVarzelonte.teste SET nmTeste = :n WHERE idTeste = :id"_s,
+                           {{u"n"_s, c["@nmTeste"]}, {u"id"_s, c["@idTeste"]}});
                 }});
-    s.registra({QStringLiteral("SPDteste"), {inteiro("@idTeste"), retorno()}, [](TContextoProc &c) {
-                    const QString nome = c.volte(QStringLiteral("SELECT nmTeste FROM dbVarzelonte.teste "
-                                                                "WHERE idTeste = :id"),
-                                                 {{QStringLiteral("id"), c["@idTeste"]}})
-                                             .toString();
-                    if (nome == QLatin1String("ERRO"))
-                        c.erro(QStringLiteral("Falha simulada"));
-                    if (nome == QLatin1String("FIXO"))
-                        return c.define(QStringLiteral("@Retorno"), -1);
-                    c.exec(QStringLiteral("DELETE FROM dbVarzelonte.teste WHERE idTeste = :id"),
-                           {{QStringLiteral("id"), c["@idTeste"]}});
-                    c.define(QStringLiteral("@Retorno"), 1);
-                }});
+    s.registra(
+        {u"SPDteste"_s, {inteiro("@idTeste"), retorno()}, [](TContextoProc &c) {
+             const QString nome = c.volte(u"SELECT nmTeste FROM dbVarzelonte.teste "
+                                          "WHERE idTeste = :id"_s,
+                                          {{u"id"_s, c["@idTeste"]}})
+                                      .toString();
+             if (nome == QLatin1String("ERRO"))
+                 c.erro(u"Falha simulada"_s);
+             if (nome == QLatin1String("FIXO"))
+                 return c.define(u"@Retorno"_s, -1);
+             c.exec(u"DELETE FROM dbVarzelonte.teste WHERE idTeste = :id"_s, {{u"id"_s, c["@idTeste"]}});
+             c.define(u"@Retorno"_s, 1);
+         }});
 }
 
 // The protocol a registration fills in, shared by the two test windows.
 template <class Base> class TCadTeste : public Base {
 public:
     TCadTeste() {
-        this->setWindowTitle(QStringLiteral("Cadastro de Teste"));
-        this->cmbLocalizaPor->addItem(QStringLiteral("Nome"));
-        this->SPI.setProcedureName(QStringLiteral("dbo.SPIteste;1"));
-        this->SPU.setProcedureName(QStringLiteral("SPUteste"));
-        this->SPD.setProcedureName(QStringLiteral("SPDteste"));
+        this->setWindowTitle(u"Cadastro de Teste"_s);
+        this->cmbLocalizaPor->addItem(u"Nome"_s);
+        this->SPI.setProcedureName(u"dbo.SPIteste;1"_s);
+        this->SPU.setProcedureName(u"SPUteste"_s);
+        this->SPD.setProcedureName(u"SPDteste"_s);
         edtNome = new QLineEdit(pagina());
-        edtNome->setObjectName(QStringLiteral("edtNome"));
+        edtNome->setObjectName(u"edtNome"_s);
         edtNome->setMaxLength(20);
     }
     QWidget *pagina();
@@ -100,39 +102,37 @@ public:
     void MontaQry(bool PreencherCampos) override {
         ++chamadasMontaQry;
         this->QRY.limpaParametros();
-        QString sql = QStringLiteral("SELECT idTeste, nmTeste FROM teste WHERE 1=1");
+        QString sql = u"SELECT idTeste, nmTeste FROM teste WHERE 1=1"_s;
         if (this->FiltraPelaChave(PreencherCampos)) {
-            sql += QStringLiteral(" AND idTeste = :ChaveID");
-            this->QRY.setParam(QStringLiteral("ChaveID"), this->ChaveID);
+            sql += u" AND idTeste = :ChaveID"_s;
+            this->QRY.setParam(u"ChaveID"_s, this->ChaveID);
         }
         if (this->GetOp() == TOperacao::l) {
-            sql += QStringLiteral(" AND ") +
-                   TfrmCadSPBase::CondicaoBusca(QStringLiteral("nmTeste"), QStringLiteral("t"));
-            this->QRY.setParam(QStringLiteral("t"),
-                               TfrmCadSPBase::PadraoContem(this->EdtTextoLocaliza->text()));
+            sql += u" AND "_s + TfrmCadSPBase::CondicaoBusca(u"nmTeste"_s, u"t"_s);
+            this->QRY.setParam(u"t"_s, TfrmCadSPBase::PadraoContem(this->EdtTextoLocaliza->text()));
             if (quebraBusca)
-                sql += QStringLiteral(" AND colunaInexistente = 1");
+                sql += u" AND colunaInexistente = 1"_s;
         }
         if (PreencherCampos && quebraRecarga)
-            sql += QStringLiteral(" AND colunaInexistente = 1");
-        this->QRY.setSQL(sql + QStringLiteral(" ORDER BY idTeste") + this->Limite(3));
+            sql += u" AND colunaInexistente = 1"_s;
+        this->QRY.setSQL(sql + u" ORDER BY idTeste"_s + this->Limite(3));
     }
     void SetVisible() override {
         Geral->LimpaColunas(this->dbg);
-        Geral->AdicionaColuna(QStringLiteral("nmTeste"), QStringLiteral("Nome"), 200, this->dbg, 0);
+        Geral->AdicionaColuna(u"nmTeste"_s, u"Nome"_s, 200, this->dbg, 0);
     }
-    void SetInsert() override { this->SPI.set(QStringLiteral("@nmTeste"), edtNome->text()); }
+    void SetInsert() override { this->SPI.set(u"@nmTeste"_s, edtNome->text()); }
     void SetUpdate() override {
-        this->SPU.set(QStringLiteral("@idTeste"), this->ChaveID);
-        this->SPU.set(QStringLiteral("@nmTeste"), edtNome->text());
+        this->SPU.set(u"@idTeste"_s, this->ChaveID);
+        this->SPU.set(u"@nmTeste"_s, edtNome->text());
     }
-    void SetDelete() override { this->SPD.set(QStringLiteral("@idTeste"), this->ChaveID); }
-    void SetKey() override { this->ChaveID = this->SPI.get(QStringLiteral("@idTeste")).toInt(); }
+    void SetDelete() override { this->SPD.set(u"@idTeste"_s, this->ChaveID); }
+    void SetKey() override { this->ChaveID = this->SPI.get(u"@idTeste"_s).toInt(); }
     void SetFields() override {
         if (!this->TemRegistros())
             return;
-        this->ChaveID = this->QRY.FieldByName(QStringLiteral("idTeste")).AsInteger();
-        edtNome->setText(this->QRY.FieldByName(QStringLiteral("nmTeste")).AsString());
+        this->ChaveID = this->QRY.FieldByName(u"idTeste"_s).AsInteger();
+        edtNome->setText(this->QRY.FieldByName(u"nmTeste"_s).AsString());
     }
     void Foco() override { edtNome->setFocus(); }
 
@@ -150,11 +150,11 @@ class TCadTesteMD : public TCadTeste<TfrmCad_SPMestreDetalhe> {
 public:
     TCadTesteMD() {
         tbsFixa2 = new QWidget;
-        tbsFixa2->setObjectName(QStringLiteral("tbsFixa2"));
-        pgcDados->addTab(tbsFixa2, QStringLiteral("Mais"));
+        tbsFixa2->setObjectName(u"tbsFixa2"_s);
+        pgcDados->addTab(tbsFixa2, u"Mais"_s);
         tbsDetalhe = new QWidget;
-        tbsDetalhe->setObjectName(QStringLiteral("tbsDetalhe"));
-        pgcDados->addTab(tbsDetalhe, QStringLiteral("Detalhe"));
+        tbsDetalhe->setObjectName(u"tbsDetalhe"_s);
+        pgcDados->addTab(tbsDetalhe, u"Detalhe"_s);
         QtdAbasFixas = 2;
     }
     bool detalheVisivel() const { return pgcDados->isTabVisible(2); }
@@ -199,14 +199,12 @@ private:
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
 
     void linhas(int n) {
-        QString sql = QStringLiteral("DELETE FROM teste;");
+        QString sql = u"DELETE FROM teste;"_s;
         for (int k = 1; k <= n; ++k)
-            sql += QStringLiteral("INSERT INTO teste (idTeste, nmTeste) VALUES (%1, 'Nome %1');").arg(k);
-        amb->script(QStringLiteral("dbVarzelonte"), sql);
+            sql += u"INSERT INTO teste (idTeste, nmTeste) VALUES (%1, 'Nome %1');"_s.arg(k);
+        amb->script(u"dbVarzelonte"_s, sql);
     }
-    int contaLinhas() {
-        return Geral->Volte(QStringLiteral("SELECT COUNT(*) AS n FROM teste"), QStringLiteral("n")).toInt();
-    }
+    int contaLinhas() { return Geral->Volte(u"SELECT COUNT(*) AS n FROM teste"_s, u"n"_s).toInt(); }
     template <class T> void mostra(T &f) {
         f.show();
         f.activateWindow();
@@ -216,9 +214,9 @@ private:
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
-        amb->script(QStringLiteral("dbVarzelonte"),
-                    QStringLiteral("CREATE TABLE dbVarzelonte.teste (idTeste INTEGER PRIMARY KEY, nmTeste "
-                                   "VARCHAR(20) NOT NULL);"));
+        amb->script(u"dbVarzelonte"_s,
+                    u"CREATE TABLE dbVarzelonte.teste (idTeste INTEGER PRIMARY KEY, nmTeste "
+                    "VARCHAR(20) NOT NULL);"_s);
         registraProcedimentosTeste(amb->dm().Servidor());
         amb->criaGeral();
         Geral->idUsuario = 1;
@@ -255,8 +253,8 @@ private slots:
         f.Operacao(TOperacao(op));
         QCOMPARE(textosHabilitados(f), habilitados);
         QCOMPARE(int(f.GetOp()), opFinal);
-        QCOMPARE(f.tbtInclui->text(), QStringLiteral("&Incluir"));
-        QCOMPARE(f.tbtExclui->toolTip(), QStringLiteral("Exclui o Cadastro Selecionado"));
+        QCOMPARE(f.tbtInclui->text(), u"&Incluir"_s);
+        QCOMPARE(f.tbtExclui->toolTip(), u"Exclui o Cadastro Selecionado"_s);
     }
 
     void permissoes_data() {
@@ -296,7 +294,7 @@ private slots:
                     QCOMPARE(f.GetOp(), c.op);
                 f.tbtCancelaClick();
             } else {
-                QCOMPARE(msgs().ultimo(), QStringLiteral("Sem permissão para %1 nesta janela!").arg(c.acao));
+                QCOMPARE(msgs().ultimo(), u"Sem permissão para %1 nesta janela!"_s.arg(c.acao));
                 QCOMPARE(msgs().registros.last().icone, TIconeMsg::Informacao);
                 QCOMPARE(f.GetOp(), TOperacao::b);
             }
@@ -316,14 +314,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&area));
         QTest::mouseClick(f->tbtInclui, Qt::LeftButton);
         QCOMPARE(f->GetOp(), TOperacao::i);
-        QTest::keyClicks(f->edtNome, QStringLiteral("Digitado"));
+        QTest::keyClicks(f->edtNome, u"Digitado"_s);
         msgs().responde(Resultado::Nao);
         QTest::keyClick(f->edtNome, Qt::Key_Escape);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Se sair agora perderá todas as alterações.\r\r"
-                                                 "Tem certeza que deseja prosseguir ?"));
+        QCOMPARE(msgs().ultimo(), u"Se sair agora perderá todas as alterações.\r\r"
+                                  "Tem certeza que deseja prosseguir ?"_s);
         QVERIFY(vivo);
         QCOMPARE(f->GetOp(), TOperacao::i);
-        QCOMPARE(f->edtNome->text(), QStringLiteral("Digitado"));
+        QCOMPARE(f->edtNome->text(), u"Digitado"_s);
         // The close box of the child window takes the same path.
         msgs().responde(Resultado::Nao);
         f->subJanela()->close();
@@ -370,7 +368,7 @@ private slots:
         chk->setChecked(true);
         auto *valor = new TFloatEdt(f.tbsDados);
         valor->setValor(12.5);
-        f.edtNome->setText(QStringLiteral("x"));
+        f.edtNome->setText(u"x"_s);
         f.Limpa();
         QCOMPARE(vazio->currentIndex(), -1);
         QCOMPARE(cheio->currentIndex(), 0);
@@ -382,11 +380,11 @@ private slots:
     void componenteVazio() {
         TCadTesteSP f;
         mostra(f);
-        f.edtNome->setText(QStringLiteral("x"));
+        f.edtNome->setText(u"x"_s);
         QVERIFY(!f.ComponenteVazio(f.edtNome));
         f.edtNome->clear();
         QVERIFY_THROWS_EXCEPTION(EAbort, f.ComponenteVazio(f.edtNome));
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Campo Obrigatório!"));
+        QCOMPARE(msgs().ultimo(), u"Campo Obrigatório!"_s);
         // Only the exact kinds are checked.
         TFloatEdt numero(f.tbsDados);
         numero.clear();
@@ -401,11 +399,11 @@ private slots:
         QVERIFY(!f.pnlBaixo->isVisible());
         QVERIFY(f.ToolBar1->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.EdtTextoLocaliza));
-        amb->script(QStringLiteral("dbVarzelonte"), QStringLiteral("DELETE FROM teste WHERE idTeste = 1"));
+        amb->script(u"dbVarzelonte"_s, u"DELETE FROM teste WHERE idTeste = 1"_s);
         f.dbg->setFocus();
         QTest::keyClick(f.dbg, Qt::Key_F5);
         QCOMPARE(f.DTS->rowCount(), 3);
-        QCOMPARE(f.QRY.FieldByName(QStringLiteral("idTeste")).AsInteger(), 2);
+        QCOMPARE(f.QRY.FieldByName(u"idTeste"_s).AsInteger(), 2);
     }
 
     void incluiPeloProcedimento() {
@@ -414,13 +412,13 @@ private slots:
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QCOMPARE(f.PGC->currentWidget(), f.tbsDados);
         QVERIFY(f.tbsDados->isEnabled());
-        QTest::keyClicks(f.edtNome, QStringLiteral("Novo"));
+        QTest::keyClicks(f.edtNome, u"Novo"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QCOMPARE(f.GetOp(), TOperacao::b);
         QVERIFY(!f.tbsDados->isEnabled());
         QCOMPARE(f.ChaveID, 6);
         QCOMPARE(f.DTS->rowCount(), 1); // only the record just saved
-        QCOMPARE(f.DTS->texto(0, 0), QStringLiteral("Novo"));
+        QCOMPARE(f.DTS->texto(0, 0), u"Novo"_s);
         QVERIFY(!f.tbtGrava->isEnabled());
         QVERIFY(msgs().registros.isEmpty());
         f.dbg->setFocus();
@@ -432,7 +430,7 @@ private slots:
         TCadTesteSP f;
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtNome, QStringLiteral("NULO"));
+        QTest::keyClicks(f.edtNome, u"NULO"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QCOMPARE(f.GetOp(), TOperacao::b);
         QCOMPARE(contaLinhas(), 6);
@@ -452,12 +450,12 @@ private slots:
         int resultado = -1;
         auto passos = [&] {
             QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-            QTest::keyClicks(f.edtNome, QStringLiteral("RECUSA"));
+            QTest::keyClicks(f.edtNome, u"RECUSA"_s);
             QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-            QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Inserir falhou!"));
+            QCOMPARE(msgs().ultimo(), u"Tentativa de Inserir falhou!"_s);
             QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
             QCOMPARE(f.GetOp(), TOperacao::i);
-            QCOMPARE(f.edtNome->text(), QStringLiteral("RECUSA"));
+            QCOMPARE(f.edtNome->text(), u"RECUSA"_s);
             QVERIFY(f.tbsDados->isEnabled());
             QVERIFY(f.isVisible());
             QVERIFY(Geral->Coringa.isEmpty());
@@ -479,12 +477,12 @@ private slots:
         TCadTesteSP f;
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtNome, QStringLiteral("ERRO"));
+        QTest::keyClicks(f.edtNome, u"ERRO"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QVERIFY(msgs().ultimo().startsWith(QStringLiteral("Aconteceu um erro ao tentar gravar: \r\r")));
+        QVERIFY(msgs().ultimo().startsWith(u"Aconteceu um erro ao tentar gravar: \r\r"_s));
         QVERIFY(msgs().ultimo().contains(QLatin1String("Falha simulada")));
         QCOMPARE(f.GetOp(), TOperacao::i);
-        QCOMPARE(f.edtNome->text(), QStringLiteral("ERRO"));
+        QCOMPARE(f.edtNome->text(), u"ERRO"_s);
         QCOMPARE(contaLinhas(), 5);
     }
 
@@ -493,7 +491,7 @@ private slots:
         mostra(f);
         f.quebraRecarga = true;
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtNome, QStringLiteral("Uma vez"));
+        QTest::keyClicks(f.edtNome, u"Uma vez"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QCOMPARE(erros.size(), 1);
         QVERIFY(erros.first().contains(QLatin1String("colunaInexistente")));
@@ -511,17 +509,14 @@ private slots:
         mostra(f);
         f.dbg->setCurrentIndex(f.DTS->index(1, 0));
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-        f.edtNome->setText(QStringLiteral("RECUSA"));
+        f.edtNome->setText(u"RECUSA"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Alterar falhou!"));
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Alterar falhou!"_s);
         QCOMPARE(f.GetOp(), TOperacao::u);
-        QCOMPARE(f.edtNome->text(), QStringLiteral("RECUSA"));
+        QCOMPARE(f.edtNome->text(), u"RECUSA"_s);
         QVERIFY(f.tbtGrava->isEnabled());
-        QCOMPARE(Geral
-                     ->Volte(QStringLiteral("SELECT nmTeste FROM teste WHERE idTeste = 2"),
-                             QStringLiteral("nmTeste"))
-                     .toString(),
-                 QStringLiteral("Nome 2"));
+        QCOMPARE(Geral->Volte(u"SELECT nmTeste FROM teste WHERE idTeste = 2"_s, u"nmTeste"_s).toString(),
+                 u"Nome 2"_s);
         f.tbtCancelaClick();
     }
 
@@ -531,18 +526,15 @@ private slots:
         f.dbg->setCurrentIndex(f.DTS->index(1, 0));
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         QCOMPARE(f.GetOp(), TOperacao::u);
-        QCOMPARE(f.edtNome->text(), QStringLiteral("Nome 2"));
-        f.edtNome->setText(QStringLiteral("Mudado"));
+        QCOMPARE(f.edtNome->text(), u"Nome 2"_s);
+        f.edtNome->setText(u"Mudado"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(Geral
-                     ->Volte(QStringLiteral("SELECT nmTeste FROM teste WHERE idTeste = 2"),
-                             QStringLiteral("nmTeste"))
-                     .toString(),
-                 QStringLiteral("Mudado"));
+        QCOMPARE(Geral->Volte(u"SELECT nmTeste FROM teste WHERE idTeste = 2"_s, u"nmTeste"_s).toString(),
+                 u"Mudado"_s);
         // Delete answered No: nothing goes; Yes: the row goes and the list is reloaded.
         msgs().responde(Resultado::Nao);
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Deseja realmente excluir este cadastro?"));
+        QCOMPARE(msgs().ultimo(), u"Deseja realmente excluir este cadastro?"_s);
         QCOMPARE(contaLinhas(), 5);
         QCOMPARE(f.GetOp(), TOperacao::b);
         QCOMPARE(f.PGC->currentWidget(), f.tbsLista);
@@ -550,23 +542,18 @@ private slots:
         msgs().responde(Resultado::Sim);
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
         QCOMPARE(contaLinhas(), 4);
-        QCOMPARE(Geral
-                     ->Volte(QStringLiteral("SELECT COUNT(*) AS n FROM teste WHERE idTeste = 1"),
-                             QStringLiteral("n"))
-                     .toInt(),
-                 0);
+        QCOMPARE(Geral->Volte(u"SELECT COUNT(*) AS n FROM teste WHERE idTeste = 1"_s, u"n"_s).toInt(), 0);
         QCOMPARE(f.DTS->rowCount(), 3);
     }
 
     void exclusaoRecusadaOuComErro() {
-        amb->script(QStringLiteral("dbVarzelonte"),
-                    QStringLiteral("UPDATE teste SET nmTeste = 'FIXO' WHERE idTeste = 1;"
-                                   "UPDATE teste SET nmTeste = 'ERRO' WHERE idTeste = 2;"));
+        amb->script(u"dbVarzelonte"_s, u"UPDATE teste SET nmTeste = 'FIXO' WHERE idTeste = 1;"
+                                       "UPDATE teste SET nmTeste = 'ERRO' WHERE idTeste = 2;"_s);
         TCadTesteSP f;
         mostra(f);
         msgs().responde(Resultado::Sim);
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Excluir falhou!"));
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Excluir falhou!"_s);
         QCOMPARE(f.GetOp(), TOperacao::b);
         f.dbg->setCurrentIndex(f.DTS->index(1, 0));
         msgs().responde(Resultado::Sim);
@@ -582,11 +569,11 @@ private slots:
         TCadTesteSP f;
         f.ChaveID = 3; // stale key of a record the user is not looking at
         mostra(f);
-        amb->script(QStringLiteral("dbVarzelonte"), QStringLiteral("INSERT INTO teste VALUES (3, 'Outro')"));
+        amb->script(u"dbVarzelonte"_s, u"INSERT INTO teste VALUES (3, 'Outro')"_s);
         for (QToolButton *b : {f.tbtAltera, f.tbtExclui}) {
             msgs().responde(Resultado::Sim);
             QTest::mouseClick(b, Qt::LeftButton);
-            QCOMPARE(msgs().ultimo(), QStringLiteral("Nenhum registro selecionado!"));
+            QCOMPARE(msgs().ultimo(), u"Nenhum registro selecionado!"_s);
             QCOMPARE(f.GetOp(), TOperacao::b);
             msgs().respostas.clear();
         }
@@ -594,14 +581,13 @@ private slots:
     }
 
     void busca() {
-        amb->script(
-            QStringLiteral("dbVarzelonte"),
-            QStringLiteral("INSERT INTO teste VALUES (10, 'AÇÃO'), (11, '100% certo'), (12, '1000 certo'),"
-                           "(13, 'a_b'), (14, 'axb')"));
+        amb->script(u"dbVarzelonte"_s,
+                    u"INSERT INTO teste VALUES (10, 'AÇÃO'), (11, '100% certo'), (12, '1000 certo'),"
+                    "(13, 'a_b'), (14, 'axb')"_s);
         TCadTesteSP f;
         mostra(f);
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe o que se desejar Pesquisar."));
+        QCOMPARE(msgs().ultimo(), u"Informe o que se desejar Pesquisar."_s);
         auto procura = [&](const QString &texto) {
             f.EdtTextoLocaliza->setText(texto);
             f.EdtTextoLocaliza->setFocus();
@@ -611,11 +597,11 @@ private slots:
                 r << f.DTS->texto(k, 0);
             return r;
         };
-        QCOMPARE(procura(QStringLiteral("acao")), QStringList{"AÇÃO"});
-        QCOMPARE(procura(QStringLiteral("0%")), QStringList{"100% certo"});
-        QCOMPARE(procura(QStringLiteral("a_")), QStringList{"a_b"});
-        QCOMPARE(procura(QStringLiteral("nome")).size(), 5); // no row limit while searching
-        QCOMPARE(procura(QStringLiteral("' OR 1=1 --")), QStringList());
+        QCOMPARE(procura(u"acao"_s), QStringList{"AÇÃO"});
+        QCOMPARE(procura(u"0%"_s), QStringList{"100% certo"});
+        QCOMPARE(procura(u"a_"_s), QStringList{"a_b"});
+        QCOMPARE(procura(u"nome"_s).size(), 5); // no row limit while searching
+        QCOMPARE(procura(u"' OR 1=1 --"_s), QStringList());
         QCOMPARE(f.GetOp(), TOperacao::b);
     }
 
@@ -623,7 +609,7 @@ private slots:
         TCadTesteSP f;
         mostra(f);
         f.quebraBusca = true;
-        f.EdtTextoLocaliza->setText(QStringLiteral("x"));
+        f.EdtTextoLocaliza->setText(u"x"_s);
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);
         QCOMPARE(erros.size(), 1);
         QCOMPARE(f.GetOp(), TOperacao::b);
@@ -637,7 +623,7 @@ private slots:
         QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
         QCOMPARE(f.PGC->currentWidget(), f.tbsDados);
         QVERIFY(!f.tbsDados->isEnabled());
-        QCOMPARE(f.edtNome->text(), QStringLiteral("Nome 1"));
+        QCOMPARE(f.edtNome->text(), u"Nome 1"_s);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
         QCOMPARE(f.PGC->currentWidget(), f.tbsDados); // not while inserting
@@ -664,7 +650,7 @@ private slots:
     void modoLocalizacao() {
         QFETCH(QString, titulo);
         QFETCH(QString, esperado);
-        Geral->Coringa = QStringLiteral("99");
+        Geral->Coringa = u"99"_s;
         TCadTesteSP f;
         f.setWindowTitle(titulo);
         f.Secundaria = true;
@@ -679,7 +665,7 @@ private slots:
             QTest::keyClick(f.dbg, Qt::Key_Return);
         });
         QCOMPARE(f.ShowModal(), ModalResult::mrOk);
-        QCOMPARE(Geral->Coringa, QStringLiteral("2"));
+        QCOMPARE(Geral->Coringa, u"2"_s);
     }
 
     void localizacaoPorDuploCliqueEGravacao() {
@@ -694,17 +680,17 @@ private slots:
             QTest::mouseDClick(f.dbg->viewport(), Qt::LeftButton, {}, r.center());
         });
         QCOMPARE(f.ShowModal(), ModalResult::mrOk);
-        QCOMPARE(Geral->Coringa, QStringLiteral("3"));
+        QCOMPARE(Geral->Coringa, u"3"_s);
 
         TCadTesteSP g;
         g.Secundaria = true;
         naJanelaModal(this, [&] {
             QTest::mouseClick(g.tbtInclui, Qt::LeftButton);
-            QTest::keyClicks(g.edtNome, QStringLiteral("Escolhido"));
+            QTest::keyClicks(g.edtNome, u"Escolhido"_s);
             QTest::mouseClick(g.tbtGrava, Qt::LeftButton);
         });
         QCOMPARE(g.ShowModal(), ModalResult::mrOk);
-        QCOMPARE(Geral->Coringa, QStringLiteral("6"));
+        QCOMPARE(Geral->Coringa, u"6"_s);
     }
 
     void localizacaoComListaVaziaNaoFecha() {
@@ -755,7 +741,7 @@ private slots:
             frm->btnOKClick();
         });
         QCOMPARE(Geral->CriaFormSP(frm, true, true, 40, 50), ModalResult::mrOk);
-        QCOMPARE(Geral->Coringa, QStringLiteral("1"));
+        QCOMPARE(Geral->Coringa, u"1"_s);
     }
 
     // ---- Master/detail
@@ -763,12 +749,12 @@ private slots:
     void mestreDetalheLayouts() {
         TCadTesteMD f;
         mostra(f);
-        QCOMPARE(f.BtnLocaliza->text(), QStringLiteral("Pesquisar"));
+        QCOMPARE(f.BtnLocaliza->text(), u"Pesquisar"_s);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QCOMPARE(f.PGC->currentWidget(), f.tbsDados);
         QVERIFY(!f.detalheVisivel());
         QVERIFY(f.tbsPrincipal->isEnabled());
-        QTest::keyClicks(f.edtNome, QStringLiteral("Mestre"));
+        QTest::keyClicks(f.edtNome, u"Mestre"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QCOMPARE(f.GetOp(), TOperacao::b);
         QCOMPARE(f.PGC->currentWidget(), f.tbsDados); // stays on the data page
@@ -800,12 +786,12 @@ private slots:
         TCadTesteMD f;
         mostra(f);
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Nenhum registro selecionado!"));
+        QCOMPARE(msgs().ultimo(), u"Nenhum registro selecionado!"_s);
         QCOMPARE(f.GetOp(), TOperacao::b);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtNome, QStringLiteral("RECUSA"));
+        QTest::keyClicks(f.edtNome, u"RECUSA"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Inserir falhou!"));
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Inserir falhou!"_s);
         QCOMPARE(f.GetOp(), TOperacao::i);
         QVERIFY(!f.detalheVisivel());
         QVERIFY(f.tbsPrincipal->isEnabled());

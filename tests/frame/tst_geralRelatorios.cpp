@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char *kDefinicao = R"(<relatorio nome="Teste"><pagina>
@@ -29,7 +31,7 @@ private slots:
     void initTestCase() {
         // A definition of this test only, beside the test program like the installed ones.
         QDir().mkpath(TGeral::PastaRelatorios());
-        arquivo = TGeral::PastaRelatorios() + QStringLiteral("Recibo Teste.fr3");
+        arquivo = TGeral::PastaRelatorios() + u"Recibo Teste.fr3"_s;
         QFile f(arquivo);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kDefinicao);
@@ -42,7 +44,7 @@ private slots:
         const QString d = TGeral::DiretorioAplicacao();
         QVERIFY(d.endsWith(QLatin1Char('/')));
         QCOMPARE(d, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QLatin1Char('/'));
-        QCOMPARE(TGeral::PastaRelatorios(), d + QStringLiteral("Relatorios/"));
+        QCOMPARE(TGeral::PastaRelatorios(), d + u"Relatorios/"_s);
     }
 
     void carregaRelatorioComAsVariaveisPadrao_data() {
@@ -61,46 +63,46 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QString, usuario);
         TGeral &g = amb->criaGeral();
-        g.nmLogin = QStringLiteral("demo");
+        g.nmLogin = u"demo"_s;
         g.Nome = nome;
         g.nmFilial = filial;
-        g.cdCNPJL = QStringLiteral("00.000.000/0000-00");
+        g.cdCNPJL = u"00.000.000/0000-00"_s;
         TRelatorio r;
-        g.CarregaRelatorio(QStringLiteral("Recibo Teste.fr3"), r);
-        QCOMPARE(r.variavel(QStringLiteral("LOJA")), filial);
-        QCOMPARE(r.variavel(QStringLiteral("USUARIO")), usuario);
+        g.CarregaRelatorio(u"Recibo Teste.fr3"_s, r);
+        QCOMPARE(r.variavel(u"LOJA"_s), filial);
+        QCOMPARE(r.variavel(u"USUARIO"_s), usuario);
         const QStringList textos = r.prepara().textos(0);
-        QCOMPARE(textos, QStringList({QStringLiteral("CNPJ 00.000.000/0000-00"),
-                                      QStringLiteral("LOJA ") + filial, QStringLiteral("USUARIO ") + usuario,
-                                      QStringLiteral("EM 02/01/2026 03:04:05")})); // the workstation's clock
+        QCOMPARE(textos,
+                 QStringList({u"CNPJ 00.000.000/0000-00"_s, u"LOJA "_s + filial, u"USUARIO "_s + usuario,
+                              u"EM 02/01/2026 03:04:05"_s})); // the workstation's clock
     }
 
     void carregaRelatorioAusenteAvisa() {
         TGeral &g = amb->criaGeral();
         TRelatorio r;
         try {
-            g.CarregaRelatorio(QStringLiteral("Não Existe.fr3"), r);
+            g.CarregaRelatorio(u"Não Existe.fr3"_s, r);
             QFAIL("carregou um relatório inexistente");
         } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("Arquivo de relatório não encontrado: ") +
-                                      TGeral::PastaRelatorios() + QStringLiteral("Não Existe.fr3"));
+            QCOMPARE(e.Message(), u"Arquivo de relatório não encontrado: "_s + TGeral::PastaRelatorios() +
+                                      u"Não Existe.fr3"_s);
         }
         QVERIFY(!r.carregado());
     }
 
     void escritoresExcel() {
-        TPlanilhaExcel p(QStringLiteral("Despesas"));
-        TGeral::AddCabecalhoExcel(1, 1, QStringLiteral("Parcela"), p, CorExcel::clWhite,
+        TPlanilhaExcel p(u"Despesas"_s);
+        TGeral::AddCabecalhoExcel(1, 1, u"Parcela"_s, p, CorExcel::clWhite,
                                   CorExcel::deQColor(QColor(0x8B, 0x7D, 0x60)), false, 10, true, false);
         for (int l = 2; l <= 3; ++l)
             TGeral::AddConteudoExcel(l, 1, 10.5 * l, true, p, false);
-        TGeral::AddRodapeExcel(4, 1, QStringLiteral("=SUM(A2:A3)"), true, true, p, CorExcel::clWhite,
+        TGeral::AddRodapeExcel(4, 1, u"=SUM(A2:A3)"_s, true, true, p, CorExcel::clWhite,
                                CorExcel::deQColor(QColor(0x8B, 0x7D, 0x60)));
         TGeral::PintaCelulaExcel(5, 1, p, 0x0000FF);
         QCOMPARE(p.celula(1, 1).estilo.fundo, std::optional<quint32>(0x8B7D60));
         QCOMPARE(p.celula(2, 1).estilo.fundo, std::optional<quint32>(0xD7D9DB));
         QCOMPARE(p.celula(3, 1).estilo.fundo, std::optional<quint32>(0xFFFFFF));
-        QCOMPARE(p.textoExibido(4, 1), QStringLiteral("R$ 52,50"));
+        QCOMPARE(p.textoExibido(4, 1), u"R$ 52,50"_s);
         QCOMPARE(p.celula(5, 1).estilo.fundo, std::optional<quint32>(0xFF0000));
     }
 };

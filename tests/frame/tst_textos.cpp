@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 // Properties for ObjectToString.
 class TObjetoTeste : public QObject {
     Q_OBJECT
@@ -16,10 +18,10 @@ class TObjetoTeste : public QObject {
 public:
     enum Lado { Esquerda, Direita };
     Q_ENUM(Lado)
-    QString nome = QStringLiteral("  Lote 7 ");
+    QString nome = u"  Lote 7 "_s;
     double valor = 1234.5;
     Lado lado = Direita;
-    QString vazio = QStringLiteral("   ");
+    QString vazio = u"   "_s;
 };
 
 class TstTextos : public QObject {

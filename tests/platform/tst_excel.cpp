@@ -9,13 +9,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr quint32 kCorSistema = 6323595; // $607D8B
 
 QByteArray membroZip(const QString &zip, const QString &membro) {
     QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, membro});
+    p.start(u"unzip"_s, {u"-p"_s, zip, membro});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
@@ -42,57 +44,52 @@ struct TEstiloLido {
 class TXlsxLido {
 public:
     explicit TXlsxLido(const QString &arquivo) {
-        planilha.setContent(membroZip(arquivo, QStringLiteral("xl/worksheets/sheet1.xml")));
-        estilos.setContent(membroZip(arquivo, QStringLiteral("xl/styles.xml")));
+        planilha.setContent(membroZip(arquivo, u"xl/worksheets/sheet1.xml"_s));
+        estilos.setContent(membroZip(arquivo, u"xl/styles.xml"_s));
         QDomDocument sst;
-        sst.setContent(membroZip(arquivo, QStringLiteral("xl/sharedStrings.xml")));
-        for (const QDomElement &si : filhos(sst.documentElement(), QStringLiteral("si")))
+        sst.setContent(membroZip(arquivo, u"xl/sharedStrings.xml"_s));
+        for (const QDomElement &si : filhos(sst.documentElement(), u"si"_s))
             textos << si.text();
     }
     QDomElement celula(const QString &ref) const {
-        const QDomNodeList cs = planilha.elementsByTagName(QStringLiteral("c"));
+        const QDomNodeList cs = planilha.elementsByTagName(u"c"_s);
         for (int i = 0; i < cs.size(); ++i)
-            if (cs.at(i).toElement().attribute(QStringLiteral("r")) == ref)
+            if (cs.at(i).toElement().attribute(u"r"_s) == ref)
                 return cs.at(i).toElement();
         return {};
     }
     QString texto(const QString &ref) const {
         const QDomElement c = celula(ref);
-        return c.attribute(QStringLiteral("t")) == QLatin1String("s") ? textos.value(c.text().toInt())
-                                                                      : QString();
+        return c.attribute(u"t"_s) == QLatin1String("s") ? textos.value(c.text().toInt()) : QString();
     }
     TEstiloLido estilo(const QString &ref) const {
         TEstiloLido r;
         const QDomElement raiz = estilos.documentElement();
-        const auto xfs = filhos(primeiro(raiz, QStringLiteral("cellXfs")), QStringLiteral("xf"));
-        const QDomElement xf =
-            xfs.value(celula(ref).attribute(QStringLiteral("s"), QStringLiteral("0")).toInt());
-        const int numFmt = xf.attribute(QStringLiteral("numFmtId")).toInt();
-        for (const QDomElement &f :
-             filhos(primeiro(raiz, QStringLiteral("numFmts")), QStringLiteral("numFmt")))
-            if (f.attribute(QStringLiteral("numFmtId")).toInt() == numFmt)
-                r.formato = f.attribute(QStringLiteral("formatCode"));
+        const auto xfs = filhos(primeiro(raiz, u"cellXfs"_s), u"xf"_s);
+        const QDomElement xf = xfs.value(celula(ref).attribute(u"s"_s, u"0"_s).toInt());
+        const int numFmt = xf.attribute(u"numFmtId"_s).toInt();
+        for (const QDomElement &f : filhos(primeiro(raiz, u"numFmts"_s), u"numFmt"_s))
+            if (f.attribute(u"numFmtId"_s).toInt() == numFmt)
+                r.formato = f.attribute(u"formatCode"_s);
         if (numFmt == 49)
-            r.formato = QStringLiteral("@");
-        const QDomElement fonte = filhos(primeiro(raiz, QStringLiteral("fonts")), QStringLiteral("font"))
-                                      .value(xf.attribute(QStringLiteral("fontId")).toInt());
-        r.fonte = primeiro(fonte, QStringLiteral("name")).attribute(QStringLiteral("val"));
-        r.tamanho = primeiro(fonte, QStringLiteral("sz")).attribute(QStringLiteral("val")).toDouble();
-        r.negrito = !primeiro(fonte, QStringLiteral("b")).isNull();
-        r.corFonte = primeiro(fonte, QStringLiteral("color")).attribute(QStringLiteral("rgb"));
-        const QDomElement fill = filhos(primeiro(raiz, QStringLiteral("fills")), QStringLiteral("fill"))
-                                     .value(xf.attribute(QStringLiteral("fillId")).toInt());
-        r.fundo = primeiro(primeiro(fill, QStringLiteral("patternFill")), QStringLiteral("fgColor"))
-                      .attribute(QStringLiteral("rgb"));
+            r.formato = u"@"_s;
+        const QDomElement fonte =
+            filhos(primeiro(raiz, u"fonts"_s), u"font"_s).value(xf.attribute(u"fontId"_s).toInt());
+        r.fonte = primeiro(fonte, u"name"_s).attribute(u"val"_s);
+        r.tamanho = primeiro(fonte, u"sz"_s).attribute(u"val"_s).toDouble();
+        r.negrito = !primeiro(fonte, u"b"_s).isNull();
+        r.corFonte = primeiro(fonte, u"color"_s).attribute(u"rgb"_s);
+        const QDomElement fill =
+            filhos(primeiro(raiz, u"fills"_s), u"fill"_s).value(xf.attribute(u"fillId"_s).toInt());
+        r.fundo = primeiro(primeiro(fill, u"patternFill"_s), u"fgColor"_s).attribute(u"rgb"_s);
         return r;
     }
     double largura(int coluna) const {
-        const QDomNodeList cols = planilha.elementsByTagName(QStringLiteral("col"));
+        const QDomNodeList cols = planilha.elementsByTagName(u"col"_s);
         for (int i = 0; i < cols.size(); ++i) {
             const QDomElement c = cols.at(i).toElement();
-            if (c.attribute(QStringLiteral("min")).toInt() <= coluna &&
-                c.attribute(QStringLiteral("max")).toInt() >= coluna)
-                return c.attribute(QStringLiteral("width")).toDouble();
+            if (c.attribute(u"min"_s).toInt() <= coluna && c.attribute(u"max"_s).toInt() >= coluna)
+                return c.attribute(u"width"_s).toDouble();
         }
         return 0;
     }
@@ -131,7 +128,7 @@ void TstExcel::cores() {
 }
 
 void TstExcel::escritoresNoModelo() {
-    TPlanilhaExcel p(QStringLiteral("Despesas"));
+    TPlanilhaExcel p(u"Despesas"_s);
     // Zebra by row: white, $DBD9D7, white.
     for (int l = 1; l <= 3; ++l)
         EscritoresExcel::conteudo(p, l, 1, l * 10, false, false);
@@ -143,30 +140,28 @@ void TstExcel::escritoresNoModelo() {
 
     // Header: clNone leaves an earlier fill alone; with both flags the text format wins.
     EscritoresExcel::pinta(p, 5, 2, 0x00FF00);
-    EscritoresExcel::cabecalho(p, 5, 2, QStringLiteral("Valor"), CorExcel::clBlack, CorExcel::clNone, true,
-                               12, true, true);
+    EscritoresExcel::cabecalho(p, 5, 2, u"Valor"_s, CorExcel::clBlack, CorExcel::clNone, true, 12, true,
+                               true);
     const TCelulaExcel &h = p.celula(5, 2);
     QCOMPARE(h.estilo.fundo, std::optional<quint32>(0x00FF00));
     QCOMPARE(h.estilo.formatoNumero, FormatoExcel::Texto);
     QCOMPARE(h.estilo.tamanho, 12.0);
     QVERIFY(h.estilo.negrito);
-    QCOMPARE(h.texto, QStringLiteral("Valor"));
+    QCOMPARE(h.texto, u"Valor"_s);
 
     // Footer: a formula text is a formula only with flFormula; the money format is set last.
-    EscritoresExcel::rodape(p, 4, 1, QStringLiteral("=SUM(A1:A3)"), true, true, CorExcel::clWhite,
-                            kCorSistema);
-    EscritoresExcel::rodape(p, 4, 2, QStringLiteral("=SUM(A1:A3)"), false, false, CorExcel::clWhite,
-                            CorExcel::clNone);
+    EscritoresExcel::rodape(p, 4, 1, u"=SUM(A1:A3)"_s, true, true, CorExcel::clWhite, kCorSistema);
+    EscritoresExcel::rodape(p, 4, 2, u"=SUM(A1:A3)"_s, false, false, CorExcel::clWhite, CorExcel::clNone);
     QCOMPARE(p.celula(4, 1).tipo, TCelulaExcel::Tipo::Formula);
-    QCOMPARE(p.textoExibido(4, 1), QStringLiteral("R$ 60,00"));
+    QCOMPARE(p.textoExibido(4, 1), u"R$ 60,00"_s);
     QCOMPARE(p.celula(4, 1).estilo.fundo, std::optional<quint32>(0x8B7D60));
     QCOMPARE(p.celula(4, 1).estilo.corFonte, std::optional<quint32>(0xFFFFFF));
     QCOMPARE(p.celula(4, 2).tipo, TCelulaExcel::Tipo::Texto);
-    QCOMPARE(p.celula(4, 2).texto, QStringLiteral("=SUM(A1:A3)"));
+    QCOMPARE(p.celula(4, 2).texto, u"=SUM(A1:A3)"_s);
     QVERIFY(!p.celula(4, 2).estilo.fundo.has_value()); // clNone: no fill
 
     // Data that looks like a formula stays text.
-    EscritoresExcel::conteudo(p, 6, 1, QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), false, false);
+    EscritoresExcel::conteudo(p, 6, 1, u"=HYPERLINK(\"http://x\",\"y\")"_s, false, false);
     QCOMPARE(p.celula(6, 1).tipo, TCelulaExcel::Tipo::Texto);
     // Money and nulls.
     EscritoresExcel::conteudo(p, 6, 2, QVariant::fromValue(Dinheiro::centavos(123456)), true, false);
@@ -188,104 +183,92 @@ void TstExcel::formulas_data() {
 void TstExcel::formulas() {
     QFETCH(QString, formula);
     QFETCH(double, esperado);
-    TPlanilhaExcel p(QStringLiteral("x"));
+    TPlanilhaExcel p(u"x"_s);
     p.celula(1, 1).setValor(0.1);
     p.celula(2, 1).setValor(0.2);
     p.celula(3, 1).setValor(0.3);
-    p.celula(4, 1).setValor(QStringLiteral("12"));
+    p.celula(4, 1).setValor(u"12"_s);
     QCOMPARE(p.avaliaFormula(formula), esperado); // exact: 0.1 + 0.2 + 0.3 is 0.6, not 0.6000000000000001
 }
 
 void TstExcel::planilhaGravadaELida() {
     QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("despesas.xlsx"));
+    const QString arquivo = dir.filePath(u"despesas.xlsx"_s);
     TPastaExcel pasta;
-    TPlanilhaExcel &p = pasta.adicionaPlanilha(QStringLiteral("Despesas"));
-    p.setFontePadrao(QStringLiteral("Tahoma"));
+    TPlanilhaExcel &p = pasta.adicionaPlanilha(u"Despesas"_s);
+    p.setFontePadrao(u"Tahoma"_s);
     p.setAlinhamentoPadrao(AlinhamentoExcel::Esquerda);
     p.setPapel(9);
-    EscritoresExcel::cabecalho(p, 1, 1, QStringLiteral("Relatório de Comissão"), CorExcel::clBlack,
-                               CorExcel::clNone, false, 14, true, false);
-    const QStringList titulos{QStringLiteral("Parcela"), QStringLiteral("Cliente"),
-                              QStringLiteral("Honorários")};
+    EscritoresExcel::cabecalho(p, 1, 1, u"Relatório de Comissão"_s, CorExcel::clBlack, CorExcel::clNone,
+                               false, 14, true, false);
+    const QStringList titulos{u"Parcela"_s, u"Cliente"_s, u"Honorários"_s};
     for (int c = 0; c < 3; ++c)
         EscritoresExcel::cabecalho(p, 6, c + 1, titulos[c], CorExcel::clWhite, kCorSistema, c == 2, 10, true,
                                    false);
-    const QStringList clientes{QStringLiteral("ANA"), QStringLiteral("=HYPERLINK(\"http://mal\",\"x\")"),
-                               QStringLiteral("MARIA DAS GRAÇAS DE ALBUQUERQUE")};
+    const QStringList clientes{u"ANA"_s, u"=HYPERLINK(\"http://mal\",\"x\")"_s,
+                               u"MARIA DAS GRAÇAS DE ALBUQUERQUE"_s};
     const QList<qint64> centavos{1010, 2020, 3333};
     for (int i = 0; i < 3; ++i) {
-        EscritoresExcel::conteudo(p, 7 + i, 1, QStringLiteral("00%1").arg(i + 1), false, true);
+        EscritoresExcel::conteudo(p, 7 + i, 1, u"00%1"_s.arg(i + 1), false, true);
         EscritoresExcel::conteudo(p, 7 + i, 2, clientes[i], false, false);
         EscritoresExcel::conteudo(p, 7 + i, 3, QVariant::fromValue(Dinheiro::centavos(centavos[i])), true,
                                   false);
     }
-    EscritoresExcel::rodape(p, 10, 1, QStringLiteral("TOTAIS"), false, false, CorExcel::clWhite, kCorSistema);
-    EscritoresExcel::rodape(p, 10, 2, QStringLiteral("=COUNT(C7:C9)"), false, true, CorExcel::clWhite,
-                            kCorSistema);
-    EscritoresExcel::rodape(p, 10, 3, QStringLiteral("=SUM(C7:C9)"), true, true, CorExcel::clWhite,
-                            kCorSistema);
-    EscritoresExcel::rodape(p, 11, 3, QStringLiteral("=SUM(C7:C9)"), false, false, CorExcel::clWhite,
-                            kCorSistema);
+    EscritoresExcel::rodape(p, 10, 1, u"TOTAIS"_s, false, false, CorExcel::clWhite, kCorSistema);
+    EscritoresExcel::rodape(p, 10, 2, u"=COUNT(C7:C9)"_s, false, true, CorExcel::clWhite, kCorSistema);
+    EscritoresExcel::rodape(p, 10, 3, u"=SUM(C7:C9)"_s, true, true, CorExcel::clWhite, kCorSistema);
+    EscritoresExcel::rodape(p, 11, 3, u"=SUM(C7:C9)"_s, false, false, CorExcel::clWhite, kCorSistema);
     pasta.salva(arquivo);
 
     const TXlsxLido x(arquivo);
     QVERIFY(!x.planilha.isNull() && !x.estilos.isNull());
     // Strings and numbers.
-    QCOMPARE(x.texto(QStringLiteral("B7")), QStringLiteral("ANA"));
-    QCOMPARE(x.texto(QStringLiteral("A7")), QStringLiteral("001"));
-    QCOMPARE(x.celula(QStringLiteral("C7")).attribute(QStringLiteral("t")), QString());
-    QCOMPARE(x.celula(QStringLiteral("C7")).text().toDouble(), 10.10);
+    QCOMPARE(x.texto(u"B7"_s), u"ANA"_s);
+    QCOMPARE(x.texto(u"A7"_s), u"001"_s);
+    QCOMPARE(x.celula(u"C7"_s).attribute(u"t"_s), QString());
+    QCOMPARE(x.celula(u"C7"_s).text().toDouble(), 10.10);
     // A text beginning with "=" is a string, never a formula.
-    QCOMPARE(x.texto(QStringLiteral("B8")), clientes[1]);
-    QVERIFY(primeiro(x.celula(QStringLiteral("B8")), QStringLiteral("f")).isNull());
-    QCOMPARE(x.texto(QStringLiteral("C11")), QStringLiteral("=SUM(C7:C9)"));
+    QCOMPARE(x.texto(u"B8"_s), clientes[1]);
+    QVERIFY(primeiro(x.celula(u"B8"_s), u"f"_s).isNull());
+    QCOMPARE(x.texto(u"C11"_s), u"=SUM(C7:C9)"_s);
     // Formulas with their results.
-    QCOMPARE(primeiro(x.celula(QStringLiteral("B10")), QStringLiteral("f")).text(),
-             QStringLiteral("COUNT(C7:C9)"));
-    QCOMPARE(primeiro(x.celula(QStringLiteral("B10")), QStringLiteral("v")).text(), QStringLiteral("3"));
-    QCOMPARE(primeiro(x.celula(QStringLiteral("C10")), QStringLiteral("f")).text(),
-             QStringLiteral("SUM(C7:C9)"));
-    QCOMPARE(primeiro(x.celula(QStringLiteral("C10")), QStringLiteral("v")).text().toDouble(), 63.63);
+    QCOMPARE(primeiro(x.celula(u"B10"_s), u"f"_s).text(), u"COUNT(C7:C9)"_s);
+    QCOMPARE(primeiro(x.celula(u"B10"_s), u"v"_s).text(), u"3"_s);
+    QCOMPARE(primeiro(x.celula(u"C10"_s), u"f"_s).text(), u"SUM(C7:C9)"_s);
+    QCOMPARE(primeiro(x.celula(u"C10"_s), u"v"_s).text().toDouble(), 63.63);
     // Styles: zebra, money, header colours, the sheet's font.
-    QCOMPARE(x.estilo(QStringLiteral("B7")).fundo, QStringLiteral("FFFFFFFF"));
-    QCOMPARE(x.estilo(QStringLiteral("B8")).fundo, QStringLiteral("FFD7D9DB"));
-    QCOMPARE(x.estilo(QStringLiteral("B9")).fundo, QStringLiteral("FFFFFFFF"));
-    QCOMPARE(x.estilo(QStringLiteral("B8")).tamanho, 9.0);
-    QCOMPARE(x.estilo(QStringLiteral("B8")).fonte, QStringLiteral("Tahoma"));
-    QCOMPARE(x.estilo(QStringLiteral("C8")).formato, QStringLiteral("R$ #,##0.00"));
-    QCOMPARE(x.estilo(QStringLiteral("C10")).formato, QStringLiteral("R$ #,##0.00"));
-    QCOMPARE(x.estilo(QStringLiteral("A7")).formato, QStringLiteral("@"));
-    const TEstiloLido cab = x.estilo(QStringLiteral("B6"));
-    QCOMPARE(cab.fundo, QStringLiteral("FF8B7D60"));
-    QCOMPARE(cab.corFonte, QStringLiteral("FFFFFFFF"));
+    QCOMPARE(x.estilo(u"B7"_s).fundo, u"FFFFFFFF"_s);
+    QCOMPARE(x.estilo(u"B8"_s).fundo, u"FFD7D9DB"_s);
+    QCOMPARE(x.estilo(u"B9"_s).fundo, u"FFFFFFFF"_s);
+    QCOMPARE(x.estilo(u"B8"_s).tamanho, 9.0);
+    QCOMPARE(x.estilo(u"B8"_s).fonte, u"Tahoma"_s);
+    QCOMPARE(x.estilo(u"C8"_s).formato, u"R$ #,##0.00"_s);
+    QCOMPARE(x.estilo(u"C10"_s).formato, u"R$ #,##0.00"_s);
+    QCOMPARE(x.estilo(u"A7"_s).formato, u"@"_s);
+    const TEstiloLido cab = x.estilo(u"B6"_s);
+    QCOMPARE(cab.fundo, u"FF8B7D60"_s);
+    QCOMPARE(cab.corFonte, u"FFFFFFFF"_s);
     QVERIFY(cab.negrito);
-    QCOMPARE(x.estilo(QStringLiteral("A1")).fundo, QString()); // clNone: no fill
-    QCOMPARE(x.estilo(QStringLiteral("A1")).tamanho, 14.0);
+    QCOMPARE(x.estilo(u"A1"_s).fundo, QString()); // clNone: no fill
+    QCOMPARE(x.estilo(u"A1"_s).tamanho, 14.0);
     // Each look written once: the three white body cells of column B share one style.
-    QCOMPARE(x.celula(QStringLiteral("B7")).attribute(QStringLiteral("s")),
-             x.celula(QStringLiteral("B9")).attribute(QStringLiteral("s")));
-    const int estilos = primeiro(x.estilos.documentElement(), QStringLiteral("cellXfs"))
-                            .attribute(QStringLiteral("count"))
-                            .toInt();
+    QCOMPARE(x.celula(u"B7"_s).attribute(u"s"_s), x.celula(u"B9"_s).attribute(u"s"_s));
+    const int estilos = primeiro(x.estilos.documentElement(), u"cellXfs"_s).attribute(u"count"_s).toInt();
     QVERIFY2(estilos <= 14, qPrintable(QString::number(estilos)));
     // Widths follow the longest text.
     QVERIFY2(x.largura(2) > 20, qPrintable(QString::number(x.largura(2))));
     QVERIFY(x.largura(3) < x.largura(2));
     // A4.
-    QCOMPARE(primeiro(x.planilha.documentElement(), QStringLiteral("pageSetup"))
-                 .attribute(QStringLiteral("paperSize")),
-             QStringLiteral("9"));
+    QCOMPARE(primeiro(x.planilha.documentElement(), u"pageSetup"_s).attribute(u"paperSize"_s), u"9"_s);
 }
 
 void TstExcel::caminhoInvalidoRecusado() {
     TPastaExcel pasta;
-    EscritoresExcel::conteudo(pasta.adicionaPlanilha(QStringLiteral("x")), 1, 1, 1, false, false);
-    QVERIFY_THROWS_EXCEPTION(Exception, pasta.salva(QStringLiteral("/nao/existe/pasta/x.xlsx")));
-    TPlanilhaExcel p(QStringLiteral("y"));
-    QVERIFY_THROWS_EXCEPTION(Exception,
-                             EscritoresExcel::rodape(p, 1, 1, QStringLiteral("=VLOOKUP(A1,B:C,2)"), false,
-                                                     true, CorExcel::clWhite, CorExcel::clNone));
+    EscritoresExcel::conteudo(pasta.adicionaPlanilha(u"x"_s), 1, 1, 1, false, false);
+    QVERIFY_THROWS_EXCEPTION(Exception, pasta.salva(u"/nao/existe/pasta/x.xlsx"_s));
+    TPlanilhaExcel p(u"y"_s);
+    QVERIFY_THROWS_EXCEPTION(Exception, EscritoresExcel::rodape(p, 1, 1, u"=VLOOKUP(A1,B:C,2)"_s, false, true,
+                                                                CorExcel::clWhite, CorExcel::clNone));
 }
 
 QTEST_MAIN(TstExcel)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QDateTime kAgora(QDate(2024, 3, 5), QTime(14, 30, 0));
@@ -20,7 +22,7 @@ const QDateTime kAgora(QDate(2024, 3, 5), QTime(14, 30, 0));
 // Text of every page of a PDF, one entry per page.
 QStringList textoPdf(const QString &pdf) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
@@ -45,16 +47,14 @@ QString decodificaITF(const QVector<bool> &modulos) {
     if (corridas.size() % 2 == 0) // trailing quiet zone
         corridas.removeLast();
     if (corridas.size() < 7 || (corridas.size() - 7) % 10 != 0)
-        return QStringLiteral("?");
+        return u"?"_s;
     const int estreito = *std::min_element(corridas.begin(), corridas.end());
     auto largo = [&](int k) { return corridas[k] > estreito * 3 / 2; };
     for (int k = 0; k < 4; ++k)
         if (largo(k))
-            return QStringLiteral("?início");
-    static const QStringList padroes{
-        QStringLiteral("nnwwn"), QStringLiteral("wnnnw"), QStringLiteral("nwnnw"), QStringLiteral("wwnnn"),
-        QStringLiteral("nnwnw"), QStringLiteral("wnwnn"), QStringLiteral("nwwnn"), QStringLiteral("nnnww"),
-        QStringLiteral("wnnwn"), QStringLiteral("nwnwn")};
+            return u"?início"_s;
+    static const QStringList padroes{u"nnwwn"_s, u"wnnnw"_s, u"nwnnw"_s, u"wwnnn"_s, u"nnwnw"_s,
+                                     u"wnwnn"_s, u"nwwnn"_s, u"nnnww"_s, u"wnnwn"_s, u"nwnwn"_s};
     QString r;
     const int fim = int(corridas.size()) - 3;
     for (int k = 4; k < fim; k += 10) {
@@ -65,33 +65,27 @@ QString decodificaITF(const QVector<bool> &modulos) {
         }
         const int d1 = int(padroes.indexOf(barras)), d2 = int(padroes.indexOf(espacos));
         if (d1 < 0 || d2 < 0)
-            return QStringLiteral("?dígito");
+            return u"?dígito"_s;
         r += QString::number(d1) + QString::number(d2);
     }
     if (!largo(fim) || largo(fim + 1) || largo(fim + 2))
-        return QStringLiteral("?fim");
+        return u"?fim"_s;
     return r;
 }
 
 // EAN-13 modules built from the symbology's own tables.
 QString modulosEAN13(const QString &digitos) {
-    static const QStringList L{QStringLiteral("0001101"), QStringLiteral("0011001"),
-                               QStringLiteral("0010011"), QStringLiteral("0111101"),
-                               QStringLiteral("0100011"), QStringLiteral("0110001"),
-                               QStringLiteral("0101111"), QStringLiteral("0111011"),
-                               QStringLiteral("0110111"), QStringLiteral("0001011")};
-    static const QStringList paridade{QStringLiteral("LLLLLL"), QStringLiteral("LLGLGG"),
-                                      QStringLiteral("LLGGLG"), QStringLiteral("LLGGGL"),
-                                      QStringLiteral("LGLLGG"), QStringLiteral("LGGLLG"),
-                                      QStringLiteral("LGGGLL"), QStringLiteral("LGLGLG"),
-                                      QStringLiteral("LGLGGL"), QStringLiteral("LGGLGL")};
+    static const QStringList L{u"0001101"_s, u"0011001"_s, u"0010011"_s, u"0111101"_s, u"0100011"_s,
+                               u"0110001"_s, u"0101111"_s, u"0111011"_s, u"0110111"_s, u"0001011"_s};
+    static const QStringList paridade{u"LLLLLL"_s, u"LLGLGG"_s, u"LLGGLG"_s, u"LLGGGL"_s, u"LGLLGG"_s,
+                                      u"LGGLLG"_s, u"LGGGLL"_s, u"LGLGLG"_s, u"LGLGGL"_s, u"LGGLGL"_s};
     auto complemento = [](QString s) {
         for (QChar &c : s)
             c = c == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     };
     const QString par = paridade.at(digitos.at(0).digitValue());
-    QString r = QStringLiteral("101");
+    QString r = u"101"_s;
     for (int i = 1; i <= 6; ++i) {
         const QString l = L.at(digitos.at(i).digitValue());
         if (par.at(i - 1) == QLatin1Char('L')) {
@@ -102,10 +96,10 @@ QString modulosEAN13(const QString &digitos) {
             r += g;
         }
     }
-    r += QStringLiteral("01010");
+    r += u"01010"_s;
     for (int i = 7; i <= 12; ++i)
         r += complemento(L.at(digitos.at(i).digitValue()));
-    return r + QStringLiteral("101");
+    return r + u"101"_s;
 }
 
 QString comoTexto(const QVector<bool> &m) {
@@ -150,7 +144,7 @@ public:
 };
 
 QString fixture(const QString &nome) {
-    return QFINDTESTDATA(QStringLiteral("relatorios/") + nome);
+    return QFINDTESTDATA(u"relatorios/"_s + nome);
 }
 
 } // namespace
@@ -196,52 +190,49 @@ void TstReport::listaComGruposTotaisERodapes() {
     QVector<QVector<QVariant>> linhas;
     qint64 totalCentavos = 0;
     QHash<QString, qint64> porCliente;
-    const QStringList clientes{QStringLiteral("ANA SOUZA"), QStringLiteral("BRUNO LIMA"),
-                               QStringLiteral("CARLA DIAS")};
+    const QStringList clientes{u"ANA SOUZA"_s, u"BRUNO LIMA"_s, u"CARLA DIAS"_s};
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 50; ++i) {
             const qint64 centavos = 10010 + i * 137 + c * 1000; // 100,10 and up: no binary-exact double
             totalCentavos += centavos;
             porCliente[clientes[c]] += centavos;
             linhas.append({1000 + c, clientes[c], double(centavos) / 100.0,
-                           QStringLiteral("2024-%1-10").arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+                           u"2024-%1-10"_s.arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
         }
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Lista.xml")));
-    r.setDataset(QStringLiteral("ListaBaixas"),
-                 {QStringLiteral("idContrato"), QStringLiteral("nmCliente"), QStringLiteral("vlFatura"),
-                  QStringLiteral("dtVencimento")},
+    novo(r, fixture(u"Lista.xml"_s));
+    r.setDataset(u"ListaBaixas"_s, {u"idContrato"_s, u"nmCliente"_s, u"vlFatura"_s, u"dtVencimento"_s},
                  linhas);
-    r.setVariavel(QStringLiteral("Usuario"), QStringLiteral("MARIA"));
-    r.setVariavel(QStringLiteral("Copyright"), QStringLiteral("© Varzelonte"));
-    r.exportaPDF(caminho(QStringLiteral("lista.pdf")));
+    r.setVariavel(u"Usuario"_s, u"MARIA"_s);
+    r.setVariavel(u"Copyright"_s, u"© Varzelonte"_s);
+    r.exportaPDF(caminho(u"lista.pdf"_s));
 
-    const QStringList paginas = textoPdf(caminho(QStringLiteral("lista.pdf")));
+    const QStringList paginas = textoPdf(caminho(u"lista.pdf"_s));
     QVERIFY2(paginas.size() >= 3, qPrintable(QString::number(paginas.size())));
     for (int i = 0; i < paginas.size(); ++i) {
         const QString &p = paginas[i];
-        QVERIFY2(p.contains(QStringLiteral("Vencimento")), qPrintable(p));
-        QVERIFY(p.contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(paginas.size())));
-        QVERIFY(p.contains(QStringLiteral("Impresso em 05/03/2024 14:30:00 por MARIA")));
-        QVERIFY(p.contains(QStringLiteral("© Varzelonte")));
-        QCOMPARE(p.contains(QStringLiteral("Relatório de Conferência de Baixas")), i == 0);
+        QVERIFY2(p.contains(u"Vencimento"_s), qPrintable(p));
+        QVERIFY(p.contains(u"Página %1 de %2"_s.arg(i + 1).arg(paginas.size())));
+        QVERIFY(p.contains(u"Impresso em 05/03/2024 14:30:00 por MARIA"_s));
+        QVERIFY(p.contains(u"© Varzelonte"_s));
+        QCOMPARE(p.contains(u"Relatório de Conferência de Baixas"_s), i == 0);
     }
     const QString tudo = paginas.join(QLatin1Char('\n'));
     for (const QString &c : clientes) {
-        QVERIFY(tudo.contains(QStringLiteral("Cliente: ") + c));
+        QVERIFY(tudo.contains(u"Cliente: "_s + c));
         const QString total = Dinheiro::centavos(porCliente[c]).formatado();
-        const QRegularExpression linhaTotal(QStringLiteral("TOTAL CLIENTE \\(50\\)\\s+") +
+        const QRegularExpression linhaTotal(u"TOTAL CLIENTE \\(50\\)\\s+"_s +
                                             QRegularExpression::escape(total));
         QVERIFY2(linhaTotal.match(tudo).hasMatch(), qPrintable(total));
     }
-    QCOMPARE(tudo.count(QStringLiteral("TOTAL CLIENTE")), 3);
+    QCOMPARE(tudo.count(u"TOTAL CLIENTE"_s), 3);
     QVERIFY(tudo.contains(
-        QRegularExpression(QStringLiteral("TOTAIS: 150 baixas\\s+") +
+        QRegularExpression(u"TOTAIS: 150 baixas\\s+"_s +
                            QRegularExpression::escape(Dinheiro::centavos(totalCentavos).moeda()))));
-    QVERIFY(tudo.contains(QStringLiteral("10/01/2024")));
-    QVERIFY(tudo.contains(QStringLiteral("100,10")));
+    QVERIFY(tudo.contains(u"10/01/2024"_s));
+    QVERIFY(tudo.contains(u"100,10"_s));
     // Every row printed exactly once.
-    QCOMPARE(tudo.count(QStringLiteral("ANA SOUZA")), 50 + 1);
+    QCOMPARE(tudo.count(u"ANA SOUZA"_s), 50 + 1);
 }
 
 void TstReport::cuponsTresPorPaginaComCodigoDeBarras() {
@@ -249,20 +240,19 @@ void TstReport::cuponsTresPorPaginaComCodigoDeBarras() {
     QStringList referencias;
     for (int i = 0; i < 7; ++i) {
         const QString ref =
-            QStringLiteral("13%1%2").arg(42, 7, 10, QLatin1Char('0')).arg(500 + i, 8, 10, QLatin1Char('0'));
+            u"13%1%2"_s.arg(42, 7, 10, QLatin1Char('0')).arg(500 + i, 8, 10, QLatin1Char('0'));
         referencias << ref;
-        linhas.append({42, QStringLiteral("%1/7").arg(i + 1), QStringLiteral("JOÃO DA SILVA"),
-                       QDate(2024, i + 1, 15), QVariant::fromValue(Dinheiro::centavos(123456 + i)),
-                       QStringLiteral("Pagável em qualquer agência"), ref});
+        linhas.append({42, u"%1/7"_s.arg(i + 1), u"JOÃO DA SILVA"_s, QDate(2024, i + 1, 15),
+                       QVariant::fromValue(Dinheiro::centavos(123456 + i)), u"Pagável em qualquer agência"_s,
+                       ref});
     }
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Carne.xml")));
-    r.setDataset(QStringLiteral("Parcelas"),
-                 {QStringLiteral("idContrato"), QStringLiteral("cdParcela"), QStringLiteral("nmCliente"),
-                  QStringLiteral("dtVencimento"), QStringLiteral("vlFatura"), QStringLiteral("dsObservacao"),
-                  QStringLiteral("cdBarras")},
+    novo(r, fixture(u"Carne.xml"_s));
+    r.setDataset(u"Parcelas"_s,
+                 {u"idContrato"_s, u"cdParcela"_s, u"nmCliente"_s, u"dtVencimento"_s, u"vlFatura"_s,
+                  u"dsObservacao"_s, u"cdBarras"_s},
                  linhas);
-    r.setVariavel(QStringLiteral("Copyright"), QStringLiteral("Varzelonte Loteamentos"));
+    r.setVariavel(u"Copyright"_s, u"Varzelonte Loteamentos"_s);
 
     const TDocumentoPronto doc = r.prepara();
     QCOMPARE(doc.total(), 3);
@@ -273,7 +263,7 @@ void TstReport::cuponsTresPorPaginaComCodigoDeBarras() {
             if (it.objeto->tipo != TipoObjeto::CodigoBarras)
                 continue;
             QVERIFY(it.barras);
-            QCOMPARE(decodificaITF(it.barras->modulos), QStringLiteral("0") + referencias[cupom]);
+            QCOMPARE(decodificaITF(it.barras->modulos), u"0"_s + referencias[cupom]);
             QVERIFY(it.ret.bottom() <= 297 - 10 + 1e-6);
             ++cupom;
             ++nestaPagina;
@@ -281,16 +271,16 @@ void TstReport::cuponsTresPorPaginaComCodigoDeBarras() {
         QCOMPARE(nestaPagina, p < 2 ? 3 : 1);
     }
 
-    r.exportaPDF(caminho(QStringLiteral("carne.pdf")));
-    const QStringList paginas = textoPdf(caminho(QStringLiteral("carne.pdf")));
+    r.exportaPDF(caminho(u"carne.pdf"_s));
+    const QStringList paginas = textoPdf(caminho(u"carne.pdf"_s));
     QCOMPARE(paginas.size(), 3);
-    QCOMPARE(paginas[0].count(QStringLiteral("Contrato: 42")), 3);
-    QCOMPARE(paginas[2].count(QStringLiteral("Contrato: 42")), 1);
-    QVERIFY(paginas[0].contains(QStringLiteral("Parcela 1/7")));
-    QVERIFY(paginas[0].contains(QStringLiteral("Vencimento: 15/01/2024")));
-    QVERIFY(paginas[0].contains(QStringLiteral("Valor: R$ 1.234,56")));
+    QCOMPARE(paginas[0].count(u"Contrato: 42"_s), 3);
+    QCOMPARE(paginas[2].count(u"Contrato: 42"_s), 1);
+    QVERIFY(paginas[0].contains(u"Parcela 1/7"_s));
+    QVERIFY(paginas[0].contains(u"Vencimento: 15/01/2024"_s));
+    QVERIFY(paginas[0].contains(u"Valor: R$ 1.234,56"_s));
     QVERIFY(paginas[0].contains(referencias[0]));
-    QVERIFY(paginas[2].contains(QStringLiteral("Parcela 7/7")));
+    QVERIFY(paginas[2].contains(u"Parcela 7/7"_s));
     QVERIFY(paginas[2].contains(referencias[6]));
 }
 
@@ -308,31 +298,29 @@ void TstReport::paginasPorPosicao() {
     QFETCH(bool, vendidos);
     QFETCH(bool, naoVendidos);
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Lotes.xml")));
+    novo(r, fixture(u"Lotes.xml"_s));
     QCOMPARE(r.quantidadePaginas(), 2);
-    r.setDataset(QStringLiteral("Vendidos"), {QStringLiteral("idContrato"), QStringLiteral("nmCliente")},
-                 {{7, QStringLiteral("ANA")}, {8, QStringLiteral("BIA")}});
-    r.setDataset(QStringLiteral("NaoVendidos"), {QStringLiteral("cdLote")},
-                 {});        // empty: titles and a zero count
-    r.mostraPagina(0, true); // the data page: nothing to show
+    r.setDataset(u"Vendidos"_s, {u"idContrato"_s, u"nmCliente"_s}, {{7, u"ANA"_s}, {8, u"BIA"_s}});
+    r.setDataset(u"NaoVendidos"_s, {u"cdLote"_s}, {}); // empty: titles and a zero count
+    r.mostraPagina(0, true);                           // the data page: nothing to show
     r.mostraPagina(oculta, false);
-    r.exportaPDF(caminho(QStringLiteral("lotes.pdf")));
-    const QString tudo = textoPdf(caminho(QStringLiteral("lotes.pdf"))).join(QLatin1Char('\n'));
-    QCOMPARE(tudo.contains(QStringLiteral("LOTES VENDIDOS")), vendidos);
-    QCOMPARE(tudo.contains(QStringLiteral("TOTAL : 2")), vendidos);
-    QCOMPARE(tudo.contains(QStringLiteral("LOTES NÃO VENDIDOS")), naoVendidos);
-    QCOMPARE(tudo.contains(QStringLiteral("TOTAL : 0")), naoVendidos);
-    QCOMPARE(textoPdf(caminho(QStringLiteral("lotes.pdf"))).size(), int(vendidos) + int(naoVendidos));
+    r.exportaPDF(caminho(u"lotes.pdf"_s));
+    const QString tudo = textoPdf(caminho(u"lotes.pdf"_s)).join(QLatin1Char('\n'));
+    QCOMPARE(tudo.contains(u"LOTES VENDIDOS"_s), vendidos);
+    QCOMPARE(tudo.contains(u"TOTAL : 2"_s), vendidos);
+    QCOMPARE(tudo.contains(u"LOTES NÃO VENDIDOS"_s), naoVendidos);
+    QCOMPARE(tudo.contains(u"TOTAL : 0"_s), naoVendidos);
+    QCOMPARE(textoPdf(caminho(u"lotes.pdf"_s)).size(), int(vendidos) + int(naoVendidos));
 
     // Loading the file again shows every page again.
-    r.carrega(fixture(QStringLiteral("Lotes.xml")));
+    r.carrega(fixture(u"Lotes.xml"_s));
     QVERIFY(r.paginaVisivel(1) && r.paginaVisivel(2));
     QCOMPARE(r.prepara().total(), 2);
 }
 
 void TstReport::posicaoForaDoRelatorio() {
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Lotes.xml")));
+    novo(r, fixture(u"Lotes.xml"_s));
     QVERIFY_THROWS_EXCEPTION(Exception, r.mostraPagina(3, false));
     QVERIFY_THROWS_EXCEPTION(Exception, r.mostraPagina(-1, false));
     QVERIFY(!r.paginaVisivel(0));
@@ -340,57 +328,51 @@ void TstReport::posicaoForaDoRelatorio() {
 
 void TstReport::variaveisSaoTextoLiteral() {
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Contrato.xml")));
-    r.setVariavel(QStringLiteral("LOJA"), QStringLiteral("D'ÁVILA \"Centro\" <matriz> & [Page#]"));
-    r.setVariavel(QStringLiteral("USUARIO"), QStringLiteral("joao - "));
-    r.setDataset(QStringLiteral("contrato"),
-                 {QStringLiteral("nmCliente"), QStringLiteral("dsObservacao"), QStringLiteral("flPago")},
-                 {{QStringLiteral("O'HARA"), QStringLiteral("<b>negrito?</b> 1 < 2"), 0}});
-    r.exportaPDF(caminho(QStringLiteral("vars.pdf")));
-    const QString tudo = textoPdf(caminho(QStringLiteral("vars.pdf"))).join(QLatin1Char('\n'));
-    QVERIFY2(tudo.contains(QStringLiteral("Loja: D'ÁVILA \"Centro\" <matriz> & [Page#]")), qPrintable(tudo));
-    QVERIFY(tudo.contains(QStringLiteral("Usuário: joao -")));
+    novo(r, fixture(u"Contrato.xml"_s));
+    r.setVariavel(u"LOJA"_s, u"D'ÁVILA \"Centro\" <matriz> & [Page#]"_s);
+    r.setVariavel(u"USUARIO"_s, u"joao - "_s);
+    r.setDataset(u"contrato"_s, {u"nmCliente"_s, u"dsObservacao"_s, u"flPago"_s},
+                 {{u"O'HARA"_s, u"<b>negrito?</b> 1 < 2"_s, 0}});
+    r.exportaPDF(caminho(u"vars.pdf"_s));
+    const QString tudo = textoPdf(caminho(u"vars.pdf"_s)).join(QLatin1Char('\n'));
+    QVERIFY2(tudo.contains(u"Loja: D'ÁVILA \"Centro\" <matriz> & [Page#]"_s), qPrintable(tudo));
+    QVERIFY(tudo.contains(u"Usuário: joao -"_s));
     // Rich text: values are text, not markup.
-    QVERIFY(tudo.contains(
-        QStringLiteral("CONTRATO de O'HARA com a loja D'ÁVILA \"Centro\" <matriz> & [Page#].")));
-    QVERIFY(tudo.contains(QStringLiteral("Observação: <b>negrito?</b> 1 < 2")));
-    QVERIFY(!tudo.contains(QStringLiteral("PAGO")));
+    QVERIFY(tudo.contains(u"CONTRATO de O'HARA com a loja D'ÁVILA \"Centro\" <matriz> & [Page#]."_s));
+    QVERIFY(tudo.contains(u"Observação: <b>negrito?</b> 1 < 2"_s));
+    QVERIFY(!tudo.contains(u"PAGO"_s));
 
-    r.setDataset(QStringLiteral("contrato"),
-                 {QStringLiteral("nmCliente"), QStringLiteral("dsObservacao"), QStringLiteral("flPago")},
-                 {{QStringLiteral("O'HARA"), QString(), 1}});
-    QVERIFY(r.prepara().textos(0).contains(QStringLiteral("PAGO")));
+    r.setDataset(u"contrato"_s, {u"nmCliente"_s, u"dsObservacao"_s, u"flPago"_s},
+                 {{u"O'HARA"_s, QString(), 1}});
+    QVERIFY(r.prepara().textos(0).contains(u"PAGO"_s));
 }
 
 void TstReport::richTextContinuaNasPaginasSeguintes() {
     QString clausulas;
     for (int i = 1; i <= 80; ++i)
-        clausulas +=
-            QStringLiteral("<p>Cláusula %1. O comprador [contrato.\"nmCliente\"] declara conhecer o lote e "
-                           "as condições de pagamento descritas neste instrumento particular.</p>")
-                .arg(i);
-    const QString xml = QStringLiteral(R"(<relatorio nome="Longo"><pagina margens="20 15 20 15">
+        clausulas += u"<p>Cláusula %1. O comprador [contrato.\"nmCliente\"] declara conhecer o lote e "
+                     "as condições de pagamento descritas neste instrumento particular.</p>"_s.arg(i);
+    const QString xml = uR"(<relatorio nome="Longo"><pagina margens="20 15 20 15">
       <dados alias="contrato"><banda tipo="registro" altura="5">
         <richtexto x="0" y="0" largura="170" altura="5" estica="sim" tamanho="11"><![CDATA[%1]]></richtexto>
         <texto x="0" y="7" largura="170" altura="6" alinhamento="centro">Assinatura do comprador</texto>
       </banda></dados>
       <banda tipo="rodapePagina" altura="6">
         <texto x="0" y="0" largura="170" altura="5" alinhamento="direita">Folha [Page#]/[TotalPages#]</texto>
-      </banda></pagina></relatorio>)")
-                            .arg(clausulas);
+      </banda></pagina></relatorio>)"_s.arg(clausulas);
     TRelatorio r;
-    novo(r, escreve(QStringLiteral("Longo.xml"), xml));
-    r.setDataset(QStringLiteral("contrato"), {QStringLiteral("nmCliente")}, {{QStringLiteral("PEDRO")}});
-    r.exportaPDF(caminho(QStringLiteral("longo.pdf")));
-    const QStringList paginas = textoPdf(caminho(QStringLiteral("longo.pdf")));
+    novo(r, escreve(u"Longo.xml"_s, xml));
+    r.setDataset(u"contrato"_s, {u"nmCliente"_s}, {{u"PEDRO"_s}});
+    r.exportaPDF(caminho(u"longo.pdf"_s));
+    const QStringList paginas = textoPdf(caminho(u"longo.pdf"_s));
     QVERIFY2(paginas.size() >= 2, qPrintable(QString::number(paginas.size())));
     const QString tudo = paginas.join(QLatin1Char('\n'));
     for (int i = 1; i <= 80; ++i)
-        QCOMPARE(tudo.count(QRegularExpression(QStringLiteral("Cláusula %1\\.").arg(i))), 1);
-    QCOMPARE(tudo.count(QStringLiteral("Assinatura do comprador")), 1);
-    QVERIFY(paginas.last().contains(QStringLiteral("Assinatura do comprador")));
+        QCOMPARE(tudo.count(QRegularExpression(u"Cláusula %1\\."_s.arg(i))), 1);
+    QCOMPARE(tudo.count(u"Assinatura do comprador"_s), 1);
+    QVERIFY(paginas.last().contains(u"Assinatura do comprador"_s));
     for (int i = 0; i < paginas.size(); ++i)
-        QVERIFY(paginas[i].contains(QStringLiteral("Folha %1/%2").arg(i + 1).arg(paginas.size())));
+        QVERIFY(paginas[i].contains(u"Folha %1/%2"_s.arg(i + 1).arg(paginas.size())));
     // Nothing of the text runs into the page footer.
     const TDocumentoPronto doc = r.prepara();
     for (const TPaginaPronta &p : doc.paginas)
@@ -400,54 +382,53 @@ void TstReport::richTextContinuaNasPaginasSeguintes() {
 }
 
 void TstReport::arquivoAusenteRecusado() {
-    const QString ausente = caminho(QStringLiteral("Relatorios/NaoExiste.fr3"));
+    const QString ausente = caminho(u"Relatorios/NaoExiste.fr3"_s);
     TRelatorio r;
     try {
         r.carrega(ausente);
         QFAIL("carregou um arquivo inexistente");
     } catch (const Exception &e) {
-        QCOMPARE(e.Message(), QStringLiteral("Arquivo de relatório não encontrado: ") + ausente);
+        QCOMPARE(e.Message(), u"Arquivo de relatório não encontrado: "_s + ausente);
     }
     QVERIFY(!r.carregado());
     QVERIFY_THROWS_EXCEPTION(Exception, r.prepara());
-    QVERIFY_THROWS_EXCEPTION(Exception, r.exportaPDF(caminho(QStringLiteral("nada.pdf"))));
-    QVERIFY(!QFile::exists(caminho(QStringLiteral("nada.pdf"))));
+    QVERIFY_THROWS_EXCEPTION(Exception, r.exportaPDF(caminho(u"nada.pdf"_s)));
+    QVERIFY(!QFile::exists(caminho(u"nada.pdf"_s)));
 }
 
 void TstReport::definicaoInvalidaRecusada_data() {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("trecho");
-    QTest::newRow("XML quebrado") << QStringLiteral("<relatorio><pagina>") << QStringLiteral("linha");
+    QTest::newRow("XML quebrado") << u"<relatorio><pagina>"_s << u"linha"_s;
     QTest::newRow("expressão sem fecho")
-        << QStringLiteral("<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto x=\"0\" y=\"0\" "
-                          "largura=\"9\" altura=\"5\">[Lista.\"a\"</texto></banda></pagina></relatorio>")
-        << QStringLiteral("Expressão inválida");
+        << u"<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto x=\"0\" y=\"0\" "
+           "largura=\"9\" altura=\"5\">[Lista.\"a\"</texto></banda></pagina></relatorio>"_s
+        << u"Expressão inválida"_s;
     QTest::newRow("expressão desconhecida")
-        << QStringLiteral("<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto x=\"0\" y=\"0\" "
-                          "largura=\"9\" altura=\"5\">[1+1]</texto></banda></pagina></relatorio>")
-        << QStringLiteral("Expressão inválida");
+        << u"<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto x=\"0\" y=\"0\" "
+           "largura=\"9\" altura=\"5\">[1+1]</texto></banda></pagina></relatorio>"_s
+        << u"Expressão inválida"_s;
     QTest::newRow("banda desconhecida")
-        << QStringLiteral("<relatorio><pagina><banda tipo=\"meio\" altura=\"5\"/></pagina></relatorio>")
-        << QStringLiteral("banda de página desconhecida");
+        << u"<relatorio><pagina><banda tipo=\"meio\" altura=\"5\"/></pagina></relatorio>"_s
+        << u"banda de página desconhecida"_s;
     QTest::newRow("dados sem registro")
-        << QStringLiteral("<relatorio><pagina><dados alias=\"X\"/></pagina></relatorio>")
-        << QStringLiteral("sem banda \"registro\"");
+        << u"<relatorio><pagina><dados alias=\"X\"/></pagina></relatorio>"_s << u"sem banda \"registro\""_s;
     QTest::newRow("medida inválida")
-        << QStringLiteral("<relatorio><pagina><banda tipo=\"titulo\" altura=\"cinco\"/></pagina></relatorio>")
-        << QStringLiteral("medida inválida");
-    QTest::newRow("sem páginas") << QStringLiteral("<relatorio/>") << QStringLiteral("não tem páginas");
+        << u"<relatorio><pagina><banda tipo=\"titulo\" altura=\"cinco\"/></pagina></relatorio>"_s
+        << u"medida inválida"_s;
+    QTest::newRow("sem páginas") << u"<relatorio/>"_s << u"não tem páginas"_s;
 }
 
 void TstReport::definicaoInvalidaRecusada() {
     QFETCH(QString, xml);
     QFETCH(QString, trecho);
-    const QString arquivo = escreve(QStringLiteral("ruim.xml"), xml);
+    const QString arquivo = escreve(u"ruim.xml"_s, xml);
     TRelatorio r;
     try {
         r.carrega(arquivo);
         QFAIL("aceitou uma definição inválida");
     } catch (const Exception &e) {
-        QVERIFY2(e.Message().startsWith(QStringLiteral("Arquivo de relatório inválido: ") + arquivo),
+        QVERIFY2(e.Message().startsWith(u"Arquivo de relatório inválido: "_s + arquivo),
                  qPrintable(e.Message()));
         QVERIFY2(e.Message().contains(trecho), qPrintable(e.Message()));
     }
@@ -455,13 +436,13 @@ void TstReport::definicaoInvalidaRecusada() {
 
 void TstReport::campoInexistenteRecusado() {
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Lotes.xml")));
-    r.setDataset(QStringLiteral("Vendidos"), {QStringLiteral("idContrato")}, {{1}});
+    novo(r, fixture(u"Lotes.xml"_s));
+    r.setDataset(u"Vendidos"_s, {u"idContrato"_s}, {{1}});
     try {
         r.prepara();
         QFAIL("aceitou um campo inexistente");
     } catch (const Exception &e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("\"nmCliente\"")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(u"\"nmCliente\""_s), qPrintable(e.Message()));
     }
 }
 
@@ -472,16 +453,16 @@ void TstReport::formatos_data() {
     QTest::newRow("milhar") << "#,##0.00" << QVariant(1234567.5) << "1.234.567,50";
     QTest::newRow("milhar, negativo") << "#,##0.00" << QVariant(-1234.5) << "-1.234,50";
     QTest::newRow("Dinheiro") << "#,##0.00" << QVariant::fromValue(Dinheiro::centavos(123450)) << "1.234,50";
-    QTest::newRow("texto numérico") << "#,##0.00" << QVariant(QStringLiteral("1234.5")) << "1.234,50";
+    QTest::newRow("texto numérico") << "#,##0.00" << QVariant(u"1234.5"_s) << "1.234,50";
     QTest::newRow("sem decimais") << "0" << QVariant(41.6) << "42";
     QTest::newRow("moeda") << "moeda" << QVariant(1234.5) << "R$ 1.234,50";
     QTest::newRow("%m") << "%m" << QVariant::fromValue(Dinheiro::centavos(5)) << "R$ 0,05";
-    QTest::newRow("data de texto") << "dd/mm/yyyy" << QVariant(QStringLiteral("2024-03-05")) << "05/03/2024";
+    QTest::newRow("data de texto") << "dd/mm/yyyy" << QVariant(u"2024-03-05"_s) << "05/03/2024";
     QTest::newRow("data") << "dd/mm/yyyy" << QVariant(QDate(2024, 12, 31)) << "31/12/2024";
     QTest::newRow("data e hora") << "dd/mm/yyyy hh:nn" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 5)))
                                  << "02/01/2024 08:05";
     QTest::newRow("nulo") << "#,##0.00" << QVariant() << "";
-    QTest::newRow("texto não numérico") << "#,##0.00" << QVariant(QStringLiteral("isento")) << "isento";
+    QTest::newRow("texto não numérico") << "#,##0.00" << QVariant(u"isento"_s) << "isento";
     QTest::newRow("sem formato, data") << "" << QVariant(QDate(2024, 3, 5)) << "05/03/2024";
     QTest::newRow("sem formato, número") << "" << QVariant(1234.5) << "1234,5";
 }
@@ -518,18 +499,16 @@ void TstReport::codigoDeBarras() {
         QCOMPARE(decodificaITF(s.modulos), esperado);
     else
         QCOMPARE(comoTexto(s.modulos), modulosEAN13(esperado));
-    QVERIFY_THROWS_EXCEPTION(Exception,
-                             TSimboloBarras::codifica(TipoCodigoBarras(tipo), dados + QStringLiteral("A")));
+    QVERIFY_THROWS_EXCEPTION(Exception, TSimboloBarras::codifica(TipoCodigoBarras(tipo), dados + u"A"_s));
 }
 
 void TstReport::previewImpressaoEExportacoes() {
     auto dialogos = std::make_shared<TDialogosTeste>();
     TRelatorio r;
-    novo(r, fixture(QStringLiteral("Lotes.xml")));
+    novo(r, fixture(u"Lotes.xml"_s));
     r.setDialogos(dialogos);
-    r.setDataset(QStringLiteral("Vendidos"), {QStringLiteral("idContrato"), QStringLiteral("nmCliente")},
-                 {{7, QStringLiteral("ANA")}});
-    r.setDataset(QStringLiteral("NaoVendidos"), {QStringLiteral("cdLote")}, {{QStringLiteral("12")}});
+    r.setDataset(u"Vendidos"_s, {u"idContrato"_s, u"nmCliente"_s}, {{7, u"ANA"_s}});
+    r.setDataset(u"NaoVendidos"_s, {u"cdLote"_s}, {{u"12"_s}});
 
     r.preview();
     QCOMPARE(dialogos->previews, 1);
@@ -537,29 +516,27 @@ void TstReport::previewImpressaoEExportacoes() {
 
     // The preview's own actions: navigation and saving, no page setup.
     TPreviewRelatorio dlg(r);
-    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblPagina"))->text().trimmed(),
-             QStringLiteral("Página 1 de 2"));
-    dlg.findChild<QAction *>(QStringLiteral("actProxima"))->trigger();
+    QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de 2"_s);
+    dlg.findChild<QAction *>(u"actProxima"_s)->trigger();
     QCOMPARE(dlg.paginaAtual(), 2);
-    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblPagina"))->text().trimmed(),
-             QStringLiteral("Página 2 de 2"));
+    QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 2 de 2"_s);
     for (QAction *a : dlg.actions())
-        QVERIFY2(!a->text().contains(QStringLiteral("Configurar")), qPrintable(a->text()));
-    dialogos->arquivo = caminho(QStringLiteral("preview"));
-    dlg.findChild<QAction *>(QStringLiteral("actSalvaPDF"))->trigger();
-    QCOMPARE(textoPdf(caminho(QStringLiteral("preview.pdf"))).size(), 2);
-    dialogos->arquivo = caminho(QStringLiteral("pagina.jpg"));
-    dlg.findChild<QAction *>(QStringLiteral("actSalvaJPEG"))->trigger();
+        QVERIFY2(!a->text().contains(u"Configurar"_s), qPrintable(a->text()));
+    dialogos->arquivo = caminho(u"preview"_s);
+    dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
+    QCOMPARE(textoPdf(caminho(u"preview.pdf"_s)).size(), 2);
+    dialogos->arquivo = caminho(u"pagina.jpg"_s);
+    dlg.findChild<QAction *>(u"actSalvaJPEG"_s)->trigger();
     for (int i = 1; i <= 2; ++i) {
-        QImageReader img(caminho(QStringLiteral("pagina_%1.jpg").arg(i)));
+        QImageReader img(caminho(u"pagina_%1.jpg"_s.arg(i)));
         QCOMPARE(img.format(), QByteArray("jpeg"));
         QCOMPARE(img.size(), QSize(qRound(210 * 150 / 25.4), qRound(297 * 150 / 25.4)));
     }
     dialogos->arquivo.clear(); // the user cancels the file dialog
-    dlg.findChild<QAction *>(QStringLiteral("actSalvaPDF"))->trigger();
+    dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
 
     // Printing through the printer dialog; a cancelled dialog prints nothing.
-    dialogos->pdfImpressora = caminho(QStringLiteral("impressora.pdf"));
+    dialogos->pdfImpressora = caminho(u"impressora.pdf"_s);
     dialogos->aceitaImpressora = false;
     QVERIFY(!r.imprime());
     QVERIFY(!QFile::exists(dialogos->pdfImpressora));
@@ -567,13 +544,13 @@ void TstReport::previewImpressaoEExportacoes() {
     QVERIFY(r.imprime());
     const QStringList impresso = textoPdf(dialogos->pdfImpressora);
     QCOMPARE(impresso.size(), 2);
-    QVERIFY(impresso[1].contains(QStringLiteral("Lote 12")));
+    QVERIFY(impresso[1].contains(u"Lote 12"_s));
     // Only the pages chosen in the dialog.
     dialogos->de = dialogos->ate = 2;
     QVERIFY(r.imprime());
     const QStringList segunda = textoPdf(dialogos->pdfImpressora);
     QCOMPARE(segunda.size(), 1);
-    QVERIFY(segunda[0].contains(QStringLiteral("LOTES NÃO VENDIDOS")));
+    QVERIFY(segunda[0].contains(u"LOTES NÃO VENDIDOS"_s));
 }
 
 QTEST_MAIN(TstReport)

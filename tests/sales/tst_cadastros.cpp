@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Runs `passos` once the modal window is up and active; a window still open afterwards (a failed
 // check) is closed so the test never hangs.
@@ -77,7 +79,7 @@ private:
     QStringList erros;
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
 
-    QVariant volte(const QString &sql) { return Geral->Volte(sql, QStringLiteral("v")); }
+    QVariant volte(const QString &sql) { return Geral->Volte(sql, u"v"_s); }
     template <class T> void mostra(T &f) {
         f.show();
         f.activateWindow();
@@ -112,20 +114,18 @@ private slots:
     // ---- States
 
     void estadoBuscaSemLimite() {
-        amb->script(
-            QStringLiteral("dbVarzelonte"),
-            QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 120) "
-                           "INSERT INTO estado (sgEstado) SELECT 'Z' || (k % 10) FROM n"));
+        amb->script(u"dbVarzelonte"_s,
+                    u"WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 120) "
+                    "INSERT INTO estado (sgEstado) SELECT 'Z' || (k % 10) FROM n"_s);
         TfrmCadEstado f;
         mostra(f);
-        QCOMPARE(f.windowTitle(), QStringLiteral("Cadastro de Estados"));
+        QCOMPARE(f.windowTitle(), u"Cadastro de Estados"_s);
         QCOMPARE(f.DTS->rowCount(), 100);
-        QCOMPARE(f.DTS->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sigla"));
-        procura(f, 0, QStringLiteral("p"));
-        QCOMPARE(
-            coluna(f, QStringLiteral("sgEstado")),
-            (QStringList{"AP", "ES", "MS", "PA", "PB", "PE", "PI", "PR", "SP"}).filter(QStringLiteral("P")));
-        procura(f, 0, QStringLiteral("Z"));
+        QCOMPARE(f.DTS->headerData(0, Qt::Horizontal).toString(), u"Sigla"_s);
+        procura(f, 0, u"p"_s);
+        QCOMPARE(coluna(f, u"sgEstado"_s),
+                 (QStringList{"AP", "ES", "MS", "PA", "PB", "PE", "PI", "PR", "SP"}).filter(u"P"_s));
+        procura(f, 0, u"Z"_s);
         QCOMPARE(f.DTS->rowCount(), 120);
     }
 
@@ -133,38 +133,36 @@ private slots:
         TfrmCadEstado f;
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.EdtSgEstado, QStringLiteral("XYZ"));
-        QCOMPARE(f.EdtSgEstado->text(), QStringLiteral("XY")); // the column's length
+        QTest::keyClicks(f.EdtSgEstado, u"XYZ"_s);
+        QCOMPARE(f.EdtSgEstado->text(), u"XY"_s); // the column's length
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QVERIFY(msgs().registros.isEmpty());
-        QCOMPARE(volte(QStringLiteral("SELECT sgEstado AS v FROM estado WHERE idEstado = %1").arg(f.ChaveID))
-                     .toString(),
-                 QStringLiteral("XY"));
+        QCOMPARE(volte(u"SELECT sgEstado AS v FROM estado WHERE idEstado = %1"_s.arg(f.ChaveID)).toString(),
+                 u"XY"_s);
         // A second state with the same abbreviation is refused.
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.EdtSgEstado, QStringLiteral("xy"));
+        QTest::keyClicks(f.EdtSgEstado, u"xy"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Inserir falhou!"));
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Inserir falhou!"_s);
         f.tbtCancelaClick();
         // A state with cities cannot go.
-        procura(f, 0, QStringLiteral("SP"));
+        procura(f, 0, u"SP"_s);
         msgs().responde(Resultado::Sim);
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Excluir falhou!"));
-        QCOMPARE(volte(QStringLiteral("SELECT COUNT(*) AS v FROM estado WHERE sgEstado = 'SP'")).toInt(), 1);
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Excluir falhou!"_s);
+        QCOMPARE(volte(u"SELECT COUNT(*) AS v FROM estado WHERE sgEstado = 'SP'"_s).toInt(), 1);
     }
 
     void procedimentoNaoCortaTexto() {
-        TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, QStringLiteral("dbo.SPItbgEstado;1"));
-        sp.set(QStringLiteral("@sgEstado"), QStringLiteral("ABC"));
+        TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, u"dbo.SPItbgEstado;1"_s);
+        sp.set(u"@sgEstado"_s, u"ABC"_s);
         QVERIFY_THROWS_EXCEPTION(EOleException, sp.ExecProc());
-        TProcedimento bairro(&amb->dm().ADOConnectionVarzelonte, QStringLiteral("dbo.SPUtbgBairro;1"));
-        bairro.set(QStringLiteral("@idBairro"), 1).set(QStringLiteral("@idCidade"), 1);
-        bairro.set(QStringLiteral("@nmBairro"), QString(45, QLatin1Char('b')));
+        TProcedimento bairro(&amb->dm().ADOConnectionVarzelonte, u"dbo.SPUtbgBairro;1"_s);
+        bairro.set(u"@idBairro"_s, 1).set(u"@idCidade"_s, 1);
+        bairro.set(u"@nmBairro"_s, QString(45, QLatin1Char('b')));
         bairro.ExecProc();
-        QCOMPARE(volte(QStringLiteral("SELECT LENGTH(nmBairro) AS v FROM bairro WHERE idBairro = 1")).toInt(),
-                 45);
-        bairro.set(QStringLiteral("@nmBairro"), QString(51, QLatin1Char('b')));
+        QCOMPARE(volte(u"SELECT LENGTH(nmBairro) AS v FROM bairro WHERE idBairro = 1"_s).toInt(), 45);
+        bairro.set(u"@nmBairro"_s, QString(51, QLatin1Char('b')));
         QVERIFY_THROWS_EXCEPTION(EOleException, bairro.ExecProc());
     }
 
@@ -174,17 +172,16 @@ private slots:
         TfrmCadCidade f;
         mostra(f);
         QCOMPARE(f.DTS->columnCount(), 4);
-        QVERIFY(f.dbg->isColumnHidden(f.DTS->colunaDoCampo(QStringLiteral("idEstado"))));
+        QVERIFY(f.dbg->isColumnHidden(f.DTS->colunaDoCampo(u"idEstado"_s)));
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.EdtNmCidade, QStringLiteral("Itupeva"));
-        escolheNaLocalizacao<TfrmCadEstado>(this, QStringLiteral("sgEstado"), QStringLiteral("SP"));
+        QTest::keyClicks(f.EdtNmCidade, u"Itupeva"_s);
+        escolheNaLocalizacao<TfrmCadEstado>(this, u"sgEstado"_s, u"SP"_s);
         f.bedtEstadoBotao->trigger();
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.bedtEstado->text(), u"SP"_s);
         QVERIFY(Geral->Coringa.isEmpty());
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QVERIFY(msgs().registros.isEmpty());
-        QCOMPARE(volte(QStringLiteral("SELECT idEstado AS v FROM cidade WHERE nmCidade = 'Itupeva'")).toInt(),
-                 25);
+        QCOMPARE(volte(u"SELECT idEstado AS v FROM cidade WHERE nmCidade = 'Itupeva'"_s).toInt(), 25);
     }
 
     void cidadeLocalizadorCancelado() {
@@ -192,9 +189,9 @@ private slots:
         mostra(f);
         f.dbgDblClick(); // Várzea Paulista, SP
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.bedtEstado->text(), u"SP"_s);
         QVERIFY(f.lblAviso->isVisible());
-        Geral->Coringa = QStringLiteral("13");
+        Geral->Coringa = u"13"_s;
         naJanelaModal(this, [] {
             TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
             QVERIFY(e);
@@ -202,7 +199,7 @@ private slots:
             QTest::keyClick(e->EdtTextoLocaliza, Qt::Key_Escape);
         });
         f.bedtEstadoBotao->trigger();
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.bedtEstado->text(), u"SP"_s);
         QVERIFY(Geral->Coringa.isEmpty());
     }
 
@@ -211,12 +208,12 @@ private slots:
         mostra(f);
         f.dbgDblClick();
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
-        escolheNaLocalizacao<TfrmCadEstado>(this, QStringLiteral("sgEstado"), QStringLiteral("MG"));
+        escolheNaLocalizacao<TfrmCadEstado>(this, u"sgEstado"_s, u"MG"_s);
         f.bedtEstadoBotao->trigger();
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("MG"));
+        QCOMPARE(f.bedtEstado->text(), u"MG"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Tentativa de Alterar falhou!"));
-        QCOMPARE(volte(QStringLiteral("SELECT idEstado AS v FROM cidade WHERE idCidade = 1")).toInt(), 25);
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Alterar falhou!"_s);
+        QCOMPARE(volte(u"SELECT idEstado AS v FROM cidade WHERE idCidade = 1"_s).toInt(), 25);
     }
 
     void cidadeNovoEstadoGravadoNoLocalizador() {
@@ -227,11 +224,11 @@ private slots:
             TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
             QVERIFY(e);
             QTest::mouseClick(e->tbtInclui, Qt::LeftButton);
-            QTest::keyClicks(e->EdtSgEstado, QStringLiteral("ZZ"));
+            QTest::keyClicks(e->EdtSgEstado, u"ZZ"_s);
             QTest::mouseClick(e->tbtGrava, Qt::LeftButton);
         });
         f.bedtEstadoBotao->trigger();
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("ZZ"));
+        QCOMPARE(f.bedtEstado->text(), u"ZZ"_s);
         QVERIFY(Geral->Coringa.isEmpty());
     }
 
@@ -243,15 +240,15 @@ private slots:
         naJanelaModal(this, [] {
             TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
             QVERIFY(e);
-            QCOMPARE(e->windowTitle(), QStringLiteral("Localizar Estados"));
-            QCOMPARE(QApplication::activeModalWidget()->windowTitle(), QStringLiteral("Localizar Estados"));
+            QCOMPARE(e->windowTitle(), u"Localizar Estados"_s);
+            QCOMPARE(QApplication::activeModalWidget()->windowTitle(), u"Localizar Estados"_s);
             QVERIFY(!e->ToolBar1->isVisible());
             QVERIFY(!e->PGC->tabBar()->isVisible());
             QVERIFY(e->btnOK->isVisible());
             QTest::mouseClick(e->btnOK, Qt::LeftButton);
         });
         f.bedtEstadoBotao->trigger();
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("AC")); // the first row
+        QCOMPARE(f.bedtEstado->text(), u"AC"_s); // the first row
     }
 
     void cidadeMostradaEhGravada() {
@@ -260,33 +257,29 @@ private slots:
         // Without a state shown, nothing is saved.
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QVERIFY(f.bedtEstado->text().isEmpty());
-        QTest::keyClicks(f.EdtNmCidade, QStringLiteral("Sem Estado"));
+        QTest::keyClicks(f.EdtNmCidade, u"Sem Estado"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe o Estado!"));
+        QCOMPARE(msgs().ultimo(), u"Informe o Estado!"_s);
         QCOMPARE(f.GetOp(), TOperacao::i);
-        QCOMPARE(
-            volte(QStringLiteral("SELECT COUNT(*) AS v FROM cidade WHERE nmCidade = 'Sem Estado'")).toInt(),
-            0);
+        QCOMPARE(volte(u"SELECT COUNT(*) AS v FROM cidade WHERE nmCidade = 'Sem Estado'"_s).toInt(), 0);
         f.tbtCancelaClick();
         // After viewing a city of MG, a new city shows and gets MG.
-        procura(f, 0, QStringLiteral("belo"));
+        procura(f, 0, u"belo"_s);
         f.dbgDblClick();
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QCOMPARE(f.bedtEstado->text(), QStringLiteral("MG"));
-        QTest::keyClicks(f.EdtNmCidade, QStringLiteral("Contagem"));
+        QCOMPARE(f.bedtEstado->text(), u"MG"_s);
+        QTest::keyClicks(f.EdtNmCidade, u"Contagem"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(
-            volte(QStringLiteral("SELECT idEstado AS v FROM cidade WHERE nmCidade = 'Contagem'")).toInt(),
-            13);
+        QCOMPARE(volte(u"SELECT idEstado AS v FROM cidade WHERE nmCidade = 'Contagem'"_s).toInt(), 13);
     }
 
     void cidadeBuscaPorEstadoSemAcento() {
         TfrmCadCidade f;
         mostra(f);
-        procura(f, 0, QStringLiteral("sao"));
-        QCOMPARE(coluna(f, QStringLiteral("nmCidade")), QStringList{"São Paulo"});
-        procura(f, 1, QStringLiteral("mg"));
-        QCOMPARE(coluna(f, QStringLiteral("nmCidade")), QStringList{"Belo Horizonte"});
+        procura(f, 0, u"sao"_s);
+        QCOMPARE(coluna(f, u"nmCidade"_s), QStringList{"São Paulo"});
+        procura(f, 1, u"mg"_s);
+        QCOMPARE(coluna(f, u"nmCidade"_s), QStringList{"Belo Horizonte"});
     }
 
     // ---- Districts and the city picker
@@ -294,20 +287,20 @@ private slots:
     void bairroColunasEFiltroDaCidade() {
         TfrmCadBairro f;
         mostra(f);
-        QCOMPARE(f.windowTitle(), QStringLiteral("Cadastro de Bairros"));
-        QCOMPARE(f.DTS->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Estado"));
+        QCOMPARE(f.windowTitle(), u"Cadastro de Bairros"_s);
+        QCOMPARE(f.DTS->headerData(2, Qt::Horizontal).toString(), u"Estado"_s);
         QCOMPARE(f.DTS->texto(0, 2).size(), 2);
         QVERIFY(f.DTS->rowCount() > 4);
-        procura(f, 0, QStringLiteral("acacias"));
+        procura(f, 0, u"acacias"_s);
         f.dbgDblClick(); // Jardim das Acácias, Várzea Paulista
         QCOMPARE(f.idCidade, 1);
-        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Várzea Paulista"));
-        QCOMPARE(f.edtSgEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.bedtCidade->text(), u"Várzea Paulista"_s);
+        QCOMPARE(f.edtSgEstado->text(), u"SP"_s);
         f.PGC->setCurrentWidget(f.tbsLista);
         f.dbg->setFocus();
         QTest::keyClick(f.dbg, Qt::Key_F5);
-        QCOMPARE(coluna(f, QStringLiteral("nmCidade")).removeDuplicates(), 3);
-        const QStringList cidades = coluna(f, QStringLiteral("idCidade"));
+        QCOMPARE(coluna(f, u"nmCidade"_s).removeDuplicates(), 3);
+        const QStringList cidades = coluna(f, u"idCidade"_s);
         QCOMPARE(QSet<QString>(cidades.begin(), cidades.end()), QSet<QString>{"1"});
         QCOMPARE(f.DTS->rowCount(), 4);
     }
@@ -315,20 +308,18 @@ private slots:
     void bairroBotaoDaCidade() {
         TfrmCadBairro f;
         mostra(f);
-        seleciona(f, QStringLiteral("nmBairro"), QStringLiteral("Batel"));
+        seleciona(f, u"nmBairro"_s, u"Batel"_s);
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         QVERIFY(!f.bedtCidadeBotao->isEnabled());
         QVERIFY(f.lblAviso->isVisible());
-        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Curitiba"));
+        QCOMPARE(f.bedtCidade->text(), u"Curitiba"_s);
         f.tbtCancelaClick();
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QVERIFY(f.bedtCidadeBotao->isEnabled());
-        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Curitiba")); // the city saved is the city shown
-        QTest::keyClicks(f.EdtNmBairro, QStringLiteral("Água Verde"));
+        QCOMPARE(f.bedtCidade->text(), u"Curitiba"_s); // the city saved is the city shown
+        QTest::keyClicks(f.EdtNmBairro, u"Água Verde"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(
-            volte(QStringLiteral("SELECT idCidade AS v FROM bairro WHERE nmBairro = 'Água Verde'")).toInt(),
-            7);
+        QCOMPARE(volte(u"SELECT idCidade AS v FROM bairro WHERE nmBairro = 'Água Verde'"_s).toInt(), 7);
     }
 
     void bairroEscolheCidadeNoLocalizador() {
@@ -336,18 +327,16 @@ private slots:
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QVERIFY(f.bedtCidade->text().isEmpty());
-        QTest::keyClicks(f.EdtNmBairro, QStringLiteral("Jardim Paulista"));
+        QTest::keyClicks(f.EdtNmBairro, u"Jardim Paulista"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe a Cidade!"));
-        escolheNaLocalizacao<TfrmCadCidade>(this, QStringLiteral("nmCidade"), QStringLiteral("Jundiaí"));
+        QCOMPARE(msgs().ultimo(), u"Informe a Cidade!"_s);
+        escolheNaLocalizacao<TfrmCadCidade>(this, u"nmCidade"_s, u"Jundiaí"_s);
         f.bedtCidadeBotao->trigger();
-        QCOMPARE(f.bedtCidade->text(), QStringLiteral("Jundiaí"));
-        QCOMPARE(f.edtSgEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.bedtCidade->text(), u"Jundiaí"_s);
+        QCOMPARE(f.edtSgEstado->text(), u"SP"_s);
         QCOMPARE(f.idCidade, 2);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(volte(QStringLiteral("SELECT idCidade AS v FROM bairro WHERE nmBairro = 'Jardim Paulista'"))
-                     .toInt(),
-                 2);
+        QCOMPARE(volte(u"SELECT idCidade AS v FROM bairro WHERE nmBairro = 'Jardim Paulista'"_s).toInt(), 2);
         QVERIFY(Geral->Coringa.isEmpty());
     }
 
@@ -379,7 +368,7 @@ private slots:
         TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, procedimento);
         sp.set(chave, id);
         sp.ExecProc();
-        QCOMPARE(sp.get(QStringLiteral("@Retorno")).toInt(), retorno);
+        QCOMPARE(sp.get(u"@Retorno"_s).toInt(), retorno);
     }
 
     void paiAusenteRecusado_data() {
@@ -402,10 +391,10 @@ private slots:
         QFETCH(QString, pai);
         for (int idPai : {0, 999}) {
             TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, procedimento);
-            sp.set(nome, QStringLiteral("Órfão"));
+            sp.set(nome, u"Órfão"_s);
             sp.set(pai, idPai);
             sp.ExecProc();
-            QCOMPARE(sp.get(QStringLiteral("@Retorno")).toInt(), -1);
+            QCOMPARE(sp.get(u"@Retorno"_s).toInt(), -1);
         }
     }
 
@@ -427,44 +416,40 @@ private slots:
         TfrmCadLogradouro f;
         mostra(f);
         QCOMPARE(f.DTS->rowCount(), 14);
-        seleciona(f, QStringLiteral("dsLogradouro"), QStringLiteral("Rua dos Ipês"));
+        seleciona(f, u"dsLogradouro"_s, u"Rua dos Ipês"_s);
         f.dbgDblClick();
-        QCOMPARE(f.edtCdCEP->text(), QStringLiteral("13224-020"));
+        QCOMPARE(f.edtCdCEP->text(), u"13224-020"_s);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QCOMPARE(f.bedtBairro->text(), QStringLiteral("Jardim das Acácias")); // proposed
-        QCOMPARE(f.edtCidade->text(), QStringLiteral("Várzea Paulista"));
+        QCOMPARE(f.bedtBairro->text(), u"Jardim das Acácias"_s); // proposed
+        QCOMPARE(f.edtCidade->text(), u"Várzea Paulista"_s);
         QVERIFY(f.bedtBairroBotao->isEnabled());
-        QTest::keyClicks(f.edtNmLogradouro, QStringLiteral("Rua Nova"));
+        QTest::keyClicks(f.edtNmLogradouro, u"Rua Nova"_s);
         f.edtCdCEP->setFocus();
         f.edtCdCEP->home(false);
         QTest::keyClicks(f.edtCdCEP, digitado);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QVERIFY(msgs().registros.isEmpty());
-        QCOMPARE(volte(QStringLiteral("SELECT cdCEP AS v FROM logradouro WHERE dsLogradouro = 'Rua Nova'"))
-                     .toString(),
+        QCOMPARE(volte(u"SELECT cdCEP AS v FROM logradouro WHERE dsLogradouro = 'Rua Nova'"_s).toString(),
                  gravado);
-        QCOMPARE(volte(QStringLiteral("SELECT idBairro AS v FROM logradouro WHERE dsLogradouro = 'Rua Nova'"))
-                     .toInt(),
-                 1);
+        QCOMPARE(volte(u"SELECT idBairro AS v FROM logradouro WHERE dsLogradouro = 'Rua Nova'"_s).toInt(), 1);
     }
 
     void logradouroBuscas() {
-        amb->script(
-            QStringLiteral("dbVarzelonte"),
-            QStringLiteral("INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
-                           "INSERT INTO logradouro VALUES (30, 'Rua Interna', 20, '13220999');"
-                           "INSERT INTO logradouro VALUES (31, 'Rua Perdida', 999, NULL);"));
+        amb->script(u"dbVarzelonte"_s,
+                    u"INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
+                    "INSERT INTO logradouro VALUES (30, 'Rua Interna', 20, '13220999');"
+                    "INSERT INTO logradouro VALUES (31, 'Rua Perdida', 999, NULL);"_s);
         TfrmCadLogradouro f;
         mostra(f);
-        QCOMPARE(f.DTS->valor(0, QStringLiteral("dsLogradouro")).toString(), QStringLiteral("Rua Perdida"));
-        QVERIFY(f.DTS->valor(0, QStringLiteral("nmBairro")).isNull());
-        procura(f, 1, QStringLiteral("cen"));
-        const QStringList bairros = coluna(f, QStringLiteral("nmBairro"));
+        QCOMPARE(f.DTS->valor(0, u"dsLogradouro"_s).toString(), u"Rua Perdida"_s);
+        QVERIFY(f.DTS->valor(0, u"nmBairro"_s).isNull());
+        procura(f, 1, u"cen"_s);
+        const QStringList bairros = coluna(f, u"nmBairro"_s);
         QCOMPARE(QSet<QString>(bairros.begin(), bairros.end()), QSet<QString>{"Centro"});
-        procura(f, 0, QStringLiteral("inter"));
-        QCOMPARE(coluna(f, QStringLiteral("dsLogradouro")), QStringList{"Rua Interna"});
-        procura(f, 2, QStringLiteral("jun"));
-        QCOMPARE(coluna(f, QStringLiteral("nmCidade")).removeDuplicates(), 1);
+        procura(f, 0, u"inter"_s);
+        QCOMPARE(coluna(f, u"dsLogradouro"_s), QStringList{"Rua Interna"});
+        procura(f, 2, u"jun"_s);
+        QCOMPARE(coluna(f, u"nmCidade"_s).removeDuplicates(), 1);
         QCOMPARE(f.DTS->rowCount(), 2);
         // Choosing a search column empties the text.
         f.cmbLocalizaPor->setFocus();
@@ -475,7 +460,7 @@ private slots:
     void logradouroFiltroDoBairroEBotao() {
         TfrmCadLogradouro f;
         mostra(f);
-        seleciona(f, QStringLiteral("dsLogradouro"), QStringLiteral("Avenida Varzelonte"));
+        seleciona(f, u"dsLogradouro"_s, u"Avenida Varzelonte"_s);
         f.dbgDblClick();
         QCOMPARE(f.idBairro, 4);
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
@@ -484,27 +469,25 @@ private slots:
         f.PGC->setCurrentWidget(f.tbsLista);
         f.dbg->setFocus();
         QTest::keyClick(f.dbg, Qt::Key_F5);
-        QCOMPARE(coluna(f, QStringLiteral("idBairro")), (QStringList{"4", "4", "4"}));
+        QCOMPARE(coluna(f, u"idBairro"_s), (QStringList{"4", "4", "4"}));
     }
 
     void logradouroEscolheBairro() {
         TfrmCadLogradouro f;
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtNmLogradouro, QStringLiteral("Rua do Bosque"));
+        QTest::keyClicks(f.edtNmLogradouro, u"Rua do Bosque"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe o Bairro!"));
-        escolheNaLocalizacao<TfrmCadBairro>(this, QStringLiteral("nmBairro"), QStringLiteral("Botujuru"));
+        QCOMPARE(msgs().ultimo(), u"Informe o Bairro!"_s);
+        escolheNaLocalizacao<TfrmCadBairro>(this, u"nmBairro"_s, u"Botujuru"_s);
         f.bedtBairroBotao->trigger();
-        QCOMPARE(f.bedtBairro->text(), QStringLiteral("Botujuru"));
-        QCOMPARE(f.edtCidade->text(), QStringLiteral("Campo Limpo Paulista"));
-        QCOMPARE(f.edtSgEstado->text(), QStringLiteral("SP"));
+        QCOMPARE(f.bedtBairro->text(), u"Botujuru"_s);
+        QCOMPARE(f.edtCidade->text(), u"Campo Limpo Paulista"_s);
+        QCOMPARE(f.edtSgEstado->text(), u"SP"_s);
         QVERIFY(Geral->Coringa.isEmpty());
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QCOMPARE(
-            volte(QStringLiteral("SELECT idBairro AS v FROM logradouro WHERE dsLogradouro = 'Rua do Bosque'"))
-                .toInt(),
-            9);
+            volte(u"SELECT idBairro AS v FROM logradouro WHERE dsLogradouro = 'Rua do Bosque'"_s).toInt(), 9);
     }
 
     // ---- Contract and charge types
@@ -512,63 +495,57 @@ private slots:
     void tipoContrato() {
         TfrmCadTipoContrato f;
         mostra(f);
-        QCOMPARE(coluna(f, QStringLiteral("nmTipoContrato")),
+        QCOMPARE(coluna(f, u"nmTipoContrato"_s),
                  (QStringList{"PERMUTA", "VENDA DIRETA", "VENDA POR IMOBILIÁRIA"}));
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtTipoContrato, QStringLiteral("   "));
+        QTest::keyClicks(f.edtTipoContrato, u"   "_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), QStringLiteral("Informe O Nome do Tipo de Contrato!"));
+        QCOMPARE(msgs().ultimo(), u"Informe O Nome do Tipo de Contrato!"_s);
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.edtTipoContrato));
-        QTest::keyClicks(f.edtTipoContrato, QStringLiteral("loca"));
-        f.edtTipoContrato->insert(QStringLiteral("ção ")); // typed, as keys QTest cannot send
-        QCOMPARE(f.edtTipoContrato->text(), QStringLiteral("   LOCAÇÃO "));
+        QTest::keyClicks(f.edtTipoContrato, u"loca"_s);
+        f.edtTipoContrato->insert(u"ção "_s); // typed, as keys QTest cannot send
+        QCOMPARE(f.edtTipoContrato->text(), u"   LOCAÇÃO "_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(
-            volte(QStringLiteral("SELECT nmTipoContrato AS v FROM TipoContrato WHERE idTipoContrato = 4"))
-                .toString(),
-            QStringLiteral("   LOCAÇÃO "));
+        QCOMPARE(volte(u"SELECT nmTipoContrato AS v FROM TipoContrato WHERE idTipoContrato = 4"_s).toString(),
+                 u"   LOCAÇÃO "_s);
         f.dbgDblClick();
-        QCOMPARE(f.edtTipoContrato->text(), QStringLiteral("LOCAÇÃO"));
-        procura(f, 0, QStringLiteral("imobiliaria"));
-        QCOMPARE(coluna(f, QStringLiteral("idTipoContrato")), QStringList{"2"});
+        QCOMPARE(f.edtTipoContrato->text(), u"LOCAÇÃO"_s);
+        procura(f, 0, u"imobiliaria"_s);
+        QCOMPARE(coluna(f, u"idTipoContrato"_s), QStringList{"2"});
     }
 
     void tipoCobrancaValoresNulos() {
         TfrmCadTipoCobranca f;
         mostra(f);
-        QCOMPARE(f.DTS->texto(0, 3), QStringLiteral("Não"));
+        QCOMPARE(f.DTS->texto(0, 3), u"Não"_s);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QVERIFY(!f.edtIGPM->isEnabled());
-        QTest::keyClicks(f.edtTipoCobranca, QStringLiteral("zerado"));
+        QTest::keyClicks(f.edtTipoCobranca, u"zerado"_s);
         f.edtIGPM->setValor(-3); // not validated nor stored while the box is clear
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QVERIFY(msgs().registros.isEmpty());
         const int id = f.ChaveID;
-        QCOMPARE(volte(QStringLiteral(
-                           "SELECT COUNT(*) AS v FROM TipoCobranca WHERE idTipoCobranca = %1 AND "
-                           "prMulta IS NULL AND prJuros IS NULL AND vlDespesaAdministrativa IS NULL AND "
-                           "vlDespesaJudicial IS NULL AND vlDespesaExtraJudicial IS NULL AND "
-                           "prIGPM IS NULL AND flUtilizarIGPM = 0")
-                           .arg(id))
+        QCOMPARE(volte(u"SELECT COUNT(*) AS v FROM TipoCobranca WHERE idTipoCobranca = %1 AND "
+                       "prMulta IS NULL AND prJuros IS NULL AND vlDespesaAdministrativa IS NULL AND "
+                       "vlDespesaJudicial IS NULL AND vlDespesaExtraJudicial IS NULL AND "
+                       "prIGPM IS NULL AND flUtilizarIGPM = 0"_s.arg(id))
                      .toInt(),
                  1);
         f.SetFields();
         QCOMPARE(f.edtMulta->Valor(), 0.0);
         QCOMPARE(f.edtIGPM->Valor(), 0.0);
-        QCOMPARE(f.edtTipoCobranca->text(), QStringLiteral("ZERADO"));
+        QCOMPARE(f.edtTipoCobranca->text(), u"ZERADO"_s);
         // Checked with 0: the flag without a percentage.
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         QTest::mouseClick(f.chkIGPM, Qt::LeftButton, {}, QPoint(6, f.chkIGPM->height() / 2));
         QVERIFY(f.edtIGPM->isEnabled());
         f.edtJuros->setValor(1.5);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(volte(QStringLiteral(
-                           "SELECT flUtilizarIGPM || '/' || COALESCE(prIGPM, 'nulo') || '/' || prJuros AS v "
-                           "FROM TipoCobranca WHERE idTipoCobranca = %1")
-                           .arg(id))
+        QCOMPARE(volte(u"SELECT flUtilizarIGPM || '/' || COALESCE(prIGPM, 'nulo') || '/' || prJuros AS v "
+                       "FROM TipoCobranca WHERE idTipoCobranca = %1"_s.arg(id))
                      .toString(),
-                 QStringLiteral("1/nulo/1.5"));
+                 u"1/nulo/1.5"_s);
     }
 
     void tipoCobrancaValidacao_data() {
@@ -593,7 +570,7 @@ private slots:
         TfrmCadTipoCobranca f;
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtTipoCobranca, QStringLiteral("negativo"));
+        QTest::keyClicks(f.edtTipoCobranca, u"negativo"_s);
         f.chkIGPM->setChecked(true);
         auto *e = f.findChild<TFloatEdt *>(campo);
         QVERIFY(e);
@@ -602,16 +579,16 @@ private slots:
         QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e));
         QCOMPARE(f.GetOp(), TOperacao::i);
-        QCOMPARE(volte(QStringLiteral("SELECT COUNT(*) AS v FROM TipoCobranca")).toInt(), 3);
+        QCOMPARE(volte(u"SELECT COUNT(*) AS v FROM TipoCobranca"_s).toInt(), 3);
     }
 
     void tipoCobrancaIGPMSegueORegistro() {
         TfrmCadTipoCobranca f;
         mostra(f);
-        seleciona(f, QStringLiteral("nmTipoCobranca"), QStringLiteral("PADRÃO COM IGPM"));
+        seleciona(f, u"nmTipoCobranca"_s, u"PADRÃO COM IGPM"_s);
         f.dbgDblClick();
         QVERIFY(f.chkIGPM->isChecked());
-        QCOMPARE(f.edtIGPM->text(), QStringLiteral("0,50"));
+        QCOMPARE(f.edtIGPM->text(), u"0,50"_s);
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         QVERIFY(f.edtIGPM->isEnabled());
         QTest::mouseClick(f.chkIGPM, Qt::LeftButton, {}, QPoint(6, f.chkIGPM->height() / 2));
@@ -620,7 +597,7 @@ private slots:
         QCOMPARE(f.edtIGPM->Valor(), 0.5); // unchanged by the clicks
         f.tbtCancelaClick();
         f.PGC->setCurrentWidget(f.tbsLista);
-        seleciona(f, QStringLiteral("nmTipoCobranca"), QStringLiteral("PADRÃO"));
+        seleciona(f, u"nmTipoCobranca"_s, u"PADRÃO"_s);
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         QVERIFY(!f.chkIGPM->isChecked());
         QVERIFY(!f.edtIGPM->isEnabled());

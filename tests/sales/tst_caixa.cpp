@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char *const Corporativo = R"(
@@ -61,7 +63,7 @@ INSERT INTO finFaturaPagamento (idPagamento, idFatura) VALUES (1, 1), (1, 2), (1
 
 QStringList textoPdf(const QString &pdf) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
@@ -74,9 +76,8 @@ QStringList textoPdf(const QString &pdf) {
 QStringList resumo(const TConsulta &q) {
     QStringList r;
     for (const auto &l : q.Linhas())
-        r << QStringLiteral("%1|%2|%3")
-                 .arg(l.at(0).toString(), l.at(1).toString(),
-                      Dinheiro::deReais(l.at(2).toDouble()).formatado());
+        r << u"%1|%2|%3"_s.arg(l.at(0).toString(), l.at(1).toString(),
+                               Dinheiro::deReais(l.at(2).toDouble()).formatado());
     return r;
 }
 

@@ -12,10 +12,12 @@
 
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 QString novoNomeConexao() {
     static QAtomicInt contador;
-    return QStringLiteral("vz-conexao-%1").arg(contador.fetchAndAddRelaxed(1) + 1);
+    return u"vz-conexao-%1"_s.arg(contador.fetchAndAddRelaxed(1) + 1);
 }
 } // namespace
 
@@ -54,7 +56,7 @@ void TConexaoBD::Close() {
     finalizaPreparadas();
     if (m_db.isValid()) {
         if (m_emTransacao && m_db.isOpen())
-            Desfaz(QStringLiteral("ROLLBACK"));
+            Desfaz(u"ROLLBACK"_s);
         m_db.close();
     }
     m_db = QSqlDatabase();
@@ -78,8 +80,8 @@ void TConexaoBD::verificaAberta() const {
 void TConexaoBD::BeginTrans() {
     verificaAberta();
     if (m_emTransacao)
-        throw EOleException(QStringLiteral("Já existe uma transação aberta nesta conexão."));
-    Executar(QStringLiteral("BEGIN IMMEDIATE"));
+        throw EOleException(u"Já existe uma transação aberta nesta conexão."_s);
+    Executar(u"BEGIN IMMEDIATE"_s);
     m_emTransacao = true;
 }
 
@@ -90,9 +92,8 @@ void TConexaoBD::CommitTrans() {
     }
     verificaAberta();
     if (!m_emTransacao)
-        throw EOleException(
-            QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
-    Executar(QStringLiteral("COMMIT"));
+        throw EOleException(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s);
+    Executar(u"COMMIT"_s);
     m_emTransacao = false;
 }
 
@@ -103,7 +104,7 @@ void TConexaoBD::RollbackTrans() {
     const bool perdida = m_transacaoPerdida;
     m_transacaoPerdida = false;
     if (Connected() && !perdida)
-        Desfaz(QStringLiteral("ROLLBACK"));
+        Desfaz(u"ROLLBACK"_s);
 }
 
 void TConexaoBD::Desfaz(const QString &sql) noexcept {
@@ -246,15 +247,13 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
 void TConexaoBD::abreSavepoint(const QString &nome) {
     auto it = m_textoSavepoint.find(nome);
     if (it == m_textoSavepoint.end())
-        it = m_textoSavepoint.insert(
-            nome, {QStringLiteral("SAVEPOINT ") + nome, QStringLiteral("RELEASE ") + nome});
+        it = m_textoSavepoint.insert(nome, {u"SAVEPOINT "_s + nome, u"RELEASE "_s + nome});
     executa(it->first, {}, nullptr, nullptr);
 }
 
 void TConexaoBD::liberaSavepoint(const QString &nome) {
     auto it = m_textoSavepoint.find(nome);
-    executa(it != m_textoSavepoint.end() ? it->second : QStringLiteral("RELEASE ") + nome, {}, nullptr,
-            nullptr);
+    executa(it != m_textoSavepoint.end() ? it->second : u"RELEASE "_s + nome, {}, nullptr, nullptr);
 }
 
 int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
@@ -295,7 +294,7 @@ QString posicional(const QString &sql, QStringList &nomes) {
             continue;
         }
         if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int f = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const int f = sql.indexOf(u"*/"_s, i + 2);
             const int ate = f < 0 ? n : f + 2;
             out += sql.mid(i, ate - i);
             i = ate - 1;
@@ -323,9 +322,9 @@ QVariant paraBanco(const QVariant &v) {
         return QVariant();
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return v.toDate().toString(u"yyyy-MM-dd"_s);
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
     default:
@@ -339,46 +338,42 @@ QVariant paraBanco(const QVariant &v) {
 QString traduzErro(const QString &t, bool *conexaoPerdida) {
     if (conexaoPerdida)
         *conexaoPerdida = false;
-    static const QRegularExpression coluna(QStringLiteral("no such column: ([^\\s]+)"));
-    static const QRegularExpression perto(QStringLiteral("near \"([^\"]*)\": syntax error"));
-    static const QRegularExpression tabela(QStringLiteral("no such table: ([^\\s]+)"));
-    static const QRegularExpression funcao(QStringLiteral("no such function: ([^\\s]+)"));
-    static const QRegularExpression unica(QStringLiteral("UNIQUE constraint failed: ([^\\s,]+)"));
-    static const QRegularExpression naoNulo(
-        QStringLiteral("NOT NULL constraint failed: ([^.\\s]+)\\.([^\\s]+)"));
+    static const QRegularExpression coluna(u"no such column: ([^\\s]+)"_s);
+    static const QRegularExpression perto(u"near \"([^\"]*)\": syntax error"_s);
+    static const QRegularExpression tabela(u"no such table: ([^\\s]+)"_s);
+    static const QRegularExpression funcao(u"no such function: ([^\\s]+)"_s);
+    static const QRegularExpression unica(u"UNIQUE constraint failed: ([^\\s,]+)"_s);
+    static const QRegularExpression naoNulo(u"NOT NULL constraint failed: ([^.\\s]+)\\.([^\\s]+)"_s);
     QRegularExpressionMatch m;
     if ((m = coluna.match(t)).hasMatch()) {
         QString c = m.captured(1);
         c = c.mid(c.lastIndexOf(QLatin1Char('.')) + 1);
-        return QStringLiteral("Invalid column name '%1'.").arg(c);
+        return u"Invalid column name '%1'."_s.arg(c);
     }
     if ((m = perto.match(t)).hasMatch())
-        return QStringLiteral("Incorrect syntax near '%1'.").arg(m.captured(1));
+        return u"Incorrect syntax near '%1'."_s.arg(m.captured(1));
     if (t.contains(QLatin1String("syntax error")) || t.contains(QLatin1String("incomplete input")))
-        return QStringLiteral("Incorrect syntax near the end of the statement.");
+        return u"Incorrect syntax near the end of the statement."_s;
     if ((m = tabela.match(t)).hasMatch())
-        return QStringLiteral("Invalid object name '%1'.").arg(m.captured(1));
+        return u"Invalid object name '%1'."_s.arg(m.captured(1));
     if ((m = funcao.match(t)).hasMatch())
-        return QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1));
+        return u"'%1' is not a recognized built-in function name."_s.arg(m.captured(1));
     if (t.contains(QLatin1String("FOREIGN KEY constraint failed")))
-        return QStringLiteral("The statement conflicted with the REFERENCE constraint. "
-                              "The statement has been terminated.");
+        return u"The statement conflicted with the REFERENCE constraint. "
+               "The statement has been terminated."_s;
     if ((m = unica.match(t)).hasMatch()) {
         const QString obj = m.captured(1).section(QLatin1Char('.'), 0, 0);
-        return QStringLiteral(
-                   "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
-                   "The statement has been terminated.")
-            .arg(obj);
+        return u"Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
+               "The statement has been terminated."_s.arg(obj);
     }
     if ((m = naoNulo.match(t)).hasMatch())
-        return QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not "
-                              "allow nulls. The statement has been terminated.")
-            .arg(m.captured(2), m.captured(1));
+        return u"Cannot insert the value NULL into column '%1', table '%2'; column does not "
+               "allow nulls. The statement has been terminated."_s.arg(m.captured(2), m.captured(1));
     if (t.contains(QLatin1String("CHECK constraint failed")))
-        return QStringLiteral("The statement conflicted with the CHECK constraint. "
-                              "The statement has been terminated.");
+        return u"The statement conflicted with the CHECK constraint. "
+               "The statement has been terminated."_s;
     if (t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("database is busy")))
-        return QStringLiteral("Lock request time out period exceeded.");
+        return u"Lock request time out period exceeded."_s;
     if (t.contains(QLatin1String("unable to open database")) || t.contains(QLatin1String("disk I/O error")) ||
         t.contains(QLatin1String("file is not a database")) ||
         t.contains(QLatin1String("no such savepoint")) || t.contains(QLatin1String("Driver not loaded"))) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class IServidorBD;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,7 +60,7 @@ public:
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
     // Savepoint names by nesting depth, so their statements are prepared once and reused.
-    QString entraSavepoint() { return QStringLiteral("vzsp%1").arg(++m_savepoints); }
+    QString entraSavepoint() { return u"vzsp%1"_s.arg(++m_savepoints); }
     void saiSavepoint() { --m_savepoints; }
     // SAVEPOINT / RELEASE of the savepoint `nome` (from entraSavepoint), cached.
     void abreSavepoint(const QString &nome);

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TConsulta::TConsulta(TConexaoBD *conexao, const QString &sql) : m_conexao(conexao), m_sql(sql) {}
 
 TConsulta::~TConsulta() = default;
@@ -36,7 +38,7 @@ void TConsulta::Close() {
 void TConsulta::Open() {
     Close();
     if (!m_conexao)
-        throw EDatabaseError(QStringLiteral("Conexão não informada."));
+        throw EDatabaseError(u"Conexão não informada."_s);
     m_conexao->executa(m_sql, m_params, &m_colunas, &m_linhas);
     m_ativa = true;
     m_linha = 0;
@@ -45,7 +47,7 @@ void TConsulta::Open() {
 int TConsulta::ExecSQL() {
     Close();
     if (!m_conexao)
-        throw EDatabaseError(QStringLiteral("Conexão não informada."));
+        throw EDatabaseError(u"Conexão não informada."_s);
     return m_conexao->Executar(m_sql, m_params);
 }
 
@@ -58,12 +60,11 @@ int TConsulta::indiceCampo(const QString &nome) const {
 
 TCampo TConsulta::FieldByName(const QString &nome) const {
     if (!m_ativa)
-        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
-                                 .arg(m_nome.isEmpty() ? QStringLiteral("Query") : m_nome));
+        throw EDatabaseError(u"%1: Cannot perform this operation on a closed dataset"_s.arg(
+            m_nome.isEmpty() ? u"Query"_s : m_nome));
     const int i = indiceCampo(nome);
     if (i < 0)
-        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found")
-                                 .arg(m_nome.isEmpty() ? QStringLiteral("Query") : m_nome, nome));
+        throw EDatabaseError(u"%1: Field '%2' not found"_s.arg(m_nome.isEmpty() ? u"Query"_s : m_nome, nome));
     return TCampo(this, i);
 }
 
@@ -106,7 +107,7 @@ qint64 TCampo::AsLargeInt() const {
     bool ok = false;
     const qint64 r = v.toString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        throw EConvertError(u"'%1' is not a valid integer value"_s.arg(v.toString()));
     return r;
 }
 
@@ -121,7 +122,7 @@ double TCampo::AsFloat() const {
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        throw EConvertError(u"'%1' is not a valid floating point value"_s.arg(v.toString()));
     return d;
 }
 
@@ -158,15 +159,15 @@ QDateTime DadosSQL::dataHora(const QVariant &v) {
         return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
     if (s.size() == 10) {
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(s, u"yyyy-MM-dd"_s);
         return d.isValid() ? d.startOfDay() : QDateTime();
     }
     QString t = s;
     t.replace(QLatin1Char('T'), QLatin1Char(' '));
-    QDateTime r = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime r = QDateTime::fromString(t.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
     if (r.isValid() && t.size() > 20 && t.at(19) == QLatin1Char('.'))
         r = r.addMSecs(t.mid(20, 3).leftJustified(3, QLatin1Char('0')).toInt());
     if (!r.isValid())
-        r = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+        r = QDateTime::fromString(t.left(16), u"yyyy-MM-dd HH:mm"_s);
     return r;
 }

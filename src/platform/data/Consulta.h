@@ -101,10 +101,12 @@ private:
 };
 
 #include "Erros.h"
+
+using namespace Qt::StringLiterals;
 class EDatabaseError : public Exception {
 public:
     using Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
+    QString ClassName() const override { return u"EDatabaseError"_s; }
 };
 
 namespace DadosSQL {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 std::int64_t Dinheiro::divArredonda(std::int64_t n, std::int64_t d) {
     if (d < 0) {
         n = -n;
@@ -23,7 +25,7 @@ Dinheiro Dinheiro::deReais(double reais) {
 
 std::optional<Dinheiro> Dinheiro::parse(const QString &entrada) {
     QString t = entrada.trimmed();
-    t.remove(QStringLiteral("R$"));
+    t.remove(u"R$"_s);
     t = t.trimmed();
     if (t.isEmpty())
         return std::nullopt;
@@ -49,7 +51,7 @@ std::optional<Dinheiro> Dinheiro::parse(const QString &entrada) {
             inteiro.remove(QLatin1Char('.'));
         }
     }
-    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]*$"));
+    static const QRegularExpression soDigitos(u"^[0-9]*$"_s);
     if (!soDigitos.match(inteiro).hasMatch() || !soDigitos.match(fracao).hasMatch())
         return std::nullopt;
     if (inteiro.isEmpty() && fracao.isEmpty())
@@ -76,26 +78,26 @@ static QString agrupa(std::int64_t inteiro) {
 
 QString Dinheiro::formatado() const {
     const std::int64_t a = std::llabs(m_centavos);
-    return (m_centavos < 0 ? QStringLiteral("-") : QString()) + agrupa(a / 100) + QLatin1Char(',') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    return (m_centavos < 0 ? u"-"_s : QString()) + agrupa(a / 100) + QLatin1Char(',') +
+           u"%1"_s.arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString Dinheiro::semMilhar() const {
     const std::int64_t a = std::llabs(m_centavos);
-    return (m_centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char(',') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    return (m_centavos < 0 ? u"-"_s : QString()) + QString::number(a / 100) + QLatin1Char(',') +
+           u"%1"_s.arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString Dinheiro::moeda() const {
     if (m_centavos < 0)
-        return QStringLiteral("-R$ ") + Dinheiro(-m_centavos).formatado();
-    return QStringLiteral("R$ ") + formatado();
+        return u"-R$ "_s + Dinheiro(-m_centavos).formatado();
+    return u"R$ "_s + formatado();
 }
 
 QString Dinheiro::sql() const {
     const std::int64_t a = std::llabs(m_centavos);
-    return (m_centavos < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    return (m_centavos < 0 ? u"-"_s : QString()) + QString::number(a / 100) + QLatin1Char('.') +
+           u"%1"_s.arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 Dinheiro Dinheiro::porcentagem(std::int64_t centesimos) const {

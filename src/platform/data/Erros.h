@@ -5,12 +5,14 @@
 #include <QString>
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 class Exception : public std::exception {
 public:
     explicit Exception(QString mensagem) : m_mensagem(std::move(mensagem)), m_utf8(m_mensagem.toUtf8()) {}
     ~Exception() override = default;
 
-    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+    virtual QString ClassName() const { return u"Exception"_s; }
     const QString &Message() const { return m_mensagem; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -22,27 +24,27 @@ private:
 // The silent abort: stops an operation without any message.
 class EAbort : public Exception {
 public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
-    QString ClassName() const override { return QStringLiteral("EAbort"); }
+    EAbort() : Exception(u"Operation aborted"_s) {}
+    QString ClassName() const override { return u"EAbort"_s; }
 };
 
 class EConvertError : public Exception {
 public:
     using Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("EConvertError"); }
+    QString ClassName() const override { return u"EConvertError"_s; }
 };
 
 // Errors reported by the database provider, worded as SQL Server words them.
 class EOleException : public Exception {
 public:
     using Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("EOleException"); }
+    QString ClassName() const override { return u"EOleException"_s; }
 };
 
 // Texts the provider uses for the conditions the program recognises.
 namespace TextosBD {
 inline const QString SemConexao =
-    QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server não existe ou acesso negado.");
-inline const QString ConexaoPerdida = QStringLiteral(
-    "[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede.");
+    u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server não existe ou acesso negado."_s;
+inline const QString ConexaoPerdida =
+    u"[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede."_s;
 } // namespace TextosBD

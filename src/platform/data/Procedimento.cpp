@@ -5,6 +5,8 @@
 #include "Erros.h"
 #include "ServidorBD.h"
 
+using namespace Qt::StringLiterals;
+
 QString TProcedimento::normalizaNome(const QString &nome) {
     QString n = nome.trimmed();
     const int pv = n.indexOf(QLatin1Char(';'));
@@ -37,16 +39,14 @@ int TContextoProc::indice(const QString &nome) const {
 QVariant TContextoProc::valor(const QString &nome) const {
     const int i = indice(nome);
     if (i < 0)
-        throw EOleException(
-            QStringLiteral("Procedure or function %1 has no parameter named %2.").arg(m_def.nome, nome));
+        throw EOleException(u"Procedure or function %1 has no parameter named %2."_s.arg(m_def.nome, nome));
     return m_valores.at(i);
 }
 
 void TContextoProc::define(const QString &nome, const QVariant &v) {
     const int i = indice(nome);
     if (i < 0)
-        throw EOleException(
-            QStringLiteral("Procedure or function %1 has no parameter named %2.").arg(m_def.nome, nome));
+        throw EOleException(u"Procedure or function %1 has no parameter named %2."_s.arg(m_def.nome, nome));
     m_valores[i] = v;
 }
 
@@ -100,7 +100,7 @@ const TDefProcedimento &TProcedimento::definicao() {
         throw EOleException(TextosBD::ConexaoPerdida);
     const TDefProcedimento *d = m_conexao->servidorBD()->procedimento(normalizaNome(m_nome));
     if (!d)
-        throw EOleException(QStringLiteral("Could not find stored procedure '%1'.").arg(m_nome));
+        throw EOleException(u"Could not find stored procedure '%1'."_s.arg(m_nome));
     m_def = d;
     m_params.clear();
     for (const TDefParametro &p : d->parametros) {
@@ -125,8 +125,7 @@ TParametro &TProcedimento::ParamByName(const QString &nome) {
     for (TParametro &p : m_params)
         if (semArroba(p.def.nome).compare(n, Qt::CaseInsensitive) == 0)
             return p;
-    throw EOleException(
-        QStringLiteral("Procedure or function %1 has no parameter named @%2.").arg(m_def->nome, n));
+    throw EOleException(u"Procedure or function %1 has no parameter named @%2."_s.arg(m_def->nome, n));
 }
 
 void TProcedimento::limpaValores() {
@@ -148,9 +147,8 @@ void TProcedimento::ExecProc() {
             p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno ? QVariant() : p.Value;
         if (!v.isNull() && v.isValid() && p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 &&
             v.toString().size() > p.def.tamanho)
-            throw EOleException(QStringLiteral("String or binary data would be truncated. "
-                                               "Parameter '%1' accepts at most %2 characters.")
-                                    .arg(p.def.nome)
+            throw EOleException(u"String or binary data would be truncated. "
+                                "Parameter '%1' accepts at most %2 characters."_s.arg(p.def.nome)
                                     .arg(p.def.tamanho));
         valores[i] = v;
     }
@@ -164,8 +162,8 @@ void TProcedimento::ExecProc() {
         m_conexao->saiSavepoint();
     } catch (const Exception &e) {
         m_conexao->saiSavepoint();
-        m_conexao->Desfaz(QStringLiteral("ROLLBACK TO ") + sp);
-        m_conexao->Desfaz(QStringLiteral("RELEASE ") + sp);
+        m_conexao->Desfaz(u"ROLLBACK TO "_s + sp);
+        m_conexao->Desfaz(u"RELEASE "_s + sp);
         if (e.ClassName() == QLatin1String("EOleException"))
             throw;
         throw EOleException(e.Message());

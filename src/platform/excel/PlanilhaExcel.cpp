@@ -9,6 +9,8 @@
 #include <cmath>
 #include <xlsxwriter.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TReferencia {
@@ -16,7 +18,7 @@ struct TReferencia {
 };
 
 std::optional<TReferencia> referencia(const QString &texto) {
-    static const QRegularExpression re(QStringLiteral(R"re(^\$?([A-Za-z]{1,3})\$?(\d+)$)re"));
+    static const QRegularExpression re(uR"re(^\$?([A-Za-z]{1,3})\$?(\d+)$)re"_s);
     const auto m = re.match(texto.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -59,8 +61,8 @@ uint8_t alinhamentoLxw(AlinhamentoExcel a) {
 }
 
 Exception erroLxw(const QString &caminho, lxw_error e) {
-    return Exception(QStringLiteral("Não foi possível gravar a planilha %1: %2")
-                         .arg(caminho, QString::fromUtf8(lxw_strerror(e))));
+    return Exception(
+        u"Não foi possível gravar a planilha %1: %2"_s.arg(caminho, QString::fromUtf8(lxw_strerror(e))));
 }
 
 } // namespace
@@ -90,7 +92,7 @@ void TCelulaExcel::setValor(const QVariant &valor) {
         return;
     case QMetaType::QDate:
         tipo = Tipo::Texto;
-        texto = valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        texto = valor.toDate().toString(u"dd/MM/yyyy"_s);
         return;
     default:
         tipo = Tipo::Texto;
@@ -106,8 +108,7 @@ void TCelulaExcel::setFormula(const QString &formula) {
 
 TCelulaExcel &TPlanilhaExcel::celula(int linha, int coluna) {
     if (linha < 1 || coluna < 1 || linha > 1048576 || coluna > 16384)
-        throw Exception(
-            QStringLiteral("Célula fora da planilha: linha %1, coluna %2.").arg(linha).arg(coluna));
+        throw Exception(u"Célula fora da planilha: linha %1, coluna %2."_s.arg(linha).arg(coluna));
     return m_celulas[{linha, coluna}];
 }
 
@@ -117,12 +118,10 @@ const TCelulaExcel *TPlanilhaExcel::celulaExistente(int linha, int coluna) const
 }
 
 double TPlanilhaExcel::avaliaFormula(const QString &formula) const {
-    static const QRegularExpression re(QStringLiteral(R"re(^=\s*(SUM|COUNT)\s*\((.*)\)\s*$)re"),
+    static const QRegularExpression re(uR"re(^=\s*(SUM|COUNT)\s*\((.*)\)\s*$)re"_s,
                                        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(formula.trimmed());
-    auto recusa = [&] {
-        return Exception(QStringLiteral("Fórmula não suportada na planilha: %1").arg(formula));
-    };
+    auto recusa = [&] { return Exception(u"Fórmula não suportada na planilha: %1"_s.arg(formula)); };
     if (!m.hasMatch())
         throw recusa();
     std::vector<double> numeros;
@@ -184,7 +183,7 @@ void TPastaExcel::salva(const QString &caminho) const {
         }
     } pasta{workbook_new(arquivo.constData())};
     if (!pasta.wb)
-        throw Exception(QStringLiteral("Não foi possível criar a planilha %1.").arg(caminho));
+        throw Exception(u"Não foi possível criar a planilha %1."_s.arg(caminho));
 
     std::map<TEstiloCelula, lxw_format *> formatos;
     std::vector<QByteArray> textos; // kept alive until the workbook is closed
@@ -219,7 +218,7 @@ void TPastaExcel::salva(const QString &caminho) const {
         const QByteArray nome = pl->m_nome.toUtf8();
         lxw_worksheet *ws = workbook_add_worksheet(pasta.wb, nome.isEmpty() ? nullptr : nome.constData());
         if (!ws)
-            throw Exception(QStringLiteral("Nome de planilha inválido: %1").arg(pl->m_nome));
+            throw Exception(u"Nome de planilha inválido: %1"_s.arg(pl->m_nome));
         if (pl->m_papel > 0)
             worksheet_set_paper(ws, uint8_t(pl->m_papel));
         std::map<int, double> larguras; // column → widest text in characters

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace CorExcel {
 // Colours as the original stores them: red in the low byte, then green, then blue.
 inline constexpr quint32 clNone = 0x1FFFFFFF;
@@ -30,8 +32,8 @@ constexpr quint32 paraRGB(quint32 cor) {
 } // namespace CorExcel
 
 namespace FormatoExcel {
-inline const QString Moeda = QStringLiteral("R$ #,##0.00");
-inline const QString Texto = QStringLiteral("@");
+inline const QString Moeda = u"R$ #,##0.00"_s;
+inline const QString Texto = u"@"_s;
 } // namespace FormatoExcel
 
 enum class AlinhamentoExcel { Geral, Esquerda, Centro, Direita };

@@ -6,16 +6,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+using namespace Qt::StringLiterals;
+
 QString TConfiguracao::arquivoPadrao() {
     const QByteArray env = qgetenv("VARZELONTE_CONFIG");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStringLiteral("/etc/varzelonte/varzelonte.ini");
+    return u"/etc/varzelonte/varzelonte.ini"_s;
 }
 
 QString TConfiguracao::servidorEmbutidoPadrao() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Corporativo/Varzelonte/Servidor");
+           u"/Corporativo/Varzelonte/Servidor"_s;
 }
 
 TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
@@ -25,7 +27,7 @@ TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
         return c;
     c.arquivo = arquivo;
     const TIniFile ini(arquivo);
-    const QString s = QStringLiteral("Varzelonte");
+    const QString s = u"Varzelonte"_s;
     auto le = [&](const char *chave, const QString &padrao = QString()) {
         return ini.ReadString(s, QString::fromLatin1(chave), padrao).trimmed();
     };
@@ -44,6 +46,6 @@ TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
     for (const QString &u : le("UsuariosPrivilegiados").split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (!u.trimmed().isEmpty())
             c.UsuariosPrivilegiados << u.trimmed();
-    c.ObservacaoContrato = ini.ReadString(s, QStringLiteral("ObservacaoContrato"));
+    c.ObservacaoContrato = ini.ReadString(s, u"ObservacaoContrato"_s);
     return c;
 }

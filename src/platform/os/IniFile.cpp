@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
+
 TIniFile::TIniFile(QString arquivo) : m_arquivo(std::move(arquivo)) {
     Recarrega();
 }
@@ -95,7 +97,7 @@ void TIniFile::WriteInteger(const QString &sec, const QString &chave, int valor)
 }
 
 void TIniFile::WriteBool(const QString &sec, const QString &chave, bool valor) {
-    WriteString(sec, chave, valor ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteString(sec, chave, valor ? u"1"_s : u"0"_s);
 }
 
 QStringList TIniFile::ReadSections() const {
@@ -143,7 +145,7 @@ void TIniFile::DeleteKey(const QString &sec, const QString &chave) {
 void TIniFile::grava() {
     QSaveFile f(m_arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_arquivo));
+        throw Exception(u"Não foi possível gravar o arquivo %1."_s.arg(m_arquivo));
     QTextStream out(&f);
     bool primeira = true;
     for (const Secao &s : m_secoes) {
@@ -156,5 +158,5 @@ void TIniFile::grava() {
     }
     out.flush();
     if (!f.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_arquivo));
+        throw Exception(u"Não foi possível gravar o arquivo %1."_s.arg(m_arquivo));
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <zint.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct LiberaSimbolo {
@@ -23,7 +25,7 @@ TSimboloBarras TSimboloBarras::codifica(TipoCodigoBarras tipo, const QString &da
     r.tipo = tipo;
     r.dados = dados.trimmed();
     if (!soDigitos(r.dados))
-        throw Exception(QStringLiteral("Código de barras inválido: \"%1\" (somente dígitos).").arg(dados));
+        throw Exception(u"Código de barras inválido: \"%1\" (somente dígitos)."_s.arg(dados));
     int simbologia = BARCODE_C25INTER;
     if (tipo == TipoCodigoBarras::Intercalado2de5) {
         if (r.dados.size() % 2 != 0)
@@ -31,20 +33,19 @@ TSimboloBarras TSimboloBarras::codifica(TipoCodigoBarras tipo, const QString &da
     } else {
         simbologia = BARCODE_EANX;
         if (r.dados.size() != 12 && r.dados.size() != 13)
-            throw Exception(
-                QStringLiteral("Código de barras EAN-13 inválido: \"%1\" (12 ou 13 dígitos).").arg(dados));
+            throw Exception(u"Código de barras EAN-13 inválido: \"%1\" (12 ou 13 dígitos)."_s.arg(dados));
     }
 
     std::unique_ptr<zint_symbol, LiberaSimbolo> s(ZBarcode_Create());
     if (!s)
-        throw Exception(QStringLiteral("Sem memória para o código de barras."));
+        throw Exception(u"Sem memória para o código de barras."_s);
     s->symbology = simbologia;
     const QByteArray bytes = r.dados.toLatin1();
     const int erro = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
                                      int(bytes.size()));
     if (erro >= ZINT_ERROR)
-        throw Exception(QStringLiteral("Código de barras inválido: \"%1\" (%2).")
-                            .arg(dados, QString::fromLatin1(s->errtxt)));
+        throw Exception(
+            u"Código de barras inválido: \"%1\" (%2)."_s.arg(dados, QString::fromLatin1(s->errtxt)));
     if (tipo == TipoCodigoBarras::EAN13)
         r.dados = QString::fromLatin1(reinterpret_cast<const char *>(s->text)).remove(QLatin1Char(' '));
     r.textoLegivel = QString::fromUtf8(reinterpret_cast<const char *>(s->text));

@@ -3,6 +3,8 @@
 #include "Consulta.h"
 #include "Erros.h"
 
+using namespace Qt::StringLiterals;
+
 TDadosRelatorio::TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas)
     : m_campos(campos), m_linhas(std::move(linhas)) {
     for (int i = 0; i < m_campos.size(); ++i)
@@ -10,8 +12,7 @@ TDadosRelatorio::TDadosRelatorio(const QStringList &campos, QVector<QVector<QVar
     for (const auto &linha : m_linhas)
         if (linha.size() != m_campos.size())
             throw Exception(
-                QStringLiteral("Linha com %1 valores para %2 campos no conjunto de dados do relatório.")
-                    .arg(linha.size())
+                u"Linha com %1 valores para %2 campos no conjunto de dados do relatório."_s.arg(linha.size())
                     .arg(m_campos.size()));
 }
 

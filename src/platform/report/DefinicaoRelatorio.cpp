@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class TLeitor {
@@ -16,22 +18,21 @@ public:
 
     TDefinicaoRelatorio le(const QDomElement &raiz) {
         if (raiz.tagName() != QLatin1String("relatorio"))
-            throw erro(raiz, QStringLiteral("o elemento principal deve ser <relatorio>"));
+            throw erro(raiz, u"o elemento principal deve ser <relatorio>"_s);
         TDefinicaoRelatorio d;
-        d.nome = raiz.attribute(QStringLiteral("nome"));
+        d.nome = raiz.attribute(u"nome"_s);
         for (QDomElement e = raiz.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             if (e.tagName() != QLatin1String("pagina"))
-                throw erro(e, QStringLiteral("elemento inesperado <%1>").arg(e.tagName()));
+                throw erro(e, u"elemento inesperado <%1>"_s.arg(e.tagName()));
             d.paginas.push_back(pagina(e));
         }
         if (d.paginas.empty())
-            throw erro(raiz, QStringLiteral("o relatório não tem páginas"));
+            throw erro(raiz, u"o relatório não tem páginas"_s);
         return d;
     }
 
     Exception erro(const QDomNode &n, const QString &texto) const {
-        return Exception(QStringLiteral("Arquivo de relatório inválido: %1 (linha %2: %3)")
-                             .arg(m_origem)
+        return Exception(u"Arquivo de relatório inválido: %1 (linha %2: %3)"_s.arg(m_origem)
                              .arg(n.lineNumber())
                              .arg(texto));
     }
@@ -39,13 +40,12 @@ public:
 private:
     TPaginaRelatorio pagina(const QDomElement &e) {
         TPaginaRelatorio p;
-        static const QHash<QString, QPageSize::PageSizeId> papeis{
-            {QStringLiteral("A4"), QPageSize::A4},
-            {QStringLiteral("A5"), QPageSize::A5},
-            {QStringLiteral("A3"), QPageSize::A3},
-            {QStringLiteral("Carta"), QPageSize::Letter},
-            {QStringLiteral("Oficio"), QPageSize::Legal}};
-        const QString papel = e.attribute(QStringLiteral("papel"), QStringLiteral("A4"));
+        static const QHash<QString, QPageSize::PageSizeId> papeis{{u"A4"_s, QPageSize::A4},
+                                                                  {u"A5"_s, QPageSize::A5},
+                                                                  {u"A3"_s, QPageSize::A3},
+                                                                  {u"Carta"_s, QPageSize::Letter},
+                                                                  {u"Oficio"_s, QPageSize::Legal}};
+        const QString papel = e.attribute(u"papel"_s, u"A4"_s);
         if (papeis.contains(papel)) {
             p.papel = QPageSize(papeis.value(papel));
         } else {
@@ -54,29 +54,28 @@ private:
             const double w = mm.size() == 2 ? mm[0].toDouble(&ok1) : 0;
             const double h = mm.size() == 2 ? mm[1].toDouble(&ok2) : 0;
             if (!ok1 || !ok2 || w <= 0 || h <= 0)
-                throw erro(e, QStringLiteral("papel desconhecido \"%1\"").arg(papel));
+                throw erro(e, u"papel desconhecido \"%1\""_s.arg(papel));
             p.papel = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
         }
-        const QString orientacao = e.attribute(QStringLiteral("orientacao"), QStringLiteral("retrato"));
+        const QString orientacao = e.attribute(u"orientacao"_s, u"retrato"_s);
         if (orientacao != QLatin1String("retrato") && orientacao != QLatin1String("paisagem"))
-            throw erro(e, QStringLiteral("orientação desconhecida \"%1\"").arg(orientacao));
+            throw erro(e, u"orientação desconhecida \"%1\""_s.arg(orientacao));
         p.paisagem = orientacao == QLatin1String("paisagem");
-        if (e.hasAttribute(QStringLiteral("margens"))) {
-            const QStringList m =
-                e.attribute(QStringLiteral("margens")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (e.hasAttribute(u"margens"_s)) {
+            const QStringList m = e.attribute(u"margens"_s).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (m.size() != 4)
-                throw erro(e, QStringLiteral("margens são quatro medidas: esquerda topo direita base"));
+                throw erro(e, u"margens são quatro medidas: esquerda topo direita base"_s);
             p.margens = QMarginsF(numero(e, m[0]), numero(e, m[1]), numero(e, m[2]), numero(e, m[3]));
         }
-        p.visivel = logico(e, QStringLiteral("visivel"), true);
+        p.visivel = logico(e, u"visivel"_s, true);
         for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
             if (c.tagName() == QLatin1String("dados")) {
                 p.blocos.push_back(bloco(c));
                 continue;
             }
             if (c.tagName() != QLatin1String("banda"))
-                throw erro(c, QStringLiteral("elemento inesperado <%1>").arg(c.tagName()));
-            const QString tipo = c.attribute(QStringLiteral("tipo"));
+                throw erro(c, u"elemento inesperado <%1>"_s.arg(c.tagName()));
+            const QString tipo = c.attribute(u"tipo"_s);
             std::optional<TBandaRelatorio> *alvo = nullptr;
             TipoBanda t{};
             if (tipo == QLatin1String("titulo")) {
@@ -92,47 +91,47 @@ private:
                 alvo = &p.sumario;
                 t = TipoBanda::Sumario;
             } else {
-                throw erro(c, QStringLiteral("banda de página desconhecida \"%1\"").arg(tipo));
+                throw erro(c, u"banda de página desconhecida \"%1\""_s.arg(tipo));
             }
             if (alvo->has_value())
-                throw erro(c, QStringLiteral("banda \"%1\" repetida na página").arg(tipo));
+                throw erro(c, u"banda \"%1\" repetida na página"_s.arg(tipo));
             *alvo = banda(c, t);
         }
         const QSizeF tam = p.tamanho();
         if (p.margens.left() + p.margens.right() >= tam.width() ||
             p.margens.top() + p.margens.bottom() >= tam.height())
-            throw erro(e, QStringLiteral("as margens não deixam área para imprimir"));
+            throw erro(e, u"as margens não deixam área para imprimir"_s);
         return p;
     }
 
     TBlocoDados bloco(const QDomElement &e) {
         TBlocoDados b;
-        b.alias = e.attribute(QStringLiteral("alias")).trimmed();
+        b.alias = e.attribute(u"alias"_s).trimmed();
         if (b.alias.isEmpty())
-            throw erro(e, QStringLiteral("<dados> sem alias"));
+            throw erro(e, u"<dados> sem alias"_s);
         bool temRegistro = false;
         for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
             if (c.tagName() == QLatin1String("grupo")) {
                 TGrupoRelatorio g;
-                g.expressao = modelo(c, c.attribute(QStringLiteral("expressao")));
+                g.expressao = modelo(c, c.attribute(u"expressao"_s));
                 if (g.expressao.vazio())
-                    throw erro(c, QStringLiteral("<grupo> sem expressão"));
-                g.mantemJunto = logico(c, QStringLiteral("mantemJunto"), false);
+                    throw erro(c, u"<grupo> sem expressão"_s);
+                g.mantemJunto = logico(c, u"mantemJunto"_s, false);
                 for (QDomElement gb = c.firstChildElement(); !gb.isNull(); gb = gb.nextSiblingElement()) {
-                    const QString tipo = gb.attribute(QStringLiteral("tipo"));
+                    const QString tipo = gb.attribute(u"tipo"_s);
                     if (gb.tagName() == QLatin1String("banda") && tipo == QLatin1String("cabecalho"))
                         g.cabecalho = banda(gb, TipoBanda::Cabecalho);
                     else if (gb.tagName() == QLatin1String("banda") && tipo == QLatin1String("rodape"))
                         g.rodape = banda(gb, TipoBanda::Rodape);
                     else
-                        throw erro(gb, QStringLiteral("um grupo tem só bandas \"cabecalho\" e \"rodape\""));
+                        throw erro(gb, u"um grupo tem só bandas \"cabecalho\" e \"rodape\""_s);
                 }
                 b.grupos.push_back(std::move(g));
                 continue;
             }
-            const QString tipo = c.attribute(QStringLiteral("tipo"));
+            const QString tipo = c.attribute(u"tipo"_s);
             if (c.tagName() != QLatin1String("banda"))
-                throw erro(c, QStringLiteral("elemento inesperado <%1>").arg(c.tagName()));
+                throw erro(c, u"elemento inesperado <%1>"_s.arg(c.tagName()));
             if (tipo == QLatin1String("cabecalho")) {
                 b.cabecalho = banda(c, TipoBanda::Cabecalho);
             } else if (tipo == QLatin1String("registro")) {
@@ -141,21 +140,21 @@ private:
             } else if (tipo == QLatin1String("rodape")) {
                 b.rodape = banda(c, TipoBanda::Rodape);
             } else {
-                throw erro(c, QStringLiteral("banda de dados desconhecida \"%1\"").arg(tipo));
+                throw erro(c, u"banda de dados desconhecida \"%1\""_s.arg(tipo));
             }
         }
         if (!temRegistro)
-            throw erro(e, QStringLiteral("<dados alias=\"%1\"> sem banda \"registro\"").arg(b.alias));
+            throw erro(e, u"<dados alias=\"%1\"> sem banda \"registro\""_s.arg(b.alias));
         return b;
     }
 
     TBandaRelatorio banda(const QDomElement &e, TipoBanda tipo) {
         TBandaRelatorio b;
         b.tipo = tipo;
-        b.altura = numero(e, e.attribute(QStringLiteral("altura")));
-        b.mantemJunto = logico(e, QStringLiteral("mantemJunto"), false);
-        b.repete = logico(e, QStringLiteral("repete"), false);
-        b.novaPagina = logico(e, QStringLiteral("novaPagina"), false);
+        b.altura = numero(e, e.attribute(u"altura"_s));
+        b.mantemJunto = logico(e, u"mantemJunto"_s, false);
+        b.repete = logico(e, u"repete"_s, false);
+        b.novaPagina = logico(e, u"novaPagina"_s, false);
         for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
             b.objetos.push_back(objeto(c));
         return b;
@@ -166,39 +165,36 @@ private:
         const QString tag = e.tagName();
         if (tag == QLatin1String("linha")) {
             o.tipo = TipoObjeto::Linha;
-            o.linha = QLineF(
-                numero(e, e.attribute(QStringLiteral("x1"))), numero(e, e.attribute(QStringLiteral("y1"))),
-                numero(e, e.attribute(QStringLiteral("x2"))), numero(e, e.attribute(QStringLiteral("y2"))));
+            o.linha = QLineF(numero(e, e.attribute(u"x1"_s)), numero(e, e.attribute(u"y1"_s)),
+                             numero(e, e.attribute(u"x2"_s)), numero(e, e.attribute(u"y2"_s)));
             o.ret = QRectF(o.linha.p1(), o.linha.p2()).normalized();
-            o.espessura = numero(e, e.attribute(QStringLiteral("espessura"), QStringLiteral("0.2")));
-            o.cor = cor(e, QStringLiteral("cor"), Qt::black);
+            o.espessura = numero(e, e.attribute(u"espessura"_s, u"0.2"_s));
+            o.cor = cor(e, u"cor"_s, Qt::black);
             return o;
         }
-        o.ret =
-            QRectF(numero(e, e.attribute(QStringLiteral("x"))), numero(e, e.attribute(QStringLiteral("y"))),
-                   numero(e, e.attribute(QStringLiteral("largura"))),
-                   numero(e, e.attribute(QStringLiteral("altura"))));
+        o.ret = QRectF(numero(e, e.attribute(u"x"_s)), numero(e, e.attribute(u"y"_s)),
+                       numero(e, e.attribute(u"largura"_s)), numero(e, e.attribute(u"altura"_s)));
         if (o.ret.width() <= 0 || o.ret.height() < 0)
-            throw erro(e, QStringLiteral("largura e altura do objeto devem ser positivas"));
-        if (e.hasAttribute(QStringLiteral("visivelSe")))
-            o.visivelSe = modelo(e, e.attribute(QStringLiteral("visivelSe")));
-        o.fonte = QFont(e.attribute(QStringLiteral("fonte"), QStringLiteral("DejaVu Sans")));
-        o.fonte.setPointSizeF(numero(e, e.attribute(QStringLiteral("tamanho"), QStringLiteral("9"))));
-        o.fonte.setBold(logico(e, QStringLiteral("negrito"), false));
-        o.fonte.setItalic(logico(e, QStringLiteral("italico"), false));
-        o.fonte.setUnderline(logico(e, QStringLiteral("sublinhado"), false));
+            throw erro(e, u"largura e altura do objeto devem ser positivas"_s);
+        if (e.hasAttribute(u"visivelSe"_s))
+            o.visivelSe = modelo(e, e.attribute(u"visivelSe"_s));
+        o.fonte = QFont(e.attribute(u"fonte"_s, u"DejaVu Sans"_s));
+        o.fonte.setPointSizeF(numero(e, e.attribute(u"tamanho"_s, u"9"_s)));
+        o.fonte.setBold(logico(e, u"negrito"_s, false));
+        o.fonte.setItalic(logico(e, u"italico"_s, false));
+        o.fonte.setUnderline(logico(e, u"sublinhado"_s, false));
         o.fonte.setKerning(false); // the same glyph advances on every device
-        o.cor = cor(e, QStringLiteral("cor"), Qt::black);
-        o.fundo = cor(e, QStringLiteral("fundo"), QColor());
-        o.corMoldura = cor(e, QStringLiteral("corMoldura"), Qt::black);
-        o.espessura = numero(e, e.attribute(QStringLiteral("espessura"), QStringLiteral("0.2")));
+        o.cor = cor(e, u"cor"_s, Qt::black);
+        o.fundo = cor(e, u"fundo"_s, QColor());
+        o.corMoldura = cor(e, u"corMoldura"_s, Qt::black);
+        o.espessura = numero(e, e.attribute(u"espessura"_s, u"0.2"_s));
         o.moldura = moldura(e);
-        o.margem = numero(e, e.attribute(QStringLiteral("margem"), QStringLiteral("0.5")));
-        o.quebra = logico(e, QStringLiteral("quebra"), false);
-        o.estica = logico(e, QStringLiteral("estica"), false);
+        o.margem = numero(e, e.attribute(u"margem"_s, u"0.5"_s));
+        o.quebra = logico(e, u"quebra"_s, false);
+        o.estica = logico(e, u"estica"_s, false);
         o.alinhamento = alinhamento(e);
         try {
-            o.formato = TFormato::de(e.attribute(QStringLiteral("formato")));
+            o.formato = TFormato::de(e.attribute(u"formato"_s));
         } catch (const Exception &x) {
             throw erro(e, x.Message());
         }
@@ -210,27 +206,27 @@ private:
             o.modelo = modelo(e, e.text());
         } else if (tag == QLatin1String("retangulo")) {
             o.tipo = TipoObjeto::Retangulo;
-            if (!e.hasAttribute(QStringLiteral("moldura")))
+            if (!e.hasAttribute(u"moldura"_s))
                 o.moldura = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
         } else if (tag == QLatin1String("imagem")) {
             o.tipo = TipoObjeto::Imagem;
-            const QString arquivo = QDir(m_pasta).filePath(e.attribute(QStringLiteral("arquivo")));
+            const QString arquivo = QDir(m_pasta).filePath(e.attribute(u"arquivo"_s));
             if (!o.imagem.load(arquivo))
-                throw erro(e, QStringLiteral("imagem não encontrada ou ilegível: %1").arg(arquivo));
-            o.proporcional = logico(e, QStringLiteral("proporcional"), true);
+                throw erro(e, u"imagem não encontrada ou ilegível: %1"_s.arg(arquivo));
+            o.proporcional = logico(e, u"proporcional"_s, true);
         } else if (tag == QLatin1String("codigoBarras")) {
             o.tipo = TipoObjeto::CodigoBarras;
-            const QString tipo = e.attribute(QStringLiteral("tipo"), QStringLiteral("I2de5"));
+            const QString tipo = e.attribute(u"tipo"_s, u"I2de5"_s);
             if (tipo == QLatin1String("I2de5"))
                 o.barras = TipoCodigoBarras::Intercalado2de5;
             else if (tipo == QLatin1String("EAN13"))
                 o.barras = TipoCodigoBarras::EAN13;
             else
-                throw erro(e, QStringLiteral("tipo de código de barras desconhecido \"%1\"").arg(tipo));
-            o.mostraTexto = logico(e, QStringLiteral("mostraTexto"), false);
+                throw erro(e, u"tipo de código de barras desconhecido \"%1\""_s.arg(tipo));
+            o.mostraTexto = logico(e, u"mostraTexto"_s, false);
             o.modelo = modelo(e, e.text());
         } else {
-            throw erro(e, QStringLiteral("objeto desconhecido <%1>").arg(tag));
+            throw erro(e, u"objeto desconhecido <%1>"_s.arg(tag));
         }
         return o;
     }
@@ -247,7 +243,7 @@ private:
         bool ok = false;
         const double v = texto.trimmed().toDouble(&ok);
         if (!ok)
-            throw erro(e, QStringLiteral("medida inválida \"%1\" em <%2>").arg(texto, e.tagName()));
+            throw erro(e, u"medida inválida \"%1\" em <%2>"_s.arg(texto, e.tagName()));
         return v;
     }
 
@@ -260,7 +256,7 @@ private:
         if (v == QLatin1String("nao") || v == QLatin1String("não") || v == QLatin1String("false") ||
             v == QLatin1String("0"))
             return false;
-        throw erro(e, QStringLiteral("valor \"%1\" de %2 deve ser sim ou nao").arg(v, nome));
+        throw erro(e, u"valor \"%1\" de %2 deve ser sim ou nao"_s.arg(v, nome));
     }
 
     QColor cor(const QDomElement &e, const QString &nome, const QColor &padrao) const {
@@ -268,14 +264,13 @@ private:
             return padrao;
         const QColor c = QColor::fromString(e.attribute(nome).trimmed());
         if (!c.isValid())
-            throw erro(e, QStringLiteral("cor inválida \"%1\"").arg(e.attribute(nome)));
+            throw erro(e, u"cor inválida \"%1\""_s.arg(e.attribute(nome)));
         return c;
     }
 
     Qt::Edges moldura(const QDomElement &e) const {
         Qt::Edges r;
-        const QStringList partes =
-            e.attribute(QStringLiteral("moldura")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList partes = e.attribute(u"moldura"_s).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const QString &p : partes) {
             if (p == QLatin1String("todas"))
                 r = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
@@ -288,14 +283,14 @@ private:
             else if (p == QLatin1String("base"))
                 r |= Qt::BottomEdge;
             else if (p != QLatin1String("nenhuma"))
-                throw erro(e, QStringLiteral("moldura desconhecida \"%1\"").arg(p));
+                throw erro(e, u"moldura desconhecida \"%1\""_s.arg(p));
         }
         return r;
     }
 
     Qt::Alignment alinhamento(const QDomElement &e) const {
         Qt::Alignment a;
-        const QString h = e.attribute(QStringLiteral("alinhamento"), QStringLiteral("esquerda"));
+        const QString h = e.attribute(u"alinhamento"_s, u"esquerda"_s);
         if (h == QLatin1String("esquerda"))
             a = Qt::AlignLeft;
         else if (h == QLatin1String("centro"))
@@ -303,8 +298,8 @@ private:
         else if (h == QLatin1String("direita"))
             a = Qt::AlignRight;
         else
-            throw erro(e, QStringLiteral("alinhamento desconhecido \"%1\"").arg(h));
-        const QString v = e.attribute(QStringLiteral("vertical"), QStringLiteral("topo"));
+            throw erro(e, u"alinhamento desconhecido \"%1\""_s.arg(h));
+        const QString v = e.attribute(u"vertical"_s, u"topo"_s);
         if (v == QLatin1String("topo"))
             a |= Qt::AlignTop;
         else if (v == QLatin1String("meio"))
@@ -312,7 +307,7 @@ private:
         else if (v == QLatin1String("base"))
             a |= Qt::AlignBottom;
         else
-            throw erro(e, QStringLiteral("alinhamento vertical desconhecido \"%1\"").arg(v));
+            throw erro(e, u"alinhamento vertical desconhecido \"%1\""_s.arg(v));
         return a;
     }
 
@@ -337,8 +332,7 @@ TDefinicaoRelatorio TDefinicaoRelatorio::leTexto(const QString &xml, const QStri
     QString msg;
     int linha = 0, coluna = 0;
     if (!doc.setContent(xml, &msg, &linha, &coluna))
-        throw Exception(
-            QStringLiteral("Arquivo de relatório inválido: %1 (linha %2: %3)").arg(nome).arg(linha).arg(msg));
+        throw Exception(u"Arquivo de relatório inválido: %1 (linha %2: %3)"_s.arg(nome).arg(linha).arg(msg));
     TLeitor leitor(pastaBase, nome);
     TDefinicaoRelatorio d = leitor.le(doc.documentElement());
     d.arquivo = nome;
@@ -348,9 +342,9 @@ TDefinicaoRelatorio TDefinicaoRelatorio::leTexto(const QString &xml, const QStri
 TDefinicaoRelatorio TDefinicaoRelatorio::leArquivo(const QString &caminho) {
     QFile f(caminho);
     if (!QFileInfo(caminho).isFile())
-        throw Exception(QStringLiteral("Arquivo de relatório não encontrado: ") + caminho);
+        throw Exception(u"Arquivo de relatório não encontrado: "_s + caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Não foi possível ler o arquivo de relatório: %1 (%2)")
-                            .arg(caminho, f.errorString()));
+        throw Exception(
+            u"Não foi possível ler o arquivo de relatório: %1 (%2)"_s.arg(caminho, f.errorString()));
     return leTexto(QString::fromUtf8(f.readAll()), QFileInfo(caminho).absolutePath(), caminho);
 }

@@ -7,18 +7,20 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Exception erroExpressao(const QString &texto) {
-    return Exception(QStringLiteral("Expressão inválida no relatório: [%1]").arg(texto));
+    return Exception(u"Expressão inválida no relatório: [%1]"_s.arg(texto));
 }
 
 TSegmento segmentoDe(const QString &bruto) {
-    static const QRegularExpression reCampo(QStringLiteral(R"re(^([\w]+)\s*\.\s*"([^"]+)"$)re"),
+    static const QRegularExpression reCampo(uR"re(^([\w]+)\s*\.\s*"([^"]+)"$)re"_s,
                                             QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression reFuncao(QStringLiteral(R"re(^(SUM|COUNT)\s*\((.*)\)$)re"),
+    static const QRegularExpression reFuncao(uR"re(^(SUM|COUNT)\s*\((.*)\)$)re"_s,
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression reNome(QStringLiteral(R"re(^[\w][\w ]*$)re"),
+    static const QRegularExpression reNome(uR"re(^[\w][\w ]*$)re"_s,
                                            QRegularExpression::UseUnicodePropertiesOption);
     const QString e = bruto.trimmed();
     TSegmento s;
@@ -158,11 +160,11 @@ QString textoPadrao(const QVariant &v) {
         return v.value<Dinheiro>().formatado();
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return v.toDate().toString(u"dd/MM/yyyy"_s);
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
+                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
     }
     case QMetaType::Double:
     case QMetaType::Float:
@@ -184,7 +186,7 @@ TFormato TFormato::de(const QString &padrao) {
         f.decimais = 2;
         return f;
     }
-    static const QRegularExpression reNumero(QStringLiteral(R"re(^[#0,]*0(\.0+)?$|^[#,]*#(\.[0#]+)?$)re"));
+    static const QRegularExpression reNumero(uR"re(^[#0,]*0(\.0+)?$|^[#,]*#(\.[0#]+)?$)re"_s);
     if (reNumero.match(p).hasMatch()) {
         f.tipo = Tipo::Numero;
         f.milhar = p.contains(QLatin1Char(','));
@@ -192,10 +194,9 @@ TFormato TFormato::de(const QString &padrao) {
         f.decimais = ponto < 0 ? 0 : int(p.size() - ponto - 1);
         return f;
     }
-    static const QRegularExpression reData(QStringLiteral("[dmyhns]"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reData(u"[dmyhns]"_s, QRegularExpression::CaseInsensitiveOption);
     if (!reData.match(p).hasMatch())
-        throw Exception(QStringLiteral("Formato de exibição inválido no relatório: %1").arg(p));
+        throw Exception(u"Formato de exibição inválido no relatório: %1"_s.arg(p));
     f.tipo = Tipo::Data;
     f.padraoData = padraoQt(p);
     return f;
@@ -300,11 +301,11 @@ QStringList TModeloTexto::avalia(const IContextoExpressao &ctx, const TFormato &
             break;
         case TSegmento::Tipo::Data:
             v = formato.tipo == TFormato::Tipo::Data ? ctx.agora().toString(formato.padraoData)
-                                                     : ctx.agora().toString(QStringLiteral("dd/MM/yyyy"));
+                                                     : ctx.agora().toString(u"dd/MM/yyyy"_s);
             break;
         case TSegmento::Tipo::Hora:
             v = formato.tipo == TFormato::Tipo::Data ? ctx.agora().toString(formato.padraoData)
-                                                     : ctx.agora().toString(QStringLiteral("HH:mm:ss"));
+                                                     : ctx.agora().toString(u"HH:mm:ss"_s);
             break;
         case TSegmento::Tipo::Soma:
             v = formato.aplica(ctx.soma(s.alias, s.campo));

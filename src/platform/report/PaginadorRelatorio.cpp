@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The lowest line end of `doc` between `topo` and `limite` (millimetres), or `topo` when no line fits.
@@ -81,8 +83,8 @@ QVariant TPaginadorRelatorio::campo(const QString &alias, const QString &nome) c
         return {};
     const int col = d->coluna(nome);
     if (col < 0)
-        throw Exception(QStringLiteral("Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório.")
-                            .arg(nome, alias));
+        throw Exception(
+            u"Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório."_s.arg(nome, alias));
     const int linha = m_linhaAtual.value(alias.toLower(), 0);
     if (linha < 0 || linha >= d->quantidade())
         return {};
@@ -109,8 +111,8 @@ QVariant TPaginadorRelatorio::soma(const QString &alias, const QString &nome) co
         return QVariant::fromValue(Dinheiro());
     const int col = d->coluna(nome);
     if (col < 0)
-        throw Exception(QStringLiteral("Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório.")
-                            .arg(nome, alias));
+        throw Exception(
+            u"Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório."_s.arg(nome, alias));
     const TIntervalo r = intervalo(alias);
     // Whole numbers add up as whole numbers; anything else is money, added in cents.
     bool inteiros = true;
@@ -129,8 +131,8 @@ QVariant TPaginadorRelatorio::soma(const QString &alias, const QString &nome) co
         inteiros = false;
         const auto din = dinheiroDe(v);
         if (!din)
-            throw Exception(QStringLiteral("Valor não numérico \"%1\" somado no campo \"%2\" do relatório.")
-                                .arg(v.toString(), nome));
+            throw Exception(
+                u"Valor não numérico \"%1\" somado no campo \"%2\" do relatório."_s.arg(v.toString(), nome));
         total += *din;
     }
     return inteiros ? QVariant(soma) : QVariant::fromValue(total);

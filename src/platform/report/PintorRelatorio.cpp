@@ -6,6 +6,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void pintaMoldura(QPainter &p, const QRectF &r, const TObjetoRelatorio &o, double pxPorMm) {
@@ -116,7 +118,7 @@ void pintaDocumentoRelatorio(QPagedPaintDevice &dispositivo, const TDocumentoPro
     dispositivo.setPageLayout(layout(primeira));
     QPainter p;
     if (!p.begin(&dispositivo))
-        throw Exception(QStringLiteral("Não foi possível gerar o relatório no destino escolhido."));
+        throw Exception(u"Não foi possível gerar o relatório no destino escolhido."_s);
     p.setRenderHint(QPainter::Antialiasing, false);
     const double pxPorMm = dispositivo.logicalDpiX() / 25.4;
     for (int i = primeira; i <= ultima; ++i) {

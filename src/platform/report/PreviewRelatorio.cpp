@@ -9,69 +9,65 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()), m_doc(relatorio.prepara()),
       m_impressora(QPrinter::HighResolution) {
-    setObjectName(QStringLiteral("frmPreviewRelatorio"));
-    setWindowTitle(QStringLiteral("Visualização de relatório - %1").arg(m_nome));
+    setObjectName(u"frmPreviewRelatorio"_s);
+    setWindowTitle(u"Visualização de relatório - %1"_s.arg(m_nome));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 700);
     m_impressora.setFullPage(true);
 
     auto *barra = new QToolBar(this);
-    barra->setObjectName(QStringLiteral("tbPreview"));
+    barra->setObjectName(u"tbPreview"_s);
     m_visualizador = new QPrintPreviewWidget(&m_impressora, this);
-    m_visualizador->setObjectName(QStringLiteral("pvwRelatorio"));
+    m_visualizador->setObjectName(u"pvwRelatorio"_s);
     m_lblPagina = new QLabel(this);
-    m_lblPagina->setObjectName(QStringLiteral("lblPagina"));
+    m_lblPagina->setObjectName(u"lblPagina"_s);
 
     connect(m_visualizador, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter *p) { pintaDocumentoRelatorio(*p, m_doc); });
     connect(m_visualizador, &QPrintPreviewWidget::previewChanged, this, &TPreviewRelatorio::atualizaPagina);
 
-    connect(acao(QStringLiteral("actPrimeira"), QStringLiteral("Primeira página"), Qt::Key_Home),
-            &QAction::triggered, this, [this] {
-                m_visualizador->setCurrentPage(1);
-                atualizaPagina();
-            });
-    connect(acao(QStringLiteral("actAnterior"), QStringLiteral("Página anterior"), Qt::Key_PageUp),
-            &QAction::triggered, this, [this] {
-                m_visualizador->setCurrentPage(std::max(1, paginaAtual() - 1));
-                atualizaPagina();
-            });
-    connect(acao(QStringLiteral("actProxima"), QStringLiteral("Próxima página"), Qt::Key_PageDown),
-            &QAction::triggered, this, [this] {
-                m_visualizador->setCurrentPage(std::min(m_doc.total(), paginaAtual() + 1));
-                atualizaPagina();
-            });
-    connect(acao(QStringLiteral("actUltima"), QStringLiteral("Última página"), Qt::Key_End),
-            &QAction::triggered, this, [this] {
-                m_visualizador->setCurrentPage(m_doc.total());
-                atualizaPagina();
-            });
+    connect(acao(u"actPrimeira"_s, u"Primeira página"_s, Qt::Key_Home), &QAction::triggered, this, [this] {
+        m_visualizador->setCurrentPage(1);
+        atualizaPagina();
+    });
+    connect(acao(u"actAnterior"_s, u"Página anterior"_s, Qt::Key_PageUp), &QAction::triggered, this, [this] {
+        m_visualizador->setCurrentPage(std::max(1, paginaAtual() - 1));
+        atualizaPagina();
+    });
+    connect(acao(u"actProxima"_s, u"Próxima página"_s, Qt::Key_PageDown), &QAction::triggered, this, [this] {
+        m_visualizador->setCurrentPage(std::min(m_doc.total(), paginaAtual() + 1));
+        atualizaPagina();
+    });
+    connect(acao(u"actUltima"_s, u"Última página"_s, Qt::Key_End), &QAction::triggered, this, [this] {
+        m_visualizador->setCurrentPage(m_doc.total());
+        atualizaPagina();
+    });
     barra->addActions(actions());
     barra->addWidget(m_lblPagina);
     barra->addSeparator();
     const int antes = int(actions().size());
-    connect(acao(QStringLiteral("actZoomMais"), QStringLiteral("Aumentar zoom"), QKeySequence::ZoomIn),
-            &QAction::triggered, m_visualizador, [this] { m_visualizador->zoomIn(); });
-    connect(acao(QStringLiteral("actZoomMenos"), QStringLiteral("Diminuir zoom"), QKeySequence::ZoomOut),
-            &QAction::triggered, m_visualizador, [this] { m_visualizador->zoomOut(); });
-    connect(acao(QStringLiteral("actLarguraPagina"), QStringLiteral("Largura da página")),
-            &QAction::triggered, m_visualizador, &QPrintPreviewWidget::fitToWidth);
-    connect(acao(QStringLiteral("actPaginaInteira"), QStringLiteral("Página inteira")), &QAction::triggered,
-            m_visualizador, &QPrintPreviewWidget::fitInView);
+    connect(acao(u"actZoomMais"_s, u"Aumentar zoom"_s, QKeySequence::ZoomIn), &QAction::triggered,
+            m_visualizador, [this] { m_visualizador->zoomIn(); });
+    connect(acao(u"actZoomMenos"_s, u"Diminuir zoom"_s, QKeySequence::ZoomOut), &QAction::triggered,
+            m_visualizador, [this] { m_visualizador->zoomOut(); });
+    connect(acao(u"actLarguraPagina"_s, u"Largura da página"_s), &QAction::triggered, m_visualizador,
+            &QPrintPreviewWidget::fitToWidth);
+    connect(acao(u"actPaginaInteira"_s, u"Página inteira"_s), &QAction::triggered, m_visualizador,
+            &QPrintPreviewWidget::fitInView);
     barra->addActions(actions().mid(antes));
     barra->addSeparator();
     const int antes2 = int(actions().size());
-    connect(acao(QStringLiteral("actImprimir"), QStringLiteral("Imprimir"), QKeySequence::Print),
-            &QAction::triggered, this, [this] { TRelatorio::imprime(m_doc, m_dialogos, this); });
-    connect(acao(QStringLiteral("actSalvaPDF"), QStringLiteral("Salvar PDF")), &QAction::triggered, this,
-            &TPreviewRelatorio::salvaPDF);
-    connect(acao(QStringLiteral("actSalvaJPEG"), QStringLiteral("Salvar JPEG")), &QAction::triggered, this,
+    connect(acao(u"actImprimir"_s, u"Imprimir"_s, QKeySequence::Print), &QAction::triggered, this,
+            [this] { TRelatorio::imprime(m_doc, m_dialogos, this); });
+    connect(acao(u"actSalvaPDF"_s, u"Salvar PDF"_s), &QAction::triggered, this, &TPreviewRelatorio::salvaPDF);
+    connect(acao(u"actSalvaJPEG"_s, u"Salvar JPEG"_s), &QAction::triggered, this,
             &TPreviewRelatorio::salvaJPEG);
-    connect(acao(QStringLiteral("actFechar"), QStringLiteral("Fechar")), &QAction::triggered, this,
-            &QDialog::reject);
+    connect(acao(u"actFechar"_s, u"Fechar"_s), &QAction::triggered, this, &QDialog::reject);
     barra->addActions(actions().mid(antes2));
 
     auto *layout = new QVBoxLayout(this);
@@ -95,28 +91,26 @@ int TPreviewRelatorio::paginaAtual() const {
 }
 
 void TPreviewRelatorio::atualizaPagina() {
-    m_lblPagina->setText(QStringLiteral(" Página %1 de %2 ").arg(paginaAtual()).arg(m_doc.total()));
+    m_lblPagina->setText(u" Página %1 de %2 "_s.arg(paginaAtual()).arg(m_doc.total()));
 }
 
 void TPreviewRelatorio::salvaPDF() {
-    QString arquivo =
-        m_dialogos.arquivoParaSalvar(this, QStringLiteral("Salvar como PDF"),
-                                     QStringLiteral("Arquivos PDF (*.pdf)"), m_nome + QStringLiteral(".pdf"));
+    QString arquivo = m_dialogos.arquivoParaSalvar(this, u"Salvar como PDF"_s, u"Arquivos PDF (*.pdf)"_s,
+                                                   m_nome + u".pdf"_s);
     if (arquivo.isEmpty())
         return;
     if (!arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        arquivo += QStringLiteral(".pdf");
+        arquivo += u".pdf"_s;
     TRelatorio::exportaPDF(m_doc, arquivo);
 }
 
 void TPreviewRelatorio::salvaJPEG() {
-    QString arquivo = m_dialogos.arquivoParaSalvar(this, QStringLiteral("Salvar como JPEG"),
-                                                   QStringLiteral("Imagens JPEG (*.jpg *.jpeg)"),
-                                                   m_nome + QStringLiteral(".jpg"));
+    QString arquivo = m_dialogos.arquivoParaSalvar(this, u"Salvar como JPEG"_s,
+                                                   u"Imagens JPEG (*.jpg *.jpeg)"_s, m_nome + u".jpg"_s);
     if (arquivo.isEmpty())
         return;
     if (!arquivo.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) &&
         !arquivo.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
-        arquivo += QStringLiteral(".jpg");
+        arquivo += u".jpg"_s;
     TRelatorio::exportaJPEG(m_doc, arquivo);
 }

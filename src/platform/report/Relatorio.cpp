@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+using namespace Qt::StringLiterals;
+
 // ---- Real dialogs
 
 void TDialogosRelatorio::mostraPreview(TRelatorio &relatorio, QWidget *pai) {
@@ -86,7 +88,7 @@ void TRelatorio::mostraPagina(int posicao, bool visivel) {
     if (posicao == 0)
         return;
     if (posicao < 0 || posicao > quantidadePaginas())
-        throw Exception(QStringLiteral("O relatório \"%1\" não tem a página %2.").arg(nome()).arg(posicao));
+        throw Exception(u"O relatório \"%1\" não tem a página %2."_s.arg(nome()).arg(posicao));
     m_visiveis[posicao - 1] = visivel;
 }
 
@@ -100,7 +102,7 @@ void TRelatorio::setDialogos(std::shared_ptr<TDialogosRelatorio> dialogos) {
 
 TDocumentoPronto TRelatorio::prepara() const {
     if (!m_def)
-        throw Exception(QStringLiteral("Nenhum arquivo de relatório foi carregado."));
+        throw Exception(u"Nenhum arquivo de relatório foi carregado."_s);
     TPaginadorRelatorio paginador(m_def, m_dados, m_variaveis, m_visiveis, m_relogio());
     return paginador.executa();
 }
@@ -112,7 +114,7 @@ void TRelatorio::exportaPDF(const QString &caminho) const {
 void TRelatorio::exportaPDF(const TDocumentoPronto &doc, const QString &caminho) {
     QPdfWriter pdf(caminho);
     pdf.setResolution(int(kDpiReferencia));
-    pdf.setCreator(QStringLiteral("Administrativo"));
+    pdf.setCreator(u"Administrativo"_s);
     const QString titulo = doc.definicao->nome.isEmpty()
                                ? QFileInfo(doc.definicao->arquivo).completeBaseName()
                                : doc.definicao->nome;
@@ -143,17 +145,14 @@ QStringList TRelatorio::exportaJPEG(const TDocumentoPronto &doc, const QString &
             pintaPaginaRelatorio(p, doc, i, pxPorMm);
         }
         const QString arquivo =
-            doc.total() == 1
-                ? caminho
-                : fi.dir().filePath(QStringLiteral("%1_%2.%3")
-                                        .arg(fi.completeBaseName())
-                                        .arg(i + 1)
-                                        .arg(fi.suffix().isEmpty() ? QStringLiteral("jpg") : fi.suffix()));
+            doc.total() == 1 ? caminho
+                             : fi.dir().filePath(u"%1_%2.%3"_s.arg(fi.completeBaseName())
+                                                     .arg(i + 1)
+                                                     .arg(fi.suffix().isEmpty() ? u"jpg"_s : fi.suffix()));
         QImageWriter w(arquivo, "jpg");
         w.setQuality(90);
         if (!w.write(img))
-            throw Exception(
-                QStringLiteral("Não foi possível gravar a imagem %1: %2").arg(arquivo, w.errorString()));
+            throw Exception(u"Não foi possível gravar a imagem %1: %2"_s.arg(arquivo, w.errorString()));
         arquivos << arquivo;
     }
     return arquivos;
