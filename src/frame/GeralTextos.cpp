@@ -44,6 +44,10 @@ bool vazio(const QString &s, QChar separador) {
 
 // Day/month/year with "/", blanks around each number allowed; a year of one or two digits falls in
 // the century window of 50 years around `anoAtual`.
+// Dates outside this range are typing mistakes here, and would overflow the late charges.
+constexpr int AnoMinimo = 1900;
+constexpr int AnoMaximo = 2100;
+
 QDate textoParaData(const QString &texto, int anoAtual) {
     const QStringList partes = texto.trimmed().split(QLatin1Char('/'));
     if (partes.size() != 3)
@@ -62,7 +66,7 @@ QDate textoParaData(const QString &texto, int anoAtual) {
         if (ano < inicio)
             ano += 100;
     }
-    if (ano < 1)
+    if (ano < AnoMinimo || ano > AnoMaximo)
         return QDate();
     return QDate(ano, n[1], n[0]);
 }
@@ -156,11 +160,17 @@ QString TGeralTextos::FormataData(const QString &Data, int Dias) const {
     return d.addDays(Dias).toString(u"yyyy-MM-dd"_s);
 }
 
+QDate TGeralTextos::TextoParaData(const QString &Data) const {
+    if (vazio(Data, QLatin1Char('/')))
+        return QDate();
+    return textoParaData(Data, anoAtual());
+}
+
 bool TGeralTextos::VerificaData(const QString &Data, bool NuloEErrro) const {
     // Empty only when no digit position holds anything: a half-typed date is an invalid date.
     if (vazio(Data, QLatin1Char('/')))
         return !NuloEErrro;
-    return textoParaData(Data, anoAtual()).isValid();
+    return TextoParaData(Data).isValid();
 }
 
 bool TGeralTextos::VerificaHora(const QString &Hora, bool NuloEErrro) const {

@@ -30,6 +30,10 @@ public:
     // ---- Dates and times
     // `Data` (dd/mm/yyyy) plus `Dias` days as "yyyy-MM-dd"; EConvertError when it is no date.
     QString FormataData(const QString &Data, int Dias) const;
+    // The one reading of a typed date (dd/mm/yyyy, or a two-digit year in the 50-year window around
+    // the current year), years 1900 to 2100 only; an invalid QDate for an empty text or no date.
+    // Every window that checks a date with VerificaData reads its value with this.
+    QDate TextoParaData(const QString &Data) const;
     // True for a date; an empty date is true only when `NuloEErrro` is false. Never raises.
     bool VerificaData(const QString &Data, bool NuloEErrro) const;
     // The same for a time of day (hh:mm or hh:mm:ss).
