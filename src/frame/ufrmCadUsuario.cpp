@@ -150,7 +150,7 @@ void TfrmCadUsuario::SetVisible() {
     Geral->AdicionaColuna(u"idUsuario"_s, u"ID Usuario"_s, 80, dbg);
     Geral->AdicionaColuna(u"nmUsuario"_s, u"Usuário"_s, 150, dbg);
     Geral->AdicionaColuna(u"cdLogin"_s, u"Login"_s, 50, dbg);
-    Geral->AdicionaColuna(u"dtInativo"_s, u"Inativo"_s, 50, dbg, 2);
+    Geral->AdicionaColuna(u"dtInativo"_s, u"Inativo"_s, 80, dbg, 2);
 }
 
 QString TfrmCadUsuario::SenhaParaGravar() const {

@@ -203,7 +203,7 @@ void TfrmImpCarne::MontaColunas() {
     Geral->LimpaColunas(dbg);
     Geral->AdicionaColuna(u"TIPO"_s, u"Tipo"_s, 80, dbg);
     Geral->AdicionaColuna(u"CD"_s, u"Código"_s, 65, dbg);
-    Geral->AdicionaColuna(u"DATA"_s, u"Data"_s, 75, dbg, 2);
+    Geral->AdicionaColuna(u"DATA"_s, u"Data"_s, 85, dbg, 2);
     Geral->AdicionaColuna(u"nmPessoa"_s, u"Cliente"_s, 300, dbg);
     Geral->AdicionaColuna(u"vlTotal"_s, u"Valor"_s, 100, dbg, 1);
     DTS->aplicaNaVisao(*dbg);
@@ -243,8 +243,6 @@ void TfrmImpCarne::MontaFaturas() {
     }
     if (faturas.isEmpty())
         Geral->MSG_OK(u"Nenhum carnê encontrado!"_s);
-    else
-        lsvFaturas->setCurrentItem(lsvFaturas->topLevelItem(0));
 }
 
 void TfrmImpCarne::LimpaFaturas() {
