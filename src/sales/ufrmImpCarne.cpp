@@ -262,10 +262,20 @@ void TfrmImpCarne::btnVisualizarClick() {
 void TfrmImpCarne::ImprimeCarne(bool Visualizar) {
     // A result not chosen yet (or another row than the chosen one) is chosen now, all its invoices
     // checked; the list of the chosen one keeps what the user checked.
-    if (TemResultados() && QRY.FieldByName(u"ID"_s).AsInteger() != ChaveID)
+    bool escolhido = false;
+    if (TemResultados() && (QRY.FieldByName(u"ID"_s).AsInteger() != ChaveID ||
+                            (QRY.FieldByName(u"TIPO"_s).AsString().trimmed() == u"VENDA"_s) != flVenda)) {
         SelecionaCarne();
+        escolhido = true;
+    }
     if (ChaveID == 0) {
         Geral->MSG_OK(u"Selecione o carnê a ser impresso!"_s);
+        return;
+    }
+    if (lsvFaturas->topLevelItemCount() == 0) {
+        // Choosing it has just said so.
+        if (!escolhido)
+            Geral->MSG_OK(u"Nenhum carnê encontrado!"_s);
         return;
     }
     QList<int> chaves;

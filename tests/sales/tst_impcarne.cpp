@@ -266,6 +266,32 @@ private slots:
         QCOMPARE(dialogos->arquivos.size(), 2);
     }
 
+    // A sale and a duplicate may share a key: the row under the cursor decides.
+    void outraLinhaComAMesmaChave() {
+        pesquisa(TCarneLoja::Cliente, "silva");
+        escolhe("VENDA 67");
+        marca({"2/4"});
+        frm->PageControl1->setCurrentWidget(frm->TabSheet1);
+        frm->dbg->setCurrentIndex(frm->DTS->index(int(resultados().indexOf("DUPLICATA 501")), 0));
+        const QString texto = visualiza();
+        QCOMPARE(texto.count("RECIBO DO PAGADOR"), 2);
+        QVERIFY(texto.contains("501-2"));
+        QVERIFY(!texto.contains("67-1"));
+        QVERIFY(!frm->flVenda);
+    }
+
+    // An invoice paid after the list was built prints with the stamp.
+    void pagaDepoisDaLista() {
+        pesquisa(TCarneLoja::Venda, "67");
+        escolhe("VENDA 67");
+        marca({"2/4", "3/4"});
+        amb->script("dbCorporativo",
+                    "UPDATE finFatura SET vlPago = 250, dtPago = '2026-12-16' WHERE idFatura = 7452;");
+        const QString texto = visualiza();
+        QCOMPARE(texto.count("RECIBO DO PAGADOR"), 2);
+        QCOMPARE(texto.count("PAGO"), 2); // stub and coupon of the paid one
+    }
+
     void semEscolherImprimeTodasDaLinha() {
         pesquisa(TCarneLoja::Venda, "68");
         const QString texto = visualiza();
