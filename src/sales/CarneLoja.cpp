@@ -188,6 +188,8 @@ TCarneLoja::TDados TCarneLoja::MontaCarne(int chave, bool flVenda, const QList<i
             prcDesconto = c("prcDescontoForma").AsFloat() * 100.0;
             vlDesconto = vlFatura.porcentagem(centesimos(prcDesconto));
         }
+        // A paid invoice owes no late charge, whatever its due date.
+        const bool pago = !c("vlPago").IsNull();
         const bool fisica = c("tpPessoa").AsString() == u"F"_s;
         const QString documento = fisica ? Formatacao::formatarCPF(c("cdCPFCNPJ").AsString())
                                          : Formatacao::formatarCNPJ(c("cdCPFCNPJ").AsString());
@@ -220,11 +222,12 @@ TCarneLoja::TDados TCarneLoja::MontaCarne(int chave, bool flVenda, const QList<i
             vencimento,
             c("idFormaPagamento").AsInteger(),
             c("dsFormaPagamento").AsString(),
-            c("vlPago").IsNull() ? QString() : u"PAGO"_s,
+            pago ? u"PAGO"_s : QString(),
             nuloOu(c("dtPago"), c("dtPago").AsDate()),
             nuloOu(c("vlPago"), QVariant::fromValue(c("vlPago").AsDinheiro())),
             QVariant::fromValue(
-                Encargos::multaLoja(vencimento, c("qtDiasJuros").AsInteger(), vlJuros, agora)),
+                pago ? Dinheiro()
+                     : Encargos::multaLoja(vencimento, c("qtDiasJuros").AsInteger(), vlJuros, agora)),
             *barras,
             c("nmLogin").AsString(),
             QVariant::fromValue(vlDesconto),

@@ -290,6 +290,8 @@ private slots:
         const QString texto = visualiza();
         QCOMPARE(texto.count("RECIBO DO PAGADOR"), 2);
         QCOMPARE(texto.count("PAGO"), 2); // stub and coupon of the paid one
+        // It owes no late charge any more.
+        QVERIFY(!texto.contains("R$ 4,00"));
     }
 
     void semEscolherImprimeTodasDaLinha() {
@@ -373,6 +375,15 @@ private slots:
         visualiza();
         QProcess::execute("pdftoppm",
                           {"-png", "-r", "70", dialogos->arquivos.last(), capturas + "/carne_loja"});
+        // A duplicate, one invoice paid after the list was built.
+        frm->PageControl1->setCurrentWidget(frm->TabSheet1);
+        pesquisa(TCarneLoja::Duplicata, "501");
+        escolhe("DUPLICATA 501");
+        amb->script("dbCorporativo",
+                    "UPDATE finFatura SET vlPago = 120, dtPago = '2026-12-16' WHERE idFatura = 7463;");
+        visualiza();
+        QProcess::execute("pdftoppm",
+                          {"-png", "-r", "70", dialogos->arquivos.last(), capturas + "/carne_duplicata"});
     }
 };
 
