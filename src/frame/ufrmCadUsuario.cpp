@@ -41,23 +41,21 @@ TfrmCadUsuario::TfrmCadUsuario(QWidget *parent) : TfrmCad_SPMestreDetalhe(parent
 
     auto *g = new QGridLayout;
     g->setHorizontalSpacing(10);
+    // A label over its edit; the label is named after the field ("lblNome" for "bedtNome").
     auto campo = [this, g](QLabel *&lbl, const QString &rotulo, QLineEdit *&edit, const QString &nome,
-                           int linha, int coluna, int colunas) {
+                           const QString &prefixo, int linha, int coluna, int colunas) {
         edit = new QLineEdit(tbsPrincipal);
-        edit->setObjectName(nome);
+        edit->setObjectName(prefixo + nome);
         lbl = new QLabel(rotulo, tbsPrincipal);
+        lbl->setObjectName(u"lbl"_s + nome);
         lbl->setBuddy(edit);
         g->addWidget(lbl, linha * 2, coluna, 1, colunas);
         g->addWidget(edit, linha * 2 + 1, coluna, 1, colunas);
     };
-    campo(lblNome, u"Nome"_s, bedtNome, u"bedtNome"_s, 0, 0, 2);
-    campo(lblLogin, u"Login"_s, edtLogin, u"edtLogin"_s, 1, 0, 1);
-    campo(lblSenha, u"Senha"_s, edtSenha, u"edtSenha"_s, 1, 1, 1);
-    campo(lblDtInativo, u"Inativo Desde"_s, edtDtInativo, u"edtDtInativo"_s, 2, 0, 1);
-    lblNome->setObjectName(u"lblNome"_s);
-    lblLogin->setObjectName(u"lblLogin"_s);
-    lblSenha->setObjectName(u"lblSenha"_s);
-    lblDtInativo->setObjectName(u"lblDtInativo"_s);
+    campo(lblNome, u"Nome"_s, bedtNome, u"Nome"_s, u"bedt"_s, 0, 0, 2);
+    campo(lblLogin, u"Login"_s, edtLogin, u"Login"_s, u"edt"_s, 1, 0, 1);
+    campo(lblSenha, u"Senha"_s, edtSenha, u"Senha"_s, u"edt"_s, 1, 1, 1);
+    campo(lblDtInativo, u"Inativo Desde"_s, edtDtInativo, u"DtInativo"_s, u"edt"_s, 2, 0, 1);
     bedtNome->setMaxLength(150);
     Maiusculas(bedtNome);
     edtLogin->setMaxLength(50);
