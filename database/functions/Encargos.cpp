@@ -63,6 +63,13 @@ TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agor
             juros(valor, vencimento, agora, tipo.prJuros), despesas(valor, vencimento, agora, tipo)};
 }
 
+Dinheiro multaLoja(const QDate &vencimento, int qtDiasJuros, Dinheiro vlJuros, const QDateTime &agora) {
+    const QDate limite = vencimento.addDays(qtDiasJuros);
+    if (!limite.isValid() || !(QDateTime(limite, QTime(0, 0)) < agora))
+        return {};
+    return Dinheiro::centavos(vlJuros.emCentavos() * (meses(limite, agora) + 1));
+}
+
 // ---- SQL functions
 
 namespace {

@@ -51,6 +51,10 @@ Dinheiro despesas(Dinheiro valor, const QDate &vencimento, const QDateTime &agor
 
 TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, const TTipoCobranca &tipo);
 
+// Late charge of a shop's invoice: once `qtDiasJuros` days past the due date are over (that day's
+// midnight before the moment), `vlJuros` per calendar-month boundary from then to the moment, plus one.
+Dinheiro multaLoja(const QDate &vencimento, int qtDiasJuros, Dinheiro vlJuros, const QDateTime &agora);
+
 // Registers on a connection, reading the server's clock:
 //   vz_multa_atraso(valor, vencimento, prMulta)
 //   vz_igpm_atraso(valor, vencimento, flUtilizarIGPM, prIGPM)

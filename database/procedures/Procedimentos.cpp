@@ -9,5 +9,6 @@ void registraTodos(TServidorLocal &s) {
     registraContratos(s);
     registraFaturas(s);
     registraPagamentos(s);
+    registraUsuarios(s);
 }
 } // namespace Procedimentos

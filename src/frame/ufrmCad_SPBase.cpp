@@ -197,6 +197,7 @@ void TfrmCadSPBase::SetDelete() {}
 void TfrmCadSPBase::SetKey() {}
 void TfrmCadSPBase::SetFields() {}
 void TfrmCadSPBase::Foco() {}
+void TfrmCadSPBase::CompletaInclusao() {}
 
 // ---- Search conditions
 
@@ -441,16 +442,36 @@ bool TfrmCadSPBase::GravaOuMantem() {
 
 TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
     switch (GetOp()) {
-    case TOperacao::i:
-        SPI.limpaValores();
-        SetInsert();
-        SPI.ExecProc();
-        if (Recusou(SPI)) {
+    case TOperacao::i: {
+        // The insert and what the window completes after it commit together; the messages wait
+        // until the transaction is over.
+        TConexaoBD &con = *SPI.Connection();
+        const bool propria = !con.InTransaction();
+        if (propria)
+            con.BeginTrans();
+        bool recusado = false;
+        try {
+            SPI.limpaValores();
+            SetInsert();
+            SPI.ExecProc();
+            recusado = Recusou(SPI);
+            if (!recusado) {
+                SetKey();
+                CompletaInclusao();
+            }
+            if (propria)
+                recusado ? con.RollbackTrans() : con.CommitTrans();
+        } catch (...) {
+            if (propria)
+                con.RollbackTrans();
+            throw;
+        }
+        if (recusado) {
             Geral->MSG_OK(u"Tentativa de Inserir falhou!"_s, true);
             return TResultadoGravacao::Recusado;
         }
-        SetKey();
         return TResultadoGravacao::Gravado;
+    }
     case TOperacao::u:
         SPU.limpaValores();
         SetUpdate();

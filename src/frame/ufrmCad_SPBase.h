@@ -65,6 +65,9 @@ public:
     virtual void SetKey();
     virtual void SetFields();
     virtual void Foco();
+    // Writes what the insert procedure cannot take, after SetKey and in the insert's transaction:
+    // an error here undoes the insert too.
+    virtual void CompletaInclusao();
 
     // ---- Handlers
     virtual void FormCreate();

@@ -11,6 +11,8 @@
 #include "ufrmCadQuadra.h"
 #include "ufrmCadTipoCobranca.h"
 #include "ufrmCadTipoContrato.h"
+#include "ufrmCadUsuario.h"
+#include "ufrmImpCarne.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -301,7 +303,9 @@ void TfrmPrincipal::Cidade1Click() {
 void TfrmPrincipal::Estado1Click() {
     Geral->CriaForm<TfrmCadEstado>();
 }
-void TfrmPrincipal::Usurio1Click() {} // TfrmCadUsuario
+void TfrmPrincipal::Usurio1Click() {
+    Geral->CriaForm<TfrmCadUsuario>();
+}
 void TfrmPrincipal::CadastrodeQuadra1Click() {
     Geral->CriaForm<TfrmCadQuadra>();
 }
@@ -330,9 +334,13 @@ void TfrmPrincipal::tbCadContratoClick() {
 void TfrmPrincipal::tbBaixaFaturasClick() {
     Geral->CriaForm<TfrmBaixaFaturas>();
 }
-void TfrmPrincipal::ImprimirCarn1Click() {} // TfrmImpCarne
-void TfrmPrincipal::Usurios1Click() {}      // TfrmCadUsuario
-void TfrmPrincipal::Novidades1Click() {}    // TfrmBoasVindas, modal
+void TfrmPrincipal::ImprimirCarn1Click() {
+    Geral->CriaForm<TfrmImpCarne>();
+}
+void TfrmPrincipal::Usurios1Click() {
+    Geral->CriaForm<TfrmCadUsuario>();
+}
+void TfrmPrincipal::Novidades1Click() {} // TfrmBoasVindas, modal
 
 void TfrmPrincipal::PginadaDQVnaInternet1Click() {
     Geral->Servicos().so.urls->abre(QUrl(Geral->PaginaDeSuporte));

@@ -8,9 +8,13 @@ using namespace Qt::StringLiterals;
 namespace Faturas {
 
 std::optional<QString> cdBarras(qint64 idContrato, qint64 idFatura) {
-    if (idContrato < 0 || idFatura < 0 || idContrato > 9'999'999 || idFatura > 99'999'999)
+    return cdBarras(u"13"_s, idContrato, idFatura);
+}
+
+std::optional<QString> cdBarras(const QString &prefixo, qint64 codigo, qint64 idFatura) {
+    if (codigo < 0 || idFatura < 0 || codigo > 9'999'999 || idFatura > 99'999'999)
         return std::nullopt;
-    return u"13%1%2"_s.arg(idContrato, 7, 10, QLatin1Char('0')).arg(idFatura, 8, 10, QLatin1Char('0'));
+    return prefixo + u"%1%2"_s.arg(codigo, 7, 10, QLatin1Char('0')).arg(idFatura, 8, 10, QLatin1Char('0'));
 }
 
 QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade) {

@@ -25,6 +25,8 @@ enum TTipoFatura { Entrada = 1, Lote = 2, IPTU = 3 };
 // "13" + the contract key to 7 digits + the invoice key to 8 digits; nothing when a key is negative
 // or too long for its width (a shortened key would be another invoice's code).
 std::optional<QString> cdBarras(qint64 idContrato, qint64 idFatura);
+// The same reference for a shop's sale ("13") or duplicate ("02") and its code.
+std::optional<QString> cdBarras(const QString &prefixo, qint64 codigo, qint64 idFatura);
 
 // `total` in `quantidade` instalments: each the share rounded to the cent, the last the remainder,
 // so the series always sums to the total (1000,00 in 3: 333,33 + 333,33 + 333,34).

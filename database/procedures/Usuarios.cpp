@@ -1,0 +1,78 @@
+// Procedures of the program's own user list. Name and login are stored trimmed; a login is the same
+// login whatever its letter case or surrounding blanks (the table's unique index says so too). A
+// blank name, login or password, or a key that does not exist, is refused with @Retorno = -1; a login
+// that another user already has raises the window's own message.
+
+#include "Procedimentos.h"
+
+#include "Consulta.h"
+#include "ServidorLocal.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Procedimentos {
+
+namespace {
+
+bool camposValidos(TContextoProc &c) {
+    return !vazio(c[u"@nmUsuario"_s]) && !vazio(c[u"@cdLogin"_s]) && !vazio(c[u"@dsSenha"_s]);
+}
+
+void recusaLoginRepetido(TContextoProc &c, const QVariant &idUsuario) {
+    const QString login = c[u"@cdLogin"_s].toString().trimmed();
+    const QVariant outro = c.volte(u"SELECT 1 FROM dbVarzelonte.usuario WHERE upper(trim(cdLogin)) = "
+                                   "upper(:login) AND idUsuario <> :id"_s,
+                                   {{u"login"_s, login}, {u"id"_s, idUsuario.isNull() ? 0 : idUsuario}});
+    if (!outro.isNull())
+        c.erro(u"Já existe um usuário com o login '%1'. Não é possível gravar."_s.arg(login));
+}
+
+QVariantHash valores(TContextoProc &c) {
+    return {{u"nm"_s, c[u"@nmUsuario"_s].toString().trimmed()},
+            {u"login"_s, c[u"@cdLogin"_s].toString().trimmed()},
+            {u"senha"_s, c[u"@dsSenha"_s]}};
+}
+
+} // namespace
+
+void registraUsuarios(TServidorLocal &s) {
+    s.registra({u"SPItbgUsuario"_s,
+                {inteiro("@idUsuario", TDirecao::EntradaSaida), texto("@nmUsuario", 150),
+                 texto("@cdLogin", 50), texto("@dsSenha", 150), retorno()},
+                [](TContextoProc &c) {
+                    if (!camposValidos(c))
+                        return recusa(c);
+                    recusaLoginRepetido(c, QVariant());
+                    c.exec(u"INSERT INTO dbVarzelonte.usuario (nmUsuario, cdLogin, dsSenha) "
+                           "VALUES (:nm, :login, :senha)"_s,
+                           valores(c));
+                    c.define(u"@idUsuario"_s, c.ultimoId());
+                    aceita(c);
+                }});
+    s.registra({u"SPUtbgUsuario"_s,
+                {inteiro("@idUsuario"), texto("@nmUsuario", 150), texto("@cdLogin", 50),
+                 texto("@dsSenha", 150), data("@dtInativo"), retorno()},
+                [](TContextoProc &c) {
+                    if (!camposValidos(c))
+                        return recusa(c);
+                    recusaLoginRepetido(c, c[u"@idUsuario"_s]);
+                    QVariantHash p = valores(c);
+                    const QVariant inativo = c[u"@dtInativo"_s];
+                    // A date-only column: the time of a date-time argument is not kept.
+                    p.insert(u"inativo"_s,
+                             inativo.isNull() || !inativo.isValid() ? VarNull() : QVariant(inativo.toDate()));
+                    p.insert(u"id"_s, c[u"@idUsuario"_s]);
+                    const int n =
+                        c.exec(u"UPDATE dbVarzelonte.usuario SET nmUsuario = :nm, cdLogin = :login, "
+                               "dsSenha = :senha, dtInativo = :inativo WHERE idUsuario = :id"_s,
+                               p);
+                    n == 1 ? aceita(c) : recusa(c);
+                }});
+    s.registra({u"SPDtbgUsuario"_s, {inteiro("@idUsuario"), retorno()}, [](TContextoProc &c) {
+                    const int n = c.exec(u"DELETE FROM dbVarzelonte.usuario WHERE idUsuario = :id"_s,
+                                         {{u"id"_s, c[u"@idUsuario"_s]}});
+                    n == 1 ? aceita(c) : recusa(c);
+                }});
+}
+
+} // namespace Procedimentos
