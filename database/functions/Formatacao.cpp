@@ -257,8 +257,9 @@ int idadeEmAnos(const QDate &inicio, const QDate &fim) {
     if (!inicio.isValid() || !fim.isValid())
         return 0;
     const QDate a = std::min(inicio, fim), b = std::max(inicio, fim);
+    // The anniversary of 29/02 falls on 28/02 in a common year (addYears keeps the month's last day).
     int anos = b.year() - a.year();
-    if (b.month() < a.month() || (b.month() == a.month() && b.day() < a.day()))
+    if (a.addYears(anos) > b)
         --anos;
     return anos;
 }
@@ -270,7 +271,9 @@ QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     int meses = (b.year() - a.year()) * 12 + (b.month() - a.month());
     if (b.day() < a.day())
         --meses;
-    // Days after the last whole month (29/02 + 1 year lands on 28/02 and counts from there).
+    // The anniversary of 29/02 in a common year (28/02) completes the year, as idadeEmAnos counts it.
+    meses = std::max(meses, idadeEmAnos(a, b) * 12);
+    // Days after the last whole month.
     const int dias = int(a.addMonths(meses).daysTo(b));
     const int anos = meses / 12;
     meses %= 12;
