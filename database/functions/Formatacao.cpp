@@ -257,7 +257,17 @@ int idadeEmAnos(const QDate &inicio, const QDate &fim) {
     if (!inicio.isValid() || !fim.isValid())
         return 0;
     const QDate a = std::min(inicio, fim), b = std::max(inicio, fim);
-    // The anniversary of 29/02 falls on 28/02 in a common year (addYears keeps the month's last day).
+    int anos = b.year() - a.year();
+    if (b.month() < a.month() || (b.month() == a.month() && b.day() < a.day()))
+        --anos;
+    return anos;
+}
+
+int aniversariosCompletos(const QDate &inicio, const QDate &fim) {
+    if (!inicio.isValid() || !fim.isValid())
+        return 0;
+    const QDate a = std::min(inicio, fim), b = std::max(inicio, fim);
+    // addYears keeps a 29/02 on the month's last day, so its anniversary stays in February.
     int anos = b.year() - a.year();
     if (a.addYears(anos) > b)
         --anos;
@@ -271,8 +281,8 @@ QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     int meses = (b.year() - a.year()) * 12 + (b.month() - a.month());
     if (b.day() < a.day())
         --meses;
-    // The anniversary of 29/02 in a common year (28/02) completes the year, as idadeEmAnos counts it.
-    meses = std::max(meses, idadeEmAnos(a, b) * 12);
+    // The anniversary of 29/02 in a common year (28/02) completes the year.
+    meses = std::max(meses, aniversariosCompletos(a, b) * 12);
     // Days after the last whole month.
     const int dias = int(a.addMonths(meses).daysTo(b));
     const int anos = meses / 12;

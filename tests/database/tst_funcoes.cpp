@@ -170,8 +170,8 @@ private slots:
         const QVariantHash p{{"a", inicio}, {"b", fim}};
         QCOMPARE(valor("SELECT fnCalculaIdade(:a, :b) AS r", p).toInt(), idade);
         QCOMPARE(valor("SELECT fnCalculaTempo(:a, :b) AS r", p).toString(), tempo);
-        QCOMPARE(Formatacao::idadeEmAnos(QDate::fromString(inicio, "yyyy-MM-dd"),
-                                         QDate::fromString(fim.left(10), "yyyy-MM-dd")),
+        QCOMPARE(Formatacao::aniversariosCompletos(QDate::fromString(inicio, "yyyy-MM-dd"),
+                                                   QDate::fromString(fim.left(10), "yyyy-MM-dd")),
                  idade);
     }
 
