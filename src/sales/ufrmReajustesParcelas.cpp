@@ -12,13 +12,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,11 +35,6 @@ struct TCursorEspera {
 };
 
 } // namespace
-
-void TListaContratosReajuste::keyPressEvent(QKeyEvent *e) {
-    emit teclaPressionada(e->key());
-    QTreeWidget::keyPressEvent(e);
-}
 
 TfrmReajustesParcelas::TfrmReajustesParcelas(QWidget *parent)
     : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte) {
@@ -84,7 +80,7 @@ TfrmReajustesParcelas::TfrmReajustesParcelas(QWidget *parent)
     btnAtualizar->setObjectName(u"btnAtualizar"_s);
     btnAtualizar->setEnabled(false);
 
-    lsvContrato = new TListaContratosReajuste(this);
+    lsvContrato = new QTreeWidget(this);
     lsvContrato->setObjectName(u"lsvContrato"_s);
     lsvContrato->setRootIsDecorated(false);
     lsvContrato->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -126,8 +122,6 @@ TfrmReajustesParcelas::TfrmReajustesParcelas(QWidget *parent)
 
     connect(btnListar, &QPushButton::clicked, this, [this] { Guard([this] { btnListarClick(); }); });
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { Guard([this] { btnAtualizarClick(); }); });
-    connect(lsvContrato, &TListaContratosReajuste::teclaPressionada, this,
-            [this](int tecla) { Guard([this, tecla] { lsvContratoKeyDown(tecla); }); });
 }
 
 TfrmReajustesParcelas::~TfrmReajustesParcelas() = default;
@@ -175,6 +169,7 @@ void TfrmReajustesParcelas::MontaContratos() {
         f.tipos << k.toInt();
 
     lsvContrato->setUpdatesEnabled(false);
+    const auto reativa = qScopeGuard([this] { lsvContrato->setUpdatesEnabled(true); });
     lsvContrato->clear();
     qryDados.Close();
     qryDados.limpaParametros();
@@ -182,12 +177,7 @@ void TfrmReajustesParcelas::MontaContratos() {
     const QVariantHash p = Reajustes::parametros(f);
     for (auto it = p.begin(); it != p.end(); ++it)
         qryDados.setParam(it.key(), it.value());
-    try {
-        Geral->AbreConexao(qryDados);
-    } catch (...) {
-        lsvContrato->setUpdatesEnabled(true);
-        throw;
-    }
+    Geral->AbreConexao(qryDados);
     for (; !qryDados.Eof(); qryDados.Next()) {
         auto *it = new QTreeWidgetItem(lsvContrato);
         it->setData(colNumero, Qt::UserRole, qryDados.FieldByName(u"idContrato"_s).AsInteger());
@@ -198,12 +188,19 @@ void TfrmReajustesParcelas::MontaContratos() {
         it->setText(colPaga, qryDados.FieldByName(u"qtParcela"_s).AsString());
     }
     qryDados.Close();
-    lsvContrato->setUpdatesEnabled(true);
 }
 
-void TfrmReajustesParcelas::lsvContratoKeyDown(int tecla) {
-    if (tecla != Qt::Key_Delete)
+void TfrmReajustesParcelas::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
+    if (QApplication::focusWidget() == lsvContrato)
+        lsvContratoKeyDown(tecla, tratada);
+    if (!tratada)
+        TfrmSimples::FormKeyDown(tecla, tratada);
+}
+
+void TfrmReajustesParcelas::lsvContratoKeyDown(QKeyEvent *tecla, bool &tratada) {
+    if (tecla->key() != Qt::Key_Delete)
         return;
+    tratada = true;
     QTreeWidgetItem *item = lsvContrato->currentItem();
     if (item && item->isSelected())
         delete item;

@@ -6,26 +6,13 @@
 #include "Consulta.h"
 #include "ufrmSimples.h"
 
-#include <QTreeWidget>
-
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTreeWidget;
 class TFloatEdt;
-
-// The contract list: Delete reaches the window first.
-class TListaContratosReajuste : public QTreeWidget {
-    Q_OBJECT
-public:
-    using QTreeWidget::QTreeWidget;
-signals:
-    void teclaPressionada(int tecla);
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-};
 
 class TfrmReajustesParcelas : public TfrmSimples {
     Q_OBJECT
@@ -44,7 +31,7 @@ public:
     QLineEdit *edtReferencia;
     QPushButton *btnListar;
     QPushButton *btnAtualizar;
-    TListaContratosReajuste *lsvContrato;
+    QTreeWidget *lsvContrato;
     TConsulta qryDados;
 
     // The checked contract types' keys joined with ", " and the last day of the anniversary month
@@ -53,9 +40,10 @@ public:
     QString dtFinal;
 
     void FormShow() override;
+    void FormKeyDown(QKeyEvent *tecla, bool &tratada) override;
     void btnListarClick();
     void btnAtualizarClick();
-    void lsvContratoKeyDown(int tecla);
+    void lsvContratoKeyDown(QKeyEvent *tecla, bool &tratada);
 
 private:
     void MontaTiposContrato();

@@ -274,6 +274,16 @@ private slots:
         QCOMPARE(pagos(), u"12"_s);
     }
 
+    void maisQueAsAbertasBaixaTodas() {
+        abre(10);
+        quantidade(40);
+        recebe(u"3500,75"_s);
+        baixa();
+        QCOMPARE(pagos(), u"3,4,5,6,7,8,9,10,11,12"_s);
+        QCOMPARE(volte(u"SELECT SUM(vlPagamento) FROM finPagamento"_s).toDouble(), 3500.75);
+        QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NULL AND flDeletado = 0"_s), 0);
+    }
+
     // n payments with one type-1 document each, at face value, at the login time, no charges.
     void semDocumentos() {
         abre(10);
