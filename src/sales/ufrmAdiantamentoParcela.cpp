@@ -153,6 +153,8 @@ void TfrmAdiantamentoParcelas::btnOutroContratoClick() {
     idFaturasRecibo.clear();
     cdReferenciaRecibo.clear();
     MontaContrato();
+    // The total shown always belongs to the contract shown.
+    CalculaTotalPagar();
     edtQtdReceber->setFocus();
 }
 

@@ -174,9 +174,12 @@ private slots:
         QCOMPARE(frm->nnQtdMinima, 3);
         QVERIFY(frm->edtQtdReceber->hasFocus());
         // Another contract through the button; cancelling the finder changes nothing.
+        quantidade(3);
+        QCOMPARE(frm->edtTotalPagar->Dinheiro().formatado(), u"1.050,33"_s);
         escolheNoLocalizador(11);
         frm->btnOutroContrato->click();
         QCOMPARE(frm->lblAssociado->text(), u"EMPATE NO DIA"_s);
+        QCOMPARE(frm->edtTotalPagar->Dinheiro().formatado(), u"1.112,37"_s);
         escolheNoLocalizador(0);
         frm->btnOutroContrato->click();
         QCOMPARE(frm->idContrato, 11);
