@@ -263,6 +263,17 @@ int idadeEmAnos(const QDate &inicio, const QDate &fim) {
     return anos;
 }
 
+int aniversariosCompletos(const QDate &inicio, const QDate &fim) {
+    if (!inicio.isValid() || !fim.isValid())
+        return 0;
+    const QDate a = std::min(inicio, fim), b = std::max(inicio, fim);
+    // addYears keeps a 29/02 on the month's last day, so its anniversary stays in February.
+    int anos = b.year() - a.year();
+    if (a.addYears(anos) > b)
+        --anos;
+    return anos;
+}
+
 QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     if (!inicio.isValid() || !fim.isValid())
         return QString();
@@ -270,7 +281,9 @@ QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     int meses = (b.year() - a.year()) * 12 + (b.month() - a.month());
     if (b.day() < a.day())
         --meses;
-    // Days after the last whole month (29/02 + 1 year lands on 28/02 and counts from there).
+    // The anniversary of 29/02 in a common year (28/02) completes the year.
+    meses = std::max(meses, aniversariosCompletos(a, b) * 12);
+    // Days after the last whole month.
     const int dias = int(a.addMonths(meses).daysTo(b));
     const int anos = meses / 12;
     meses %= 12;

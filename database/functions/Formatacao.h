@@ -42,6 +42,9 @@ QString formatarTelefoneFixo(const QString &numero);
 QString dataComNomeDoMes(const QDate &data);
 // Whole years from `inicio` to `fim`, by the calendar (born 01/03/2001 is 1 on 01/03/2002).
 int idadeEmAnos(const QDate &inicio, const QDate &fim);
+// Whole years of a yearly anniversary (a contract's): as idadeEmAnos, except that a 29/02 has its
+// anniversary on 28/02 in a common year, so it stays in its month.
+int aniversariosCompletos(const QDate &inicio, const QDate &fim);
 // Years, months and days from `inicio` to `fim`: "2 anos, 3 meses e 5 dias", "1 ano", "0 dias".
 QString tempoDecorrido(const QDate &inicio, const QDate &fim);
 } // namespace Formatacao

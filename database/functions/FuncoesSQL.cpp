@@ -169,7 +169,7 @@ void fnCalculaIdade(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     const QDate b = algumNulo(argc, argv) ? QDate() : dataDe(argv[1]);
     if (!a.isValid() || !b.isValid())
         return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, Formatacao::idadeEmAnos(a, b));
+    sqlite3_result_int(ctx, Formatacao::aniversariosCompletos(a, b));
 }
 
 void fnCalculaTempo(sqlite3_context *ctx, int argc, sqlite3_value **argv) {

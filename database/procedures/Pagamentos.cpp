@@ -136,6 +136,40 @@ void registraPagamentos(TServidorLocal &s) {
                     c.define(Retorno, 1);
                 }});
 
+    // Settles one invoice at the amount given, without late charges (the advance of instalments). The
+    // same refusals as SPUBaixaFatura2, and a cancelled contract's invoice is refused too.
+    s.registra(
+        {u"SPUBaixaFatura"_s,
+         {inteiro("@idFatura", TDirecao::EntradaSaida), moeda("@vlPago"), inteiro("@idUsuarioBaixa"),
+          data("@dtPago"), inteiro("@idFilialBaixa"), moeda("@vlDesconto"), moeda("@vlMulta"), retorno()},
+         [](TContextoProc &c) {
+             const QVariant id = chave(c, "@idFatura");
+             auto opcional = [&c](const char *parametro) {
+                 return c.nulo(QString::fromLatin1(parametro))
+                            ? VarNull()
+                            : QVariant(naoNegativo(c, parametro).emReais());
+             };
+             const int n =
+                 c.exec(u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
+                        "idUsuarioBaixa = :u, idFilialBaixa = :fi, vlDesconto = :de, vlMulta = :m, "
+                        "vlJuros = NULL, vlIGPM = NULL, vlDespesas = NULL "
+                        "WHERE idFatura = :id AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL "
+                        "AND EXISTS (SELECT 1 FROM dbVarzelonte.contrato C "
+                        "WHERE C.idContrato = fatura.idContrato AND C.flCancelado = 0)"_s,
+                        {{u"vp"_s, positivo(c, "@vlPago").emReais()},
+                         {u"dt"_s, dataHora(c, "@dtPago")},
+                         {u"u"_s, chave(c, "@idUsuarioBaixa")},
+                         {u"fi"_s, chave(c, "@idFilialBaixa")},
+                         {u"de"_s, opcional("@vlDesconto")},
+                         {u"m"_s, opcional("@vlMulta")},
+                         {u"id"_s, id}});
+             if (n != 1)
+                 c.erro(u"A fatura %1 não está em aberto (inexistente, excluída, já paga ou de contrato "
+                        "cancelado)."_s.arg(id.toLongLong()));
+             c.define(u"@idFatura"_s, id);
+             c.define(Retorno, 1);
+         }});
+
     // A payment goes with its documents and its links: they cannot exist without it.
     s.registra({u"SPDfinPagamento"_s, {inteiro("@idPagamento"), retorno()}, [](TContextoProc &c) {
                     const QVariantHash p{{u"p"_s, chave(c, "@idPagamento")}};

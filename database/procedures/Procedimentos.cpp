@@ -10,5 +10,6 @@ void registraTodos(TServidorLocal &s) {
     registraFaturas(s);
     registraPagamentos(s);
     registraUsuarios(s);
+    registraReajustes(s);
 }
 } // namespace Procedimentos

@@ -17,6 +17,7 @@ void registraContratos(TServidorLocal &s);
 void registraFaturas(TServidorLocal &s);
 void registraPagamentos(TServidorLocal &s);
 void registraUsuarios(TServidorLocal &s);
+void registraReajustes(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {

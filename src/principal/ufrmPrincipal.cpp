@@ -1,5 +1,6 @@
 #include "ufrmPrincipal.h"
 
+#include "ufrmAdiantamentoParcela.h"
 #include "ufrmBaixa.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmCadBairro.h"
@@ -13,6 +14,7 @@
 #include "ufrmCadTipoContrato.h"
 #include "ufrmCadUsuario.h"
 #include "ufrmImpCarne.h"
+#include "ufrmReajustesParcelas.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -318,9 +320,13 @@ void TfrmPrincipal::ipodeContrato1Click() {
 void TfrmPrincipal::ipodeCobrana1Click() {
     Geral->CriaForm<TfrmCadTipoCobranca>();
 }
-void TfrmPrincipal::ReajusteAnualParcelas1Click() {} // TfrmReajustesParcelas
-void TfrmPrincipal::AdiantamentoParcela1Click() {}   // TfrmAdiantamentoParcelas
-void TfrmPrincipal::EstornodeFaturas1Click() {}      // TfrmEstornarFaturas
+void TfrmPrincipal::ReajusteAnualParcelas1Click() {
+    Geral->CriaForm<TfrmReajustesParcelas>();
+}
+void TfrmPrincipal::AdiantamentoParcela1Click() {
+    Geral->CriaForm<TfrmAdiantamentoParcelas>();
+}
+void TfrmPrincipal::EstornodeFaturas1Click() {} // TfrmEstornarFaturas
 void TfrmPrincipal::Baixa1Click() {
     Geral->CriaForm<TfrmBaixa>();
 }

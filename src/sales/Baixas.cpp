@@ -64,20 +64,23 @@ void TGravaBaixa::grava(const QVector<TLinhaBaixa> &linhas,
         SPIFaturaPagamento.set(u"@idPagamento"_s, idPagamento);
         SPIFaturaPagamento.set(u"@idFatura"_s, l.idFatura);
         SPIFaturaPagamento.ExecProc();
-
-        spuFaturas.limpaValores();
-        spuFaturas.set(u"@idFatura"_s, l.idFatura);
-        spuFaturas.set(u"@vlPago"_s, QVariant::fromValue(l.pago()));
-        spuFaturas.set(u"@idUsuarioBaixa"_s, destino.idUsuarioBaixa);
-        spuFaturas.set(u"@dtPago"_s, destino.dtPago);
-        spuFaturas.set(u"@idFilialBaixa"_s, destino.idFilialBaixa);
-        spuFaturas.set(u"@vlDesconto"_s, QVariant::fromValue(Dinheiro()));
-        spuFaturas.set(u"@vlMulta"_s, QVariant::fromValue(l.multa));
-        spuFaturas.set(u"@vlJuros"_s, QVariant::fromValue(l.juros));
-        spuFaturas.set(u"@vlIGPM"_s, QVariant::fromValue(l.igpm));
-        spuFaturas.set(u"@vlDespesa"_s, QVariant::fromValue(l.despesas));
-        spuFaturas.ExecProc();
+        baixa(l, destino);
     }
+}
+
+void TGravaBaixa::baixa(const TLinhaBaixa &l, const TDestinoBaixa &destino) {
+    spuFaturas.limpaValores();
+    spuFaturas.set(u"@idFatura"_s, l.idFatura);
+    spuFaturas.set(u"@vlPago"_s, QVariant::fromValue(l.pago()));
+    spuFaturas.set(u"@idUsuarioBaixa"_s, destino.idUsuarioBaixa);
+    spuFaturas.set(u"@dtPago"_s, destino.dtPago);
+    spuFaturas.set(u"@idFilialBaixa"_s, destino.idFilialBaixa);
+    spuFaturas.set(u"@vlDesconto"_s, QVariant::fromValue(Dinheiro()));
+    spuFaturas.set(u"@vlMulta"_s, QVariant::fromValue(l.multa));
+    spuFaturas.set(u"@vlJuros"_s, QVariant::fromValue(l.juros));
+    spuFaturas.set(u"@vlIGPM"_s, QVariant::fromValue(l.igpm));
+    spuFaturas.set(u"@vlDespesa"_s, QVariant::fromValue(l.despesas));
+    spuFaturas.ExecProc();
 }
 
 // ---- Cash report

@@ -50,8 +50,13 @@ struct TDestinoBaixa {
 class TGravaBaixa {
 public:
     explicit TGravaBaixa(TConexaoBD *conexao);
+    virtual ~TGravaBaixa() = default;
     void grava(const QVector<TLinhaBaixa> &linhas, const std::optional<QVector<TDocumentoBaixa>> &documentos,
                const TDestinoBaixa &destino, int idUsuario);
+
+protected:
+    // Settles one invoice with its late charges (SPUBaixaFatura2).
+    virtual void baixa(const TLinhaBaixa &linha, const TDestinoBaixa &destino);
 
 private:
     int novoPagamento(int idUsuario, Dinheiro valor);

@@ -155,6 +155,12 @@ private slots:
                                    << "2024-05-01 10:00:00" << 0 << "0 dias";
         QTest::newRow("um mês") << "2024-05-01"
                                 << "2024-06-01" << 0 << "1 mês";
+        QTest::newRow("29/02 em ano comum") << "2024-02-29"
+                                            << "2025-02-28" << 1 << "1 ano";
+        QTest::newRow("29/02, véspera") << "2024-02-29"
+                                        << "2025-02-27" << 0 << "11 meses e 29 dias";
+        QTest::newRow("29/02 em ano bissexto") << "2024-02-29"
+                                               << "2028-02-28" << 3 << "3 anos, 11 meses e 30 dias";
     }
     void datas() {
         QFETCH(QString, inicio);
@@ -164,8 +170,8 @@ private slots:
         const QVariantHash p{{"a", inicio}, {"b", fim}};
         QCOMPARE(valor("SELECT fnCalculaIdade(:a, :b) AS r", p).toInt(), idade);
         QCOMPARE(valor("SELECT fnCalculaTempo(:a, :b) AS r", p).toString(), tempo);
-        QCOMPARE(Formatacao::idadeEmAnos(QDate::fromString(inicio, "yyyy-MM-dd"),
-                                         QDate::fromString(fim.left(10), "yyyy-MM-dd")),
+        QCOMPARE(Formatacao::aniversariosCompletos(QDate::fromString(inicio, "yyyy-MM-dd"),
+                                                   QDate::fromString(fim.left(10), "yyyy-MM-dd")),
                  idade);
     }
 

@@ -5,8 +5,12 @@
 #include "Erros.h"
 #include "Fixtures.h"
 #include "Local.h"
+#include "sales/ModalTeste.h"
+#include "ufrmAdiantamentoParcela.h"
 #include "ufrmAlteraSenha.h"
+#include "ufrmLocalizaContrato.h"
 #include "ufrmPrincipal.h"
+#include "ufrmReajustesParcelas.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -157,6 +161,27 @@ private slots:
         auto *a = frm->findChild<QAction *>(nome);
         QVERIFY(a);
         QCOMPARE(TGeral::TagDe(a), tag);
+    }
+
+    // Tools: the yearly adjustment, and the advance with its contract finder at once.
+    void ferramentasAbremAsJanelas() {
+        mostra();
+        frm->ReajusteAnualParcelas1->trigger();
+        QMdiSubWindow *sub = frm->Area()->activeSubWindow();
+        QVERIFY(sub && qobject_cast<TfrmReajustesParcelas *>(sub->widget()));
+        QCOMPARE(sub->windowTitle(), QString("REAJUSTE ANUAL DAS PARCELAS"));
+        bool localizador = false;
+        naModal([&localizador](QWidget *m) {
+            auto *l = formDe<TfrmLocalizaContrato>(m);
+            localizador = l != nullptr;
+            if (l)
+                l->setModalResult(ModalResult::mrCancel);
+        });
+        frm->AdiantamentoParcela1->trigger();
+        QVERIFY(localizador);
+        sub = frm->Area()->activeSubWindow();
+        QVERIFY(sub && qobject_cast<TfrmAdiantamentoParcelas *>(sub->widget()));
+        QCOMPARE(sub->windowTitle(), QString("Adiantamento de Parcelas"));
     }
 
     void barraDeFerramentas() {

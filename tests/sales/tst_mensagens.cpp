@@ -203,7 +203,7 @@ private slots:
         QTest::newRow("contrato") << 0 << " 2 " << QList<int>{2};
         QTest::newRow("nome contém, sem caixa nem acento") << 1 << "souza" << QList<int>{2};
         QTest::newRow("nome com acento") << 1 << "joao" << QList<int>{1};
-        QTest::newRow("nome, ordem por nome") << 1 << "a" << QList<int>{3, 1, 2, 4};
+        QTest::newRow("nome, ordem por nome") << 1 << "a" << QList<int>{3, 551, 1, 552, 2, 4};
         QTest::newRow("cpf contém") << 2 << "82247" << QList<int>{1};
         QTest::newRow("aspas não alteram a consulta") << 1 << "' OR 1=1 --" << QList<int>{};
     }

@@ -1,0 +1,137 @@
+// Procedures of the yearly adjustment: the run, the raise of one contract's open instalments and the
+// link of a run to a contract. The caller holds one transaction for the whole run and relies on an
+// error, never on @Retorno.
+
+#include "Procedimentos.h"
+
+#include "ServidorLocal.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace Procedimentos {
+
+namespace {
+
+// A percentage above this is a typing slip, never a yearly adjustment (in ten-thousandths of a percent).
+constexpr qint64 PercentualMaximo = 100 * 10000;
+
+// The percentage in ten-thousandths of a percent (4,55 % -> 45500), read from its decimal text when
+// the caller gives text, so that no binary fraction decides a cent.
+qint64 percentual(TContextoProc &c) {
+    const QVariant v = c[u"@prAliquota"_s];
+    qint64 p = -1;
+    if (v.typeId() == QMetaType::QString) {
+        static const QRegularExpression decimal(u"^\\s*(\\d{1,9})(?:[.,](\\d{1,4}))?\\s*$"_s);
+        const auto m = decimal.match(v.toString());
+        if (m.hasMatch())
+            p = m.captured(1).toLongLong() * 10000 + m.captured(2).leftJustified(4, u'0').toLongLong();
+    } else if (v.isValid() && !v.isNull()) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d) && std::fabs(d) < 1e9)
+            p = std::llround(d * 10000.0);
+    }
+    if (p <= 0)
+        c.erro(u"Informe o percentual de atualização (maior que zero)."_s);
+    if (p > PercentualMaximo)
+        c.erro(u"O percentual de atualização não pode passar de 100%."_s);
+    return p;
+}
+
+qint64 chave(TContextoProc &c, const QString &parametro) {
+    const QVariant v = c[parametro];
+    if (v.isNull() || !v.isValid() || v.toLongLong() <= 0)
+        c.erro(u"Informe %1."_s.arg(parametro));
+    return v.toLongLong();
+}
+
+// "mm/yyyy" -> the year; anything else is refused.
+int anoDoAniversario(TContextoProc &c) {
+    static const QRegularExpression mesAno(u"^(\\d{2})/(\\d{4})$"_s);
+    const auto m = mesAno.match(c[u"@cdMesAnoAniversario"_s].toString().trimmed());
+    const int mes = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (mes < 1 || mes > 12)
+        c.erro(u"Mês/ano do aniversário inválido: informe mm/aaaa."_s);
+    return m.captured(2).toInt();
+}
+
+QDate dataDe(TContextoProc &c, const QString &parametro) {
+    const QVariant v = c[parametro];
+    QDate d;
+    if (v.typeId() == QMetaType::QDate)
+        d = v.toDate();
+    else if (v.typeId() == QMetaType::QDateTime)
+        d = v.toDateTime().date();
+    else if (!v.isNull() && v.isValid())
+        d = QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
+    if (!d.isValid())
+        c.erro(u"Informe %1."_s.arg(parametro));
+    return d;
+}
+
+} // namespace
+
+void registraReajustes(TServidorLocal &s) {
+    s.registra({u"SPIAtualizacaoAnual"_s,
+                {inteiro("@idRegistro", TDirecao::Saida), inteiro("@idUsuario"),
+                 texto("@cdMesAnoAniversario", 8), real("@prAliquota"), retorno()},
+                [](TContextoProc &c) {
+                    c.exec(
+                        u"INSERT INTO dbVarzelonte.AtualizacaoAnual (anoAtualizacao, anoAniversario, "
+                        "idUsuario, cdMesAnoAniversario, prAliquota, dtRegistro) "
+                        "VALUES (CAST(strftime('%Y', GETDATE()) AS INTEGER), :aa, :u, :m, :p, GETDATE())"_s,
+                        {{u"aa"_s, anoDoAniversario(c)},
+                         {u"u"_s, chave(c, u"@idUsuario"_s)},
+                         {u"m"_s, c[u"@cdMesAnoAniversario"_s].toString().trimmed()},
+                         {u"p"_s, double(percentual(c)) / 10000.0}});
+                    c.define(u"@idRegistro"_s, c.ultimoId());
+                    aceita(c);
+                }});
+
+    // Only open instalments of the lot and of the entry (never IPTU, never a paid or deleted invoice)
+    // due from @dtVencimento on. Each value is raised in whole cents, half away from zero:
+    // cents × (1 000 000 + p) / 1 000 000 with p in ten-thousandths of a percent.
+    s.registra({u"SPUFatura_ReajusteAnual2"_s,
+                {inteiro("@idContrato"), real("@prAliquota"), data("@dtVencimento"), retorno()},
+                [](TContextoProc &c) {
+                    c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = "
+                           "(CAST(round(vlFatura * 100) AS INTEGER) * :fator + 500000) / 1000000 / 100.0 "
+                           "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
+                           "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt"_s,
+                           {{u"fator"_s, 1000000 + percentual(c)},
+                            {u"c"_s, chave(c, u"@idContrato"_s)},
+                            {u"dt"_s, dataDe(c, u"@dtVencimento"_s)}});
+                    aceita(c);
+                }});
+
+    // A second link of the same contract for the same anniversary year is refused: two workstations
+    // listing at once must not adjust a contract twice.
+    s.registra(
+        {u"SPIAtualizacaoAnual_Contrato"_s,
+         {inteiro("@idRegistroAtualizacao", TDirecao::Saida), inteiro("@idRegistro"), inteiro("@idContrato"),
+          retorno()},
+         [](TContextoProc &c) {
+             const QVariantHash p{{u"r"_s, chave(c, u"@idRegistro"_s)}, {u"c"_s, chave(c, u"@idContrato"_s)}};
+             const QVariant ja =
+                 c.volte(u"SELECT A.cdMesAnoAniversario FROM dbVarzelonte.AtualizacaoAnual_Contrato L "
+                         "JOIN dbVarzelonte.AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
+                         "WHERE L.idContrato = :c AND A.anoAniversario = "
+                         "(SELECT anoAniversario FROM dbVarzelonte.AtualizacaoAnual WHERE idRegistro = :r)"_s,
+                         p);
+             if (!ja.isNull() && ja.isValid())
+                 c.erro(u"O contrato %1 já foi reajustado no aniversário %2."_s.arg(p[u"c"_s].toLongLong())
+                            .arg(ja.toString()));
+             c.exec(u"INSERT INTO dbVarzelonte.AtualizacaoAnual_Contrato (idRegistro, idContrato) "
+                    "VALUES (:r, :c)"_s,
+                    p);
+             c.define(u"@idRegistroAtualizacao"_s, c.ultimoId());
+             aceita(c);
+         }});
+}
+
+} // namespace Procedimentos

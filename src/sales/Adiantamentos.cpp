@@ -1,0 +1,110 @@
+#include "Adiantamentos.h"
+
+#include "Conexao.h"
+#include "Consulta.h"
+#include "Geral.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace Adiantamentos {
+
+QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, int n) {
+    QVector<TFaturaAdiantada> r;
+    if (n <= 0)
+        return r;
+    TConsulta q(&conexao, u"SELECT idFatura, vlFatura, cdReferencia FROM fatura "
+                          "WHERE idContrato = :idContrato AND flDeletado = 0 AND dtPago IS NULL "
+                          "ORDER BY dtVencimento DESC, idFatura DESC LIMIT :n"_s);
+    q.setParam(u"idContrato"_s, idContrato);
+    q.setParam(u"n"_s, n);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        r.append({q.FieldByName(u"idFatura"_s).AsInteger(), q.FieldByName(u"vlFatura"_s).AsDinheiro(),
+                  q.FieldByName(u"cdReferencia"_s).AsString().trimmed()});
+    return r;
+}
+
+Dinheiro total(const QVector<TFaturaAdiantada> &faturas) {
+    Dinheiro t;
+    for (const TFaturaAdiantada &f : faturas)
+        t += f.valor;
+    return t;
+}
+
+TGravaAdiantamento::TGravaAdiantamento(TConexaoBD *conexao, const QDateTime &dtPago)
+    : Baixas::TGravaBaixa(conexao), m_dtPago(dtPago), spuFaturas(conexao, u"SPUBaixaFatura"_s) {}
+
+void TGravaAdiantamento::baixa(const Baixas::TLinhaBaixa &linha, const Baixas::TDestinoBaixa &destino) {
+    spuFaturas.limpaValores();
+    spuFaturas.set(u"@idFatura"_s, linha.idFatura);
+    spuFaturas.set(u"@vlPago"_s, QVariant::fromValue(linha.valor));
+    spuFaturas.set(u"@idUsuarioBaixa"_s, destino.idUsuarioBaixa);
+    spuFaturas.set(u"@dtPago"_s, m_dtPago);
+    spuFaturas.set(u"@idFilialBaixa"_s, destino.idFilialBaixa);
+    spuFaturas.set(u"@vlDesconto"_s, VarNull());
+    spuFaturas.set(u"@vlMulta"_s, VarNull());
+    spuFaturas.ExecProc();
+}
+
+TDadosRecibo recibo(TConexaoBD &conexao, const QList<int> &idFaturas) {
+    QJsonArray chaves;
+    for (int id : idFaturas)
+        chaves.append(id);
+    TConsulta q(
+        &conexao,
+        u"SELECT substr(F.dtPago, 1, 10) AS dia, C.nmCliente, formatarCPF(C.cdCPF) AS cdCPF, "
+        "U.nmUsuario, C.idContrato, F.cdReferencia, F.vlPago, "
+        "fnRetornaDataComNomeDoMes(GETDATE()) AS dtAtual "
+        "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
+        "LEFT JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
+        "WHERE F.idFatura IN (SELECT value FROM json_each(:chaves)) AND F.dtPago IS NOT NULL "
+        "ORDER BY dia, C.nmCliente, C.cdCPF, U.nmUsuario, C.idContrato, F.dtVencimento, F.idFatura"_s);
+    q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
+    q.Open();
+
+    TDadosRecibo r;
+    r.campos = {u"TotalPago"_s, u"dtAtual"_s, u"TotalPagoExt"_s, u"cdReferencias"_s, u"dtPago"_s,
+                u"nmCliente"_s, u"cdCPF"_s,   u"nmUsuario"_s,    u"idContrato"_s};
+    QStringList grupo, referencias;
+    Dinheiro soma;
+    QVector<QVariant> linha;
+    auto fecha = [&] {
+        if (grupo.isEmpty())
+            return;
+        linha[0] = soma.moeda();
+        linha[2] = Geral->Extenso(soma, true, 0);
+        linha[3] = referencias.join(u","_s);
+        r.linhas.append(linha);
+    };
+    for (; !q.Eof(); q.Next()) {
+        auto campo = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)); };
+        const QStringList chave = {campo("dia").AsString(), campo("nmCliente").AsString(),
+                                   campo("cdCPF").AsString(), campo("nmUsuario").AsString(),
+                                   campo("idContrato").AsString()};
+        if (chave != grupo) {
+            fecha();
+            grupo = chave;
+            soma = Dinheiro();
+            referencias.clear();
+            const QDate dia = QDate::fromString(chave[0], u"yyyy-MM-dd"_s);
+            linha = {QVariant(),
+                     campo("dtAtual").AsString(),
+                     QVariant(),
+                     QVariant(),
+                     dia.toString(u"dd/MM/yyyy"_s),
+                     campo("nmCliente").AsString().trimmed(),
+                     chave[2],
+                     campo("nmUsuario").AsString().trimmed(),
+                     campo("idContrato").AsInteger()};
+        }
+        soma += campo("vlPago").AsDinheiro();
+        referencias << campo("cdReferencia").AsString().trimmed();
+    }
+    fecha();
+    return r;
+}
+
+} // namespace Adiantamentos

@@ -1,0 +1,81 @@
+#include "Reajustes.h"
+
+#include "Conexao.h"
+#include "Dinheiro.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace Reajustes {
+
+QString sqlContratos(const TFiltroReajuste &f) {
+    QString sql = u"SELECT C.idContrato, C.nmCliente, C.dtCadastro, "
+                  "substr(C.dtCadastro, 9, 2) || '/' || substr(C.dtCadastro, 6, 2) || '/' || "
+                  "substr(C.dtCadastro, 1, 4) AS dtAdesao, "
+                  "(SELECT COUNT(*) FROM fatura F WHERE F.idContrato = C.idContrato AND F.flDeletado = 0 "
+                  "AND F.vlPago > 0) || '/' || "
+                  "(SELECT COUNT(*) FROM fatura F WHERE F.idContrato = C.idContrato AND F.flDeletado = 0) "
+                  "AS qtParcela, "
+                  "fnCalculaTempo(C.dtCadastro, :dtFinal) AS Idade, "
+                  "fnCalculaIdade(C.dtCadastro, :dtFinal) AS IdadeNumero "
+                  "FROM contrato C "
+                  "WHERE substr(C.dtCadastro, 1, 10) <= :dtFinal "
+                  "AND fnCalculaIdade(C.dtCadastro, :dtFinal) > 0 "
+                  "AND CAST(strftime('%m', C.dtCadastro) AS INTEGER) = :mes "
+                  "AND NOT EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato L "
+                  "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
+                  "WHERE L.idContrato = C.idContrato AND A.anoAniversario = :anoAniversario)"_s;
+    if (f.status == 0 || f.status == 1)
+        sql += u" AND C.flCancelado = :cancelado"_s;
+    if (!f.tipos.isEmpty())
+        sql += u" AND C.idTipoContrato IN (SELECT value FROM json_each(:tipos))"_s;
+    return sql + u" ORDER BY C.idContrato"_s;
+}
+
+QVariantHash parametros(const TFiltroReajuste &f) {
+    QVariantHash p{{u"dtFinal"_s, f.dtFinal.toString(u"yyyy-MM-dd"_s)},
+                   {u"mes"_s, f.dtFinal.month()},
+                   {u"anoAniversario"_s, f.dtFinal.year()}};
+    if (f.status == 0 || f.status == 1)
+        p.insert(u"cancelado"_s, f.status);
+    if (!f.tipos.isEmpty()) {
+        QJsonArray tipos;
+        for (int t : f.tipos)
+            tipos.append(t);
+        p.insert(u"tipos"_s, QString::fromUtf8(QJsonDocument(tipos).toJson(QJsonDocument::Compact)));
+    }
+    return p;
+}
+
+TReajusteAnual::TReajusteAnual(TConexaoBD *conexao)
+    : SPIAtualizacao(conexao, u"SPIAtualizacaoAnual"_s), SPUFatura(conexao, u"SPUFatura_ReajusteAnual2"_s),
+      SPIAtualizacao_Contrato(conexao, u"SPIAtualizacaoAnual_Contrato;1"_s) {}
+
+int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &contratos) {
+    // Exact decimal text: the procedures read the percentage without a binary fraction.
+    const QString percentual = Dinheiro::centavos(rodada.centesimos).sql();
+    SPIAtualizacao.limpaValores();
+    SPIAtualizacao.set(u"@idUsuario"_s, rodada.idUsuario);
+    SPIAtualizacao.set(u"@cdMesAnoAniversario"_s, rodada.cdMesAnoAniversario);
+    SPIAtualizacao.set(u"@prAliquota"_s, percentual);
+    SPIAtualizacao.ExecProc();
+    const int idRegistro = SPIAtualizacao.get(u"@idRegistro"_s).toInt();
+
+    for (int idContrato : contratos) {
+        SPUFatura.limpaValores();
+        SPUFatura.set(u"@idContrato"_s, idContrato);
+        SPUFatura.set(u"@prAliquota"_s, percentual);
+        SPUFatura.set(u"@dtVencimento"_s, QDateTime(rodada.dtVencimento, QTime(0, 0)));
+        SPUFatura.ExecProc();
+
+        SPIAtualizacao_Contrato.limpaValores();
+        SPIAtualizacao_Contrato.set(u"@idRegistro"_s, idRegistro);
+        SPIAtualizacao_Contrato.set(u"@idContrato"_s, idContrato);
+        SPIAtualizacao_Contrato.ExecProc();
+    }
+    return idRegistro;
+}
+
+} // namespace Reajustes

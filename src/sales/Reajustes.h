@@ -1,0 +1,46 @@
+#pragma once
+// The yearly adjustment without its window: the contracts due for an anniversary month and the run
+// that raises their open instalments and records itself, inside the caller's transaction.
+
+#include "Procedimento.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantHash>
+#include <QVector>
+
+class TConexaoBD;
+
+namespace Reajustes {
+
+// Which contracts are listed for an anniversary month.
+struct TFiltroReajuste {
+    QDate dtFinal;    // the last day of the anniversary month
+    int status = 0;   // 0 active, 1 cancelled, 2 every contract
+    QList<int> tipos; // contract types; empty: every type
+};
+
+// At least one whole year old at dtFinal, registered in dtFinal's month, not yet adjusted for the
+// anniversary year of dtFinal; by key.
+QString sqlContratos(const TFiltroReajuste &f);
+QVariantHash parametros(const TFiltroReajuste &f);
+
+struct TRodadaReajuste {
+    int idUsuario = 0;
+    QString cdMesAnoAniversario; // "mm/yyyy"
+    qint64 centesimos = 0;       // the percentage in hundredths (7,5 % = 750)
+    QDate dtVencimento;          // the first due date raised
+};
+
+class TReajusteAnual {
+public:
+    explicit TReajusteAnual(TConexaoBD *conexao);
+    // The run, then each contract's instalments and its link, in list order. Returns the run's key.
+    int aplica(const TRodadaReajuste &rodada, const QVector<int> &contratos);
+
+private:
+    TProcedimento SPIAtualizacao, SPUFatura, SPIAtualizacao_Contrato;
+};
+
+} // namespace Reajustes

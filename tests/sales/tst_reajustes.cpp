@@ -1,0 +1,391 @@
+// Yearly adjustment through the real window over a real database: the defaults, the contracts listed
+// for an anniversary month (age, month, status, types, already adjusted), Delete, the checks before
+// writing, the exact raise of the open instalments, one transaction for the run, and runs made either
+// side of New Year for the same anniversary.
+
+#include "Conexao.h"
+#include "Consulta.h"
+#include "Fixtures.h"
+#include "FloatEdt.h"
+#include "Procedimento.h"
+#include "ServidorLocal.h"
+#include "ufrmReajustesParcelas.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Contract 1 is one year old only from 15/02/2026; 6 was registered on a leap day; 4 is cancelled; 5
+// has its anniversary in March; 7 is too young; 8 has its anniversary in December. Contract 2 holds
+// one invoice of each kind the adjustment must raise or leave alone.
+const char *const Programa = R"(
+INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
+INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'RESIDENCIAL'), (2, 'COMERCIAL');
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoContrato, flCancelado)
+VALUES (1, ' ANA LIMA ', '2025-02-15', 1, 3, 100, '2025-03-15', 1, 1, 0),
+       (2, 'BRUNO COSTA', '2024-02-10', 1, 6, 100, '2024-03-10', 1, 2, 0),
+       (3, 'CARLA DIAS', '2023-02-28', 1, 1, 100, '2023-03-28', 1, 1, 0),
+       (4, 'DANIEL REIS', '2024-02-05', 1, 1, 100, '2024-03-05', 1, 1, 1),
+       (5, 'EVA MOURA', '2024-03-10', 1, 1, 100, '2024-04-10', 1, 1, 0),
+       (6, 'FABIO BISSEXTO', '2024-02-29', 1, 1, 100, '2024-03-29', 1, 1, 0),
+       (7, 'GUSTAVO NOVO', '2026-02-03', 1, 1, 100, '2026-03-03', 1, 1, 0),
+       (8, 'HELENA NATAL', '2023-12-10', 1, 1, 100, '2024-01-10', 1, 1, 0);
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, dtPago, flDeletado)
+VALUES (101, 1, 2, '03/2026', '1/3', 100, '2026-03-15', NULL, NULL, 0),
+       (102, 1, 2, '02/2026', '2/3', 100, '2026-02-15', 100, '2026-02-15 10:00:00', 0),
+       (103, 1, 2, '01/2026', '3/3', 100, '2026-01-15', NULL, NULL, 1),
+       (201, 2, 2, '03/2026', '1/6', 100, '2026-03-10', NULL, NULL, 0),
+       (202, 2, 1, 'E03/2026', '1/1', 200, '2026-03-15', NULL, NULL, 0),
+       (203, 2, 2, '02/2026', '2/6', 100, '2026-02-10', NULL, NULL, 0),
+       (204, 2, 3, '2026', '1/1', 412.37, '2026-04-20', NULL, NULL, 0),
+       (205, 2, 2, '04/2026', '3/6', 100, '2026-04-10', 100, '2026-03-01 09:00:00', 0),
+       (206, 2, 2, '05/2026', '4/6', 100, '2026-05-10', NULL, NULL, 1),
+       (301, 3, 2, '03/2026', '1/1', 100, '2026-03-28', NULL, NULL, 0),
+       (601, 6, 2, '03/2026', '1/1', 100, '2026-03-29', NULL, NULL, 0),
+       (801, 8, 2, '01/2026', '1/1', 100, '2026-01-10', NULL, NULL, 0);
+)";
+
+} // namespace
+
+class TstReajustes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TAmbienteTeste> amb;
+    TfrmReajustesParcelas *frm = nullptr;
+
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+    QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
+    QString valorFatura(int id) {
+        return Dinheiro::deReais(
+                   volte(u"SELECT vlFatura FROM fatura WHERE idFatura = %1"_s.arg(id)).toDouble())
+            .formatado();
+    }
+
+    // The server's clock and the login time of the window.
+    void relogio(const QDateTime &agora) {
+        DM->Servidor().fixaRelogio(agora);
+        Geral->dtServidor = agora;
+    }
+    void abre() {
+        delete frm;
+        frm = new TfrmReajustesParcelas;
+        frm->show();
+        QApplication::setActiveWindow(frm);
+    }
+    void lista(const QString &aniversario, int status = 0, const QList<int> &tipos = {}) {
+        frm->edtAniversario->setText(aniversario);
+        frm->grpStatus->button(status)->setChecked(true);
+        for (int i = 0; i < frm->clbTipoContrato->count(); ++i) {
+            QListWidgetItem *it = frm->clbTipoContrato->item(i);
+            it->setCheckState(tipos.contains(it->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+        }
+        QTest::mouseClick(frm->btnListar, Qt::LeftButton);
+    }
+    QList<int> listados() {
+        QList<int> r;
+        for (int i = 0; i < frm->lsvContrato->topLevelItemCount(); ++i)
+            r << frm->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        return r;
+    }
+    void atualiza(const QString &percentual, const QString &referencia = u"03/2026"_s) {
+        frm->edtAliquota->setText(percentual);
+        frm->edtReferencia->setText(referencia);
+        QTest::mouseClick(frm->btnAtualizar, Qt::LeftButton);
+    }
+    int conta(const QString &tabela) { return volte(u"SELECT COUNT(*) FROM "_s + tabela).toInt(); }
+
+private slots:
+    void init() {
+        amb = std::make_unique<TAmbienteTeste>();
+        amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa));
+        TGeral &g = amb->criaGeral();
+        g.DataBase = u"dbVarzelonte"_s;
+        QString erro;
+        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        g.idUsuario = 7;
+        relogio(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        abre();
+    }
+    void cleanup() {
+        delete frm;
+        frm = nullptr;
+        amb.reset();
+    }
+
+    void padroesAoAbrir() {
+        QCOMPARE(frm->windowTitle(), u"REAJUSTE ANUAL DAS PARCELAS"_s);
+        QCOMPARE(frm->edtAniversario->text(), u"02/2026"_s);
+        QCOMPARE(frm->edtReferencia->text(), u"03/2026"_s);
+        QCOMPARE(frm->grpStatus->checkedId(), 0);
+        QCOMPARE(frm->clbTipoContrato->count(), 2);
+        QCOMPARE(frm->clbTipoContrato->item(0)->text(), u"COMERCIAL"_s); // by name
+        QCOMPARE(frm->clbTipoContrato->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(!frm->btnAtualizar->isEnabled());
+    }
+
+    void listagem_data() {
+        QTest::addColumn<QString>("aniversario");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("tipos");
+        QTest::addColumn<QList<int>>("esperado");
+        // 1 is one year old at 28/02/2026, not at 28/02/2025; 6 (29/02/2024) is one year old on 28/02/2025.
+        QTest::newRow("ativos 02/2026") << "02/2026" << 0 << QList<int>{} << QList<int>{1, 2, 3, 6};
+        QTest::newRow("ativos 02/2025") << "02/2025" << 0 << QList<int>{} << QList<int>{2, 3, 6};
+        QTest::newRow("cancelados") << "02/2026" << 1 << QList<int>{} << QList<int>{4};
+        QTest::newRow("todos") << "02/2026" << 2 << QList<int>{} << QList<int>{1, 2, 3, 4, 6};
+        QTest::newRow("um tipo") << "02/2026" << 2 << QList<int>{2} << QList<int>{2};
+        QTest::newRow("dois tipos") << "02/2026" << 0 << QList<int>{1, 2} << QList<int>{1, 2, 3, 6};
+        QTest::newRow("março") << "03/2026" << 0 << QList<int>{} << QList<int>{5};
+        QTest::newRow("antes de existir") << "02/2023" << 0 << QList<int>{} << QList<int>{};
+    }
+    void listagem() {
+        QFETCH(QString, aniversario);
+        QFETCH(int, status);
+        QFETCH(QList<int>, tipos);
+        QFETCH(QList<int>, esperado);
+        lista(aniversario, status, tipos);
+        QCOMPARE(listados(), esperado);
+        QCOMPARE(frm->btnAtualizar->isEnabled(), !esperado.isEmpty());
+        QCOMPARE(frm->dtFinal, QDate::fromString(u"01/"_s + aniversario, u"dd/MM/yyyy"_s)
+                                   .addMonths(1)
+                                   .addDays(-1)
+                                   .toString(u"yyyy-MM-dd"_s));
+        QStringList chaves = frm->idTipoContrato.split(u", "_s, Qt::SkipEmptyParts);
+        std::sort(chaves.begin(), chaves.end());
+        QStringList esperadas;
+        for (int t : tipos)
+            esperadas << QString::number(t);
+        QCOMPARE(chaves, esperadas);
+    }
+
+    void colunasDaLista() {
+        lista(u"02/2026"_s);
+        const QTreeWidgetItem *it = frm->lsvContrato->topLevelItem(0);
+        QCOMPARE((QStringList{it->text(0), it->text(1), it->text(2), it->text(3), it->text(4)}),
+                 (QStringList{u"1"_s, u"ANA LIMA"_s, u"15/02/2025"_s, u"1 ano e 13 dias"_s, u"1/2"_s}));
+        QCOMPARE(frm->lsvContrato->topLevelItem(1)->text(4), u"1/5"_s); // paid of live invoices, every type
+    }
+
+    void aniversarioInvalido() {
+        lista(u"13/2026"_s);
+        QCOMPARE(msgs().ultimo(), u"Informe uma data Válida!"_s);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(frm->edtAniversario->hasFocus());
+        QVERIFY(listados().isEmpty());
+    }
+
+    void verificacoesAntesDeGravar_data() {
+        QTest::addColumn<QString>("percentual");
+        QTest::addColumn<QString>("referencia");
+        QTest::addColumn<bool>("esvazia");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("zero") << "0"
+                              << "03/2026" << false << "Informe o Valor do percentual de Atualização!"
+                              << "edtAliquota";
+        QTest::newRow("acima de 100")
+            << "450"
+            << "03/2026" << false
+            << "O percentual de atualização não pode passar de 100%. Verifique o valor "
+               "informado."
+            << "edtAliquota";
+        QTest::newRow("lista vazia") << "5"
+                                     << "03/2026" << true << "Não existe Contratos para Atualizar!"
+                                     << "lsvContrato";
+        QTest::newRow("referência") << "5"
+                                    << "14/2026" << false
+                                    << "Informe a partir de que Referência irá ser atualizados as Parcelas!"
+                                    << "edtReferencia";
+    }
+    void verificacoesAntesDeGravar() {
+        QFETCH(QString, percentual);
+        QFETCH(QString, referencia);
+        QFETCH(bool, esvazia);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        lista(u"02/2026"_s);
+        if (esvazia) {
+            frm->lsvContrato->clear();
+            frm->btnAtualizar->setEnabled(true);
+        }
+        atualiza(percentual, referencia);
+        QCOMPARE(msgs().ultimo(), mensagem);
+        QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+        QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);
+        QCOMPARE(valorFatura(201), u"100,00"_s);
+    }
+
+    void arredondamento_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("percentual");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("7,5 %") << "100.00"
+                               << "7,5"
+                               << "107,50";
+        QTest::newRow("4,55 %") << "333.33"
+                                << "4,55"
+                                << "348,50";
+        QTest::newRow("meio centavo") << "100.10"
+                                      << "5"
+                                      << "105,11";
+        QTest::newRow("4,77 %") << "333.33"
+                                << "4,77"
+                                << "349,23";
+        QTest::newRow("100 %") << "0.01"
+                               << "100"
+                               << "0,02";
+    }
+    // Only open instalments of the lot and of the entry due from the reference on are raised.
+    void arredondamento() {
+        QFETCH(QString, valor);
+        QFETCH(QString, percentual);
+        QFETCH(QString, esperado);
+        amb->script(u"dbVarzelonte"_s, u"UPDATE fatura SET vlFatura = %1 WHERE idFatura = 201"_s.arg(valor));
+        lista(u"02/2026"_s, 0, {2});
+        QCOMPARE(listados(), QList<int>{2});
+        atualiza(percentual);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(valorFatura(201), esperado);
+        QCOMPARE(valorFatura(202), Dinheiro::centavos(20000)
+                                       .vezesRazao(10000 + Dinheiro::parse(percentual)->emCentavos(), 10000)
+                                       .formatado());
+        QCOMPARE(valorFatura(203), u"100,00"_s); // due before the reference
+        QCOMPARE(valorFatura(204), u"412,37"_s); // IPTU
+        QCOMPARE(valorFatura(205), u"100,00"_s); // paid
+        QCOMPARE(valorFatura(206), u"100,00"_s); // deleted
+    }
+
+    // Three rows dropped with Delete stay unadjusted and listable; the run is recorded with its
+    // user, month, percentage, the year it was made and the anniversary year; its contract leaves
+    // the list.
+    void deleteEAtualizar() {
+        lista(u"02/2026"_s);
+        QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
+        frm->lsvContrato->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem *alvo = frm->lsvContrato->topLevelItem(i == 0 ? 0 : 1);
+            frm->lsvContrato->setCurrentItem(alvo);
+            QTest::keyClick(frm->lsvContrato, Qt::Key_Delete);
+        }
+        QCOMPARE(listados(), QList<int>{2});
+        atualiza(u"5"_s);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        TConsulta q(&DM->ADOConnectionVarzelonte, u"SELECT * FROM AtualizacaoAnual"_s);
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName(u"anoAtualizacao"_s).AsInteger(), 2026);
+        QCOMPARE(q.FieldByName(u"anoAniversario"_s).AsInteger(), 2026);
+        QCOMPARE(q.FieldByName(u"idUsuario"_s).AsInteger(), 7);
+        QCOMPARE(q.FieldByName(u"cdMesAnoAniversario"_s).AsString(), u"02/2026"_s);
+        QCOMPARE(q.FieldByName(u"prAliquota"_s).AsFloat(), 5.0);
+        QCOMPARE(volte(u"SELECT group_concat(idContrato) FROM AtualizacaoAnual_Contrato"_s).toString(),
+                 u"2"_s);
+        QCOMPARE(valorFatura(101), u"100,00"_s);
+        QCOMPARE(valorFatura(201), u"105,00"_s);
+        // Listed again at once: the three dropped ones remain.
+        QCOMPARE(listados(), (QList<int>{1, 3, 6}));
+        QVERIFY(frm->btnAtualizar->isEnabled());
+        atualiza(u"5"_s);
+        QVERIFY(listados().isEmpty());
+        QVERIFY(!frm->btnAtualizar->isEnabled());
+        QCOMPARE(valorFatura(101), u"105,00"_s);
+        QCOMPARE(valorFatura(201), u"105,00"_s); // never twice
+        // An earlier year's adjustment does not hide a contract from this year's anniversary.
+        lista(u"02/2027"_s);
+        QCOMPARE(listados(), (QList<int>{1, 2, 3, 6, 7}));
+    }
+
+    // A failure on the third contract leaves nothing of the run: no run, no link, no raised value.
+    void falhaNoTerceiroContrato() {
+        TDefProcedimento def =
+            *DM->Servidor().procedimento(TProcedimento::normalizaNome(u"SPUFatura_ReajusteAnual2"_s));
+        const TCorpoProc original = def.corpo;
+        def.corpo = [original](TContextoProc &c) {
+            if (c[u"@idContrato"_s].toInt() == 3)
+                c.erro(u"falha forçada"_s);
+            original(c);
+        };
+        DM->Servidor().registra(def);
+        lista(u"02/2026"_s);
+        QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
+        atualiza(u"5"_s);
+        QVERIFY2(msgs().ultimo().startsWith(u"Fianlização com ERRO.\n"_s), qPrintable(msgs().ultimo()));
+        QVERIFY(msgs().ultimo().contains(u"falha forçada"_s));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 0);
+        QCOMPARE(valorFatura(101), u"100,00"_s);
+        QCOMPARE(valorFatura(201), u"100,00"_s);
+        QVERIFY(!DM->ADOConnectionVarzelonte.InTransaction());
+        QVERIFY(!frm->btnAtualizar->isEnabled());
+        QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
+    }
+
+    // December's anniversary adjusted on 31/12 is not adjusted again on 02/01, when the window offers
+    // that month by default; and a run for December made in January does not hide next December.
+    void viradaDoAno() {
+        relogio(QDateTime(QDate(2025, 12, 31), QTime(17, 0)));
+        abre();
+        lista(u"12/2025"_s);
+        QCOMPARE(listados(), QList<int>{8});
+        atualiza(u"10"_s, u"01/2026"_s);
+        QCOMPARE(valorFatura(801), u"110,00"_s);
+
+        relogio(QDateTime(QDate(2026, 1, 2), QTime(8, 0)));
+        abre();
+        QCOMPARE(frm->edtAniversario->text(), u"12/2025"_s);
+        QTest::mouseClick(frm->btnListar, Qt::LeftButton);
+        QVERIFY(listados().isEmpty());
+        QCOMPARE(volte(u"SELECT anoAtualizacao || '/' || anoAniversario FROM AtualizacaoAnual"_s).toString(),
+                 u"2025/2025"_s);
+
+        // Two workstations that listed at once: the second link for the same anniversary is refused.
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        con.BeginTrans();
+        TProcedimento run(&con, u"SPIAtualizacaoAnual"_s);
+        run.set(u"@idUsuario"_s, 7);
+        run.set(u"@cdMesAnoAniversario"_s, u"12/2025"_s);
+        run.set(u"@prAliquota"_s, u"10.00"_s);
+        run.ExecProc();
+        TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
+        link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
+        link.set(u"@idContrato"_s, 8);
+        QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
+        con.RollbackTrans();
+
+        // The year's own December anniversary is still due.
+        lista(u"12/2026"_s);
+        QCOMPARE(listados(), QList<int>{8});
+    }
+
+    void procedimentoRecusaPercentual_data() {
+        QTest::addColumn<QVariant>("percentual");
+        QTest::newRow("zero") << QVariant(u"0"_s);
+        QTest::newRow("negativo") << QVariant(-5.0);
+        QTest::newRow("acima de 100") << QVariant(u"100.01"_s);
+        QTest::newRow("texto") << QVariant(u"cinco"_s);
+        QTest::newRow("nulo") << QVariant();
+    }
+    void procedimentoRecusaPercentual() {
+        QFETCH(QVariant, percentual);
+        TProcedimento p(&DM->ADOConnectionVarzelonte, u"SPUFatura_ReajusteAnual2"_s);
+        p.set(u"@idContrato"_s, 2);
+        p.set(u"@prAliquota"_s, percentual);
+        p.set(u"@dtVencimento"_s, QDate(2026, 3, 1));
+        QVERIFY_THROWS_EXCEPTION(EOleException, p.ExecProc());
+        QCOMPARE(valorFatura(201), u"100,00"_s);
+    }
+};
+
+VZ_TEST_MAIN(TstReajustes)
+#include "tst_reajustes.moc"
