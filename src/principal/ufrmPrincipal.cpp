@@ -11,6 +11,8 @@
 #include "ufrmCadQuadra.h"
 #include "ufrmCadTipoCobranca.h"
 #include "ufrmCadTipoContrato.h"
+#include "ufrmEstornarFaturas.h"
+#include "ufrmEstornoFaturas.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -316,12 +318,16 @@ void TfrmPrincipal::ipodeCobrana1Click() {
 }
 void TfrmPrincipal::ReajusteAnualParcelas1Click() {} // TfrmReajustesParcelas
 void TfrmPrincipal::AdiantamentoParcela1Click() {}   // TfrmAdiantamentoParcelas
-void TfrmPrincipal::EstornodeFaturas1Click() {}      // TfrmEstornarFaturas
+void TfrmPrincipal::EstornodeFaturas1Click() {
+    Geral->CriaForm<TfrmEstornarFaturas>();
+}
 void TfrmPrincipal::Baixa1Click() {
     Geral->CriaForm<TfrmBaixa>();
 }
-void TfrmPrincipal::Inad1Click() {}                // TfrmImpInadimplencia
-void TfrmPrincipal::EstornodeFatura1Click() {}     // TfrmEstornoFaturas
+void TfrmPrincipal::Inad1Click() {} // TfrmImpInadimplencia
+void TfrmPrincipal::EstornodeFatura1Click() {
+    Geral->CriaForm<TfrmEstornoFaturas>();
+}
 void TfrmPrincipal::HonorriosImobiliria1Click() {} // TfrmImpDespesasImobiliaria
 void TfrmPrincipal::Lotes1Click() {}               // TfrmImpLote
 void TfrmPrincipal::tbCadContratoClick() {

@@ -214,11 +214,12 @@ private slots:
         else if (campo == "cobranca")
             escolhe(f->cbTIpoCobranca, 0);
         f->pgcDados->setCurrentIndex(0);
+        const int antes = volte("SELECT COUNT(*) FROM contrato").toInt();
         f->tbtGravaClick();
         QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
         QCOMPARE(f->GetOp(), TOperacao::i);
-        QCOMPARE(volte("SELECT COUNT(*) FROM contrato").toInt(), 4);
+        QCOMPARE(volte("SELECT COUNT(*) FROM contrato").toInt(), antes);
     }
 
     // A formatted CPF is stored as digits; choices not made are Null; the lot is sold.
@@ -404,8 +405,9 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QList<int>, esperado);
         auto f = janela();
-        QCOMPARE(f->QRY.RecordCount(), 4);
-        QCOMPARE(f->QRY.FieldByName("idContrato").AsInteger(), 4); // newest first
+        QCOMPARE(f->QRY.RecordCount(), volte("SELECT COUNT(*) FROM contrato").toInt());
+        QCOMPARE(f->QRY.FieldByName("idContrato").AsInteger(),
+                 volte("SELECT MAX(idContrato) FROM contrato").toInt()); // newest first
         f->cmbLocalizaPor->setCurrentIndex(coluna);
         f->EdtTextoLocaliza->setText(texto);
         f->btnLocalizaClick();
@@ -421,7 +423,7 @@ private slots:
         f->EdtTextoLocaliza->setText("12a");
         f->btnLocalizaClick();
         QCOMPARE(msgs().ultimo(), TfrmCadContrato::NumeroInvalido());
-        QCOMPARE(f->QRY.RecordCount(), 4);
+        QCOMPARE(f->QRY.RecordCount(), volte("SELECT COUNT(*) FROM contrato").toInt());
     }
 
     // Distinct column names; a Null entry count shows 1 and saves 1; dates of a previous contract
