@@ -65,6 +65,16 @@ QVariant dataHora(TContextoProc &c, const char *parametro) {
     return dh;
 }
 
+// A cancelled contract's open invoices are no longer owed.
+void recusaContratoCancelado(TContextoProc &c, const QVariant &idFatura) {
+    const QVariant cancelado =
+        c.volte(u"SELECT C.flCancelado FROM dbVarzelonte.fatura F JOIN dbVarzelonte.contrato C "
+                "ON C.idContrato = F.idContrato WHERE F.idFatura = :id"_s,
+                {{u"id"_s, idFatura}});
+    if (cancelado.toInt() != 0)
+        c.erro(u"Operação não permitida. O contrato está cancelado."_s);
+}
+
 } // namespace
 
 void registraPagamentos(TServidorLocal &s) {
@@ -109,21 +119,15 @@ void registraPagamentos(TServidorLocal &s) {
 
     // Settles one invoice. Only an existing, live, open invoice changes, so the same invoice is never
     // settled twice (two workstations, a double click): the caller's whole settlement rolls back.
-    s.registra(
-        {u"SPUBaixaFatura2"_s,
-         {inteiro("@idFatura"), moeda("@vlPago"), inteiro("@idUsuarioBaixa"), data("@dtPago"),
-          inteiro("@idFilialBaixa"), moeda("@vlDesconto"), moeda("@vlMulta"), moeda("@vlJuros"),
-          moeda("@vlIGPM"), moeda("@vlDespesa"), retorno()},
-         [](TContextoProc &c) {
-             const QVariant id = chave(c, "@idFatura");
-             // A cancelled contract's open invoices are no longer owed.
-             if (c.volte(u"SELECT C.flCancelado FROM dbVarzelonte.fatura F JOIN dbVarzelonte.contrato C "
-                         "ON C.idContrato = F.idContrato WHERE F.idFatura = :id"_s,
-                         {{u"id"_s, id}})
-                     .toInt() != 0)
-                 c.erro(u"Operação não permitida. O contrato está cancelado."_s);
-             const int n =
-                 c.exec(u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
+    s.registra({u"SPUBaixaFatura2"_s,
+                {inteiro("@idFatura"), moeda("@vlPago"), inteiro("@idUsuarioBaixa"), data("@dtPago"),
+                 inteiro("@idFilialBaixa"), moeda("@vlDesconto"), moeda("@vlMulta"), moeda("@vlJuros"),
+                 moeda("@vlIGPM"), moeda("@vlDespesa"), retorno()},
+                [](TContextoProc &c) {
+                    const QVariant id = chave(c, "@idFatura");
+                    recusaContratoCancelado(c, id);
+                    const int n = c.exec(
+                        u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
                         "idUsuarioBaixa = :u, idFilialBaixa = :fi, vlDesconto = :de, vlMulta = :m, "
                         "vlJuros = :j, vlIGPM = :i, vlDespesas = :d "
                         "WHERE idFatura = :id AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL"_s,
@@ -137,11 +141,11 @@ void registraPagamentos(TServidorLocal &s) {
                          {u"i"_s, naoNegativo(c, "@vlIGPM").emReais()},
                          {u"d"_s, naoNegativo(c, "@vlDespesa").emReais()},
                          {u"id"_s, id}});
-             if (n != 1)
-                 c.erro(u"A fatura %1 não está em aberto (inexistente, excluída ou já paga)."_s.arg(
-                     id.toLongLong()));
-             c.define(Retorno, 1);
-         }});
+                    if (n != 1)
+                        c.erro(u"A fatura %1 não está em aberto (inexistente, excluída ou já paga)."_s.arg(
+                            id.toLongLong()));
+                    c.define(Retorno, 1);
+                }});
 
     // A payment goes with its documents and its links: they cannot exist without it.
     s.registra({u"SPDfinPagamento"_s, {inteiro("@idPagamento"), retorno()}, [](TContextoProc &c) {
