@@ -359,6 +359,15 @@ private slots:
               "dia 5 de cada mês", "5 de março de 2025", "CLÁUSULA SÉTIMA", "Testemunha 1"})
             QVERIFY2(texto.contains(QString::fromUtf8(t)), t);
         QVERIFY(texto.contains(QString("Página 1 de %1").arg(paginas.size())));
+        // Without a down payment its paragraph is left out; with one, it is stated in figures and words.
+        QVERIFY(!texto.contains("a título de entrada"));
+        abre(*f, 1);
+        f->ImprimirContrato->trigger();
+        const QString comEntrada = corrido(paginasDoPDF(amb->raiz() + "/contrato.pdf").join(" "));
+        QVERIFY2(comEntrada.contains(
+                     "a título de entrada, R$ 1.000,00 (um mil reais), em 2 parcela(s), a primeira "
+                     "com vencimento em 10/03/2025"),
+                 qPrintable(comEntrada));
     }
 
     void impressaoRecusada() {
