@@ -829,8 +829,13 @@ void TfrmCadContrato::btnCancelarContratoClick() {
     // The contract of the data page, with its state as the database holds it now, not as the list
     // read it: the key and the state must name the same contract.
     const int id = TfrmCadSPBase::ChaveID;
-    if (GetOp() != TOperacao::b || id <= 0)
+    if (GetOp() != TOperacao::b)
         return;
+    if (id <= 0) {
+        if (TemRegistros())
+            Geral->MSG_OK(u"Abra o contrato na aba Dados para cancelá-lo."_s);
+        return;
+    }
     TConsulta q(&DM->ADOConnectionVarzelonte,
                 u"SELECT flCancelado, nmCliente FROM contrato WHERE idContrato = :id"_s);
     q.setParam(u"id"_s, id);

@@ -218,6 +218,13 @@ private slots:
 
     void recusaOuDesistencia() {
         auto f = janela();
+        // Listed but never opened: no contract on the data page to cancel.
+        f->cmbLocalizaPor->setCurrentIndex(0);
+        f->EdtTextoLocaliza->setText("51");
+        f->btnLocalizaClick();
+        f->btnCancelarContrato->click();
+        QCOMPARE(msgs().ultimo(), QString("Abra o contrato na aba Dados para cancelá-lo."));
+        QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 51").toInt(), 0);
         abre(*f, 51);
         // Cancelled elsewhere after the window read it.
         amb->script("dbVarzelonte", "UPDATE contrato SET flCancelado = 1 WHERE idContrato = 51");
