@@ -67,7 +67,7 @@ void TfrmEstornoFaturas::MontaRelatorio(const QDate &inicio, const QDate &fim, i
         "(SELECT COUNT(*) FROM fatura F2 WHERE F2.idContrato = F.idContrato AND F2.flDeletado = 0 "
         "AND F2.idFatura <= F.idFatura AND F2.cdReferencia NOT LIKE '00%') || '/' || C.qtdParcelas AS "
         "Parcelas, "
-        "E.idEstorno, E.dtEstorno, UE.nmLogin AS cdLoginEstorno "
+        "E.idEstorno, E.dtEstorno, UE.nmLogin AS cdLoginEstorno, formatarCPF(C.cdCPF) AS cdCPFF "
         "FROM fatura F "
         "JOIN contrato C ON C.idContrato = F.idContrato "
         "JOIN logradouro L ON L.idLogradouro = C.idLogradouro "

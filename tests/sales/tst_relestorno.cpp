@@ -237,6 +237,7 @@ private slots:
                               "Filial: MATRIZ",
                               "Cliente: BELTRANO <b>&amp;</b>",
                               "Cliente: FULANO DE TAL",
+                              "CPF: 529.982.247-25",
                               "Contrato: 7",
                               "Contrato: 8",
                               "ID Fatura",
