@@ -8,11 +8,10 @@
 #include "ufrmLocalizaContrato.h"
 
 #include <QCheckBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -132,7 +131,9 @@ void TfrmEstornarFaturas::FormShow() {
 }
 
 bool TfrmEstornarFaturas::eventFilter(QObject *obj, QEvent *e) {
-    if (obj == LsvFaturas && e->type() == QEvent::FocusIn)
+    // Entering the list from another control, not the window coming back after a message box.
+    if (obj == LsvFaturas && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason)
         Guard([this] { LsvFaturasEnter(); });
     return TfrmSimples::eventFilter(obj, e);
 }
@@ -214,9 +215,8 @@ void TfrmEstornarFaturas::MontaLSVFaturas() {
 }
 
 void TfrmEstornarFaturas::LsvFaturasEnter() {
-    if (LsvFaturas->topLevelItemCount() == 0 || LsvFaturas->currentItem())
-        return;
-    LsvFaturas->setCurrentItem(LsvFaturas->topLevelItem(0));
+    if (LsvFaturas->topLevelItemCount() > 0)
+        LsvFaturas->setCurrentItem(LsvFaturas->topLevelItem(0));
 }
 
 void TfrmEstornarFaturas::ChbMarcaDesmarcaTodosClick() {

@@ -149,6 +149,7 @@ private slots:
         QCOMPARE(msgs().ultimo(), QString("Marque pelo menos uma fatura para Estornar!"));
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
         QCOMPARE(QApplication::focusWidget(), f->LsvFaturas);
+        QCOMPARE(f->LsvFaturas->currentItem(), f->LsvFaturas->topLevelItem(0));
 
         // "No" to the question.
         marca(*f, {5001});
