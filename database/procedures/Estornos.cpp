@@ -12,13 +12,6 @@ namespace Procedimentos {
 
 namespace {
 
-QVariant chave(TContextoProc &c, const char *parametro) {
-    const QVariant v = c[QString::fromLatin1(parametro)];
-    if (v.isNull() || !v.isValid() || v.toLongLong() <= 0)
-        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
-    return v.toLongLong();
-}
-
 // The moment given by the caller, or the server's clock; stored as text with its time.
 QVariant momento(TContextoProc &c, const char *parametro) {
     const QVariant v = c[QString::fromLatin1(parametro)];
@@ -37,7 +30,7 @@ void registraEstornos(TServidorLocal &s) {
     s.registra({u"SPUcontrato_Distrato"_s,
                 {inteiro("@idContrato"), inteiro("@idUsuario"), retorno()},
                 [](TContextoProc &c) {
-                    const QVariant id = chave(c, "@idContrato");
+                    const QVariant id = chaveObrigatoria(c, "@idContrato");
                     TConsulta q(&c.conexao(), u"SELECT idLote, flCancelado FROM dbVarzelonte.contrato "
                                               "WHERE idContrato = :id"_s);
                     q.setParam(u"id"_s, id);
@@ -48,7 +41,7 @@ void registraEstornos(TServidorLocal &s) {
                         c.erro(u"Operação não permitida. O contrato está cancelado."_s);
                     c.exec(u"UPDATE dbVarzelonte.contrato SET flCancelado = 1, dtCancelado = GETDATE(), "
                            "idUsuarioCancelamento = :u WHERE idContrato = :id AND flCancelado = 0"_s,
-                           {{u"u"_s, chave(c, "@idUsuario")}, {u"id"_s, id}});
+                           {{u"u"_s, chaveObrigatoria(c, "@idUsuario")}, {u"id"_s, id}});
                     c.exec(u"UPDATE dbVarzelonte.lote SET flVendido = 0 WHERE idLote = :l"_s,
                            {{u"l"_s, q.FieldByName(u"idLote"_s).Value()}});
                     aceita(c);
@@ -62,7 +55,7 @@ void registraEstornos(TServidorLocal &s) {
          {inteiro("@idEstorno", TDirecao::EntradaSaida), data("@dtEstorno"), texto("@dsComentario", 250),
           inteiro("@idUsuarioEstorno"), inteiro("@idFatura"), retorno()},
          [](TContextoProc &c) {
-             const QVariant id = chave(c, "@idFatura");
+             const QVariant id = chaveObrigatoria(c, "@idFatura");
              if (vazio(c["@dsComentario"]))
                  c.erro(u"Informe o motivo do estorno."_s);
              TConsulta q(&c.conexao(),
@@ -83,7 +76,7 @@ void registraEstornos(TServidorLocal &s) {
                     "VALUES (:dt, :ds, :u, :f, :vp, :dp, :ub, :fb, :p)"_s,
                     {{u"dt"_s, momento(c, "@dtEstorno")},
                      {u"ds"_s, c["@dsComentario"]},
-                     {u"u"_s, chave(c, "@idUsuarioEstorno")},
+                     {u"u"_s, chaveObrigatoria(c, "@idUsuarioEstorno")},
                      {u"f"_s, id},
                      {u"vp"_s, campo("vlPago")},
                      {u"dp"_s, campo("dtPago")},

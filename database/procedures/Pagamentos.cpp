@@ -44,10 +44,7 @@ Dinheiro naoNegativo(TContextoProc &c, const char *parametro) {
 }
 
 QVariant chave(TContextoProc &c, const char *parametro) {
-    const QVariant v = c[QString::fromLatin1(parametro)];
-    if (v.isNull() || !v.isValid() || v.toLongLong() <= 0)
-        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
-    return v.toLongLong();
+    return chaveObrigatoria(c, parametro);
 }
 
 // Stored dates carry a time, so that text comparison is date comparison.
