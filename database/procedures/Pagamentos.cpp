@@ -44,10 +44,7 @@ Dinheiro naoNegativo(TContextoProc &c, const char *parametro) {
 }
 
 QVariant chave(TContextoProc &c, const char *parametro) {
-    const QVariant v = c[QString::fromLatin1(parametro)];
-    if (v.isNull() || !v.isValid() || v.toLongLong() <= 0)
-        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
-    return v.toLongLong();
+    return chaveObrigatoria(c, parametro);
 }
 
 // Stored dates carry a time, so that text comparison is date comparison.
@@ -63,6 +60,16 @@ QVariant dataHora(TContextoProc &c, const char *parametro) {
     if (!dh.isValid())
         c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
     return dh;
+}
+
+// A cancelled contract's open invoices are no longer owed.
+void recusaContratoCancelado(TContextoProc &c, const QVariant &idFatura) {
+    const QVariant cancelado =
+        c.volte(u"SELECT C.flCancelado FROM dbVarzelonte.fatura F JOIN dbVarzelonte.contrato C "
+                "ON C.idContrato = F.idContrato WHERE F.idFatura = :id"_s,
+                {{u"id"_s, idFatura}});
+    if (cancelado.toInt() != 0)
+        c.erro(u"Operação não permitida. O contrato está cancelado."_s);
 }
 
 } // namespace
@@ -115,6 +122,7 @@ void registraPagamentos(TServidorLocal &s) {
                  moeda("@vlIGPM"), moeda("@vlDespesa"), retorno()},
                 [](TContextoProc &c) {
                     const QVariant id = chave(c, "@idFatura");
+                    recusaContratoCancelado(c, id);
                     const int n = c.exec(
                         u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
                         "idUsuarioBaixa = :u, idFilialBaixa = :fi, vlDesconto = :de, vlMulta = :m, "

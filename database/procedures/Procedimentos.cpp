@@ -11,5 +11,6 @@ void registraTodos(TServidorLocal &s) {
     registraPagamentos(s);
     registraUsuarios(s);
     registraReajustes(s);
+    registraEstornos(s);
 }
 } // namespace Procedimentos

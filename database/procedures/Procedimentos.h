@@ -18,6 +18,7 @@ void registraFaturas(TServidorLocal &s);
 void registraPagamentos(TServidorLocal &s);
 void registraUsuarios(TServidorLocal &s);
 void registraReajustes(TServidorLocal &s);
+void registraEstornos(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {
@@ -52,6 +53,13 @@ inline void recusa(TContextoProc &c) {
 }
 inline void aceita(TContextoProc &c) {
     c.define(Retorno, 1);
+}
+// A key parameter that must be given (above zero); refused with "Informe @x." otherwise.
+inline QVariant chaveObrigatoria(TContextoProc &c, const char *parametro) {
+    const QVariant v = c[QString::fromLatin1(parametro)];
+    if (v.isNull() || !v.isValid() || v.toLongLong() <= 0)
+        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
+    return v.toLongLong();
 }
 // A text parameter that is missing or blank.
 inline bool vazio(const QVariant &v) {

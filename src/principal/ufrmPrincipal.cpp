@@ -15,6 +15,8 @@
 #include "ufrmCadUsuario.h"
 #include "ufrmImpCarne.h"
 #include "ufrmReajustesParcelas.h"
+#include "ufrmEstornarFaturas.h"
+#include "ufrmEstornoFaturas.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -326,12 +328,16 @@ void TfrmPrincipal::ReajusteAnualParcelas1Click() {
 void TfrmPrincipal::AdiantamentoParcela1Click() {
     Geral->CriaForm<TfrmAdiantamentoParcelas>();
 }
-void TfrmPrincipal::EstornodeFaturas1Click() {} // TfrmEstornarFaturas
+void TfrmPrincipal::EstornodeFaturas1Click() {
+    Geral->CriaForm<TfrmEstornarFaturas>();
+}
 void TfrmPrincipal::Baixa1Click() {
     Geral->CriaForm<TfrmBaixa>();
 }
-void TfrmPrincipal::Inad1Click() {}                // TfrmImpInadimplencia
-void TfrmPrincipal::EstornodeFatura1Click() {}     // TfrmEstornoFaturas
+void TfrmPrincipal::Inad1Click() {} // TfrmImpInadimplencia
+void TfrmPrincipal::EstornodeFatura1Click() {
+    Geral->CriaForm<TfrmEstornoFaturas>();
+}
 void TfrmPrincipal::HonorriosImobiliria1Click() {} // TfrmImpDespesasImobiliaria
 void TfrmPrincipal::Lotes1Click() {}               // TfrmImpLote
 void TfrmPrincipal::tbCadContratoClick() {

@@ -8,6 +8,7 @@
 #include "Geral.h"
 #include "IntegerEdt.h"
 #include "ModeloConsulta.h"
+#include "Relatorio.h"
 #include "uDM.h"
 #include "ufraFaturamento.h"
 #include "ufraIPTU.h"
@@ -108,7 +109,9 @@ void mostraData(QLineEdit *e, const TCampo &c) {
 } // namespace
 
 TfrmCadContrato::TfrmCadContrato(QWidget *parent)
-    : TfrmCad_SPMestreDetalhe(parent), qryDiversos(&DM->ADOConnectionVarzelonte) {
+    : TfrmCad_SPMestreDetalhe(parent), qryDiversos(&DM->ADOConnectionVarzelonte),
+      SPU_Distrato(&DM->ADOConnectionVarzelonte, u"SPUcontrato_Distrato;1"_s),
+      DadosImpressao(&DM->ADOConnectionVarzelonte) {
     setObjectName(u"frmCadContrato"_s);
     setWindowTitle(u"Cadastro de Contrato"_s);
     qryDiversos.setNome(u"qryDiversos"_s);
@@ -135,18 +138,18 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     };
     ToolBar1->addSeparator();
     btnCancelarContrato =
-        botao("btnCancelarContrato", u"Canc. Contrato"_s, u"Cancela o Contrato"_s, QStyle::SP_BrowserStop);
+        botao("btnCancelarContrato", u"Canc. Contrato"_s, u"Cancelar Contrato"_s, QStyle::SP_BrowserStop);
     actCancelarContrato = ToolBar1->addWidget(btnCancelarContrato);
     btnImprimir = botao("btnImprimir", u"Imprimir"_s, u"Imprimir"_s, QStyle::SP_FileDialogDetailedView);
-    auto *menuImprimir = new QMenu(btnImprimir);
-    menuImprimir->setObjectName(u"popImprimir"_s);
-    menuImprimir->addAction(u"Imprimir Contrato"_s)->setObjectName(u"mniImprimirContrato"_s);
-    menuImprimir->addAction(u"Imprimir Distrato"_s)->setObjectName(u"mniImprimirDistrato"_s);
-    btnImprimir->setMenu(menuImprimir);
-    btnImprimir->setPopupMode(QToolButton::MenuButtonPopup);
+    pmImprimir = new QMenu(btnImprimir);
+    pmImprimir->setObjectName(u"pmImprimir"_s);
+    ImprimirContrato = pmImprimir->addAction(u"Imprimir Contrato"_s);
+    ImprimirContrato->setObjectName(u"ImprimirContrato"_s);
+    ImprimirDistrato = pmImprimir->addAction(u"Imprimir Distrato"_s);
+    ImprimirDistrato->setObjectName(u"ImprimirDistrato"_s);
+    btnImprimir->setMenu(pmImprimir);
+    btnImprimir->setPopupMode(QToolButton::InstantPopup);
     actImprimir = ToolBar1->addWidget(btnImprimir);
-    actCancelarContrato->setVisible(false);
-    actImprimir->setVisible(false);
     tbtMensagens =
         botao("tbtMensagens", u"Mensagens"_s, u"Mensagens do Contrato"_s, QStyle::SP_MessageBoxInformation);
     ToolBar1->addWidget(tbtMensagens);
@@ -309,6 +312,12 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
         cb->view()->setMinimumWidth(200);
 
     connect(tbtMensagens, &QToolButton::clicked, this, [this] { Guard([this] { tbtMensagensClick(); }); });
+    connect(btnCancelarContrato, &QToolButton::clicked, this,
+            [this] { Guard([this] { btnCancelarContratoClick(); }); });
+    connect(ImprimirContrato, &QAction::triggered, this,
+            [this] { Guard([this] { ImprimirContratoClick(); }); });
+    connect(ImprimirDistrato, &QAction::triggered, this,
+            [this] { Guard([this] { ImprimirDistratoClick(); }); });
     connect(cbQuadra, &QComboBox::activated, this, [this] { Guard([this] { cbQuadraChange(); }); });
     connect(btnProfissao, &QToolButton::clicked, this, [this] { Guard([this] { btnProfissaoClick(); }); });
     connect(btnProfissao2, &QToolButton::clicked, this, [this] { Guard([this] { btnProfissao2Click(); }); });
@@ -812,4 +821,102 @@ void TfrmCadContrato::btnEstadoCivilClick() {
 }
 void TfrmCadContrato::btnEstadoCivil2Click() {
     escolhe(cmbEstadoCivil2, false);
+}
+
+// ---- Cancellation and the contract documents
+
+void TfrmCadContrato::btnCancelarContratoClick() {
+    // The contract of the data page, with its state as the database holds it now, not as the list
+    // read it: the key and the state must name the same contract.
+    const int id = TfrmCadSPBase::ChaveID;
+    if (GetOp() != TOperacao::b)
+        return;
+    if (id <= 0) {
+        if (TemRegistros())
+            Geral->MSG_OK(u"Abra o contrato na aba Dados para cancelá-lo."_s);
+        return;
+    }
+    TConsulta q(&DM->ADOConnectionVarzelonte,
+                u"SELECT flCancelado, nmCliente FROM contrato WHERE idContrato = :id"_s);
+    q.setParam(u"id"_s, id);
+    Geral->AbreConexao(q);
+    if (q.IsEmpty())
+        return;
+    if (q.FieldByName(u"flCancelado"_s).AsBoolean()) {
+        Geral->MSG_OK(u"Operação não permitida. O contrato está cancelado."_s);
+        return;
+    }
+    if (Geral->MSG_SIM_NAO(u"Deseja Realmente Cancelar o Contrato %1 - %2?"_s.arg(id).arg(
+            q.FieldByName(u"nmCliente"_s).AsString().trimmed())) != Resultado::Sim)
+        return;
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
+    try {
+        con.BeginTrans();
+        SPU_Distrato.limpaValores();
+        SPU_Distrato.set(u"@idContrato"_s, id);
+        SPU_Distrato.set(u"@idUsuario"_s, Geral->idUsuario);
+        SPU_Distrato.ExecProc();
+        con.CommitTrans();
+    } catch (const Exception &e) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        Geral->MSG_OK(u"Erro ao Cancelar Contrato\n"_s + e.Message(), true);
+        return;
+    }
+    Geral->MSG_OK(u"Contrato cancelado com sucesso!"_s);
+    // The tabs and the print menu see the cancelled contract at once.
+    RecarregaAposGravar();
+    if (TemRegistros())
+        SetFields();
+    if (Geral->MSG_SIM_NAO(u"Deseja Imprimir o Distrato do Contrato Agora?"_s) == Resultado::Sim)
+        ImprimirDistratoClick();
+}
+
+void TfrmCadContrato::MontaImpressaoContrato(bool distrato) {
+    DadosImpressao.monta(QRY.FieldByName(u"idContrato"_s).AsInteger(), distrato);
+}
+
+void TfrmCadContrato::imprimeDocumento(bool distrato) {
+    MontaImpressaoContrato(distrato);
+    TRelatorio rel;
+    if (m_dialogos)
+        rel.setDialogos(m_dialogos);
+    rel.carrega(TGeralRelatorios::PastaRelatorios() +
+                (distrato ? u"DistratoVarzelonte.fr3"_s : u"ContratoVarzelonte.fr3"_s));
+    if (distrato) {
+        // The agreement and its receipt.
+        rel.mostraPagina(1, true);
+        rel.mostraPagina(2, true);
+    }
+    rel.setDataset(u"contrato"_s, DadosImpressao.campos, DadosImpressao.linhas);
+    rel.setVariavel(u"Copyright"_s, Geral->Copyright);
+    rel.preview(this);
+}
+
+void TfrmCadContrato::ImprimirContratoClick() {
+    if (!TemRegistros())
+        return;
+    if (QRY.FieldByName(u"flCancelado"_s).AsBoolean()) {
+        Geral->MSG_OK(u"Operação não permitida. O contrato está cancelado."_s);
+        return;
+    }
+    try {
+        imprimeDocumento(false);
+    } catch (const Exception &) {
+        Geral->MSG_OK(u"Erro ao imprimir contrato!"_s, true);
+    }
+}
+
+void TfrmCadContrato::ImprimirDistratoClick() {
+    if (!TemRegistros())
+        return;
+    if (!QRY.FieldByName(u"flCancelado"_s).AsBoolean()) {
+        Geral->MSG_OK(u"Operação não permitida. O contrato está Ativo."_s);
+        return;
+    }
+    try {
+        imprimeDocumento(true);
+    } catch (const Exception &) {
+        Geral->MSG_OK(u"Erro ao imprimir distrato!"_s, true);
+    }
 }

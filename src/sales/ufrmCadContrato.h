@@ -6,17 +6,22 @@
 // contratoMostrado and contratoLimpo.
 
 #include "Consulta.h"
+#include "ImpressaoContrato.h"
 #include "ufrmCad_SPMestreDetalhe.h"
+
+#include <memory>
 
 class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class TFloatEdt;
 class TIntegerEdt;
+class TDialogosRelatorio;
 class TfrmMensagens;
 
 class TfrmCadContrato : public TfrmCad_SPMestreDetalhe {
@@ -29,9 +34,11 @@ public:
     QToolButton *btnCancelarContrato;
     QToolButton *btnImprimir;
     QToolButton *tbtMensagens;
-    // The cancellation and printing buttons stay hidden until their work is plugged in.
     QAction *actCancelarContrato;
     QAction *actImprimir;
+    QMenu *pmImprimir;
+    QAction *ImprimirContrato;
+    QAction *ImprimirDistrato;
 
     // ---- Tabs after "Dados" (each an empty page with a QVBoxLayout for its content)
     QWidget *tbsFaturamento;
@@ -89,6 +96,9 @@ public:
     QLabel *lbVlLote;
 
     TConsulta qryDiversos;
+    TProcedimento SPU_Distrato;
+    // qryImpressao and the row of the contract documents.
+    ImpressaoContrato::TDadosContrato DadosImpressao;
 
     // ---- What the other tabs read
     int ChaveID() const { return TfrmCadSPBase::ChaveID; }
@@ -119,6 +129,11 @@ public:
     void btnProfissao2Click();
     void btnEstadoCivilClick();
     void btnEstadoCivil2Click();
+    void btnCancelarContratoClick();
+    void ImprimirContratoClick();
+    void ImprimirDistratoClick();
+    // The preview and printer steps of the contract documents (tests install their own).
+    void setDialogosRelatorio(std::shared_ptr<TDialogosRelatorio> d) { m_dialogos = std::move(d); }
 
     // ---- Loaders
     void MontaQuadras();
@@ -158,7 +173,12 @@ private:
     // The cancellation flag of the row the action is about: the list's current row when there is one.
     bool canceladoAtual() const;
     void atualizaTotais();
+    // Fills the document row of the list's current contract; `distrato` adds the refund.
+    void MontaImpressaoContrato(bool distrato);
+    // Builds and previews one of the two documents; errors are the caller's.
+    void imprimeDocumento(bool distrato);
 
     bool flCancelado = false;
+    std::shared_ptr<TDialogosRelatorio> m_dialogos;
     int idLote = 0;
 };

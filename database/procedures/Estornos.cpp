@@ -1,0 +1,96 @@
+// Procedures that undo: the cancellation of a contract (distrato) and the reversal of a settled
+// invoice. Their callers never read @Retorno, so every refusal is raised.
+
+#include "Procedimentos.h"
+
+#include "Consulta.h"
+#include "ServidorLocal.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Procedimentos {
+
+namespace {
+
+// The moment given by the caller, or the server's clock; stored as text with its time.
+QVariant momento(TContextoProc &c, const char *parametro) {
+    const QVariant v = c[QString::fromLatin1(parametro)];
+    if (v.isNull() || !v.isValid())
+        return c.volte(u"SELECT GETDATE()"_s);
+    const QDateTime dh = DadosSQL::dataHora(v);
+    if (!dh.isValid())
+        c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
+    return dh.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+} // namespace
+
+void registraEstornos(TServidorLocal &s) {
+    // The contract is cancelled once; its lot goes back on sale. Its invoices stay as they are.
+    s.registra({u"SPUcontrato_Distrato"_s,
+                {inteiro("@idContrato"), inteiro("@idUsuario"), retorno()},
+                [](TContextoProc &c) {
+                    const QVariant id = chaveObrigatoria(c, "@idContrato");
+                    TConsulta q(&c.conexao(), u"SELECT idLote, flCancelado FROM dbVarzelonte.contrato "
+                                              "WHERE idContrato = :id"_s);
+                    q.setParam(u"id"_s, id);
+                    q.Open();
+                    if (q.IsEmpty())
+                        c.erro(u"Contrato %1 não encontrado."_s.arg(id.toLongLong()));
+                    if (q.FieldByName(u"flCancelado"_s).AsInteger() != 0)
+                        c.erro(u"Operação não permitida. O contrato está cancelado."_s);
+                    c.exec(u"UPDATE dbVarzelonte.contrato SET flCancelado = 1, dtCancelado = GETDATE(), "
+                           "idUsuarioCancelamento = :u WHERE idContrato = :id AND flCancelado = 0"_s,
+                           {{u"u"_s, chaveObrigatoria(c, "@idUsuario")}, {u"id"_s, id}});
+                    c.exec(u"UPDATE dbVarzelonte.lote SET flVendido = 0 WHERE idLote = :l"_s,
+                           {{u"l"_s, q.FieldByName(u"idLote"_s).Value()}});
+                    aceita(c);
+                }});
+
+    // Reopens a settled invoice and records why, with a copy of what it undid. The invoice's own
+    // link to its payment goes; the payment itself is the caller's (SPDfinPagamento), since other
+    // invoices may still hang on it.
+    s.registra(
+        {u"SPIfaturaEstorno"_s,
+         {inteiro("@idEstorno", TDirecao::EntradaSaida), data("@dtEstorno"), texto("@dsComentario", 250),
+          inteiro("@idUsuarioEstorno"), inteiro("@idFatura"), retorno()},
+         [](TContextoProc &c) {
+             const QVariant id = chaveObrigatoria(c, "@idFatura");
+             if (vazio(c["@dsComentario"]))
+                 c.erro(u"Informe o motivo do estorno."_s);
+             TConsulta q(&c.conexao(),
+                         u"SELECT F.vlPago, F.dtPago, F.idUsuarioBaixa, F.idFilialBaixa, "
+                         "(SELECT MAX(P.idPagamento) FROM dbVarzelonte.finFaturaPagamento P "
+                         "WHERE P.idFatura = F.idFatura) AS idPagamento "
+                         "FROM dbVarzelonte.fatura F "
+                         "WHERE F.idFatura = :id AND F.flDeletado = 0 AND F.dtPago IS NOT NULL"_s);
+             q.setParam(u"id"_s, id);
+             q.Open();
+             if (q.IsEmpty())
+                 c.erro(u"A fatura %1 não está paga (ou foi excluída) e não pode ser estornada."_s.arg(
+                     id.toLongLong()));
+             auto campo = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)).Value(); };
+             c.exec(u"INSERT INTO dbVarzelonte.estornoFatura (dtEstorno, dsComentario, idUsuarioEstorno, "
+                    "idFatura, vlPagoEstornado, dtPagoEstornado, idUsuarioBaixaEstornado, "
+                    "idFilialBaixaEstornado, idPagamentoEstornado) "
+                    "VALUES (:dt, :ds, :u, :f, :vp, :dp, :ub, :fb, :p)"_s,
+                    {{u"dt"_s, momento(c, "@dtEstorno")},
+                     {u"ds"_s, c["@dsComentario"]},
+                     {u"u"_s, chaveObrigatoria(c, "@idUsuarioEstorno")},
+                     {u"f"_s, id},
+                     {u"vp"_s, campo("vlPago")},
+                     {u"dp"_s, campo("dtPago")},
+                     {u"ub"_s, campo("idUsuarioBaixa")},
+                     {u"fb"_s, campo("idFilialBaixa")},
+                     {u"p"_s, campo("idPagamento")}});
+             c.define(u"@idEstorno"_s, c.ultimoId());
+             c.exec(u"UPDATE dbVarzelonte.fatura SET dtPago = NULL, vlPago = NULL, idUsuarioBaixa = NULL, "
+                    "idFilialBaixa = NULL, vlDesconto = NULL, vlMulta = NULL, vlJuros = NULL, "
+                    "vlIGPM = NULL, vlDespesas = NULL WHERE idFatura = :id"_s,
+                    {{u"id"_s, id}});
+             c.exec(u"DELETE FROM dbVarzelonte.finFaturaPagamento WHERE idFatura = :id"_s, {{u"id"_s, id}});
+             aceita(c);
+         }});
+}
+
+} // namespace Procedimentos

@@ -1,0 +1,20 @@
+-- Who cancelled a contract (the cancellation itself is flCancelado and dtCancelado).
+ALTER TABLE contrato ADD COLUMN idUsuarioCancelamento INTEGER;
+
+-- Reversals of settled invoices, written only by SPIfaturaEstorno. Besides the reason, each row keeps
+-- what the reversal undid (the payment columns and the payment key), since the invoice itself is
+-- cleared and may be settled again later.
+CREATE TABLE estornoFatura (
+    idEstorno INTEGER PRIMARY KEY,
+    dtEstorno TEXT NOT NULL,
+    dsComentario VARCHAR(250) NOT NULL,
+    idUsuarioEstorno INTEGER NOT NULL,
+    idFatura INTEGER NOT NULL REFERENCES fatura (idFatura),
+    vlPagoEstornado NUMERIC(19,2),
+    dtPagoEstornado TEXT,
+    idUsuarioBaixaEstornado INTEGER,
+    idFilialBaixaEstornado INTEGER,
+    idPagamentoEstornado INTEGER
+);
+CREATE INDEX ixEstornoData ON estornoFatura (dtEstorno);
+CREATE INDEX ixEstornoFatura ON estornoFatura (idFatura);
