@@ -228,7 +228,7 @@ private slots:
     void listaEBusca() {
         TfrmCadLote f;
         f.show();
-        QCOMPARE(f.QRY.RecordCount(), 10);
+        QCOMPARE(f.QRY.RecordCount(), volte("SELECT COUNT(*) FROM lote").toInt());
         QCOMPARE(f.QRY.FieldByName("idLote").AsInteger(), 1);
         f.cmbLocalizaPor->setCurrentIndex(1);
         f.EdtTextoLocaliza->setText("c");

@@ -3,15 +3,18 @@
 -- last year's anniversary). Each has 60 monthly instalments; those due before this month are paid,
 -- each with its payment, one document and one link.
 
-UPDATE lote SET flVendido = 1 WHERE idLote IN (6, 7);
+INSERT INTO lote (idLote, cdLote, idQuadra, mLote, cdMatricula, idUF, idCidade, idBairro, idLogradouro,
+                  mLoteFrente, mLoteFundo, mLoteEsquerdo, mLoteDireito, nnVarzelonte, cdCEP, flVendido)
+VALUES (551, '3', 4, 250, '45.403', 25, 1, 4, 5, 10, 10, 25, 25, '20', '13224100', 1),
+       (552, '4', 4, 250, '45.404', 25, 1, 4, 5, 10, 10, 25, 25, '30', '13224100', 1);
 
 INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idUF, idCidade, idBairro, idLogradouro, nnResidencia, cdCEP, idUsuario, idTipoContrato,
                       idTipoCobranca, flCancelado)
 VALUES (551, 'CLÁUDIO ROBERTO NUNES', '71428793860', date('now', 'start of month', '-1 month', '-2 years', '+4 days'),
-        7, 60, 480, date('now', 'start of month', '-2 years', '+4 days'), 25, 1, 4, 5, '20', '13224100', 1, 1, 1, 0),
+        551, 60, 480, date('now', 'start of month', '-2 years', '+4 days'), 25, 1, 4, 5, '20', '13224100', 1, 1, 1, 0),
        (552, 'LUCIANA FERREIRA GOMES', '86288366757', date('now', 'start of month', '-1 month', '-3 years', '+14 days'),
-        6, 60, 515.5, date('now', 'start of month', '-3 years', '+14 days'), 25, 1, 4, 5, '30', '13224100', 1, 2, 1, 0);
+        552, 60, 515.5, date('now', 'start of month', '-3 years', '+14 days'), 25, 1, 4, 5, '30', '13224100', 1, 2, 1, 0);
 
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59),
                c(id, valor, primeiro) AS (SELECT idContrato, vlParcela, dtPrimeiroVencimento FROM contrato
