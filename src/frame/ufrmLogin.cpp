@@ -363,7 +363,7 @@ void TfrmLogin::FormActivate() {
         return;
     }
     VerificaAtualizacao();
-    if (!isVisible() || FecharComOK)
+    if (!isVisible() || FecharComOK || (TAplicacao::instancia() && TAplicacao::instancia()->Terminated()))
         return;
 
     if (!ParametroLogin.isEmpty() && !ParametroSenha.isEmpty() && ParametroFilial > 0) {
