@@ -7,10 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Columns every catalogue query returns; the display text is built in SQL so rows read alike.
-const QString Colunas =
-    u"S.idSistema, S.nmSistema, S.dsURL, S.dsURLLocal, "
-    "CAST(V.nnVersao1 AS TEXT) || '.' || CAST(V.nnVersao2 AS TEXT) || '.' || "
-    "CAST(V.nnVersao3 AS TEXT) || '.' || CAST(V.nnVersao4 AS TEXT) AS nnVersao, V.* "_s;
+const QString Colunas = u"S.idSistema, S.nmSistema, S.dsURL, S.dsURLLocal, "
+                        "CAST(V.nnVersao1 AS TEXT) || '.' || CAST(V.nnVersao2 AS TEXT) || '.' || "
+                        "CAST(V.nnVersao3 AS TEXT) || '.' || CAST(V.nnVersao4 AS TEXT) AS nnVersao, V.* "_s;
 
 const QString Origem = u"FROM dbCorporativo.segVersaoSistema V "
                        "JOIN dbCorporativo.segSistema S ON S.idSistema = V.idSistema "_s;
@@ -68,8 +67,8 @@ void Catalogo::MontaNovaVersao(TConsulta &qry) {
     qry.setSQL(u"SELECT "_s + Colunas +
                u", CASE WHEN EXISTS (SELECT 1 FROM dbCorporativo.segVersaoSistema M "
                "WHERE M.idSistema = S.idSistema AND M.flVersaoMinima = 1 AND "_s +
-               acimaDaVersao(u"M"_s) + u") THEN 'FALSE' ELSE 'TRUE' END AS PossuiUltimaObrigatoria "_s + Origem +
-               u"WHERE S.nmSistema = :nmSistema AND V.flAtiva = 1 AND S.flAtiva = 1 AND "_s +
+               acimaDaVersao(u"M"_s) + u") THEN 'FALSE' ELSE 'TRUE' END AS PossuiUltimaObrigatoria "_s +
+               Origem + u"WHERE S.nmSistema = :nmSistema AND V.flAtiva = 1 AND S.flAtiva = 1 AND "_s +
                acimaDaVersao(u"V"_s) + u" "_s + Ordem);
     parametros(qry, true);
 }

@@ -40,7 +40,8 @@ QString TInstalador::ArquivoSob(const QString &pasta, const QString &relativo) {
     const QString r = relativo.trimmed();
     if (r.isEmpty() || QDir::isAbsolutePath(r) || r.startsWith(QLatin1Char('~')))
         return QString();
-    const QStringList partes = QString(r).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    const QStringList partes =
+        QString(r).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     for (const QString &p : partes)
         if (p == u".."_s)
             return QString();
@@ -74,8 +75,8 @@ TResultadoDownload TInstalador::BaixaVerificado(const QString &endereco, const Q
     const TResultadoDownload rs =
         m_http.BaixaDados(QUrl(endereco.trimmed() + u".sig"_s), assinatura, TamanhoMaximoAssinatura);
     QString erro;
-    const bool valida =
-        rs.ok && TVerificadorAssinatura::Verifica(arquivo, assinatura, DM->Config().ChavePublicaAtualizacoes, erro);
+    const bool valida = rs.ok && TVerificadorAssinatura::Verifica(
+                                     arquivo, assinatura, DM->Config().ChavePublicaAtualizacoes, erro);
     if (!valida) {
         QFile::remove(arquivo);
         r.ok = false;

@@ -120,7 +120,8 @@ void TfrmBoasVindas::MontaNovidades() {
 
 void TfrmBoasVindas::FormClose(TCloseAction &Action) {
     TfrmSimples::FormClose(Action);
-    Geral->Ini->WriteString(Geral->nmSistema, ChaveMensagem, chbNaoExibir->isChecked() ? Geral->Versao : QString());
+    Geral->Ini->WriteString(Geral->nmSistema, ChaveMensagem,
+                            chbNaoExibir->isChecked() ? Geral->Versao : QString());
 }
 
 void TfrmBoasVindas::btnFecharClick() {

@@ -450,16 +450,17 @@ bool TfrmLogin::ProcuraAtualizacoes(bool &obrigatoria) {
 
     HabilitaEntradas(false);
     // A refused destination counts as a failed download of both addresses.
-    const bool baixou =
-        !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) || BaixarInstalador(v.dsArquivoOrigem2, arquivo));
+    const bool baixou = !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) ||
+                                               BaixarInstalador(v.dsArquivoOrigem2, arquivo));
     HabilitaEntradas(true);
     ProgressBar1->hide();
 
     // The previous login of this run: empty and 0 at the first one. The password never goes.
-    if (baixou && TInstalador::Inicia(arquivo, TInstalador::Argumentos(v.dsParametros,
-                                                                         {u"Login="_s + Geral->nmLogin,
-                                                                          u"Filial="_s + QString::number(
-                                                                              Geral->idFilialUsuario)}))) {
+    if (baixou &&
+        TInstalador::Inicia(
+            arquivo, TInstalador::Argumentos(v.dsParametros,
+                                             {u"Login="_s + Geral->nmLogin,
+                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         fechaCancelando();
@@ -485,7 +486,8 @@ void TfrmLogin::IdHTTP1WorkBegin(qint64 total) {
 
 void TfrmLogin::IdHTTP1Work(qint64 recebidos, qint64 total) {
     TInstalador::MostraProgresso(*ProgressBar1, recebidos, total);
-    const double pct = ProgressBar1->maximum() > 0 ? ProgressBar1->value() * 100.0 / ProgressBar1->maximum() : 0;
+    const double pct =
+        ProgressBar1->maximum() > 0 ? ProgressBar1->value() * 100.0 / ProgressBar1->maximum() : 0;
     lblMensagens->setText(u"Baixando o arquivo de instalação...  "_s +
                           QLocale(QLocale::Portuguese, QLocale::Brazil).toString(pct, 'f', 2) + u"%"_s);
 }

@@ -74,7 +74,8 @@ TfrmNovasAtualizacoes::TfrmNovasAtualizacoes(QWidget *parent) : TfrmSimples(pare
     raiz->addWidget(ProgressBar1);
 
     connect(BtnAtualizar, &QPushButton::clicked, this, [this] { Guard([this] { BtnAtualizarClick(); }); });
-    connect(btnNaoAtualizar, &ClickableLabel::clicked, this, [this] { Guard([this] { btnNaoAtualizarClick(); }); });
+    connect(btnNaoAtualizar, &ClickableLabel::clicked, this,
+            [this] { Guard([this] { btnNaoAtualizarClick(); }); });
     connect(&IdHTTP1, &TInstalador::progresso, this, [this](qint64 recebidos, qint64 total) {
         if (total > 0 && ProgressBar1->isHidden())
             IdHTTP1WorkBegin(total);
@@ -132,7 +133,8 @@ void TfrmNovasAtualizacoes::BtnAtualizarClick() {
                             QString(versao).remove(QLatin1Char('.')) + u".exe"_s;
     const QString sufixo = u"_"_s + QString(versao).replace(QLatin1Char('.'), QLatin1Char('_')) + u".exe"_s;
 
-    const bool baixou = BaixarArquivo(qry->dsURL + sufixo, arquivo) || BaixarArquivo(qry->dsURLLocal + sufixo, arquivo);
+    const bool baixou =
+        BaixarArquivo(qry->dsURL + sufixo, arquivo) || BaixarArquivo(qry->dsURLLocal + sufixo, arquivo);
     if (baixou && TInstalador::Inicia(arquivo, {u"/SILENT"_s, u"Login="_s + Geral->nmLogin})) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();

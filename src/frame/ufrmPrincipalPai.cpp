@@ -536,15 +536,17 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
     }
     const TVersaoCatalogo v = TVersaoCatalogo::de(q);
     q.Close();
-    if (Geral->MSG_SIM_NAO(u"A versão mais nova deste programa é: "_s + v.nnVersao + u"\n\nDESEJA ATUALIZAR?"_s) !=
-        Resultado::Sim)
+    if (Geral->MSG_SIM_NAO(u"A versão mais nova deste programa é: "_s + v.nnVersao +
+                           u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim)
         return;
     const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaDownloads(), v.dsArquivoDestino);
-    const bool baixou =
-        !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) || BaixarInstalador(v.dsArquivoOrigem2, arquivo));
-    if (baixou && TInstalador::Inicia(arquivo, TInstalador::Argumentos(
-                                                   v.dsParametros, {u"Login="_s + Geral->nmLogin,
-                                                                    u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
+    const bool baixou = !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) ||
+                                               BaixarInstalador(v.dsArquivoOrigem2, arquivo));
+    if (baixou &&
+        TInstalador::Inicia(
+            arquivo, TInstalador::Argumentos(v.dsParametros,
+                                             {u"Login="_s + Geral->nmLogin,
+                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         return;

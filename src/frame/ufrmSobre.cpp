@@ -33,13 +33,15 @@ QString salvarComDialogo(QWidget *pai, const QString &titulo, const QString &fil
     QFileDialog dlg(pai, titulo, QString(), filtro);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(u"TXT"_s);
-    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()
+                                                                             : QString();
 }
 
 // Menu items in the order the menus show them: the menu bar first, then the pop-up menus.
 void percorre(const QMenu *menu, QSet<const QAction *> &vistos, QList<const QAction *> &itens);
 
-void percorreAcoes(const QList<QAction *> &acoes, QSet<const QAction *> &vistos, QList<const QAction *> &itens) {
+void percorreAcoes(const QList<QAction *> &acoes, QSet<const QAction *> &vistos,
+                   QList<const QAction *> &itens) {
     for (const QAction *a : acoes) {
         if (vistos.contains(a))
             continue;

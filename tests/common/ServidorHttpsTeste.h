@@ -59,15 +59,16 @@ inline std::pair<QSslCertificate, QSslKey> certificadoLocal() {
     X509_gmtime_adj(X509_getm_notAfter(x), 86400);
     X509_set_pubkey(x, k.get());
     X509_NAME *nome = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"),
+                               -1, -1, 0);
     X509_set_issuer_name(x, nome);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    const std::pair<int, const char *> extensoes[] = {{NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
-                                                      {NID_basic_constraints, "critical,CA:TRUE"},
-                                                      {NID_key_usage, "critical,digitalSignature,keyCertSign"}};
+    const std::pair<int, const char *> extensoes[] = {
+        {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
+        {NID_basic_constraints, "critical,CA:TRUE"},
+        {NID_key_usage, "critical,digitalSignature,keyCertSign"}};
     for (const auto &[nid, valor] : extensoes) {
         X509_EXTENSION *e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
         X509_add_ext(x, e, -1);

@@ -54,8 +54,9 @@ inline void limpaConfigIni() {
     QFile::remove(arquivo);
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     const TVersaoPrograma v = TVersaoPrograma::doExecutavel();
-    TIniFile(arquivo).WriteString(u"Varzelonte"_s, u"MensagemUltimaVersao"_s,
-                                  u"%1.%2.%3.%4"_s.arg(v.partes[0]).arg(v.partes[1]).arg(v.partes[2]).arg(v.partes[3]));
+    TIniFile(arquivo).WriteString(
+        u"Varzelonte"_s, u"MensagemUltimaVersao"_s,
+        u"%1.%2.%3.%4"_s.arg(v.partes[0]).arg(v.partes[1]).arg(v.partes[2]).arg(v.partes[3]));
 }
 
 // The main connection on the test server's corporate database, as the login window leaves it.

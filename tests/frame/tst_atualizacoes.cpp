@@ -5,8 +5,8 @@
 #include "../common/ServidorHttpsTeste.h"
 
 #include "ApoioLogin.h"
-#include "Fixtures.h"
 #include "ClickableLabel.h"
+#include "Fixtures.h"
 #include "Instalador.h"
 #include "Local.h"
 #include "ufrmLogin.h"
@@ -16,8 +16,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -107,18 +107,20 @@ class TstAtualizacoes : public QObject {
         const QString a = u"/v%1/a"_s.arg(id), b = u"/v%1/b"_s.arg(id);
         publica(a, modos.section(u'/', 0, 0), id);
         publica(b, modos.section(u'/', 1, 1), id);
-        amb->script(u"dbCorporativo"_s,
-                    u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
-                    "nnVersao4, dsVersao, dtLancamento, flAtiva, flVersaoMinima, dsArquivoOrigem1, dsArquivoOrigem2, "
-                    "dsArquivoDestino, dsParametros) VALUES (%1, 1, %2, %3, %4, %5, 'Notas %6', '%7', %8, %9, "
-                    "' %10 ', '%11', ' %12 ', ' --modo \"sem perguntas\" /D=x ')"_s.arg(id)
-                        .arg(n[0], n[1], n[2], n[3], c[0], lancamento, c[1], c[2], srv->url(a), srv->url(b),
-                             QString(destino).replace(u"'"_s, u"''"_s)));
+        amb->script(
+            u"dbCorporativo"_s,
+            u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
+            "nnVersao4, dsVersao, dtLancamento, flAtiva, flVersaoMinima, dsArquivoOrigem1, dsArquivoOrigem2, "
+            "dsArquivoDestino, dsParametros) VALUES (%1, 1, %2, %3, %4, %5, 'Notas %6', '%7', %8, %9, "
+            "' %10 ', '%11', ' %12 ', ' --modo \"sem perguntas\" /D=x ')"_s.arg(id)
+                .arg(n[0], n[1], n[2], n[3], c[0], lancamento, c[1], c[2], srv->url(a), srv->url(b),
+                     QString(destino).replace(u"'"_s, u"''"_s)));
         return id;
     }
     void programaNoCatalogo(const QString &dsURL = QString(), const QString &dsURLLocal = QString()) {
-        amb->script(u"dbCorporativo"_s, u"INSERT INTO segSistema (idSistema, nmSistema, flAtiva, dsURL, dsURLLocal) "
-                                         "VALUES (1, 'Varzelonte', 1, '%1', '%2')"_s.arg(dsURL, dsURLLocal));
+        amb->script(u"dbCorporativo"_s,
+                    u"INSERT INTO segSistema (idSistema, nmSistema, flAtiva, dsURL, dsURLLocal) "
+                    "VALUES (1, 'Varzelonte', 1, '%1', '%2')"_s.arg(dsURL, dsURLLocal));
     }
     QString pasta() const { return TInstalador::PastaDownloads(); }
     bool mostrouFalha() const {
@@ -236,8 +238,8 @@ private slots:
         QCOMPARE(perguntou(), pergunta);
         if (pergunta)
             QVERIFY(msgs().registros.first().texto.startsWith(u"Existe uma nova versão deste programa: "_s +
-                                                                versoes.first().section(u':', 0, 0) +
-                                                                u"\n\nDESEJA ATUALIZAR?"_s));
+                                                              versoes.first().section(u':', 0, 0) +
+                                                              u"\n\nDESEJA ATUALIZAR?"_s));
         QCOMPARE(esperas, obrigatoria ? 2 : 1); // the connection's pause, then the mandatory notice
         QCOMPARE(mostrouFalha(), falha);
         QVERIFY(msgs().ultimo().isEmpty() || !falha || msgs().ultimo().endsWith(u"Endereço: "_s + Suporte));
@@ -298,7 +300,8 @@ private slots:
     void destinos() {
         QFETCH(QString, relativo);
         QFETCH(bool, aceito);
-        const QString r = TInstalador::ArquivoSob(u"/home/u/.local/share/Corporativo/Varzelonte/"_s, relativo);
+        const QString r =
+            TInstalador::ArquivoSob(u"/home/u/.local/share/Corporativo/Varzelonte/"_s, relativo);
         QCOMPARE(!r.isEmpty(), aceito);
         if (aceito)
             QVERIFY(r.startsWith(u"/home/u/.local/share/Corporativo/Varzelonte/"_s));
@@ -375,9 +378,9 @@ private slots:
     void periodicaInstalarDepoisEAtualizar() {
         novoAmbiente(true);
         abrePrincipal();
-        amb->script(u"dbCorporativo"_s, u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
-                                             u"https://127.0.0.1:1/fora-do-ar/Varzelonte"_s,
-                                             srv->url(u"/local/Varzelonte"_s)));
+        amb->script(u"dbCorporativo"_s,
+                    u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
+                        u"https://127.0.0.1:1/fora-do-ar/Varzelonte"_s, srv->url(u"/local/Varzelonte"_s)));
         versaoEmExecucao(u"1.0.5.6"_s);
         insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s, u"2026-06-10 09:30:00"_s);
         srv->publica(u"/local/Varzelonte_1_0_6_0.exe"_s, "instalador 1060", editora);
@@ -412,8 +415,9 @@ private slots:
             QCOMPARE(visto.titulo, u"Nova Versão"_s);
             QVERIFY(!(visto.flags & Qt::WindowCloseButtonHint));
             QVERIFY(!visto.fechouSozinha);
-            QCOMPARE(visto.texto, u"Uma atualização do sistema está disponível (1.0.6.0):\nPara instalar, clique em "
-                                  "\"Atualizar\"."_s);
+            QCOMPARE(visto.texto,
+                     u"Uma atualização do sistema está disponível (1.0.6.0):\nPara instalar, clique em "
+                     "\"Atualizar\"."_s);
             QVERIFY(principal->tmrVersoes->isActive());
             QVERIFY(!TAplicacao::instancia()->Terminated());
         }
@@ -444,7 +448,7 @@ private slots:
         novoAmbiente(true);
         abrePrincipal();
         amb->script(u"dbCorporativo"_s, u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
-                                             srv->url(u"/nada/A"_s), u"http://127.0.0.1:1/B"_s));
+                                            srv->url(u"/nada/A"_s), u"http://127.0.0.1:1/B"_s));
         versaoEmExecucao(u"1.0.5.6"_s);
         insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s);
         auto roteiro = std::make_shared<TRoteiroModal>();
@@ -490,7 +494,8 @@ private slots:
         QTest::newRow("Não") << int(Resultado::Nao) << u"ok/ok"_s << false << false;
         QTest::newRow("Sim") << int(Resultado::Sim) << u"ok/ok"_s << true << false;
         QTest::newRow("404 no primeiro") << int(Resultado::Sim) << u"404/ok"_s << true << true;
-        QTest::newRow("assinatura ruim nos dois") << int(Resultado::Sim) << u"sigruim/sigruim"_s << false << false;
+        QTest::newRow("assinatura ruim nos dois")
+            << int(Resultado::Sim) << u"sigruim/sigruim"_s << false << false;
     }
     void instalarUltimaVersao() {
         QFETCH(int, resposta);
@@ -506,16 +511,19 @@ private slots:
         insereVersao(u"1.0.7.0:0:0"_s, u"ok/ok"_s, u"Instaladores/ultima.run"_s);
         msgs().responde(resposta);
         principal->InstalarltimaVerso2->trigger();
-        QCOMPARE(msgs().registros.first().texto, u"A versão mais nova deste programa é: 1.0.6.0\n\nDESEJA ATUALIZAR?"_s);
-        const bool mostrouErroHttp = std::any_of(msgs().registros.begin(), msgs().registros.end(),
-                                                 [](const auto &r) { return r.texto.startsWith(u"ERRO: \n\n"_s); });
+        QCOMPARE(msgs().registros.first().texto,
+                 u"A versão mais nova deste programa é: 1.0.6.0\n\nDESEJA ATUALIZAR?"_s);
+        const bool mostrouErroHttp =
+            std::any_of(msgs().registros.begin(), msgs().registros.end(),
+                        [](const auto &r) { return r.texto.startsWith(u"ERRO: \n\n"_s); });
         QCOMPARE(mostrouErroHttp, erroHttp);
         QCOMPARE(processos().chamadas.size(), inicia ? 1 : 0);
         QCOMPARE(TAplicacao::instancia()->Terminated(), inicia);
         QCOMPARE(mostrouFalha(), resposta == Resultado::Sim && !inicia);
         if (inicia)
-            QCOMPARE(processos().chamadas.first().second,
-                     (QStringList{u"--modo"_s, u"sem perguntas"_s, u"/D=x"_s, u"Login=demo"_s, u"Filial=1"_s}));
+            QCOMPARE(
+                processos().chamadas.first().second,
+                (QStringList{u"--modo"_s, u"sem perguntas"_s, u"/D=x"_s, u"Login=demo"_s, u"Filial=1"_s}));
         for (const auto &c : processos().chamadas)
             for (const QString &a : c.second)
                 QVERIFY(!a.startsWith(u"Senha="_s));

@@ -18,10 +18,11 @@
 using namespace ApoioLogin;
 
 namespace {
-const QString NotasDemo = u"Novidades desta versão:\n"
-                          "- Verificação de novas versões ao entrar no sistema e enquanto ele está aberto.\n"
-                          "- Instaladores baixados somente por conexão segura e conferidos pela assinatura digital.\n"
-                          "- Janela \"Sobre o Programa\" com o histórico das versões."_s;
+const QString NotasDemo =
+    u"Novidades desta versão:\n"
+    "- Verificação de novas versões ao entrar no sistema e enquanto ele está aberto.\n"
+    "- Instaladores baixados somente por conexão segura e conferidos pela assinatura digital.\n"
+    "- Janela \"Sobre o Programa\" com o histórico das versões."_s;
 } // namespace
 
 class TstBoasVindas : public QObject {
@@ -62,7 +63,8 @@ class TstBoasVindas : public QObject {
     }
 
     // Runs `passo` on the modal dialog of class T that `abre` shows.
-    template <class T> bool noDialogo(const std::function<void()> &abre, const std::function<void(T &)> &passo) {
+    template <class T>
+    bool noDialogo(const std::function<void()> &abre, const std::function<void(T &)> &passo) {
         auto roteiro = std::make_shared<TRoteiroModal>();
         quandoModal(roteiro, [passo](QWidget *m) {
             auto *frm = m->findChild<T *>();
@@ -166,10 +168,12 @@ private slots:
 
     void sobreHistorico() {
         abrePrincipal();
-        amb->script(u"dbCorporativo"_s,
-                    u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
-                    "nnVersao4, dsVersao, flAtiva, flVersaoMinima) VALUES (50, 1, 1, 0, 10, 0, 'não publicada', 0, 0),"
-                    " (51, 1, 0, 10, 0, 0, 'Dez', 1, 0)"_s);
+        amb->script(
+            u"dbCorporativo"_s,
+            u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
+            "nnVersao4, dsVersao, flAtiva, flVersaoMinima) VALUES (50, 1, 1, 0, 10, 0, 'não publicada', 0, "
+            "0),"
+            " (51, 1, 0, 10, 0, 0, 'Dez', 1, 0)"_s);
         QStringList linhas;
         QList<bool> negrito;
         QList<double> tamanhos;

@@ -13,7 +13,8 @@ bool TClienteHttp::EnderecoAceito(const QUrl &url) {
     return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty();
 }
 
-TResultadoDownload TClienteHttp::executa(const QUrl &url, const std::function<bool(const QByteArray &)> &grava) {
+TResultadoDownload TClienteHttp::executa(const QUrl &url,
+                                         const std::function<bool(const QByteArray &)> &grava) {
     TResultadoDownload r;
     if (!EnderecoAceito(url)) {
         r.mensagem = u"Endereço recusado (somente https é aceito): "_s + url.toDisplayString();

@@ -51,11 +51,12 @@ bool TVerificadorAssinatura::Verifica(const QString &arquivo, const QByteArray &
     }
     const QByteArray dados = f.readAll();
     std::unique_ptr<EVP_MD_CTX, LiberaContexto> ctx(EVP_MD_CTX_new());
-    const bool ok = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
-                    EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(assinatura.constData()),
-                                     std::size_t(assinatura.size()),
-                                     reinterpret_cast<const unsigned char *>(dados.constData()),
-                                     std::size_t(dados.size())) == 1;
+    const bool ok =
+        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, chave.get()) == 1 &&
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(assinatura.constData()),
+                         std::size_t(assinatura.size()),
+                         reinterpret_cast<const unsigned char *>(dados.constData()),
+                         std::size_t(dados.size())) == 1;
     if (!ok)
         erro = u"A assinatura do instalador não confere."_s;
     return ok;
