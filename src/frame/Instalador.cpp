@@ -59,12 +59,14 @@ TResultadoDownload TInstalador::BaixaVerificado(const QString &endereco, const Q
         return r;
     }
     const QFileInfo info(arquivo);
-    // The installer's folder is the user's own: nobody else can swap the file between check and start.
-    if (!QDir().mkpath(info.absolutePath()) ||
-        !QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+    if (!QDir().mkpath(info.absolutePath())) {
         r.mensagem = u"Não foi possível criar a pasta "_s + info.absolutePath();
         return r;
     }
+    // A sub-folder of installers is the user's own: nobody else can swap the file between check and
+    // start. The data folder itself (Config.ini, the embedded server) keeps the permissions it has.
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(PastaDownloads()))
+        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_relata = true;
     r = m_http.Baixa(QUrl(endereco.trimmed()), arquivo);
     m_relata = false;

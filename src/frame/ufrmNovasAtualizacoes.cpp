@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TfrmNovasAtualizacoes::TfrmNovasAtualizacoes(QWidget *parent) : TfrmSimples(parent) {
@@ -89,7 +91,8 @@ void TfrmNovasAtualizacoes::ConfiguraHostModal(QDialog &host) {
     // No close box: the window ends through its own buttons.
     host.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowMinMaxButtonsHint);
-    host.setMinimumWidth(420);
+    const QSize ideal = host.sizeHint();
+    host.resize(std::max(440, ideal.width()), ideal.height());
 }
 
 void TfrmNovasAtualizacoes::FormShow() {

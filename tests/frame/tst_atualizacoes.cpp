@@ -2,7 +2,7 @@
 // its new-version window, "Instalar Última Versão", against a real HTTPS server on the loopback
 // address. Installers are signed by a test key; the process starter is the tests' fake.
 
-#include "../common/ServidorHttpsTeste.h"
+#include "common/ServidorHttpsTeste.h"
 
 #include "ApoioLogin.h"
 #include "ClickableLabel.h"
@@ -255,6 +255,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), instalador(oferecida));
             QVERIFY(f.permissions() & QFile::ExeOwner);
+            const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            QVERIFY(!(QFileInfo(QFileInfo(arquivo).absolutePath()).permissions() & outros));
         } else {
             // Nothing that failed its check or its download stays behind.
             QVERIFY(!QFile::exists(arquivo));

@@ -1,7 +1,7 @@
 // The program's HTTP client and the installers' signature check, against a real HTTPS server on
 // the loopback address.
 
-#include "../common/ServidorHttpsTeste.h"
+#include "common/ServidorHttpsTeste.h"
 
 #include "ClienteHttp.h"
 #include "VerificadorAssinatura.h"
