@@ -540,8 +540,14 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
                            u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim)
         return;
     const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaDownloads(), v.dsArquivoDestino);
+    // The window stays live during the download: the command must not start a second one.
+    const bool antes1 = InstalarltimaVerso1->isEnabled(), antes2 = InstalarltimaVerso2->isEnabled();
+    InstalarltimaVerso1->setEnabled(false);
+    InstalarltimaVerso2->setEnabled(false);
     const bool baixou = !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) ||
                                                BaixarInstalador(v.dsArquivoOrigem2, arquivo));
+    InstalarltimaVerso1->setEnabled(antes1);
+    InstalarltimaVerso2->setEnabled(antes2);
     if (baixou &&
         TInstalador::Inicia(
             arquivo, TInstalador::Argumentos(v.dsParametros,

@@ -23,7 +23,7 @@ TResultadoDownload TClienteHttp::executa(const QUrl &url,
     QNetworkRequest req(url);
     // Only https to https: a redirect can never take the download off an encrypted connection.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setMaximumRedirectsAllowed(m_maxRedirecionamentos);
+    req.setMaximumRedirectsAllowed(MaxRedirecionamentos);
     req.setTransferTimeout(m_tempoParadoMs);
 
     std::unique_ptr<QNetworkReply> resposta(m_rede.get(req));

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 struct TResultadoDownload {
     bool ok = false;
     int statusHttp = 0;    // the server's answer, 0 when none came
@@ -22,7 +24,6 @@ public:
     explicit TClienteHttp(QObject *parent = nullptr);
 
     void setTempoParadoMs(int ms) { m_tempoParadoMs = ms; }
-    void setMaxRedirecionamentos(int n) { m_maxRedirecionamentos = n; }
 
     // Downloads `url` into `arquivo`, replacing it only when the whole body arrived.
     TResultadoDownload Baixa(const QUrl &url, const QString &arquivo);
@@ -40,5 +41,5 @@ private:
 
     QNetworkAccessManager m_rede;
     int m_tempoParadoMs = 30000;
-    int m_maxRedirecionamentos = 5;
+    static constexpr int MaxRedirecionamentos = 5;
 };
