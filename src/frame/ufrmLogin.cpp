@@ -1,6 +1,7 @@
 #include "ufrmLogin.h"
 
 #include "Aplicacao.h"
+#include "Atualizacoes.h"
 #include "Conexao.h"
 #include "Configuracao.h"
 #include "Consulta.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -134,7 +136,8 @@ void TfrmLogin::esperaReal(int ms) {
     laco.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent) : TfrmSimples(parent), m_espera(std::move(espera)) {
+TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent)
+    : TfrmSimples(parent), qry(&DM->ADOConnection1), m_espera(std::move(espera)) {
     setObjectName(u"frmLogin"_s);
     setWindowTitle(u"Acesso ao Sistema"_s);
     setAutoFillBackground(true);
@@ -233,6 +236,12 @@ TfrmLogin::TfrmLogin(TEspera espera, QWidget *parent) : TfrmSimples(parent), m_e
     connect(lblEntrar, &TRotuloClicavel::entrou, this, [this] { lblEntrarMouseEnter(); });
     connect(lblEntrar, &TRotuloClicavel::saiu, this, [this] { lblEntrarMouseLeave(); });
     edtLogin->installEventFilter(this);
+    connect(&IdHTTP1, &TInstalador::progresso, this, [this](qint64 recebidos, qint64 total) {
+        if (total > 0 && ProgressBar1->isHidden())
+            IdHTTP1WorkBegin(total);
+        if (total > 0)
+            IdHTTP1Work(recebidos, total);
+    });
 
     FormCreate();
 }
@@ -354,7 +363,7 @@ void TfrmLogin::FormActivate() {
         return;
     }
     VerificaAtualizacao();
-    if (!isVisible() || FecharComOK)
+    if (!isVisible() || FecharComOK || (TAplicacao::instancia() && TAplicacao::instancia()->Terminated()))
         return;
 
     if (!ParametroLogin.isEmpty() && !ParametroSenha.isEmpty() && ParametroFilial > 0) {
@@ -392,7 +401,102 @@ void TfrmLogin::MostraEntradas(QString login) {
 }
 
 void TfrmLogin::VerificaAtualizacao() {
-    // The version catalogue's check at login comes here.
+    bool obrigatoria = false;
+    if (ProcuraAtualizacoes(obrigatoria) || !obrigatoria)
+        return;
+    if (TAplicacao *a = TAplicacao::instancia())
+        a->Terminate();
+    fechaCancelando();
+}
+
+void TfrmLogin::ConsultaNovaVersao() {
+    Catalogo::MontaNovaVersao(qry);
+    qry.Open();
+}
+
+bool TfrmLogin::ProcuraAtualizacoes(bool &obrigatoria) {
+    obrigatoria = false;
+    lblMensagens->setText(u"Procurando atualizações..."_s);
+    repaint();
+    ConsultaNovaVersao();
+    if (qry.IsEmpty()) {
+        qry.Close();
+        return true;
+    }
+    const TVersaoCatalogo v = TVersaoCatalogo::de(qry);
+    qry.Close();
+
+    if (v.flVersaoMinima) {
+        obrigatoria = true;
+    } else if (v.PossuiUltimaObrigatoria == u"TRUE"_s) {
+        if (Geral->MSG_SIM_NAO(u"Existe uma nova versão deste programa: "_s + v.nnVersao +
+                               u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim) {
+            lblMensagens->clear();
+            return false;
+        }
+    } else {
+        obrigatoria = true;
+    }
+
+    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaDownloads(), v.dsArquivoDestino);
+    if (obrigatoria) {
+        lblMensagens->setText(u"Atualização obrigatória encontrada!"_s);
+        repaint();
+        if (m_espera)
+            m_espera(2000);
+    }
+    lblMensagens->setText(u"Baixando o arquivo de instalação..."_s);
+    repaint();
+
+    HabilitaEntradas(false);
+    // A refused destination counts as a failed download of both addresses.
+    const bool baixou = !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) ||
+                                               BaixarInstalador(v.dsArquivoOrigem2, arquivo));
+    HabilitaEntradas(true);
+    ProgressBar1->hide();
+
+    // The previous login of this run: empty and 0 at the first one. The password never goes.
+    if (baixou &&
+        TInstalador::Inicia(
+            arquivo, TInstalador::Argumentos(v.dsParametros,
+                                             {u"Login="_s + Geral->nmLogin,
+                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
+        if (TAplicacao *a = TAplicacao::instancia())
+            a->Terminate();
+        fechaCancelando();
+        return false;
+    }
+    lblMensagens->clear();
+    repaint();
+    Geral->MSG_OK(TInstalador::MensagemFalha(), true);
+    return false;
+}
+
+bool TfrmLogin::BaixarInstalador(const QString &Url, const QString &Arquivo) {
+    return IdHTTP1.BaixaVerificado(Url, Arquivo).ok;
+}
+
+void TfrmLogin::IdHTTP1WorkBegin(qint64 total) {
+    if (total <= 0)
+        return;
+    TInstalador::MostraProgresso(*ProgressBar1, 0, total);
+    ProgressBar1->show();
+    repaint();
+}
+
+void TfrmLogin::IdHTTP1Work(qint64 recebidos, qint64 total) {
+    TInstalador::MostraProgresso(*ProgressBar1, recebidos, total);
+    const double pct =
+        ProgressBar1->maximum() > 0 ? ProgressBar1->value() * 100.0 / ProgressBar1->maximum() : 0;
+    lblMensagens->setText(u"Baixando o arquivo de instalação...  "_s +
+                          QLocale(QLocale::Portuguese, QLocale::Brazil).toString(pct, 'f', 2) + u"%"_s);
+}
+
+void TfrmLogin::HabilitaEntradas(bool h) {
+    for (QWidget *w : {static_cast<QWidget *>(cmbConexao), static_cast<QWidget *>(edtLogin),
+                       static_cast<QWidget *>(edtSenha), static_cast<QWidget *>(cmbFilial),
+                       static_cast<QWidget *>(shpEntrar)})
+        w->setEnabled(h);
 }
 
 void TfrmLogin::selecionaConexao(int indice) {

@@ -2,7 +2,9 @@
 // The login window: the connection entries of Config.ini, the connection, then login, password
 // and branch (typed, or handed over from the command line for an automatic login).
 
+#include "Consulta.h"
 #include "Geral.h"
+#include "Instalador.h"
 #include "ufrmSimples.h"
 
 #include <QHash>
@@ -119,6 +121,16 @@ public:
 
     void MontaFiliais(const QString &Login, int idFilial);
 
+    // ---- The catalogue's check for a newer version, right after connecting
+    // False with `obrigatoria` set: the program must end.
+    bool ProcuraAtualizacoes(bool &obrigatoria);
+    void ConsultaNovaVersao();
+    bool BaixarInstalador(const QString &Url, const QString &Arquivo);
+    void IdHTTP1WorkBegin(qint64 total);
+    void IdHTTP1Work(qint64 recebidos, qint64 total);
+    TConsulta qry;
+    TInstalador IdHTTP1;
+
 protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
@@ -131,6 +143,7 @@ private:
     bool ConectarServidor(const QString &Texto);
     void SuavizaFonte(QLabel *l);
     void VerificaAtualizacao();
+    void HabilitaEntradas(bool h);
     void selecionaConexao(int indice);
     void focaSeVisivel(QWidget *w);
     void fechaCancelando();

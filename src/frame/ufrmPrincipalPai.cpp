@@ -1,9 +1,12 @@
 #include "ufrmPrincipalPai.h"
 
 #include "Aplicacao.h"
+#include "Atualizacoes.h"
 #include "Consulta.h"
 #include "Erros.h"
 #include "uDM.h"
+#include "ufrmBoasVindas.h"
+#include "ufrmSobre.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -509,9 +512,60 @@ void TfrmPrincipalPai::OrganizaremCascata1Click() {
     ImgPrincipal->cascadeSubWindows();
 }
 
-void TfrmPrincipalPai::Novidades2Click() {}
+void TfrmPrincipalPai::Novidades2Click() {
+    Geral->CriaForm<TfrmBoasVindas>(true);
+}
 
-void TfrmPrincipalPai::Sobre1Click() {}
+void TfrmPrincipalPai::Sobre1Click() {
+    Geral->CriaForm<TfrmSobre>(true);
+}
+
+void TfrmPrincipalPai::MostraBoasVindas() {
+    TfrmBoasVindas frm;
+    frm.ShowModal();
+}
+
+void TfrmPrincipalPai::InstalarltimaVerso1Click() {
+    TConsulta &q = DM->qryDados;
+    Catalogo::MontaUltimaVersao(q);
+    Geral->AbreConexao(q);
+    if (q.IsEmpty()) {
+        q.Close();
+        Geral->MSG_OK(u"Nenhuma versão deste programa está publicada."_s);
+        return;
+    }
+    const TVersaoCatalogo v = TVersaoCatalogo::de(q);
+    q.Close();
+    if (Geral->MSG_SIM_NAO(u"A versão mais nova deste programa é: "_s + v.nnVersao +
+                           u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim)
+        return;
+    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaDownloads(), v.dsArquivoDestino);
+    // The window stays live during the download: the command must not start a second one.
+    const bool antes1 = InstalarltimaVerso1->isEnabled(), antes2 = InstalarltimaVerso2->isEnabled();
+    InstalarltimaVerso1->setEnabled(false);
+    InstalarltimaVerso2->setEnabled(false);
+    const bool baixou = !arquivo.isEmpty() && (BaixarInstalador(v.dsArquivoOrigem1, arquivo) ||
+                                               BaixarInstalador(v.dsArquivoOrigem2, arquivo));
+    InstalarltimaVerso1->setEnabled(antes1);
+    InstalarltimaVerso2->setEnabled(antes2);
+    if (baixou &&
+        TInstalador::Inicia(
+            arquivo, TInstalador::Argumentos(v.dsParametros,
+                                             {u"Login="_s + Geral->nmLogin,
+                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
+        if (TAplicacao *a = TAplicacao::instancia())
+            a->Terminate();
+        return;
+    }
+    Geral->MSG_OK(TInstalador::MensagemFalha(), true);
+}
+
+bool TfrmPrincipalPai::BaixarInstalador(const QString &Url, const QString &Arquivo) {
+    const TResultadoDownload r = IdHTTP1.BaixaVerificado(Url, Arquivo);
+    if (!r.ok && r.erroHttp)
+        Geral->MSG_OK(u"ERRO: \n\n"_s + r.mensagem, true);
+    return r.ok;
+}
 
 void TfrmPrincipalPai::PortalZavurTavessimdeQuarnel1Click() {
     Geral->Servicos().so.urls->abre(QUrl(Geral->PaginaDeSuporte));

@@ -3,6 +3,7 @@
 // restarting, the window commands and the global exception handler.
 
 #include "Geral.h"
+#include "Instalador.h"
 #include "ufrmSimples.h"
 
 #include <QImage>
@@ -89,7 +90,9 @@ public:
     void FormKeyDown(QKeyEvent *tecla, bool &tratada) override;
     void FecharProgramaClick();
     virtual void ReiniciarProgra2Click();
-    virtual void InstalarltimaVerso1Click() {}
+    virtual void InstalarltimaVerso1Click();
+    // The download of "Instalar Última Versão": an error status of the server is shown.
+    bool BaixarInstalador(const QString &Url, const QString &Arquivo);
     void FecharTodasClick();
     void RestaurarTodasClick();
     void MinimizarTodasClick();
@@ -107,7 +110,7 @@ protected:
     // Shows the login window with the command-line values; true when it closed with success.
     virtual bool MostraLogin(const QImage &imgLogin, int filial);
     // Release notes of the running version, shown after a login.
-    virtual void MostraBoasVindas() {}
+    virtual void MostraBoasVindas();
     // Permissions of the user on this window's menus.
     virtual void AplicaPermissoes() {}
     void AtualizaStatus(bool aposLogin);
@@ -119,6 +122,7 @@ private:
     void lePeriodoImagens(QImage &imgLogin);
 
     TDependencias m_dep;
+    TInstalador IdHTTP1;
     std::unique_ptr<TGeral> m_geral;
     bool m_loginConcluido = false;
     bool m_primeiroShow = true;

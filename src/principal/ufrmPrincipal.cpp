@@ -19,8 +19,11 @@
 #include "ufrmEstornoFaturas.h"
 
 #include "Aplicacao.h"
+#include "Atualizacoes.h"
 #include "uDM.h"
 #include "ufrmAlteraSenha.h"
+#include "ufrmBoasVindas.h"
+#include "ufrmNovasAtualizacoes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,7 +276,30 @@ void TfrmPrincipal::ReiniciarProgra2Click() {
 }
 
 void TfrmPrincipal::tmrVersoesTimer() {
-    // The periodic check for a newer mandatory version comes here.
+    VerificaNovaVersao();
+}
+
+void TfrmPrincipal::VerificaNovaVersao() {
+    // Never over another dialog or an open transaction: ending the program from the new-version
+    // window would throw that work away. The next tick asks again.
+    if (QApplication::activeModalWidget() || DM->ADOConnectionVarzelonte.InTransaction())
+        return;
+    Catalogo::MontaVersaoObrigatoria(qryAtualizacoes, Geral->DataServidor());
+    Geral->AbreConexao(qryAtualizacoes);
+    if (qryAtualizacoes.IsEmpty()) {
+        qryAtualizacoes.Close();
+        return;
+    }
+    const TVersaoCatalogo versao = TVersaoCatalogo::de(qryAtualizacoes);
+    qryAtualizacoes.Close();
+    tmrVersoes->stop();
+    {
+        TfrmNovasAtualizacoes frm;
+        frm.qry = versao;
+        frm.ShowModal();
+    }
+    if (!TAplicacao::instancia() || !TAplicacao::instancia()->Terminated())
+        tmrVersoes->start();
 }
 
 // ---- Keys and help
@@ -352,7 +378,9 @@ void TfrmPrincipal::ImprimirCarn1Click() {
 void TfrmPrincipal::Usurios1Click() {
     Geral->CriaForm<TfrmCadUsuario>();
 }
-void TfrmPrincipal::Novidades1Click() {} // TfrmBoasVindas, modal
+void TfrmPrincipal::Novidades1Click() {
+    Geral->CriaForm<TfrmBoasVindas>(true);
+}
 
 void TfrmPrincipal::PginadaDQVnaInternet1Click() {
     Geral->Servicos().so.urls->abre(QUrl(Geral->PaginaDeSuporte));

@@ -44,6 +44,8 @@ public:
 
     void btnAjudaClick();
     void tmrVersoesTimer();
+    // Offers a newer mandatory version that reached its release date.
+    void VerificaNovaVersao();
     void PropriedadesdoSistema1Click();
 
     // ---- Window opening

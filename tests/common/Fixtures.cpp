@@ -30,7 +30,8 @@ TAmbienteTeste::TAmbienteTeste(bool comDemo) {
     TServidorLocal::criaBancos(pasta());
     if (comDemo)
         Demo::carrega(pasta(), u"senha123"_s);
-    TConfiguracao c;
+    // The test's own installation settings file when it wrote one ($VARZELONTE_CONFIG).
+    TConfiguracao c = TConfiguracao::carrega();
     c.ServidorPadrao = pasta();
     m_dm = std::make_unique<TDM>(c);
     DM = m_dm.get();

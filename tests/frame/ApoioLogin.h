@@ -6,7 +6,9 @@
 #include "Fixtures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -44,10 +46,17 @@ inline void quandoModal(std::shared_ptr<TRoteiroModal> r, std::function<bool(QWi
     });
 }
 
-// The user's Config.ini starts empty in every test (the folder is shared by the whole run).
+// The user's Config.ini starts anew in every test (the folder is shared by the whole run), with the
+// welcome dialog of the running version already dismissed.
 inline void limpaConfigIni() {
-    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                  u"/Corporativo/Varzelonte/Config.ini"_s);
+    const QString arquivo = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            u"/Corporativo/Varzelonte/Config.ini"_s;
+    QFile::remove(arquivo);
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    const TVersaoPrograma v = TVersaoPrograma::doExecutavel();
+    TIniFile(arquivo).WriteString(
+        u"Varzelonte"_s, u"MensagemUltimaVersao"_s,
+        u"%1.%2.%3.%4"_s.arg(v.partes[0]).arg(v.partes[1]).arg(v.partes[2]).arg(v.partes[3]));
 }
 
 // The main connection on the test server's corporate database, as the login window leaves it.

@@ -47,5 +47,6 @@ TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
         if (!u.trimmed().isEmpty())
             c.UsuariosPrivilegiados << u.trimmed();
     c.ObservacaoContrato = ini.ReadString(s, u"ObservacaoContrato"_s);
+    c.ChavePublicaAtualizacoes = le("ChavePublicaAtualizacoes");
     return c;
 }

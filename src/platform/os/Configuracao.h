@@ -20,6 +20,7 @@ struct TConfiguracao {
     QString EnderecoAnexos;            // attachments' base address
     QStringList UsuariosPrivilegiados; // logins allowed to change the settlement's date, user and branch
     QString ObservacaoContrato;        // default observation of a new contract
+    QString ChavePublicaAtualizacoes;  // PEM file of the Ed25519 key that signs the installers
 
     static QString arquivoPadrao();
     static QString servidorEmbutidoPadrao();

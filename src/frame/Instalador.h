@@ -1,0 +1,44 @@
+#pragma once
+// Installing a version from the catalogue: the download folder, the installer's file, the download
+// with its detached signature checked against the administrator's key, and the start through the
+// workstation's process starter (a program and its arguments, never a shell).
+
+#include "ClienteHttp.h"
+
+#include <QObject>
+#include <QStringList>
+
+class QProgressBar;
+
+class TInstalador : public QObject {
+    Q_OBJECT
+public:
+    explicit TInstalador(QObject *parent = nullptr);
+
+    // Where installers are saved: the user's data folder of the program, with a trailing "/".
+    static QString PastaDownloads();
+    // A catalogue destination as a file under `pasta`; empty when it is absolute or climbs out.
+    static QString ArquivoSob(const QString &pasta, const QString &relativo);
+
+    // Downloads `endereco` into `arquivo` and its signature from `endereco` + ".sig"; true only for a
+    // file that verifies. A refused file is deleted.
+    TResultadoDownload BaixaVerificado(const QString &endereco, const QString &arquivo);
+
+    // The catalogue's parameters split as a command line would be (quotes kept together, no
+    // shell expansion), followed by `depois`.
+    static QStringList Argumentos(const QString &parametros, const QStringList &depois);
+    // Starts a verified installer; false when it is missing or the system refused to start it.
+    static bool Inicia(const QString &arquivo, const QStringList &argumentos);
+    // The message shown when no address gave a usable installer.
+    static QString MensagemFalha();
+    // Sets a progress bar to `recebidos` of `total` bytes (a large total is counted in KiB).
+    static void MostraProgresso(QProgressBar &barra, qint64 recebidos, qint64 total);
+
+signals:
+    // Progress of the installer's download (not of its signature).
+    void progresso(qint64 recebidos, qint64 total);
+
+private:
+    TClienteHttp m_http;
+    bool m_relata = false;
+};

@@ -1,0 +1,537 @@
+// Updates from the version catalogue: the check at login with its outcomes, the periodic check and
+// its new-version window, "Instalar Última Versão", against a real HTTPS server on the loopback
+// address. Installers are signed by a test key; the process starter is the tests' fake.
+
+#include "common/ServidorHttpsTeste.h"
+
+#include "ApoioLogin.h"
+#include "ClickableLabel.h"
+#include "Fixtures.h"
+#include "Instalador.h"
+#include "Local.h"
+#include "ufrmLogin.h"
+#include "ufrmNovasAtualizacoes.h"
+#include "ufrmPrincipal.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ApoioLogin;
+using namespace TesteHttps;
+
+namespace {
+const QString Suporte = u"https://suporte.example.com.br/varzelonte"_s;
+
+class TProcessosQueRecusam : public IIniciadorProcesso {
+public:
+    bool inicia(const QString &programa, const QStringList &argumentos) override {
+        chamadas.append({programa, argumentos});
+        return false;
+    }
+    QList<QPair<QString, QStringList>> chamadas;
+};
+
+QByteArray instalador(int id) {
+    return "#!/bin/sh\n# instalador da versao " + QByteArray::number(id) + "\n";
+}
+} // namespace
+
+class TstAtualizacoes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Servidor> srv;
+    ChaveAssinatura editora, intrusa;
+    QTemporaryDir chaves;
+    std::unique_ptr<TAmbienteTeste> amb;
+    std::unique_ptr<TfrmPrincipal> principal;
+    int esperas = 0;
+    int proximoId = 100;
+
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+    TProcessosTeste &processos() { return *amb->fakes.processos; }
+
+    void configura(bool comChave) {
+        QFile f(QString::fromLocal8Bit(qgetenv("VARZELONTE_CONFIG")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray ini = "[Varzelonte]\nPaginaDeSuporte=" + Suporte.toUtf8() + "\n";
+        if (comChave)
+            ini += "ChavePublicaAtualizacoes=" + chaves.filePath(u"editora.pem"_s).toUtf8() + "\n";
+        f.write(ini);
+    }
+    void novoAmbiente(bool comDemo, bool comChave = true) {
+        principal.reset();
+        amb.reset();
+        limpaConfigIni();
+        const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                              u"/Corporativo/Varzelonte/"_s;
+        QDir(dados + u"Instaladores"_s).removeRecursively();
+        QDir(dados + u"Atualizações"_s).removeRecursively();
+        QFile::remove(dados + u"inst.run"_s);
+        configura(comChave);
+        amb = std::make_unique<TAmbienteTeste>(comDemo);
+        amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 6, 10), QTime(9, 30)));
+        TAplicacao::instancia()->limpaTerminado();
+        esperas = 0;
+    }
+    void versaoEmExecucao(const QString &v) {
+        const QStringList p = v.split(u'.');
+        Geral->nnVersao1 = p[0];
+        Geral->nnVersao2 = p[1];
+        Geral->nnVersao3 = p[2];
+        Geral->nnVersao4 = p[3];
+        Geral->Versao = v;
+    }
+    // How each of a version's two addresses answers: ok, 404, sigruim (signed by another key),
+    // semsig (no ".sig").
+    void publica(const QString &caminho, const QString &modo, int id) {
+        if (modo == u"ok"_s) {
+            srv->publica(caminho, instalador(id), editora);
+        } else if (modo == u"sigruim"_s) {
+            srv->define(caminho, {200, instalador(id)});
+            srv->define(caminho + u".sig"_s, {200, intrusa.assina(instalador(id))});
+        } else if (modo == u"semsig"_s) {
+            srv->define(caminho, {200, instalador(id)});
+        }
+    }
+    // A catalogue row "a.b.c.d:ativa:minima" whose addresses answer as `modos` says ("ok/404").
+    int insereVersao(const QString &spec, const QString &modos, const QString &destino,
+                     const QString &lancamento = u"2026-01-01 00:00:00"_s) {
+        const QStringList c = spec.split(u':');
+        const QStringList n = c[0].split(u'.');
+        const int id = ++proximoId;
+        const QString a = u"/v%1/a"_s.arg(id), b = u"/v%1/b"_s.arg(id);
+        publica(a, modos.section(u'/', 0, 0), id);
+        publica(b, modos.section(u'/', 1, 1), id);
+        amb->script(
+            u"dbCorporativo"_s,
+            u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
+            "nnVersao4, dsVersao, dtLancamento, flAtiva, flVersaoMinima, dsArquivoOrigem1, dsArquivoOrigem2, "
+            "dsArquivoDestino, dsParametros) VALUES (%1, 1, %2, %3, %4, %5, 'Notas %6', '%7', %8, %9, "
+            "' %10 ', '%11', ' %12 ', ' --modo \"sem perguntas\" /D=x ')"_s.arg(id)
+                .arg(n[0], n[1], n[2], n[3], c[0], lancamento, c[1], c[2], srv->url(a), srv->url(b),
+                     QString(destino).replace(u"'"_s, u"''"_s)));
+        return id;
+    }
+    void programaNoCatalogo(const QString &dsURL = QString(), const QString &dsURLLocal = QString()) {
+        amb->script(u"dbCorporativo"_s,
+                    u"INSERT INTO segSistema (idSistema, nmSistema, flAtiva, dsURL, dsURLLocal) "
+                    "VALUES (1, 'Varzelonte', 1, '%1', '%2')"_s.arg(dsURL, dsURLLocal));
+    }
+    QString pasta() const { return TInstalador::PastaDownloads(); }
+    bool mostrouFalha() const {
+        for (const auto &r : amb->fakes.mensagens->registros)
+            if (r.texto == TInstalador::MensagemFalha())
+                return r.icone == TIconeMsg::Erro;
+        return false;
+    }
+    bool perguntou() const {
+        for (const auto &r : amb->fakes.mensagens->registros)
+            if (r.botoes == TBotoesMsg::SimNao)
+                return true;
+        return false;
+    }
+    // The main window after an automatic login of the demo user.
+    void abrePrincipal() {
+        TfrmPrincipalPai::TDependencias dep;
+        dep.servicos = amb->fakes.servicos();
+        dep.argumentos = {u"varzelonte"_s, u"Login=demo"_s, u"Senha=senha123"_s, u"Filial=1"_s};
+        dep.criaGeral = [](TServicos s) { return std::make_unique<TLocal>(std::move(s)); };
+        principal = std::make_unique<TfrmPrincipal>(std::move(dep));
+        principal->EsperaLogin = [](int) {};
+        principal->FormCreate();
+        QVERIFY(Geral && Geral->Logado);
+    }
+
+private slots:
+    void initTestCase() {
+        srv = std::make_unique<Servidor>();
+        srv->confia();
+        editora.gravaPublica(chaves.filePath(u"editora.pem"_s));
+    }
+    void cleanup() {
+        principal.reset();
+        TAplicacao::instancia()->setOnException({});
+        TAplicacao::instancia()->limpaTerminado();
+        amb.reset();
+    }
+
+    // ---- At login
+
+    void login_data() {
+        QTest::addColumn<QString>("emExecucao");
+        QTest::addColumn<QStringList>("versoes"); // "a.b.c.d:ativa:minima", the first one offered
+        QTest::addColumn<QString>("modos");
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("recusaIniciar");
+        QTest::addColumn<bool>("pergunta");
+        QTest::addColumn<bool>("obrigatoria");
+        QTest::addColumn<bool>("inicia");
+        QTest::addColumn<bool>("falha");
+        QTest::addColumn<bool>("encerra");
+        const QString d = u"Instaladores/varzelonte.run"_s;
+        const int S = Resultado::Sim, N = Resultado::Nao;
+        // clang-format off
+        QTest::newRow("nenhuma versão nova") << u"1.0.5.6"_s << QStringList{u"1.0.5.6:1:1"_s, u"1.0.4.0:1:0"_s} << u"ok/ok"_s << d << 0 << false << false << false << false << false << false;
+        QTest::newRow("opcional, usuário diz Não") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"ok/ok"_s << d << N << false << true << false << false << false << false;
+        QTest::newRow("opcional, download falhou") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"404/404"_s << d << S << false << true << false << false << true << false;
+        QTest::newRow("opcional, instalador iniciado") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"ok/ok"_s << d << S << false << true << false << true << false << true;
+        QTest::newRow("obrigatória, iniciada sem perguntar") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:1"_s} << u"ok/ok"_s << d << 0 << false << false << true << true << false << true;
+        QTest::newRow("obrigatória, download falhou") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:1"_s} << u"404/404"_s << d << 0 << false << false << true << false << true << true;
+        QTest::newRow("abaixo da obrigatória 1.0.5.9") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s, u"1.0.5.9:1:1"_s} << u"ok/ok"_s << d << 0 << false << false << true << true << false << true;
+        QTest::newRow("obrigatória inativa ainda conta") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s, u"1.0.5.9:0:1"_s} << u"ok/ok"_s << d << 0 << false << false << true << true << false << true;
+        QTest::newRow("obrigatória mais nova é 1.0.4.0: pergunta") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s, u"1.0.4.0:1:1"_s} << u"ok/ok"_s << d << N << false << true << false << false << false << false;
+        QTest::newRow("1.0.10.0 é mais nova que 1.0.5.6") << u"1.0.5.6"_s << QStringList{u"1.0.10.0:1:0"_s} << u"ok/ok"_s << d << N << false << true << false << false << false << false;
+        QTest::newRow("parte 123 não é cortada em 12") << u"1.0.123.0"_s << QStringList{u"1.0.99.0:1:1"_s} << u"ok/ok"_s << d << 0 << false << false << false << false << false << false;
+        QTest::newRow("versão inativa nunca é oferecida") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:0:1"_s} << u"ok/ok"_s << d << 0 << false << false << false << false << false << false;
+        QTest::newRow("404 no primeiro, arquivo do segundo") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:1"_s} << u"404/ok"_s << d << 0 << false << false << true << true << false << true;
+        QTest::newRow("assinatura de outra chave nos dois") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:1"_s} << u"sigruim/sigruim"_s << d << 0 << false << false << true << false << true << true;
+        QTest::newRow("sem .sig no primeiro, certo no segundo") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"semsig/ok"_s << d << S << false << true << false << true << false << true;
+        QTest::newRow("sem .sig nos dois") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"semsig/semsig"_s << d << S << false << true << false << false << true << false;
+        QTest::newRow("destino com ..") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:1"_s} << u"ok/ok"_s << u"Instaladores/../../fora.run"_s << 0 << false << false << true << false << true << true;
+        QTest::newRow("destino absoluto") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"ok/ok"_s << u"/tmp/varzelonte-fora.run"_s << S << false << true << false << false << true << false;
+        QTest::newRow("falha ao iniciar, opcional") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:0"_s} << u"ok/ok"_s << d << S << true << true << false << false << true << false;
+        QTest::newRow("falha ao iniciar, obrigatória") << u"1.0.5.6"_s << QStringList{u"1.0.6.0:1:1"_s} << u"ok/ok"_s << d << 0 << true << false << true << false << true << true;
+        // clang-format on
+    }
+    void login() {
+        QFETCH(QString, emExecucao);
+        QFETCH(QStringList, versoes);
+        QFETCH(QString, modos);
+        QFETCH(QString, destino);
+        QFETCH(int, resposta);
+        QFETCH(bool, recusaIniciar);
+        QFETCH(bool, pergunta);
+        QFETCH(bool, obrigatoria);
+        QFETCH(bool, inicia);
+        QFETCH(bool, falha);
+        QFETCH(bool, encerra);
+
+        novoAmbiente(false);
+        amb->criaGeral();
+        versaoEmExecucao(emExecucao);
+        // The values of a previous login of this run; a blank inside stays inside one argument.
+        Geral->nmLogin = u"joão silva"_s;
+        Geral->idFilialUsuario = 3;
+        auto recusa = std::make_shared<TProcessosQueRecusam>();
+        if (recusaIniciar)
+            Geral->Servicos().so.processos = recusa;
+        programaNoCatalogo();
+        int oferecida = 0;
+        for (const QString &v : versoes) {
+            const int id = insereVersao(v, modos, destino);
+            if (!oferecida)
+                oferecida = id;
+        }
+        if (resposta)
+            msgs().responde(resposta);
+
+        TfrmLogin frm([this](int) { ++esperas; });
+        frm.show();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(perguntou(), pergunta);
+        if (pergunta)
+            QVERIFY(msgs().registros.first().texto.startsWith(u"Existe uma nova versão deste programa: "_s +
+                                                              versoes.first().section(u':', 0, 0) +
+                                                              u"\n\nDESEJA ATUALIZAR?"_s));
+        QCOMPARE(esperas, obrigatoria ? 2 : 1); // the connection's pause, then the mandatory notice
+        QCOMPARE(mostrouFalha(), falha);
+        QVERIFY(msgs().ultimo().isEmpty() || !falha || msgs().ultimo().endsWith(u"Endereço: "_s + Suporte));
+        const QString arquivo = pasta() + destino;
+        const auto &chamadas = recusaIniciar ? recusa->chamadas : processos().chamadas;
+        QCOMPARE(!chamadas.isEmpty(), inicia || recusaIniciar);
+        if (!chamadas.isEmpty()) {
+            QCOMPARE(chamadas.size(), 1);
+            QCOMPARE(chamadas.first().first, QDir::cleanPath(arquivo));
+            QCOMPARE(chamadas.first().second, (QStringList{u"--modo"_s, u"sem perguntas"_s, u"/D=x"_s,
+                                                           u"Login=joão silva"_s, u"Filial=3"_s}));
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), instalador(oferecida));
+            QVERIFY(f.permissions() & QFile::ExeOwner);
+            const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            QVERIFY(!(QFileInfo(QFileInfo(arquivo).absolutePath()).permissions() & outros));
+        } else {
+            // Nothing that failed its check or its download stays behind.
+            QVERIFY(!QFile::exists(arquivo));
+            QVERIFY(!QFile::exists(u"/tmp/varzelonte-fora.run"_s));
+            QVERIFY(!QFile::exists(QDir::cleanPath(pasta() + u"../fora.run"_s)));
+        }
+        QCOMPARE(TAplicacao::instancia()->Terminated(), encerra);
+        QCOMPARE(frm.FecharComOK, false);
+        // The login goes on: the inputs are shown, enabled, and the bar is gone.
+        QCOMPARE(frm.edtLogin->isVisible(), !encerra);
+        QVERIFY(frm.edtLogin->isEnabled());
+        QVERIFY(frm.ProgressBar1->isHidden());
+    }
+
+    // The address climbing out of the folder or naming another one is never even requested.
+    void destinoRecusadoNaoBaixa() {
+        novoAmbiente(false);
+        amb->criaGeral();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        programaNoCatalogo();
+        const int id = insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"a/../../x"_s);
+        TfrmLogin frm([](int) {});
+        frm.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(srv->pedidos(u"/v%1/a"_s.arg(id)), 0);
+        QCOMPARE(srv->pedidos(u"/v%1/b"_s.arg(id)), 0);
+        QVERIFY(mostrouFalha());
+    }
+
+    void destinos_data() {
+        QTest::addColumn<QString>("relativo");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("nome simples") << u"inst.run"_s << true;
+        QTest::newRow("subpasta") << u"Instaladores/2026/inst.run"_s << true;
+        QTest::newRow("com brancos em volta") << u"  inst.run "_s << true;
+        QTest::newRow("..") << u"../inst.run"_s << false;
+        QTest::newRow(".. no meio") << u"a/../../inst.run"_s << false;
+        QTest::newRow(".. com barra invertida") << u"a\\..\\..\\inst.run"_s << false;
+        QTest::newRow("absoluto") << u"/etc/cron.d/x"_s << false;
+        QTest::newRow("pasta pessoal") << u"~/x"_s << false;
+        QTest::newRow("vazio") << u""_s << false;
+    }
+    void destinos() {
+        QFETCH(QString, relativo);
+        QFETCH(bool, aceito);
+        const QString r =
+            TInstalador::ArquivoSob(u"/home/u/.local/share/Corporativo/Varzelonte/"_s, relativo);
+        QCOMPARE(!r.isEmpty(), aceito);
+        if (aceito)
+            QVERIFY(r.startsWith(u"/home/u/.local/share/Corporativo/Varzelonte/"_s));
+    }
+
+    // Without the administrator's key no installer is accepted, however well signed.
+    void semChaveConfiguradaNadaEAceito() {
+        novoAmbiente(false, false);
+        amb->criaGeral();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        programaNoCatalogo();
+        const int id = insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"inst.run"_s);
+        TfrmLogin frm([](int) {});
+        frm.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(srv->pedidos(u"/v%1/b"_s.arg(id)), 1);
+        QVERIFY(processos().chamadas.isEmpty());
+        QVERIFY(mostrouFalha());
+        QVERIFY(!QFile::exists(pasta() + u"inst.run"_s));
+        QVERIFY(TAplicacao::instancia()->Terminated());
+    }
+
+    void progressoDaJanelaDeLogin() {
+        novoAmbiente(false);
+        amb->criaGeral();
+        TfrmLogin frm([](int) {});
+        frm.ProgressBar1->hide();
+        frm.IdHTTP1WorkBegin(0);
+        QVERIFY(frm.ProgressBar1->isHidden());
+        frm.IdHTTP1WorkBegin(8000);
+        QVERIFY(!frm.ProgressBar1->isHidden());
+        QCOMPARE(frm.ProgressBar1->maximum(), 8000);
+        frm.IdHTTP1Work(2000, 8000);
+        frm.IdHTTP1Work(3000, 8000); // cumulative: set, not added
+        QCOMPARE(frm.ProgressBar1->value(), 3000);
+        QCOMPARE(frm.lblMensagens->text(), u"Baixando o arquivo de instalação...  37,50%"_s);
+    }
+
+    // ---- The periodic check
+
+    void periodicaNaoOferece_data() {
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<QString>("lancamento");
+        QTest::newRow("lançada amanhã") << u"1.0.6.0:1:1"_s << u"2026-06-11 00:00:00"_s;
+        QTest::newRow("opcional") << u"1.0.6.0:1:0"_s << u"2026-01-01 00:00:00"_s;
+        QTest::newRow("inativa") << u"1.0.6.0:0:1"_s << u"2026-01-01 00:00:00"_s;
+        QTest::newRow("mais antiga") << u"0.9.9.9:1:1"_s << u"2026-01-01 00:00:00"_s;
+    }
+    void periodicaNaoOferece() {
+        QFETCH(QString, versao);
+        QFETCH(QString, lancamento);
+        novoAmbiente(true);
+        abrePrincipal();
+        amb->script(u"dbCorporativo"_s, u"DELETE FROM segVersaoSistema WHERE nnVersao1 >= 1"_s);
+        versaoEmExecucao(u"1.0.5.6"_s);
+        insereVersao(versao, u"ok/ok"_s, u"x"_s, lancamento);
+        auto roteiro = std::make_shared<TRoteiroModal>();
+        quandoModal(
+            roteiro,
+            [](QWidget *m) {
+                auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+                if (frm)
+                    QTest::mouseClick(frm->btnNaoAtualizar, Qt::LeftButton);
+                return frm != nullptr;
+            },
+            20);
+        principal->VerificaNovaVersao();
+        while (!roteiro->executado && !roteiro->falhou)
+            QCoreApplication::processEvents();
+        QVERIFY(!roteiro->executado);
+        QVERIFY(processos().chamadas.isEmpty());
+    }
+
+    void periodicaInstalarDepoisEAtualizar() {
+        novoAmbiente(true);
+        abrePrincipal();
+        amb->script(u"dbCorporativo"_s,
+                    u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
+                        u"https://127.0.0.1:1/fora-do-ar/Varzelonte"_s, srv->url(u"/local/Varzelonte"_s)));
+        versaoEmExecucao(u"1.0.5.6"_s);
+        insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s, u"2026-06-10 09:30:00"_s);
+        srv->publica(u"/local/Varzelonte_1_0_6_0.exe"_s, "instalador 1060", editora);
+        principal->tmrVersoes->start();
+
+        // "Instalar Depois" closes; the next check offers the version again.
+        for (int vez = 0; vez < 2; ++vez) {
+            struct {
+                bool timerAtivo = true, fechouSozinha = true;
+                QString titulo, texto;
+                Qt::WindowFlags flags;
+            } visto;
+            auto roteiro = std::make_shared<TRoteiroModal>();
+            quandoModal(roteiro, [this, &visto](QWidget *m) {
+                auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+                if (!frm)
+                    return false;
+                visto.timerAtivo = principal->tmrVersoes->isActive();
+                visto.titulo = m->windowTitle();
+                visto.flags = m->windowFlags();
+                visto.texto = frm->mmoDescricaoAtualizacao->toPlainText();
+                // Esc and the window manager's close leave it open.
+                QTest::keyClick(frm->BtnAtualizar, Qt::Key_Escape);
+                m->close();
+                visto.fechouSozinha = !m->isVisible();
+                QTest::mouseClick(frm->btnNaoAtualizar, Qt::LeftButton);
+                return true;
+            });
+            principal->VerificaNovaVersao();
+            QVERIFY(roteiro->executado);
+            QVERIFY(!visto.timerAtivo);
+            QCOMPARE(visto.titulo, u"Nova Versão"_s);
+            QVERIFY(!(visto.flags & Qt::WindowCloseButtonHint));
+            QVERIFY(!visto.fechouSozinha);
+            QCOMPARE(visto.texto,
+                     u"Uma atualização do sistema está disponível (1.0.6.0):\nPara instalar, clique em "
+                     "\"Atualizar\"."_s);
+            QVERIFY(principal->tmrVersoes->isActive());
+            QVERIFY(!TAplicacao::instancia()->Terminated());
+        }
+        QVERIFY(processos().chamadas.isEmpty());
+
+        // "Atualizar": the first server is down, the second one gives the file.
+        auto roteiro = std::make_shared<TRoteiroModal>();
+        quandoModal(roteiro, [](QWidget *m) {
+            auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+            if (!frm)
+                return false;
+            QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
+            return true;
+        });
+        principal->VerificaNovaVersao();
+        QVERIFY(roteiro->executado);
+        QCOMPARE(srv->pedidos(u"/local/Varzelonte_1_0_6_0.exe"_s), 1);
+        QCOMPARE(processos().chamadas.size(), 1);
+        const QString arquivo = pasta() + u"Atualizações/Qen1060.exe"_s;
+        QCOMPARE(processos().chamadas.first().first, arquivo);
+        QCOMPARE(processos().chamadas.first().second, (QStringList{u"/SILENT"_s, u"Login=demo"_s}));
+        QVERIFY(TAplicacao::instancia()->Terminated());
+        QVERIFY(!principal->tmrVersoes->isActive());
+        QVERIFY(mostrouFalha() == false);
+    }
+
+    void periodicaFalhaNosDois() {
+        novoAmbiente(true);
+        abrePrincipal();
+        amb->script(u"dbCorporativo"_s, u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
+                                            srv->url(u"/nada/A"_s), u"http://127.0.0.1:1/B"_s));
+        versaoEmExecucao(u"1.0.5.6"_s);
+        insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s);
+        auto roteiro = std::make_shared<TRoteiroModal>();
+        quandoModal(roteiro, [](QWidget *m) {
+            auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+            if (!frm)
+                return false;
+            QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
+            return true;
+        });
+        principal->VerificaNovaVersao();
+        QVERIFY(roteiro->executado);
+        QVERIFY(mostrouFalha());
+        QVERIFY(processos().chamadas.isEmpty());
+        QVERIFY(!TAplicacao::instancia()->Terminated());
+        QVERIFY(principal->tmrVersoes->isActive());
+    }
+
+    // Not over another dialog: ending the program there would throw its work away.
+    void periodicaEsperaOutroDialogo() {
+        novoAmbiente(true);
+        abrePrincipal();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s);
+        QDialog outro(principal.get());
+        int abertas = 0;
+        QTimer::singleShot(0, &outro, [&] {
+            principal->VerificaNovaVersao();
+            abertas = principal->findChildren<TfrmNovasAtualizacoes *>().size();
+            outro.reject();
+        });
+        outro.exec();
+        QCOMPARE(abertas, 0);
+    }
+
+    // ---- "Instalar Última Versão"
+
+    void instalarUltimaVersao_data() {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("modos");
+        QTest::addColumn<bool>("inicia");
+        QTest::addColumn<bool>("erroHttp");
+        QTest::newRow("Não") << int(Resultado::Nao) << u"ok/ok"_s << false << false;
+        QTest::newRow("Sim") << int(Resultado::Sim) << u"ok/ok"_s << true << false;
+        QTest::newRow("404 no primeiro") << int(Resultado::Sim) << u"404/ok"_s << true << true;
+        QTest::newRow("assinatura ruim nos dois")
+            << int(Resultado::Sim) << u"sigruim/sigruim"_s << false << false;
+    }
+    void instalarUltimaVersao() {
+        QFETCH(int, resposta);
+        QFETCH(QString, modos);
+        QFETCH(bool, inicia);
+        QFETCH(bool, erroHttp);
+        novoAmbiente(true);
+        abrePrincipal();
+        // The newest published version is the running one: it is offered all the same.
+        amb->script(u"dbCorporativo"_s, u"DELETE FROM segVersaoSistema"_s);
+        versaoEmExecucao(u"1.0.6.0"_s);
+        insereVersao(u"1.0.6.0:1:0"_s, modos, u"Instaladores/ultima.run"_s);
+        insereVersao(u"1.0.7.0:0:0"_s, u"ok/ok"_s, u"Instaladores/ultima.run"_s);
+        msgs().responde(resposta);
+        principal->InstalarltimaVerso2->trigger();
+        QCOMPARE(msgs().registros.first().texto,
+                 u"A versão mais nova deste programa é: 1.0.6.0\n\nDESEJA ATUALIZAR?"_s);
+        const bool mostrouErroHttp =
+            std::any_of(msgs().registros.begin(), msgs().registros.end(),
+                        [](const auto &r) { return r.texto.startsWith(u"ERRO: \n\n"_s); });
+        QCOMPARE(mostrouErroHttp, erroHttp);
+        QCOMPARE(processos().chamadas.size(), inicia ? 1 : 0);
+        QCOMPARE(TAplicacao::instancia()->Terminated(), inicia);
+        QCOMPARE(mostrouFalha(), resposta == Resultado::Sim && !inicia);
+        if (inicia)
+            QCOMPARE(
+                processos().chamadas.first().second,
+                (QStringList{u"--modo"_s, u"sem perguntas"_s, u"/D=x"_s, u"Login=demo"_s, u"Filial=1"_s}));
+        for (const auto &c : processos().chamadas)
+            for (const QString &a : c.second)
+                QVERIFY(!a.startsWith(u"Senha="_s));
+    }
+};
+
+VZ_TEST_MAIN(TstAtualizacoes)
+#include "tst_atualizacoes.moc"
