@@ -5,6 +5,7 @@
 #include "Consulta.h"
 #include "Encargos.h"
 #include "Fixtures.h"
+#include "frame/ApoioLogin.h"
 #include "Local.h"
 #include "ModeloConsulta.h"
 #include "Relatorio.h"
@@ -342,6 +343,7 @@ private slots:
     // Neither window has a menu item; the main window's handlers open them as child windows.
     void abertasPelaJanelaPrincipal() {
         frm.reset();
+        ApoioLogin::limpaConfigIni();
         TfrmPrincipalPai::TDependencias dep;
         dep.servicos = amb->fakes.servicos();
         dep.argumentos = {"varzelonte", "Login=demo", "Senha=senha123", "Filial=1"};

@@ -2,6 +2,7 @@
 // reversal window with the contract finder at once, placed at the top left of the area.
 
 #include "Fixtures.h"
+#include "frame/ApoioLogin.h"
 #include "Local.h"
 #include "ModalTeste.h"
 #include "ufrmEstornarFaturas.h"
@@ -30,6 +31,7 @@ class TstMenuEstorno : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
+        ApoioLogin::limpaConfigIni();
         TfrmPrincipalPai::TDependencias dep;
         dep.servicos = amb->fakes.servicos();
         dep.argumentos = {"varzelonte", "Login=demo", "Senha=senha123", "Filial=1"};
