@@ -9,5 +9,6 @@ void registraTodos(TServidorLocal &s) {
     registraContratos(s);
     registraFaturas(s);
     registraPagamentos(s);
+    registraAnexos(s);
 }
 } // namespace Procedimentos

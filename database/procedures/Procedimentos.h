@@ -16,6 +16,7 @@ void registraCadastros(TServidorLocal &s);
 void registraContratos(TServidorLocal &s);
 void registraFaturas(TServidorLocal &s);
 void registraPagamentos(TServidorLocal &s);
+void registraAnexos(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {

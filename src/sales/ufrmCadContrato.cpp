@@ -9,6 +9,7 @@
 #include "IntegerEdt.h"
 #include "ModeloConsulta.h"
 #include "uDM.h"
+#include "ufraAnexos.h"
 #include "ufraFaturamento.h"
 #include "ufraIPTU.h"
 #include "ufrmMensagens.h"
@@ -164,6 +165,7 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     tbsAnexos = pagina("tbsAnexos", u"Anexos"_s);
     tbsIPTU = pagina("tbsIPTU", u"IPTU"_s);
     tbsFaturamento->layout()->addWidget(new TfraFaturamento(this));
+    tbsAnexos->layout()->addWidget(new TfraAnexos(this));
     tbsIPTU->layout()->addWidget(new TfraIPTU(this));
     QtdAbasFixas = 1;
 
