@@ -1,11 +1,12 @@
 // Runs the stand-in upload page by hand: varzelonte-pagina-anexos <folder> [port]. It makes a
-// certificate in the folder and prints the settings that point the program at it.
+// certificate in the folder and writes there the settings file that points the program at it.
 
 #include "CertificadoTeste.h"
 #include "PaginaAnexos.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -32,10 +33,17 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     const QString base = u"https://127.0.0.1:%1"_s.arg(pagina.porta());
-    saida << "Página de anexos em " << base << "\nNo arquivo de configuração, seção [Varzelonte]:\n"
-          << "PaginaUpload=" << base << "/adm/Upload.aspx\n"
-          << "EnderecoAnexos=" << base << "/ArquivosAnexados/Varzelonte/Contrato/\n"
-          << "AutoridadesCertificado=" << cert.certificado << "\n";
+    const QString configuracao = u"[Varzelonte]\nPaginaUpload=%1/adm/Upload.aspx\n"
+                                 "EnderecoAnexos=%1/ArquivosAnexados/Varzelonte/Contrato/\n"
+                                 "AutoridadesCertificado=%2\n"_s.arg(base, cert.certificado);
+    const QString ini = QDir(pasta).filePath(u"varzelonte.ini"_s);
+    QSaveFile arquivo(ini);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(configuracao.toUtf8()) < 0 ||
+        !arquivo.commit()) {
+        saida << "Não foi possível gravar " << ini << "\n";
+        return 1;
+    }
+    saida << "Página de anexos em " << base << "\nConfiguração gravada em " << ini << ":\n" << configuracao;
     saida.flush();
     return app.exec();
 }
