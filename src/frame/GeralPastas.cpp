@@ -15,11 +15,6 @@ namespace {
 // The Windows number of the per-user local application data.
 constexpr int CSIDL_LOCAL_APPDATA = 28;
 
-// A local name reduced to its last component (a remote name never carries a path).
-QString ultimoComponente(const QString &nome) {
-    const QString limpo = QString(nome).replace(u'\\', u'/');
-    return limpo.section(u'/', -1);
-}
 // The client lives for one operation, whatever its end.
 struct TLiberaCliente {
     std::unique_ptr<TClienteFtp> &cliente;
@@ -46,6 +41,11 @@ QString TGeralPastas::GetDesktopFolder() const {
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
         return u"Desktop não encontrado."_s;
     return QDir::cleanPath(pasta);
+}
+
+QString TGeralPastas::UltimoComponente(const QString &nome) {
+    const QString r = QString(nome).replace(u'\\', u'/').section(u'/', -1).trimmed();
+    return (r == u"."_s || r == u".."_s) ? QString() : r;
 }
 
 void TGeralPastas::CriaDiretorio(const QString &Caminho) const {
@@ -86,7 +86,7 @@ bool TGeralPastas::FTPAnexar(const QStringList &Arquivos, const QString &nmArqui
         FTP_Conectar();
         const bool um = Arquivos.size() == 1;
         for (const QString &arquivo : Arquivos)
-            IdFTP1->envia(Pasta, arquivo, ultimoComponente(um && !nmArquivo.isEmpty() ? nmArquivo : arquivo));
+            IdFTP1->envia(Pasta, arquivo, UltimoComponente(um && !nmArquivo.isEmpty() ? nmArquivo : arquivo));
         FTP_Desconectar();
         return true;
     } catch (const Exception &E) {
@@ -108,7 +108,7 @@ bool TGeralPastas::FTPBaixar(const QString &ArquivoOrigem, const QString &Arquiv
         QSaveFile destino(ArquivoDestino);
         if (!destino.open(QIODevice::WriteOnly))
             throw Exception(u"Não foi possível gravar %1: %2"_s.arg(ArquivoDestino, destino.errorString()));
-        IdFTP1->baixa(Pasta, ultimoComponente(ArquivoOrigem), destino);
+        IdFTP1->baixa(Pasta, UltimoComponente(ArquivoOrigem), destino);
         if (!destino.commit())
             throw Exception(u"Não foi possível gravar %1: %2"_s.arg(ArquivoDestino, destino.errorString()));
         FTP_Desconectar();
@@ -126,7 +126,7 @@ bool TGeralPastas::FTPDeletar(const QString &Servidor, const QString &Username, 
         IdFTP1 = std::make_unique<TClienteFtp>(
             TAcessoFtp{Servidor, Username, Password, geral().Config().AutoridadesCertificado});
         IdFTP1->conecta();
-        IdFTP1->apaga(Pasta, ultimoComponente(nmArquivo));
+        IdFTP1->apaga(Pasta, UltimoComponente(nmArquivo));
         FTP_Desconectar();
         return true;
     } catch (const Exception &E) {

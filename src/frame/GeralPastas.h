@@ -29,6 +29,9 @@ public:
     // The folder chooser; false and `Dir` unchanged when cancelled.
     bool SelectDirectory(const QString &Title, const QString &Root, QString &Dir);
 
+    // The last component of a name, whichever separator it uses; empty for "." and "..".
+    static QString UltimoComponente(const QString &nome);
+
     IDialogosArquivo &DialogosArquivo() { return *m_dialogos; }
     void setDialogosArquivo(std::shared_ptr<IDialogosArquivo> d) { m_dialogos = std::move(d); }
 

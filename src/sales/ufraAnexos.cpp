@@ -28,12 +28,6 @@ namespace {
 
 const QString FormatoCarimbo = u"yyMMddHHmmsszzz"_s;
 
-// The last component of a stored name, whichever separator it uses; empty when nothing usable is left.
-QString ultimoComponente(const QString &nome) {
-    const QString r = QString(nome).replace(u'\\', u'/').section(u'/', -1).trimmed();
-    return (r == u"."_s || r == u".."_s) ? QString() : r;
-}
-
 // A stored name that is itself an address ("https://…", in any letter case).
 bool eEndereco(const QString &nome) {
     static const QRegularExpression esquema(u"^[A-Za-z][A-Za-z0-9+.-]*://"_s);
@@ -225,7 +219,8 @@ void TfraAnexos::transfere(const QString &texto, const std::function<void()> &tr
     QProgressDialog progresso(texto, u"Cancelar"_s, 0, 0, this);
     progresso.setObjectName(u"dlgTransferencia"_s);
     progresso.setWindowModality(Qt::WindowModal);
-    progresso.setMinimumDuration(500);
+    // Shown at once: its modality keeps the window from closing under a running transfer.
+    progresso.setMinimumDuration(0);
     progresso.setAutoClose(false);
     progresso.setAutoReset(false);
     const auto c1 =
@@ -236,7 +231,7 @@ void TfraAnexos::transfere(const QString &texto, const std::function<void()> &tr
             }
         });
     const auto c2 = connect(&progresso, &QProgressDialog::canceled, IdHTTP1, &TClienteWeb::cancela);
-    progresso.setValue(0);
+    progresso.show();
     struct Fim {
         TfraAnexos *eu;
         QMetaObject::Connection a, b;
@@ -412,7 +407,7 @@ void TfraAnexos::lvContratosDblClick() {
             return;
         }
     } else {
-        local = ultimoComponente(nome);
+        local = TGeralPastas::UltimoComponente(nome);
         if (local.isEmpty()) {
             Geral->MSG_OK(u"Nome de anexo inválido: %1"_s.arg(nome), true);
             return;

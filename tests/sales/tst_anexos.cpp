@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "ModalTeste.h"
 #include "PaginaAnexos.h"
+#include "Procedimento.h"
 #include "ufraAnexos.h"
 #include "ufrmCadContrato.h"
 #include "ufrmMensagens.h"
@@ -504,6 +505,27 @@ private slots:
         tab->lvContratosDblClick();
         QCOMPARE(msgs().ultimo(), u"Download Concluído!"_s);
         QCOMPARE(le(local), QByteArray(200000, 'n'));
+    }
+
+    // A contract with attachments is kept: deleting it would orphan its files on the web server.
+    void contratoComAnexosFica() {
+        preparaConfigurada(2);
+        frm.reset();
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        auto exclui = [&con] {
+            TProcedimento sp(&con, u"SPDtbgContrato"_s);
+            sp.set(u"@idContrato"_s, 3); // no invoices: only the attachment can keep it
+            sp.ExecProc();
+            return sp.get(u"@Retorno"_s).toInt();
+        };
+        con.BeginTrans();
+        TConsulta(&con, u"INSERT INTO arquivoContrato (nmArquivo, idContrato) VALUES ('x.pdf', 3)"_s)
+            .ExecSQL();
+        QCOMPARE(exclui(), -1);
+        QCOMPARE(linhas(3), 1);
+        TConsulta(&con, u"DELETE FROM arquivoContrato WHERE idContrato = 3"_s).ExecSQL();
+        QCOMPARE(exclui(), 1);
+        con.RollbackTrans();
     }
 
     void baixaCanceladaNaoFazNada() {
