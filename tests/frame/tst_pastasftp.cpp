@@ -215,7 +215,8 @@ private slots:
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Informacao);
         QCOMPARE(le(local), QByteArray("antigo"));
 
-        QVERIFY(g().FTPDeletar(ftp->endereco(), Usuario, Senha, u"uploads"_s, u"remoto.bin"_s));
+        // An absolute folder works from the server's root (here the user's).
+        QVERIFY(g().FTPDeletar(ftp->endereco(), Usuario, Senha, u"/uploads"_s, u"remoto.bin"_s));
         QVERIFY(!QFileInfo::exists(raiz + u"/uploads/remoto.bin"_s));
         semSenhaNasMensagens();
     }

@@ -342,6 +342,16 @@ private slots:
         QVERIFY(dialogos->titulos.isEmpty());
     }
 
+    // A contract being inserted has no key yet: nothing to attach to.
+    void contratoNaoGravado() {
+        preparaConfigurada();
+        frm->tbtIncluiClick();
+        tab->btnEnviaContratoClick();
+        QCOMPARE(msgs().ultimo(), u"Contrato Não Identificado!"_s);
+        QVERIFY(dialogos->titulos.isEmpty());
+        QVERIFY(pagina->pedidos.isEmpty());
+    }
+
     void semConfiguracao_data() {
         QTest::addColumn<QString>("paginaUpload");
         QTest::addColumn<QString>("texto");

@@ -133,6 +133,9 @@ struct TClienteFtp::Estado {
     QString endereco(const QString &pasta, const QString &nome) const {
         QString url =
             u"ftp://"_s + QUrl::toPercentEncoding(host, "[]:") + u':' + QString::number(porta) + u'/';
+        // An absolute folder starts at the server's root, not at the login folder.
+        if (pasta.startsWith(u'/'))
+            url += u"%2F"_s;
         for (const QString &parte : pasta.split(u'/', Qt::SkipEmptyParts)) {
             if (!nomeValido(parte))
                 throw EErroFTP(u"EErroFTP"_s, u"Pasta inválida: %1"_s.arg(pasta));

@@ -42,6 +42,7 @@ QNetworkRequest TClienteWeb::requisicao(const QUrl &url) const {
             u"Endereço recusado (somente https): %1"_s.arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     QNetworkRequest r(url);
     r.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    r.setHeader(QNetworkRequest::UserAgentHeader, u"Mozilla/3.0 (compatible; Indy Library)"_s);
     r.setTransferTimeout(EsperaMaximaMs);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
