@@ -361,8 +361,8 @@ void registraContratos(TServidorLocal &s) {
                         aceita(c);
                     }});
     }
-    // A contract with a paid invoice, or a cancelled one, is kept. Otherwise its invoices and
-    // messages go with it and its lot is free again.
+    // A contract with a paid invoice, with attachments (their files live on the web server), or a
+    // cancelled one, is kept. Otherwise its invoices and messages go with it and its lot is free again.
     s.registra({u"SPDtbgContrato"_s, {inteiro("@idContrato"), retorno()}, [](TContextoProc &c) {
                     const QVariant id = c["@idContrato"];
                     const QVariant lote = c.volte(u"SELECT idLote FROM dbVarzelonte.contrato WHERE "
@@ -375,6 +375,11 @@ void registraContratos(TServidorLocal &s) {
                                           u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id AND "
                                           "dtPago IS NOT NULL LIMIT 1"_s,
                                           id))
+                        return recusa(c);
+                    if (temTabela(c, u"arquivoContrato"_s) &&
+                        existe(c,
+                               u"SELECT 1 FROM dbVarzelonte.arquivoContrato WHERE idContrato = :id LIMIT 1"_s,
+                               id))
                         return recusa(c);
                     const QVariantHash chave{{u"id"_s, id}};
                     if (faturas)

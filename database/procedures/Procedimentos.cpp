@@ -12,5 +12,6 @@ void registraTodos(TServidorLocal &s) {
     registraUsuarios(s);
     registraReajustes(s);
     registraEstornos(s);
+    registraAnexos(s);
 }
 } // namespace Procedimentos

@@ -19,6 +19,7 @@ void registraPagamentos(TServidorLocal &s);
 void registraUsuarios(TServidorLocal &s);
 void registraReajustes(TServidorLocal &s);
 void registraEstornos(TServidorLocal &s);
+void registraAnexos(TServidorLocal &s);
 
 // Shorthands for declaring parameters.
 inline TDefParametro inteiro(const char *nome, TDirecao d = TDirecao::Entrada) {

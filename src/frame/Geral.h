@@ -5,6 +5,7 @@
 
 #include "GeralCadastros.h"
 #include "GeralListas.h"
+#include "GeralPastas.h"
 #include "GeralRelatorios.h"
 #include "GeralSeguranca.h"
 #include "GeralTextos.h"
@@ -80,7 +81,8 @@ class TGeral : public TGeralListas,
                public TGeralTextos,
                public TGeralRelatorios,
                public TGeralSeguranca,
-               public TGeralCadastros {
+               public TGeralCadastros,
+               public TGeralPastas {
 public:
     TGeral(TServicos servicos, const TIdentidade &identidade);
     ~TGeral() override;

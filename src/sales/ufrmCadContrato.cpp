@@ -10,6 +10,7 @@
 #include "ModeloConsulta.h"
 #include "Relatorio.h"
 #include "uDM.h"
+#include "ufraAnexos.h"
 #include "ufraFaturamento.h"
 #include "ufraIPTU.h"
 #include "ufrmMensagens.h"
@@ -167,6 +168,7 @@ TfrmCadContrato::TfrmCadContrato(QWidget *parent)
     tbsAnexos = pagina("tbsAnexos", u"Anexos"_s);
     tbsIPTU = pagina("tbsIPTU", u"IPTU"_s);
     tbsFaturamento->layout()->addWidget(new TfraFaturamento(this));
+    tbsAnexos->layout()->addWidget(new TfraAnexos(this));
     tbsIPTU->layout()->addWidget(new TfraIPTU(this));
     QtdAbasFixas = 1;
 

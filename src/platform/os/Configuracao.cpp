@@ -43,6 +43,11 @@ TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
     c.FragmentoServidorLiberado = le("FragmentoServidorLiberado");
     c.PaginaUpload = le("PaginaUpload");
     c.EnderecoAnexos = le("EnderecoAnexos");
+    bool ok = false;
+    const qint64 limite = le("TamanhoMaximoAnexo").toLongLong(&ok);
+    if (ok && limite > 0)
+        c.TamanhoMaximoAnexo = limite;
+    c.AutoridadesCertificado = le("AutoridadesCertificado");
     for (const QString &u : le("UsuariosPrivilegiados").split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (!u.trimmed().isEmpty())
             c.UsuariosPrivilegiados << u.trimmed();

@@ -18,6 +18,9 @@ struct TConfiguracao {
     QString FragmentoServidorLiberado; // permission setting, empty unless configured
     QString PaginaUpload;              // attachments' upload page
     QString EnderecoAnexos;            // attachments' base address
+    qint64 TamanhoMaximoAnexo = 50;    // largest attachment accepted for upload, in MB
+    QString
+        AutoridadesCertificado; // PEM file of extra trusted CAs (attachments and FTP); empty: the system's
     QStringList UsuariosPrivilegiados; // logins allowed to change the settlement's date, user and branch
     QString ObservacaoContrato;        // default observation of a new contract
     QString ChavePublicaAtualizacoes;  // PEM file of the Ed25519 key that signs the installers

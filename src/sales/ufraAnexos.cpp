@@ -1,0 +1,436 @@
+#include "ufraAnexos.h"
+
+#include "Aplicacao.h"
+#include "ClienteWeb.h"
+#include "Configuracao.h"
+#include "Consulta.h"
+#include "Geral.h"
+#include "Procedimento.h"
+#include "uDM.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FormatoCarimbo = u"yyMMddHHmmsszzz"_s;
+
+// A stored name that is itself an address ("https://…", in any letter case).
+bool eEndereco(const QString &nome) {
+    static const QRegularExpression esquema(u"^[A-Za-z][A-Za-z0-9+.-]*://"_s);
+    return esquema.match(nome.trimmed()).hasMatch();
+}
+
+} // namespace
+
+TfraAnexos::TfraAnexos(TContratoExibido contrato, QWidget *pai)
+    : QWidget(pai), m_contrato(std::move(contrato)), IdHTTP1(new TClienteWeb(this)) {
+    setObjectName(u"tsAnexos"_s);
+    auto *raiz = new QVBoxLayout(this);
+    auto *barra = new QHBoxLayout;
+    btnEnviaContrato = new QPushButton(u"Incluir Anexo"_s, this);
+    btnEnviaContrato->setObjectName(u"btnEnviaContrato"_s);
+    btnContratoRemove = new QPushButton(u"Excluir Anexo"_s, this);
+    btnContratoRemove->setObjectName(u"btnContratoRemove"_s);
+    barra->addWidget(btnEnviaContrato);
+    barra->addWidget(btnContratoRemove);
+    barra->addStretch();
+    raiz->addLayout(barra);
+
+    lblConfiguracao = new QLabel(this);
+    lblConfiguracao->setObjectName(u"lblConfiguracao"_s);
+    lblConfiguracao->setTextFormat(Qt::PlainText);
+    lblConfiguracao->setStyleSheet(u"color: #a00000; font-weight: bold;"_s);
+    lblConfiguracao->hide();
+    raiz->addWidget(lblConfiguracao);
+
+    lvContratos = new QTreeWidget(this);
+    lvContratos->setObjectName(u"lvContratos"_s);
+    lvContratos->setRootIsDecorated(false);
+    lvContratos->setUniformRowHeights(true);
+    lvContratos->setAllColumnsShowFocus(true);
+    lvContratos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvContratos->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvContratos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvContratos->setHeaderLabels({u"Nome do arquivo"_s, u"Tamanho"_s, u"Data"_s});
+    lvContratos->header()->setSectionsMovable(false);
+    lvContratos->setColumnWidth(0, 350);
+    lvContratos->setColumnWidth(1, 80);
+    lvContratos->setColumnWidth(2, 80);
+    raiz->addWidget(lvContratos, 1);
+
+    Label15 = new QLabel(u"Duplo Clique no Arquivo para baixar."_s, this);
+    Label15->setObjectName(u"Label15"_s);
+    QFont negrito = Label15->font();
+    negrito.setBold(true);
+    Label15->setFont(negrito);
+    if (Geral) {
+        QPalette p = Label15->palette();
+        p.setColor(QPalette::WindowText, Geral->CorSistema);
+        Label15->setPalette(p);
+    }
+    raiz->addWidget(Label15);
+
+    connect(btnEnviaContrato, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnEnviaContratoClick(); }); });
+    connect(btnContratoRemove, &QPushButton::clicked, this,
+            [this] { Guard([this] { btnContratoRemoveClick(); }); });
+    connect(lvContratos, &QTreeWidget::itemDoubleClicked, this,
+            [this] { Guard([this] { lvContratosDblClick(); }); });
+    atualizaEstado();
+}
+
+TfraAnexos::~TfraAnexos() = default;
+
+void TfraAnexos::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    Guard([this] { AnexosShow(); });
+}
+
+void TfraAnexos::AnexosShow() {
+    atualizaEstado();
+    MontaAnexos();
+}
+
+void TfraAnexos::limpa() {
+    lvContratos->clear();
+}
+
+TfraAnexos::Enderecos TfraAnexos::enderecos() const {
+    Enderecos e;
+    const TConfiguracao &c = DM->Config();
+    if (c.PaginaUpload.isEmpty() || c.EnderecoAnexos.isEmpty()) {
+        e.problema = u"Anexos não configurados nesta instalação."_s;
+        return e;
+    }
+    e.pagina = QUrl(c.PaginaUpload, QUrl::StrictMode);
+    QString base = c.EnderecoAnexos;
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    e.base = QUrl(base, QUrl::StrictMode);
+    if (!TClienteWeb::enderecoSeguro(e.pagina) || !TClienteWeb::enderecoSeguro(e.base)) {
+        e.problema = u"Os endereços de anexos desta instalação precisam começar com https://."_s;
+        return e;
+    }
+    e.pasta = e.base.path();
+    while (e.pasta.startsWith(u'/'))
+        e.pasta.remove(0, 1);
+    return e;
+}
+
+void TfraAnexos::atualizaEstado() {
+    const QString problema = DM ? enderecos().problema : QString();
+    lblConfiguracao->setText(problema);
+    lblConfiguracao->setVisible(!problema.isEmpty());
+    const bool livre = problema.isEmpty() && !FTPEmProcesso;
+    btnEnviaContrato->setEnabled(livre);
+    btnContratoRemove->setEnabled(livre);
+}
+
+qint64 TfraAnexos::TamanhoArquivo(const QString &arquivo) {
+    const QFileInfo fi(arquivo);
+    return fi.exists() && fi.isFile() ? fi.size() : -1;
+}
+
+QString TfraAnexos::FormataTamanhoArquivo(qint64 tamanho) {
+    constexpr qint64 KB = 1024, MB = 1048576, GB = 1073741824;
+    double valor = double(tamanho);
+    QString unidade = u"bytes"_s;
+    if (tamanho > GB) {
+        valor /= double(GB);
+        unidade = u"GB"_s;
+    } else if (tamanho > MB) {
+        valor /= double(MB);
+        unidade = u"MB"_s;
+    } else if (tamanho > KB) {
+        valor /= double(KB);
+        unidade = u"KB"_s;
+    }
+    // "#.##": at most two decimals, no trailing zeros, no leading zero, the Brazilian comma.
+    QString numero = QString::number(valor, 'f', 2);
+    while (numero.endsWith(u'0'))
+        numero.chop(1);
+    if (numero.endsWith(u'.'))
+        numero.chop(1);
+    if (numero.startsWith(u"0"_s))
+        numero.remove(0, 1);
+    else if (numero.startsWith(u"-0"_s))
+        numero.remove(1, 1);
+    numero.replace(u'.', QLocale(QLocale::Portuguese, QLocale::Brazil).decimalPoint());
+    return numero + u' ' + unidade;
+}
+
+QString TfraAnexos::NomeArmazenado(const QDateTime &quando, const QString &arquivo,
+                                   const QString &aleatorio) {
+    const QString limpo = Geral->TrocaCaracterEspecial(QFileInfo(arquivo).fileName(), true);
+    // The page may run on another system: only characters that are plain on every file system.
+    QString seguro;
+    for (const QChar ch : limpo)
+        if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+            ch == u'.' || ch == u'-' || ch == u'_')
+            seguro += ch;
+    while (seguro.startsWith(u'.'))
+        seguro.remove(0, 1);
+    if (seguro.isEmpty())
+        seguro = u"anexo"_s;
+    return quando.toString(FormatoCarimbo) + u'-' + aleatorio + u'-' + seguro;
+}
+
+void TfraAnexos::MontaAnexos() {
+    lvContratos->clear();
+    if (m_contrato.ChaveID() <= 0)
+        return;
+    TConsulta qry(&DM->ADOConnectionVarzelonte);
+    qry.setSQL(u"SELECT idArquivo, nmArquivo, dsTamanho, idContrato, dtEnviado, idUsuarioEnvio "
+               "FROM arquivoContrato WHERE idContrato = :id ORDER BY idArquivo"_s);
+    qry.setParam(u"id"_s, m_contrato.ChaveID());
+    Geral->AbreConexao(qry);
+    QList<QTreeWidgetItem *> itens;
+    for (qry.First(); !qry.Eof(); qry.Next()) {
+        const TCampo enviado = qry.FieldByName(u"dtEnviado"_s);
+        auto *item = new QTreeWidgetItem(
+            {qry.FieldByName(u"nmArquivo"_s).AsString().trimmed(), qry.FieldByName(u"dsTamanho"_s).AsString(),
+             enviado.IsNull() ? QString() : enviado.AsDateTime().date().toString(u"dd/MM/yyyy"_s)});
+        item->setData(0, Qt::UserRole, qry.FieldByName(u"idArquivo"_s).AsInteger());
+        itens << item;
+    }
+    qry.Close();
+    lvContratos->addTopLevelItems(itens);
+    update();
+}
+
+void TfraAnexos::transfere(const QString &texto, const std::function<void()> &trabalho) {
+    IdHTTP1->setAutoridades(DM->Config().AutoridadesCertificado);
+    FTPEmProcesso = true;
+    atualizaEstado();
+    QProgressDialog progresso(texto, u"Cancelar"_s, 0, 0, this);
+    progresso.setObjectName(u"dlgTransferencia"_s);
+    progresso.setWindowModality(Qt::WindowModal);
+    // Shown at once: its modality keeps the window from closing under a running transfer.
+    progresso.setMinimumDuration(0);
+    progresso.setAutoClose(false);
+    progresso.setAutoReset(false);
+    const auto c1 =
+        connect(IdHTTP1, &TClienteWeb::progresso, &progresso, [&progresso](qint64 feito, qint64 total) {
+            if (total > 0) {
+                progresso.setMaximum(100);
+                progresso.setValue(int(feito * 100 / total));
+            }
+        });
+    const auto c2 = connect(&progresso, &QProgressDialog::canceled, IdHTTP1, &TClienteWeb::cancela);
+    progresso.show();
+    struct Fim {
+        TfraAnexos *eu;
+        QMetaObject::Connection a, b;
+        ~Fim() {
+            disconnect(a);
+            disconnect(b);
+            eu->FTPEmProcesso = false;
+            eu->atualizaEstado();
+        }
+    } fim{this, c1, c2};
+    trabalho();
+}
+
+void TfraAnexos::pedeExclusao(const Enderecos &e, const QString &nome) {
+    transfere(u"Excluindo o arquivo…"_s, [&] {
+        IdHTTP1->enviaFormulario(e.pagina, {{u"nmArquivo"_s, nome, {}, {}},
+                                            {u"dsCaminho"_s, e.pasta, {}, {}},
+                                            {u"sgOperacao"_s, u"D"_s, {}, {}}});
+    });
+}
+
+void TfraAnexos::btnEnviaContratoClick() {
+    if (FTPEmProcesso)
+        return;
+    if (m_contrato.ContratoCancelado && m_contrato.ContratoCancelado()) {
+        Geral->MSG_OK(u"Operação não permitida. O contrato está cancelado."_s);
+        return;
+    }
+    const Enderecos e = enderecos();
+    if (!e.problema.isEmpty()) {
+        Geral->MSG_OK(e.problema);
+        return;
+    }
+    if (m_contrato.ChaveID() <= 0) {
+        Geral->MSG_OK(u"Contrato Não Identificado!"_s, true);
+        return;
+    }
+    const QString arquivo =
+        Geral->DialogosArquivo().abreArquivo(u"Abrir arquivo de retorno"_s, u"Todos os arquivos (*)"_s);
+    if (arquivo.isEmpty()) {
+        MontaAnexos();
+        return;
+    }
+    const qint64 tamanho = TamanhoArquivo(arquivo);
+    if (tamanho < 0) {
+        Geral->MSG_OK(u"O arquivo %1 não foi encontrado."_s.arg(arquivo), true);
+        return;
+    }
+    const qint64 limiteMB = DM->Config().TamanhoMaximoAnexo;
+    if (tamanho > limiteMB * 1048576) {
+        Geral->MSG_OK(
+            u"O arquivo tem %1 e o limite para anexos é de %2 MB."_s.arg(FormataTamanhoArquivo(tamanho))
+                .arg(limiteMB),
+            true);
+        return;
+    }
+    const QString tamanhoTexto = FormataTamanhoArquivo(tamanho);
+    bool enviado = false;
+    QString nome;
+    try {
+        nome = NomeArmazenado(
+            Geral->DataServidor(), arquivo,
+            QString::number(QRandomGenerator::global()->bounded(0x10000), 16).rightJustified(4, u'0'));
+        ItemArquivo = new QTreeWidgetItem(lvContratos, {nome.section(u'-', 2), tamanhoTexto, nome});
+        transfere(u"Enviando o arquivo…"_s, [&] {
+            IdHTTP1->enviaFormulario(e.pagina, {{u"File"_s, {}, arquivo, nome},
+                                                {u"nmArquivo"_s, nome, {}, {}},
+                                                {u"dsCaminho"_s, e.pasta, {}, {}},
+                                                {u"sgOperacao"_s, u"I"_s, {}, {}}});
+        });
+        enviado = true;
+        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPIarquivoContrato"_s);
+        sp.set(u"@nmArquivo"_s, nome)
+            .set(u"@dsTamanho"_s, tamanhoTexto)
+            .set(u"@idContrato"_s, m_contrato.ChaveID())
+            .set(u"@idUsuarioEnvio"_s, Geral->idUsuario);
+        sp.ExecProc();
+        ItemArquivo->setData(0, Qt::UserRole, sp.get(u"@idArquivo"_s));
+    } catch (const Exception &E) {
+        delete ItemArquivo;
+        ItemArquivo = nullptr;
+        // The file reached the page but has no row: take it back, or nobody would ever see it.
+        if (enviado) {
+            try {
+                pedeExclusao(e, nome);
+            } catch (const Exception &) {
+            }
+        }
+        Geral->MSG_OK(u"ERRO: "_s + E.Message(), true);
+    }
+    ItemArquivo = nullptr;
+    MontaAnexos();
+}
+
+void TfraAnexos::btnContratoRemoveClick() {
+    if (m_contrato.ContratoCancelado && m_contrato.ContratoCancelado()) {
+        Geral->MSG_OK(u"Operação não permitida. O contrato está cancelado."_s);
+        return;
+    }
+    if (FTPEmProcesso) {
+        Geral->MSG_OK(u"O sistema está processando arquivos em anexo. Por favor aguarde."_s, true);
+        return;
+    }
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < lvContratos->topLevelItemCount() && !item; ++i)
+        if (lvContratos->topLevelItem(i)->isSelected())
+            item = lvContratos->topLevelItem(i);
+    if (!item) {
+        Geral->MSG_OK(u"Selecione o Anexo que deseja excluir!"_s);
+        lvContratos->setFocus();
+        MontaAnexos();
+        return;
+    }
+    const Enderecos e = enderecos();
+    if (!e.problema.isEmpty()) {
+        Geral->MSG_OK(e.problema);
+        return;
+    }
+    const QString nome = item->text(0);
+    const QVariant id = item->data(0, Qt::UserRole);
+    if (Geral->MSG_SIM_NAO(u"Excluir o anexo %1?"_s.arg(nome)) != Resultado::Sim)
+        return;
+    try {
+        // The row goes only after the page confirmed, so a file is never left without its row.
+        pedeExclusao(e, nome);
+        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPDarquivoContrato"_s);
+        sp.set(u"@idArquivo"_s, id);
+        sp.ExecProc();
+    } catch (const Exception &) {
+        Geral->MSG_OK(u"Erro ao Excluir o Arquivo"_s, true);
+        return;
+    }
+    delete item;
+    MontaAnexos();
+}
+
+void TfraAnexos::lvContratosDblClick() {
+    if (FTPEmProcesso)
+        return;
+    QTreeWidgetItem *item = lvContratos->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const Enderecos e = enderecos();
+    if (!e.problema.isEmpty()) {
+        Geral->MSG_OK(e.problema);
+        return;
+    }
+    QString pasta;
+    if (!Geral->SelectDirectory(u"Selecione uma pasta para baixar os arquivos:"_s, QString(), pasta))
+        return;
+    const QString nome = item->text(0);
+    QUrl origem;
+    QString local;
+    if (eEndereco(nome)) {
+        origem = QUrl(nome.trimmed(), QUrl::StrictMode);
+        // Only the company's own file store: a row written elsewhere must not choose where we connect.
+        if (!TClienteWeb::enderecoSeguro(origem) ||
+            origem.host().compare(e.base.host(), Qt::CaseInsensitive) != 0 ||
+            origem.port(443) != e.base.port(443)) {
+            Geral->MSG_OK(u"Endereço de anexo não permitido: %1. Somente arquivos de %2 são baixados."_s.arg(
+                              origem.host().isEmpty() ? nome : origem.host(), e.base.host()),
+                          true);
+            return;
+        }
+        QString extensao = QFileInfo(origem.path()).suffix();
+        static const QRegularExpression simples(u"^[A-Za-z0-9]{1,10}$"_s);
+        if (!simples.match(extensao).hasMatch())
+            extensao = u"jpg"_s;
+        try {
+            local = Geral->DataServidor().toString(FormatoCarimbo) + u'.' + extensao;
+        } catch (const Exception &E) {
+            Geral->MSG_OK(u"Erro: "_s + E.ClassName() + u" | Mensagem: "_s + E.Message() + u"."_s, true);
+            return;
+        }
+    } else {
+        local = TGeralPastas::UltimoComponente(nome);
+        if (local.isEmpty()) {
+            Geral->MSG_OK(u"Nome de anexo inválido: %1"_s.arg(nome), true);
+            return;
+        }
+        origem =
+            QUrl(e.base.toString(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(local)),
+                 QUrl::StrictMode);
+    }
+    const QString destino = QDir(pasta).filePath(local);
+    if (QFileInfo::exists(destino) &&
+        Geral->MSG_SIM_NAO(u"O arquivo %1 já existe. Deseja substituí-lo?"_s.arg(destino)) != Resultado::Sim)
+        return;
+    try {
+        // Written beside the target and renamed at the end: a broken download never leaves a cut file.
+        QSaveFile arquivo(destino);
+        if (!arquivo.open(QIODevice::WriteOnly))
+            throw Exception(u"Não foi possível gravar %1: %2"_s.arg(destino, arquivo.errorString()));
+        transfere(u"Baixando o arquivo…"_s, [&] { IdHTTP1->baixa(origem, arquivo); });
+        if (!arquivo.commit())
+            throw Exception(u"Não foi possível gravar %1: %2"_s.arg(destino, arquivo.errorString()));
+    } catch (const Exception &E) {
+        Geral->MSG_OK(u"Erro: "_s + E.ClassName() + u" | Mensagem: "_s + E.Message() + u"."_s, true);
+        return;
+    }
+    Geral->MSG_OK(u"Download Concluído!"_s);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The attachments tab of the contract window: the files of the contract on display, kept on the
+// company's web server (upload page and base address from the installation settings) with one row
+// each in arquivoContrato. One transfer at a time; the server and the rows are kept in step.
+
+#include "ufraFaturasContrato.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TClienteWeb;
+
+class TfraAnexos : public QWidget {
+    Q_OBJECT
+public:
+    // `contrato` is the contract window (ChaveID, ContratoCancelado, contratoMostrado, contratoLimpo).
+    template <class TContrato>
+    explicit TfraAnexos(TContrato *contrato) : TfraAnexos(TContratoExibido::de(contrato), contrato) {
+        connect(contrato, &TContrato::contratoMostrado, this, [this](int) {
+            if (isVisible())
+                MontaAnexos();
+        });
+        connect(contrato, &TContrato::contratoLimpo, this, [this] { limpa(); });
+    }
+    ~TfraAnexos() override;
+
+    QPushButton *btnEnviaContrato;
+    QPushButton *btnContratoRemove;
+    QTreeWidget *lvContratos;
+    QLabel *Label15;
+    QLabel *lblConfiguracao;
+
+    void AnexosShow();
+    void btnEnviaContratoClick();
+    void btnContratoRemoveClick();
+    void lvContratosDblClick();
+    void MontaAnexos();
+
+    // Size in bytes of a file, -1 when it does not exist.
+    static qint64 TamanhoArquivo(const QString &arquivo);
+    // "1,5 KB", "2 KB", "1024 bytes", " bytes" for 0.
+    static QString FormataTamanhoArquivo(qint64 tamanho);
+    // The name a file is stored under: the server's time, a random part and the file's name reduced to
+    // plain letters, digits, ".", "-" and "_".
+    static QString NomeArmazenado(const QDateTime &quando, const QString &arquivo, const QString &aleatorio);
+
+    bool FTPEmProcesso = false;
+    QTreeWidgetItem *ItemArquivo = nullptr;
+
+    TClienteWeb &http() { return *IdHTTP1; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    TfraAnexos(TContratoExibido contrato, QWidget *pai);
+    struct Enderecos {
+        QUrl pagina;   // the upload page
+        QUrl base;     // the folder of the stored files, ending in "/"
+        QString pasta; // that folder as the page names it (dsCaminho)
+        QString problema;
+    };
+    Enderecos enderecos() const;
+    // Shows whether the installation has attachments, and enables what may run now.
+    void atualizaEstado();
+    void limpa();
+    // Runs a transfer of the web client under a progress dialog, the tab's actions disabled.
+    void transfere(const QString &texto, const std::function<void()> &trabalho);
+    // Sends the delete request of the page for a stored name.
+    void pedeExclusao(const Enderecos &e, const QString &nome);
+
+    TContratoExibido m_contrato;
+    TClienteWeb *IdHTTP1;
+};

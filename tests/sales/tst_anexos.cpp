@@ -1,0 +1,551 @@
+// The attachments tab of the contract window against the stand-in upload page (HTTPS on loopback
+// with a certificate made here): upload, delete and download, the server and the rows kept in step,
+// names from the database never choosing a path or a host, and the size texts.
+
+#include "CertificadoTeste.h"
+#include "ClienteWeb.h"
+#include "Consulta.h"
+#include "DialogosArquivo.h"
+#include "Fixtures.h"
+#include "ModalTeste.h"
+#include "PaginaAnexos.h"
+#include "Procedimento.h"
+#include "ufraAnexos.h"
+#include "ufrmCadContrato.h"
+#include "ufrmMensagens.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <deque>
+
+namespace {
+
+// Answers the file and folder choosers from queues; an empty queue is a cancel.
+class TDialogosTeste : public IDialogosArquivo {
+public:
+    QString abreArquivo(const QString &titulo, const QString &filtro) override {
+        titulos << titulo + u" | "_s + filtro;
+        return proximo(arquivos);
+    }
+    QString escolhePasta(const QString &titulo, const QString &) override {
+        titulos << titulo;
+        return proximo(pastas);
+    }
+    std::deque<QString> arquivos, pastas;
+    QStringList titulos;
+
+private:
+    static QString proximo(std::deque<QString> &q) {
+        if (q.empty())
+            return QString();
+        QString r = q.front();
+        q.pop_front();
+        return r;
+    }
+};
+
+void grava(const QString &arquivo, const QByteArray &conteudo) {
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+QByteArray le(const QString &arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstAnexos : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    TCertificadoTeste cert;
+    std::unique_ptr<TAmbienteTeste> amb;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TPaginaAnexos> pagina;
+    std::shared_ptr<TDialogosTeste> dialogos;
+    std::unique_ptr<TfrmCadContrato> frm;
+    TfraAnexos *tab = nullptr;
+
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+    QString armazem() const { return tmp.filePath(u"pagina/ArquivosAnexados/Varzelonte/Contrato"_s); }
+    QString base() const {
+        return u"https://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/"_s.arg(pagina->porta());
+    }
+
+    QVariant volte(const QString &sql, const QVariantHash &p = {}) {
+        TConsulta q(&DM->ADOConnectionVarzelonte, sql);
+        for (auto it = p.begin(); it != p.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.valor(0, 0);
+    }
+    int linhas(int contrato) {
+        return volte(u"SELECT COUNT(*) FROM arquivoContrato WHERE idContrato = :c"_s, {{u"c"_s, contrato}})
+            .toInt();
+    }
+    QStringList lista() const {
+        QStringList r;
+        for (int i = 0; i < tab->lvContratos->topLevelItemCount(); ++i)
+            r << tab->lvContratos->topLevelItem(i)->text(0);
+        return r;
+    }
+
+    // The environment with the given settings; the window on contract `contrato`, tab "Anexos" in front.
+    void prepara(TConfiguracao c, int contrato = 1) {
+        amb = std::make_unique<TAmbienteTeste>(true);
+        c.ServidorPadrao = amb->pasta();
+        dm = std::make_unique<TDM>(c);
+        DM = dm.get();
+        TGeral &g = amb->criaGeral();
+        g.DataBase = u"dbVarzelonte"_s;
+        QString erro;
+        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        g.idUsuario = 1;
+        DM->Servidor().fixaRelogio(QDateTime(QDate(2025, 3, 10), QTime(14, 30, 15)));
+        dialogos = std::make_shared<TDialogosTeste>();
+        g.setDialogosArquivo(dialogos);
+
+        frm = std::make_unique<TfrmCadContrato>();
+        frm->show();
+        ativa(frm.get());
+        frm->cmbLocalizaPor->setCurrentIndex(0);
+        frm->EdtTextoLocaliza->setText(QString::number(contrato));
+        frm->btnLocalizaClick();
+        QCOMPARE(frm->QRY.RecordCount(), 1);
+        naModal([](QWidget *m) {
+            if (auto *b = formDe<TfrmMensagens>(m))
+                b->setModalResult(ModalResult::mrCancel);
+        });
+        frm->dbgDblClick();
+        QCoreApplication::processEvents();
+        tab = frm->findChild<TfraAnexos *>();
+        QVERIFY(tab);
+        frm->pgcDados->setCurrentWidget(frm->tbsAnexos);
+        QVERIFY(tab->isVisible());
+        msgs().registros.clear();
+    }
+    TConfiguracao configurada() const {
+        TConfiguracao c;
+        c.PaginaUpload = u"https://127.0.0.1:%1/adm/Upload.aspx"_s.arg(pagina->porta());
+        c.EnderecoAnexos = base();
+        c.AutoridadesCertificado = cert.certificado;
+        return c;
+    }
+    void preparaConfigurada(int contrato = 1) { prepara(configurada(), contrato); }
+    // A row as another system would write it.
+    void linha(int contrato, const QString &nome) {
+        TConsulta q(
+            &DM->ADOConnectionVarzelonte,
+            u"INSERT INTO arquivoContrato (nmArquivo, dsTamanho, idContrato) VALUES (:n, '1 KB', :c)"_s);
+        q.setParam(u"n"_s, nome);
+        q.setParam(u"c"_s, contrato);
+        q.ExecSQL();
+        tab->MontaAnexos();
+    }
+    void seleciona(const QString &nome) {
+        tab->lvContratos->clearSelection();
+        for (int i = 0; i < tab->lvContratos->topLevelItemCount(); ++i)
+            if (tab->lvContratos->topLevelItem(i)->text(0) == nome) {
+                tab->lvContratos->setCurrentItem(tab->lvContratos->topLevelItem(i));
+                return;
+            }
+        QFAIL(qPrintable(u"sem o item "_s + nome));
+    }
+    QString envia(const QString &arquivo) {
+        dialogos->arquivos.push_back(arquivo);
+        tab->btnEnviaContratoClick();
+        return pagina->pedidos.isEmpty()
+                   ? QString()
+                   : QString::fromUtf8(pagina->pedidos.last().campos.value(u"nmArquivo"_s));
+    }
+
+private slots:
+    void initTestCase() {
+        QString erro;
+        QVERIFY2(cert.gera(tmp.path(), &erro), qPrintable(erro));
+    }
+    void init() {
+        pagina = std::make_unique<TPaginaAnexos>(tmp.filePath(u"pagina"_s), u"/adm/Upload.aspx"_s);
+        QVERIFY(pagina->inicia(cert.certificado, cert.chave));
+        QDir(tmp.filePath(u"baixados"_s)).removeRecursively();
+        QDir().mkpath(tmp.filePath(u"baixados"_s));
+        QDir(tmp.filePath(u"pagina"_s)).removeRecursively();
+    }
+    void cleanup() {
+        frm.reset();
+        tab = nullptr;
+        dm.reset();
+        DM = nullptr;
+        amb.reset();
+        pagina.reset();
+    }
+
+    void tamanhos_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("1,5 KB") << qint64(1536) << u"1,5 KB"_s;
+        QTest::newRow("2 KB") << qint64(2048) << u"2 KB"_s;
+        QTest::newRow("exatamente 1024") << qint64(1024) << u"1024 bytes"_s;
+        QTest::newRow("zero") << qint64(0) << u" bytes"_s;
+        QTest::newRow("pouco mais de 1 MB") << qint64(1048577) << u"1 MB"_s;
+        QTest::newRow("pouco mais de 1 GB") << qint64(1073741825) << u"1 GB"_s;
+        QTest::newRow("2,35 MB arredondado") << qint64(2466251) << u"2,35 MB"_s;
+        QTest::newRow("arquivo inexistente") << qint64(-1) << u"-1 bytes"_s;
+    }
+    void tamanhos() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, texto);
+        QCOMPARE(TfraAnexos::FormataTamanhoArquivo(bytes), texto);
+    }
+    void tamanhoDeArquivo() {
+        const QString f = tmp.filePath(u"tamanho.bin"_s);
+        grava(f, QByteArray(1536, 'x'));
+        QCOMPARE(TfraAnexos::TamanhoArquivo(f), qint64(1536));
+        QCOMPARE(TfraAnexos::TamanhoArquivo(tmp.filePath(u"nao-existe.bin"_s)), qint64(-1));
+    }
+
+    void nomeArmazenado_data() {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("blanks") << u"/home/x/Contrato Assinado.pdf"_s
+                                << u"250310143015123-ab12-ContratoAssinado.pdf"_s;
+        QTest::newRow("acentos e símbolos")
+            << u"Contrato nº 12 (cópia).pdf"_s << u"250310143015123-ab12-Contraton12copia.pdf"_s;
+        QTest::newRow("barras invertidas e pontos") << u"..\\..\\x.pdf"_s << u"250310143015123-ab12-x.pdf"_s;
+        QTest::newRow("nada utilizável") << u"(((.)))"_s << u"250310143015123-ab12-anexo"_s;
+    }
+    void nomeArmazenado() {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, nome);
+        TAmbienteTeste a;
+        a.criaGeral();
+        QCOMPARE(TfraAnexos::NomeArmazenado(QDateTime(QDate(2025, 3, 10), QTime(14, 30, 15, 123)), arquivo,
+                                            u"ab12"_s),
+                 nome);
+    }
+
+    // Upload: the page gets the four fields, a row is written and listed; the same file twice gives two
+    // names.
+    void enviaRegistraELista() {
+        preparaConfigurada();
+        const QString arquivo = tmp.filePath(u"Contrato Assinado.pdf"_s);
+        grava(arquivo, QByteArray("%PDF-1.4 conteúdo de teste"));
+        bool botoesDuranteEnvio = true;
+        connect(pagina.get(), &TPaginaAnexos::recebido, this, [&] {
+            botoesDuranteEnvio = tab->btnEnviaContrato->isEnabled() || tab->btnContratoRemove->isEnabled();
+            QVERIFY(tab->FTPEmProcesso);
+        });
+        const QString nome = envia(arquivo);
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+        QVERIFY(!botoesDuranteEnvio);
+        QVERIFY(!tab->FTPEmProcesso && tab->btnEnviaContrato->isEnabled());
+        QCOMPARE(dialogos->titulos.value(0), u"Abrir arquivo de retorno | Todos os arquivos (*)"_s);
+        QVERIFY2(QRegularExpression(u"^250310143015000-[0-9a-f]{4}-ContratoAssinado\\.pdf$"_s)
+                     .match(nome)
+                     .hasMatch(),
+                 qPrintable(nome));
+        const TPaginaAnexos::Pedido &p = pagina->pedidos.last();
+        QCOMPARE(p.caminho, u"/adm/Upload.aspx"_s);
+        QCOMPARE(p.campos.value(u"sgOperacao"_s), QByteArray("I"));
+        QCOMPARE(p.campos.value(u"dsCaminho"_s), QByteArray("ArquivosAnexados/Varzelonte/Contrato/"));
+        QCOMPARE(le(QDir(armazem()).filePath(nome)), le(arquivo));
+        QCOMPARE(volte(u"SELECT dsTamanho || '|' || idUsuarioEnvio || '|' || dtEnviado FROM arquivoContrato "
+                       "WHERE nmArquivo = :n"_s,
+                       {{u"n"_s, nome}})
+                     .toString(),
+                 u"27 bytes|1|2025-03-10 14:30:15"_s);
+        QVERIFY(lista().contains(nome));
+
+        const QString segundo = envia(arquivo);
+        QVERIFY(segundo != nome);
+        QCOMPARE(linhas(1), 3); // the demo row and the two uploads
+    }
+
+    // The page fails or is not trusted: an error, and neither a row nor an item is left.
+    void envioRecusado_data() {
+        QTest::addColumn<bool>("confiavel");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("página com erro") << true << u"ERRO: HTTP 500 Erro"_s;
+        QTest::newRow("certificado não confiável") << false << u"ERRO: "_s;
+    }
+    void envioRecusado() {
+        QFETCH(bool, confiavel);
+        QFETCH(QString, mensagem);
+        TConfiguracao c = configurada();
+        if (!confiavel)
+            c.AutoridadesCertificado.clear();
+        prepara(c);
+        pagina->falha(500);
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        envia(arquivo);
+        QVERIFY2(msgs().ultimo().startsWith(mensagem), qPrintable(msgs().ultimo()));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(linhas(1), 1);
+        QCOMPARE(lista().size(), 1);
+        QVERIFY(!QFileInfo::exists(armazem()) || QDir(armazem()).isEmpty());
+    }
+
+    // The row cannot be written after the upload (the contract was cancelled meanwhile elsewhere):
+    // the file is taken back from the page.
+    void insercaoFalhaDesfazEnvio() {
+        preparaConfigurada();
+        TConsulta q(&DM->ADOConnectionVarzelonte,
+                    u"UPDATE contrato SET flCancelado = 1 WHERE idContrato = 1"_s);
+        q.ExecSQL();
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        const QString nome = envia(arquivo);
+        QCOMPARE(pagina->pedidos.size(), 2);
+        QCOMPARE(pagina->pedidos[0].campos.value(u"sgOperacao"_s), QByteArray("I"));
+        QCOMPARE(pagina->pedidos[1].campos.value(u"sgOperacao"_s), QByteArray("D"));
+        QCOMPARE(QString::fromUtf8(pagina->pedidos[1].campos.value(u"nmArquivo"_s)), nome);
+        QVERIFY(!QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QVERIFY2(msgs().ultimo().startsWith(u"ERRO: "_s) && msgs().ultimo().contains(u"cancelado"_s),
+                 qPrintable(msgs().ultimo()));
+        QCOMPARE(linhas(1), 1);
+    }
+
+    void envioRecusadoAntesDeEnviar() {
+        TConfiguracao c = configurada();
+        c.TamanhoMaximoAnexo = 1;
+        prepara(c);
+        const QString grande = tmp.filePath(u"grande.bin"_s);
+        grava(grande, QByteArray(1048577, 'g'));
+        envia(grande);
+        QCOMPARE(msgs().ultimo(), u"O arquivo tem 1 MB e o limite para anexos é de 1 MB."_s);
+        // Cancelling the chooser sends nothing either.
+        tab->btnEnviaContratoClick();
+        QVERIFY(pagina->pedidos.isEmpty());
+        QCOMPARE(linhas(1), 1);
+    }
+
+    void contratoCancelado() {
+        prepara(configurada(), 4);
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        envia(arquivo);
+        QCOMPARE(msgs().ultimo(), u"Operação não permitida. O contrato está cancelado."_s);
+        QVERIFY(pagina->pedidos.isEmpty());
+        QVERIFY(dialogos->titulos.isEmpty());
+    }
+
+    // A contract being inserted has no key yet: nothing to attach to.
+    void contratoNaoGravado() {
+        preparaConfigurada();
+        frm->tbtIncluiClick();
+        tab->btnEnviaContratoClick();
+        QCOMPARE(msgs().ultimo(), u"Contrato Não Identificado!"_s);
+        QVERIFY(dialogos->titulos.isEmpty());
+        QVERIFY(pagina->pedidos.isEmpty());
+    }
+
+    void semConfiguracao_data() {
+        QTest::addColumn<QString>("paginaUpload");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sem página") << QString() << u"Anexos não configurados nesta instalação."_s;
+        QTest::newRow("http") << u"http://127.0.0.1/adm/Upload.aspx"_s
+                              << u"Os endereços de anexos desta instalação precisam começar com https://."_s;
+    }
+    void semConfiguracao() {
+        QFETCH(QString, paginaUpload);
+        QFETCH(QString, texto);
+        TConfiguracao c = configurada();
+        c.PaginaUpload = paginaUpload;
+        prepara(c);
+        QCOMPARE(tab->lblConfiguracao->text(), texto);
+        QVERIFY(tab->lblConfiguracao->isVisible());
+        QVERIFY(!tab->btnEnviaContrato->isEnabled());
+        QVERIFY(!tab->btnContratoRemove->isEnabled());
+        QCOMPARE(lista(), QStringList{u"250310143015123-ContratoAssinado.pdf"_s});
+    }
+
+    // Delete: asked first; the row goes only after the page confirmed.
+    void exclui() {
+        preparaConfigurada();
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        const QString nome = envia(arquivo);
+        pagina->pedidos.clear();
+        seleciona(nome);
+
+        tab->btnContratoRemoveClick(); // answered No
+        QCOMPARE(msgs().ultimo(), u"Excluir o anexo %1?"_s.arg(nome));
+        QVERIFY(pagina->pedidos.isEmpty());
+        QCOMPARE(linhas(1), 2);
+
+        pagina->falha(503);
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        QCOMPARE(msgs().ultimo(), u"Erro ao Excluir o Arquivo"_s);
+        QCOMPARE(linhas(1), 2);
+        QVERIFY(lista().contains(nome));
+        QVERIFY(QFileInfo::exists(QDir(armazem()).filePath(nome)));
+
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        const TPaginaAnexos::Pedido &p = pagina->pedidos.last();
+        QCOMPARE(p.campos.value(u"sgOperacao"_s), QByteArray("D"));
+        QCOMPARE(QString::fromUtf8(p.campos.value(u"nmArquivo"_s)), nome);
+        QVERIFY(!p.campos.contains(u"File"_s));
+        QVERIFY(!QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QCOMPARE(linhas(1), 1);
+        QVERIFY(!lista().contains(nome));
+
+        tab->lvContratos->clearSelection();
+        tab->btnContratoRemoveClick();
+        QCOMPARE(msgs().ultimo(), u"Selecione o Anexo que deseja excluir!"_s);
+    }
+
+    // Download: only the final component of a stored name becomes the local name and the address.
+    void baixa_data() {
+        QTest::addColumn<QString>("armazenado");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("pedido");
+        QTest::newRow("nome com brancos") << u"foto 1.jpg"_s << u"foto 1.jpg"_s << u"foto%201.jpg"_s;
+        QTest::newRow("subida de pasta") << u"../../fora.pdf"_s << u"fora.pdf"_s << u"fora.pdf"_s;
+        QTest::newRow("caminho") << u"a/b/c.pdf"_s << u"c.pdf"_s << u"c.pdf"_s;
+        QTest::newRow("barras invertidas") << u"..\\..\\x.pdf"_s << u"x.pdf"_s << u"x.pdf"_s;
+        QTest::newRow("interrogação e cerquilha") << u"a?b#c.pdf"_s << u"a?b#c.pdf"_s << u"a%3Fb%23c.pdf"_s;
+    }
+    void baixa() {
+        QFETCH(QString, armazenado);
+        QFETCH(QString, local);
+        QFETCH(QString, pedido);
+        preparaConfigurada(2);
+        QDir().mkpath(armazem());
+        grava(QDir(armazem()).filePath(local), "conteudo " + local.toUtf8());
+        if (armazenado != u"foto 1.jpg"_s)
+            linha(2, armazenado);
+        seleciona(armazenado);
+        const QString destino = tmp.filePath(u"baixados"_s);
+        dialogos->pastas.push_back(destino);
+        QString caminhoPedido;
+        QUrl url;
+        connect(pagina.get(), &TPaginaAnexos::recebido, this,
+                [&](const TPaginaAnexos::Pedido &p) { caminhoPedido = p.caminho; });
+        tab->lvContratosDblClick();
+        QCOMPARE(msgs().ultimo(), u"Download Concluído!"_s);
+        QCOMPARE(dialogos->titulos.value(0), u"Selecione uma pasta para baixar os arquivos:"_s);
+        QCOMPARE(caminhoPedido,
+                 u"/ArquivosAnexados/Varzelonte/Contrato/"_s + QUrl::fromPercentEncoding(pedido.toUtf8()));
+        QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{local});
+        QCOMPARE(le(QDir(destino).filePath(local)), "conteudo " + local.toUtf8());
+        QVERIFY(!QFileInfo::exists(tmp.filePath(u"fora.pdf"_s)));
+    }
+
+    // A full address: fetched only from the configured host, saved under the server time with its extension.
+    void baixaEnderecoCompleto() {
+        preparaConfigurada(2);
+        QDir().mkpath(armazem());
+        grava(QDir(armazem()).filePath(u"scan.pdf"_s), "pdf de outro sistema");
+        linha(2,
+              u"HTTPS://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/scan.pdf"_s.arg(pagina->porta()));
+        linha(2, u"https://exemplo.invalid/ArquivosAnexados/x.pdf"_s);
+        linha(2, u"http://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/scan.pdf"_s.arg(pagina->porta()));
+        const QString destino = tmp.filePath(u"baixados"_s);
+
+        seleciona(u"https://exemplo.invalid/ArquivosAnexados/x.pdf"_s);
+        dialogos->pastas.push_back(destino);
+        tab->lvContratosDblClick();
+        QVERIFY2(msgs().ultimo().startsWith(u"Endereço de anexo não permitido: exemplo.invalid."_s),
+                 qPrintable(msgs().ultimo()));
+        seleciona(
+            u"http://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/scan.pdf"_s.arg(pagina->porta()));
+        dialogos->pastas.push_back(destino);
+        tab->lvContratosDblClick();
+        QVERIFY2(msgs().ultimo().startsWith(u"Endereço de anexo não permitido"_s),
+                 qPrintable(msgs().ultimo()));
+        QVERIFY(pagina->pedidos.isEmpty());
+
+        seleciona(
+            u"HTTPS://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/scan.pdf"_s.arg(pagina->porta()));
+        dialogos->pastas.push_back(destino);
+        tab->lvContratosDblClick();
+        QCOMPARE(msgs().ultimo(), u"Download Concluído!"_s);
+        QCOMPARE(le(QDir(destino).filePath(u"250310143015000.pdf"_s)), QByteArray("pdf de outro sistema"));
+    }
+
+    // An existing file is replaced only after a yes; a cut transfer leaves the old file as it was.
+    void arquivoExistenteECorte() {
+        preparaConfigurada(2);
+        QDir().mkpath(armazem());
+        grava(QDir(armazem()).filePath(u"foto 1.jpg"_s), QByteArray(200000, 'n'));
+        const QString destino = tmp.filePath(u"baixados"_s);
+        const QString local = QDir(destino).filePath(u"foto 1.jpg"_s);
+        grava(local, "antigo");
+        seleciona(u"foto 1.jpg"_s);
+
+        dialogos->pastas.push_back(destino);
+        tab->lvContratosDblClick(); // answered No
+        QCOMPARE(msgs().ultimo(), u"O arquivo %1 já existe. Deseja substituí-lo?"_s.arg(local));
+        QVERIFY(pagina->pedidos.isEmpty());
+        QCOMPARE(le(local), QByteArray("antigo"));
+
+        pagina->cortaDownloads(true);
+        dialogos->pastas.push_back(destino);
+        msgs().responde(Resultado::Sim);
+        tab->lvContratosDblClick();
+        QVERIFY2(msgs().ultimo().startsWith(u"Erro: EErroHTTP | Mensagem: "_s), qPrintable(msgs().ultimo()));
+        QCOMPARE(le(local), QByteArray("antigo"));
+        QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+
+        const QString novo = QDir(destino).filePath(u"novo"_s);
+        QDir().mkpath(novo);
+        dialogos->pastas.push_back(novo);
+        tab->lvContratosDblClick();
+        QVERIFY(msgs().ultimo().startsWith(u"Erro: EErroHTTP"_s));
+        QVERIFY(QDir(novo).isEmpty());
+
+        pagina->cortaDownloads(false);
+        dialogos->pastas.push_back(destino);
+        msgs().responde(Resultado::Sim);
+        tab->lvContratosDblClick();
+        QCOMPARE(msgs().ultimo(), u"Download Concluído!"_s);
+        QCOMPARE(le(local), QByteArray(200000, 'n'));
+    }
+
+    // A contract with attachments is kept: deleting it would orphan its files on the web server.
+    void contratoComAnexosFica() {
+        preparaConfigurada(2);
+        frm.reset();
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        auto exclui = [&con] {
+            TProcedimento sp(&con, u"SPDtbgContrato"_s);
+            sp.set(u"@idContrato"_s, 3); // no invoices: only the attachment can keep it
+            sp.ExecProc();
+            return sp.get(u"@Retorno"_s).toInt();
+        };
+        con.BeginTrans();
+        TConsulta(&con, u"INSERT INTO arquivoContrato (nmArquivo, idContrato) VALUES ('x.pdf', 3)"_s)
+            .ExecSQL();
+        QCOMPARE(exclui(), -1);
+        QCOMPARE(linhas(3), 1);
+        TConsulta(&con, u"DELETE FROM arquivoContrato WHERE idContrato = 3"_s).ExecSQL();
+        QCOMPARE(exclui(), 1);
+        con.RollbackTrans();
+    }
+
+    void baixaCanceladaNaoFazNada() {
+        preparaConfigurada(2);
+        seleciona(u"foto 1.jpg"_s);
+        tab->lvContratosDblClick();
+        QVERIFY(msgs().registros.isEmpty());
+        QVERIFY(pagina->pedidos.isEmpty());
+    }
+};
+
+VZ_TEST_MAIN(TstAnexos)
+#include "tst_anexos.moc"
