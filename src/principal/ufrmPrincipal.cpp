@@ -11,6 +11,9 @@
 #include "ufrmCadQuadra.h"
 #include "ufrmCadTipoCobranca.h"
 #include "ufrmCadTipoContrato.h"
+#include "ufrmImpDespesasImobiliaria.h"
+#include "ufrmImpInadimplencia.h"
+#include "ufrmImpLote.h"
 
 #include "Aplicacao.h"
 #include "uDM.h"
@@ -320,10 +323,16 @@ void TfrmPrincipal::EstornodeFaturas1Click() {}      // TfrmEstornarFaturas
 void TfrmPrincipal::Baixa1Click() {
     Geral->CriaForm<TfrmBaixa>();
 }
-void TfrmPrincipal::Inad1Click() {}                // TfrmImpInadimplencia
-void TfrmPrincipal::EstornodeFatura1Click() {}     // TfrmEstornoFaturas
-void TfrmPrincipal::HonorriosImobiliria1Click() {} // TfrmImpDespesasImobiliaria
-void TfrmPrincipal::Lotes1Click() {}               // TfrmImpLote
+void TfrmPrincipal::Inad1Click() {
+    Geral->CriaForm<TfrmImpInadimplencia>();
+}
+void TfrmPrincipal::EstornodeFatura1Click() {} // TfrmEstornoFaturas
+void TfrmPrincipal::HonorriosImobiliria1Click() {
+    Geral->CriaForm<TfrmImpDespesasImobiliaria>();
+}
+void TfrmPrincipal::Lotes1Click() {
+    Geral->CriaForm<TfrmImpLote>();
+}
 void TfrmPrincipal::tbCadContratoClick() {
     Geral->CriaForm<TfrmCadContrato>();
 }
