@@ -3,8 +3,8 @@
 // layer against the same SQL run with plain sqlite3 calls on the same files. Prints the absolute
 // times and the ratios, the larger ratio last.
 
-#include "BaseFaturas.h"
 #include "Baixas.h"
+#include "BaseFaturas.h"
 #include "Conexao.h"
 #include "Consulta.h"
 #include "ServidorLocal.h"

@@ -105,8 +105,9 @@ int main(int argc, char *argv[]) {
     const double primeira = double(t.nsecsElapsed()) / 1e6;
 
     const double razao = nossa / sqlite;
-    out << QString(u"inadimplência de um ano (%1 linhas, %2 rodadas): camada %3 ms (%4 ms/rodada), sqlite3 %5 ms "
-                   "(%6 ms/rodada), razão %7\n"_s)
+    out << QString(
+               u"inadimplência de um ano (%1 linhas, %2 rodadas): camada %3 ms (%4 ms/rodada), sqlite3 %5 ms "
+               "(%6 ms/rodada), razão %7\n"_s)
                .arg(linhasNossa / Rodadas)
                .arg(Rodadas)
                .arg(nossa, 0, 'f', 1)
@@ -114,7 +115,8 @@ int main(int argc, char *argv[]) {
                .arg(sqlite, 0, 'f', 1)
                .arg(sqlite / Rodadas, 0, 'f', 1)
                .arg(razao, 0, 'f', 3);
-    out << QString(u"primeira página na tela: %1 ms (consulta %2 ms, montagem de %3 páginas %4 ms, desenho %5 ms)\n"_s)
+    out << QString(
+               u"primeira página na tela: %1 ms (consulta %2 ms, montagem de %3 páginas %4 ms, desenho %5 ms)\n"_s)
                .arg(primeira, 0, 'f', 0)
                .arg(consulta, 0, 'f', 0)
                .arg(doc.total())

@@ -19,8 +19,10 @@ QString centavos(const QString &coluna) {
 
 QString sql(const TFiltro &f) {
     QString dentro =
-        u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, C.nmCliente, "
-        "C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, C.qtdParcelas, LO.cdLote, "
+        u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, "
+        u"C.nmCliente, "
+        "C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, C.qtdParcelas, "
+        "LO.cdLote, "
         "Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, "_s +
         Baixas::sqlEncargos(u"vlIGPM"_s, u"vlJuros"_s, u"vlDespesas"_s) +
         u" FROM fatura F "

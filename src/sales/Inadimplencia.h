@@ -12,7 +12,7 @@
 namespace Inadimplencia {
 
 struct TFiltro {
-    QDate inicio, fim;                 // due dates from the start day to the end of the end day
+    QDate inicio, fim;                // due dates from the start day to the end of the end day
     std::optional<qint64> idContrato; // none: every contract that is not cancelled
 };
 

@@ -130,13 +130,13 @@ void TfrmImpDespesasImobiliaria::MontaPlanilha(TPastaExcel &pasta) const {
 
     const quint32 corSistema = CorExcel::deQColor(Geral->CorSistema);
     for (int c = 1; c <= 9; ++c)
-        Geral->AddCabecalhoExcel(5, c, c == 1 ? u" Detalhamento"_s : u" "_s, pl, CorExcel::clWhite, corSistema,
-                                 false, 10, true, false);
-    const QStringList titulos{u"Contrato"_s, u"Cliente"_s,  u"Referência"_s, u"Parcela"_s, u"Vencimento"_s,
+        Geral->AddCabecalhoExcel(5, c, c == 1 ? u" Detalhamento"_s : u" "_s, pl, CorExcel::clWhite,
+                                 corSistema, false, 10, true, false);
+    const QStringList titulos{u"Contrato"_s, u"Cliente"_s,   u"Referência"_s, u"Parcela"_s, u"Vencimento"_s,
                               u"vl. Pago"_s, u"Pagamento"_s, u"Honorários"_s, u"Usuário"_s};
     for (int c = 0; c < titulos.size(); ++c)
-        Geral->AddCabecalhoExcel(6, c + 1, titulos[c], pl, CorExcel::clBlack, CorExcel::clWhite, false, 10, true,
-                                 false);
+        Geral->AddCabecalhoExcel(6, c + 1, titulos[c], pl, CorExcel::clBlack, CorExcel::clWhite, false, 10,
+                                 true, false);
 
     int linha = PrimeiraLinhaDados;
     const auto &colunas = qryRelatorio.Campos();

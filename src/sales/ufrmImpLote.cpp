@@ -106,9 +106,9 @@ void TfrmImpLote::chkdataClick() {
     for (QLineEdit *e : {dtIni, dtFin}) {
         e->setEnabled(ligado);
         QPalette p = e->palette();
-        p.setColor(QPalette::Base, Geral->IIF(ligado, palette().color(QPalette::Base),
-                                              palette().color(QPalette::Button))
-                                       .value<QColor>());
+        p.setColor(QPalette::Base,
+                   Geral->IIF(ligado, palette().color(QPalette::Base), palette().color(QPalette::Button))
+                       .value<QColor>());
         e->setPalette(p);
     }
 }

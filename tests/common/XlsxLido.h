@@ -90,4 +90,3 @@ public:
     QDomDocument planilha, estilos;
     QStringList textos;
 };
-

@@ -1,9 +1,9 @@
 // The workbook writer: the cell model, the four cell writers and the .xlsx read back from the zip.
 
+#include "../common/XlsxLido.h"
 #include "Dinheiro.h"
 #include "Erros.h"
 #include "EscritoresExcel.h"
-#include "../common/XlsxLido.h"
 
 #include <QDomDocument>
 #include <QProcess>

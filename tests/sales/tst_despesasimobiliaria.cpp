@@ -119,8 +119,14 @@ private slots:
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("inicial vazia") << "" << "30/04/2025" << "Digite a data inicial!" << "dtIni";
-        QTest::newRow("final inexistente") << "01/04/2025" << "31/04/2025" << "Digite a data final!" << "dtFim";
+        QTest::newRow("inicial vazia") << ""
+                                       << "30/04/2025"
+                                       << "Digite a data inicial!"
+                                       << "dtIni";
+        QTest::newRow("final inexistente") << "01/04/2025"
+                                           << "31/04/2025"
+                                           << "Digite a data final!"
+                                           << "dtFim";
     }
     void datasInvalidas() {
         QFETCH(QString, ini);
@@ -177,8 +183,8 @@ private slots:
         QStringList titulos;
         for (const char *c : {"A6", "B6", "C6", "D6", "E6", "F6", "G6", "H6", "I6"})
             titulos << x.texto(c);
-        QCOMPARE(titulos, QStringList({"Contrato", "Cliente", "Referência", "Parcela", "Vencimento", "vl. Pago",
-                                       "Pagamento", "Honorários", "Usuário"}));
+        QCOMPARE(titulos, QStringList({"Contrato", "Cliente", "Referência", "Parcela", "Vencimento",
+                                       "vl. Pago", "Pagamento", "Honorários", "Usuário"}));
 
         // Row 7: invoice 2 (due first), row 8: invoice 1.
         QCOMPARE(x.celula("A7").attribute("t"), QString("s"));

@@ -138,22 +138,26 @@ private slots:
         QTest::addColumn<QStringList>("naoVendidos");
         const QStringList todosNao{"A-2", "B-1", "C-1"};
         const QList<int> todosVend{10, 13, 14};
-        QTest::newRow("todos") << 0 << 0 << false << "" << "" << todosVend << todosNao;
-        QTest::newRow("quadra A nas duas listas") << 1 << 0 << false << "" << "" << QList<int>({10, 13})
-                                                  << QStringList({"A-2"});
-        QTest::newRow("quadra C") << 3 << 0 << false << "" << "" << QList<int>() << QStringList({"C-1"});
-        QTest::newRow("caixa sem datas") << 0 << 0 << true << "" << "" << todosVend << todosNao;
-        QTest::newRow("caixa desmarcada ignora datas")
-            << 0 << 0 << false << "01/03/2025" << "01/03/2025" << todosVend << todosNao;
-        QTest::newRow("só início") << 0 << 1 << true << "01/03/2025" << "" << QList<int>({13, 14}) << QStringList();
-        QTest::newRow("só fim: o dia inteiro")
-            << 0 << 1 << true << "" << "31/03/2025" << QList<int>({10, 13, 14}) << QStringList();
-        QTest::newRow("só fim: véspera") << 0 << 1 << true << "" << "30/03/2025" << QList<int>({10, 13})
-                                         << QStringList();
-        QTest::newRow("um dia") << 0 << 1 << true << "01/03/2025" << "01/03/2025" << QList<int>({13})
-                                << QStringList();
-        QTest::newRow("não vendidos ignoram datas")
-            << 2 << 2 << true << "01/01/2030" << "31/12/2030" << QList<int>() << QStringList({"B-1"});
+        QTest::newRow("todos") << 0 << 0 << false << ""
+                               << "" << todosVend << todosNao;
+        QTest::newRow("quadra A nas duas listas") << 1 << 0 << false << ""
+                                                  << "" << QList<int>({10, 13}) << QStringList({"A-2"});
+        QTest::newRow("quadra C") << 3 << 0 << false << ""
+                                  << "" << QList<int>() << QStringList({"C-1"});
+        QTest::newRow("caixa sem datas") << 0 << 0 << true << ""
+                                         << "" << todosVend << todosNao;
+        QTest::newRow("caixa desmarcada ignora datas") << 0 << 0 << false << "01/03/2025"
+                                                       << "01/03/2025" << todosVend << todosNao;
+        QTest::newRow("só início") << 0 << 1 << true << "01/03/2025"
+                                   << "" << QList<int>({13, 14}) << QStringList();
+        QTest::newRow("só fim: o dia inteiro") << 0 << 1 << true << ""
+                                               << "31/03/2025" << QList<int>({10, 13, 14}) << QStringList();
+        QTest::newRow("só fim: véspera") << 0 << 1 << true << ""
+                                         << "30/03/2025" << QList<int>({10, 13}) << QStringList();
+        QTest::newRow("um dia") << 0 << 1 << true << "01/03/2025"
+                                << "01/03/2025" << QList<int>({13}) << QStringList();
+        QTest::newRow("não vendidos ignoram datas") << 2 << 2 << true << "01/01/2030"
+                                                    << "31/12/2030" << QList<int>() << QStringList({"B-1"});
     }
     void listas() {
         QFETCH(int, quadra);
@@ -182,12 +186,14 @@ private slots:
     void camposDosVendidos() {
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
-        QCOMPARE(frm->qryVendidos.Campos(), QStringList({"idContrato", "dtCadastro", "dtCancelado", "nmCliente",
-                                                         "cdQuadra", "cdLote", "cdImovel", "cdMatricula"}));
+        QCOMPARE(frm->qryVendidos.Campos(),
+                 QStringList({"idContrato", "dtCadastro", "dtCancelado", "nmCliente", "cdQuadra", "cdLote",
+                              "cdImovel", "cdMatricula"}));
         const auto &l = frm->qryVendidos.Linhas().at(2);
         QCOMPARE(l.at(1).toString(), QString("31/03/2025"));
         QVERIFY(l.at(2).isNull());
-        QCOMPARE(frm->qryNaoVendidos.Campos(), QStringList({"cdQuadra", "cdLote", "cdImovel", "cdMatricula"}));
+        QCOMPARE(frm->qryNaoVendidos.Campos(),
+                 QStringList({"cdQuadra", "cdLote", "cdImovel", "cdMatricula"}));
     }
 
     void datasInvalidas_data() {
@@ -196,12 +202,18 @@ private slots:
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("início incompleto") << 0 << true << "12" << "" << "Informe uma data Inicial Válida";
-        QTest::newRow("início incompleto, só não vendidos")
-            << 2 << true << "12" << "" << "Informe uma data Inicial Válida";
-        QTest::newRow("fim inexistente") << 1 << true << "01/03/2025" << "31/02/2025"
+        QTest::newRow("início incompleto") << 0 << true << "12"
+                                           << ""
+                                           << "Informe uma data Inicial Válida";
+        QTest::newRow("início incompleto, só não vendidos") << 2 << true << "12"
+                                                            << ""
+                                                            << "Informe uma data Inicial Válida";
+        QTest::newRow("fim inexistente") << 1 << true << "01/03/2025"
+                                         << "31/02/2025"
                                          << "Informe uma data Final Válida";
-        QTest::newRow("caixa desmarcada") << 0 << false << "12" << "31/02/2025" << "";
+        QTest::newRow("caixa desmarcada") << 0 << false << "12"
+                                          << "31/02/2025"
+                                          << "";
     }
     void datasInvalidas() {
         QFETCH(int, tipo);

@@ -178,12 +178,13 @@ private slots:
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
         QCOMPARE(faturas(), QList<int>({9, 1, 2, 3, 8}));
-        QCOMPARE(frm->qryDados.Campos(),
-                 QStringList({"idFatura", "cdReferencia", "vlFatura", "dtVencimento", "cdParcela", "dtCadastro",
-                              "nmCliente", "cdRG", "cdCPF", "idContrato", "dsLogradouro", "nnResidencia",
-                              "dsObservacao", "qtdParcelas", "cdLote", "cdQuadra", "vlPago", "dtPago",
-                              "idUsuarioBaixa", "nmLogin", "vlMultaAtraso", "vlIGPM", "vlJuros", "vlDespesas",
-                              "vlDivida"}));
+        QCOMPARE(
+            frm->qryDados.Campos(),
+            QStringList({"idFatura",      "cdReferencia", "vlFatura",     "dtVencimento",   "cdParcela",
+                         "dtCadastro",    "nmCliente",    "cdRG",         "cdCPF",          "idContrato",
+                         "dsLogradouro",  "nnResidencia", "dsObservacao", "qtdParcelas",    "cdLote",
+                         "cdQuadra",      "vlPago",       "dtPago",       "idUsuarioBaixa", "nmLogin",
+                         "vlMultaAtraso", "vlIGPM",       "vlJuros",      "vlDespesas",     "vlDivida"}));
     }
 
     void filtroDeContrato_data() {
@@ -222,11 +223,16 @@ private slots:
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QList<int>>("esperadas");
-        QTest::newRow("um dia") << "02/03/2025" << "02/03/2025" << QList<int>({2});
-        QTest::newRow("o dia final inteiro") << "01/03/2025" << "10/03/2025" << QList<int>({1, 2, 8});
-        QTest::newRow("até hoje") << "01/04/2025" << "01/04/2025" << QList<int>({3});
-        QTest::newRow("início no futuro") << "02/04/2025" << "31/12/2025" << QList<int>();
-        QTest::newRow("fim antes do início") << "01/04/2025" << "01/03/2025" << QList<int>();
+        QTest::newRow("um dia") << "02/03/2025"
+                                << "02/03/2025" << QList<int>({2});
+        QTest::newRow("o dia final inteiro") << "01/03/2025"
+                                             << "10/03/2025" << QList<int>({1, 2, 8});
+        QTest::newRow("até hoje") << "01/04/2025"
+                                  << "01/04/2025" << QList<int>({3});
+        QTest::newRow("início no futuro") << "02/04/2025"
+                                          << "31/12/2025" << QList<int>();
+        QTest::newRow("fim antes do início") << "01/04/2025"
+                                             << "01/03/2025" << QList<int>();
     }
     void periodo() {
         QFETCH(QString, ini);
@@ -244,10 +250,18 @@ private slots:
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("inicial vazia") << "" << "01/04/2025" << "Digite a data inicial!" << "dtIni";
-        QTest::newRow("inicial inexistente") << "31/02/2025" << "01/04/2025" << "Digite a data inicial!"
+        QTest::newRow("inicial vazia") << ""
+                                       << "01/04/2025"
+                                       << "Digite a data inicial!"
+                                       << "dtIni";
+        QTest::newRow("inicial inexistente") << "31/02/2025"
+                                             << "01/04/2025"
+                                             << "Digite a data inicial!"
                                              << "dtIni";
-        QTest::newRow("final inexistente") << "01/04/2025" << "01/13/2025" << "Digite a data final!" << "dtFin";
+        QTest::newRow("final inexistente") << "01/04/2025"
+                                           << "01/13/2025"
+                                           << "Digite a data final!"
+                                           << "dtFin";
     }
     void datasInvalidas() {
         QFETCH(QString, ini);
@@ -294,9 +308,9 @@ private slots:
                 const int id = it->data(0, Qt::UserRole).toInt();
                 if (!relatorio.contains(id))
                     continue;
-                const QStringList tela{it->text(TfrmBaixaFaturas::colMulta), it->text(TfrmBaixaFaturas::colJuros),
-                                       it->text(TfrmBaixaFaturas::colIGPM),
-                                       it->text(TfrmBaixaFaturas::colDespesas)};
+                const QStringList tela{
+                    it->text(TfrmBaixaFaturas::colMulta), it->text(TfrmBaixaFaturas::colJuros),
+                    it->text(TfrmBaixaFaturas::colIGPM), it->text(TfrmBaixaFaturas::colDespesas)};
                 QCOMPARE(tela, relatorio.value(id));
                 ++comparadas;
             }
@@ -314,13 +328,29 @@ private slots:
         const QStringList paginas = textoPdf(pdf);
         QCOMPARE(paginas.size(), 1);
         const QString p = paginas.at(0);
-        for (const char *t :
-             {"Relatório de Inadimplência", "Filial: MATRIZ", "Período: 01/01/2025 Até 30/04/2025",
-              "Emitido em 03/04/2025 18:30:05", "Cliente: BEATRIZ <b>&amp;</b> D'ÁVILA", "CPF: 52998224725",
-              "Contrato: 10", "Contrato: 12", "Quadra A - Lote 7", "Referência", "vl. original", "Vencimento",
-              "Parcela", "vl. Multa", "vl. Juros", "vl. IGPM", "vl. Despesas", "sub Total", "01/03/2025",
-              "Impresso em 03/04/2025 18:30:05 por ANA CAIXA", "Varzelonte - Versão 1.0.0.1",
-              "© Varzelonte Empreendimentos", "Página 1 de 1"})
+        for (const char *t : {"Relatório de Inadimplência",
+                              "Filial: MATRIZ",
+                              "Período: 01/01/2025 Até 30/04/2025",
+                              "Emitido em 03/04/2025 18:30:05",
+                              "Cliente: BEATRIZ <b>&amp;</b> D'ÁVILA",
+                              "CPF: 52998224725",
+                              "Contrato: 10",
+                              "Contrato: 12",
+                              "Quadra A - Lote 7",
+                              "Referência",
+                              "vl. original",
+                              "Vencimento",
+                              "Parcela",
+                              "vl. Multa",
+                              "vl. Juros",
+                              "vl. IGPM",
+                              "vl. Despesas",
+                              "sub Total",
+                              "01/03/2025",
+                              "Impresso em 03/04/2025 18:30:05 por ANA CAIXA",
+                              "Varzelonte - Versão 1.0.0.1",
+                              "© Varzelonte Empreendimentos",
+                              "Página 1 de 1"})
             QVERIFY2(p.contains(QString::fromUtf8(t)), t);
         auto linha = [&p](const QString &inicio) {
             const auto m = QRegularExpression(QRegularExpression::escape(inicio) + "[^\\n]*").match(p);
@@ -328,9 +358,12 @@ private slots:
         };
         // Contract 10: 100 + 100 + 150,70 with their charges; contract 12 alone; the client both.
         QCOMPARE(p.count("Total Contrato"), 3);
-        QVERIFY(p.contains(QRegularExpression("Total Contrato\\s+200,00\\s+4,00\\s+6,00\\s+1,00\\s+31,50\\s+242,50")));
-        QVERIFY(p.contains(QRegularExpression("Total Contrato\\s+350,70\\s+4,00\\s+2,00\\s+1,00\\s+15,45\\s+373,15")));
-        QVERIFY(p.contains(QRegularExpression("Total Contrato\\s+100,10\\s+0,00\\s+0,00\\s+0,00\\s+0,00\\s+100,10")));
+        QVERIFY(p.contains(
+            QRegularExpression("Total Contrato\\s+200,00\\s+4,00\\s+6,00\\s+1,00\\s+31,50\\s+242,50")));
+        QVERIFY(p.contains(
+            QRegularExpression("Total Contrato\\s+350,70\\s+4,00\\s+2,00\\s+1,00\\s+15,45\\s+373,15")));
+        QVERIFY(p.contains(
+            QRegularExpression("Total Contrato\\s+100,10\\s+0,00\\s+0,00\\s+0,00\\s+0,00\\s+100,10")));
         QVERIFY(p.contains(
             QRegularExpression("TOTAL CLIENTE\\s+450,80\\s+4,00\\s+2,00\\s+1,00\\s+15,45\\s+473,25")));
         QCOMPARE(linha("TOTAL GERAL"), QString("TOTAL GERAL 650,80 8,00 8,00 2,00 46,95 715,75"));
