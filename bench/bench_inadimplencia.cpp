@@ -9,6 +9,7 @@
 #include "Consulta.h"
 #include "Inadimplencia.h"
 #include "PintorRelatorio.h"
+#include "PreviewRelatorio.h"
 #include "Relatorio.h"
 
 #include <QApplication>
@@ -104,6 +105,18 @@ int main(int argc, char *argv[]) {
     }
     const double primeira = double(t.nsecsElapsed()) / 1e6;
 
+    // The preview window itself, as the user gets it from "Visualizar".
+    t.restart();
+    abre(q, ano);
+    rel.setDataset(u"ListaBaixas"_s, q);
+    double preview = 0;
+    {
+        TPreviewRelatorio janela(rel);
+        janela.show();
+        QApplication::processEvents();
+        preview = double(t.nsecsElapsed()) / 1e6;
+    }
+
     const double razao = nossa / sqlite;
     out << QString(
                u"inadimplência de um ano (%1 linhas, %2 rodadas): camada %3 ms (%4 ms/rodada), sqlite3 %5 ms "
@@ -122,6 +135,7 @@ int main(int argc, char *argv[]) {
                .arg(doc.total())
                .arg(montagem, 0, 'f', 0)
                .arg(primeira - consulta - montagem, 0, 'f', 0);
+    out << QString(u"janela de visualização aberta: %1 ms\n"_s).arg(preview, 0, 'f', 0);
     out << "ratio " << QString::number(razao, 'f', 3) << "\n";
     return 0;
 }
