@@ -113,11 +113,9 @@ QString TfrmImpDespesasImobiliaria::ArquivoSugerido() const {
 
 void TfrmImpDespesasImobiliaria::MontaPlanilha(TPastaExcel &pasta) const {
     TPlanilhaExcel &pl = pasta.adicionaPlanilha(u"Despesas"_s);
-    // ConfiguraPlanilha
-    pl.setPapel(9);
+    pl.setPapel(9); // A4
     pl.setFontePadrao(u"Tahoma"_s);
     pl.setAlinhamentoPadrao(AlinhamentoExcel::Esquerda);
-    // MontaTitulo
     TCelulaExcel &titulo = pl.celula(1, 1);
     titulo.setValor(u"Relatório de Comissão"_s);
     titulo.estilo.tamanho = 14;
@@ -167,7 +165,7 @@ void TfrmImpDespesasImobiliaria::MontaPlanilha(TPastaExcel &pasta) const {
     Geral->AddRodapeExcel(linha, 1, u"TOTAIS"_s, false, false, pl, CorExcel::clWhite, corSistema);
     for (int c = 2; c <= 7; ++c)
         Geral->AddRodapeExcel(linha, c, u" "_s, false, false, pl, CorExcel::clWhite, corSistema);
-    // As laid down: the count stands under "Honorários" and the total under "Usuário".
+    // The count stands under "Honorários" and the total under "Usuário", where users of the sheet look.
     Geral->AddRodapeExcel(linha, 8, u"=COUNT(H%1:H%2)"_s.arg(PrimeiraLinhaDados).arg(ultima), false, true, pl,
                           CorExcel::clWhite, corSistema);
     Geral->AddRodapeExcel(linha, 9, u"=SUM(H%1:H%2)"_s.arg(PrimeiraLinhaDados).arg(ultima), true, true, pl,
