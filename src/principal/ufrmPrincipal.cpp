@@ -17,6 +17,9 @@
 #include "ufrmReajustesParcelas.h"
 #include "ufrmEstornarFaturas.h"
 #include "ufrmEstornoFaturas.h"
+#include "ufrmImpDespesasImobiliaria.h"
+#include "ufrmImpInadimplencia.h"
+#include "ufrmImpLote.h"
 
 #include "Aplicacao.h"
 #include "Atualizacoes.h"
@@ -360,12 +363,18 @@ void TfrmPrincipal::EstornodeFaturas1Click() {
 void TfrmPrincipal::Baixa1Click() {
     Geral->CriaForm<TfrmBaixa>();
 }
-void TfrmPrincipal::Inad1Click() {} // TfrmImpInadimplencia
+void TfrmPrincipal::Inad1Click() {
+    Geral->CriaForm<TfrmImpInadimplencia>();
+}
 void TfrmPrincipal::EstornodeFatura1Click() {
     Geral->CriaForm<TfrmEstornoFaturas>();
 }
-void TfrmPrincipal::HonorriosImobiliria1Click() {} // TfrmImpDespesasImobiliaria
-void TfrmPrincipal::Lotes1Click() {}               // TfrmImpLote
+void TfrmPrincipal::HonorriosImobiliria1Click() {
+    Geral->CriaForm<TfrmImpDespesasImobiliaria>();
+}
+void TfrmPrincipal::Lotes1Click() {
+    Geral->CriaForm<TfrmImpLote>();
+}
 void TfrmPrincipal::tbCadContratoClick() {
     Geral->CriaForm<TfrmCadContrato>();
 }

@@ -2,18 +2,34 @@
 
 #include "Conexao.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Baixas {
 
-QString sqlFaturasAbertas() {
-    return u"SELECT F.*, C.dtCadastro, C.nmCliente, "
-           "vz_multa_atraso(F.vlFatura, F.dtVencimento, T.prMulta) AS vlMultaAtraso, "
-           "vz_igpm_atraso(F.vlFatura, F.dtVencimento, T.flUtilizarIGPM, T.prIGPM) AS vlIGPMAtraso, "
-           "vz_juros_atraso(F.vlFatura, F.dtVencimento, T.prJuros) AS vlJurosAtraso, "
+std::optional<qint64> codigoContrato(const QString &texto) {
+    const QString chave = texto.trimmed();
+    const bool digitos = !chave.isEmpty() && std::all_of(chave.begin(), chave.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    bool ok = false;
+    const qint64 codigo = digitos ? chave.toLongLong(&ok) : 0;
+    return ok ? std::optional(codigo) : std::nullopt;
+}
+
+QString sqlEncargos(const QString &igpm, const QString &juros, const QString &despesas) {
+    return u"vz_multa_atraso(F.vlFatura, F.dtVencimento, T.prMulta) AS vlMultaAtraso, "
+           "vz_igpm_atraso(F.vlFatura, F.dtVencimento, T.flUtilizarIGPM, T.prIGPM) AS %1, "
+           "vz_juros_atraso(F.vlFatura, F.dtVencimento, T.prJuros) AS %2, "
            "vz_despesas_atraso(F.vlFatura, F.dtVencimento, T.prMulta, T.prJuros, T.vlDespesaAdministrativa, "
-           "T.vlDespesaExtraJudicial, T.vlDespesaJudicial) AS vlDespesasAtraso "
-           "FROM fatura F "
+           "T.vlDespesaExtraJudicial, T.vlDespesaJudicial) AS %3"_s.arg(igpm, juros, despesas);
+}
+
+QString sqlFaturasAbertas() {
+    return u"SELECT F.*, C.dtCadastro, C.nmCliente, "_s +
+           sqlEncargos(u"vlIGPMAtraso"_s, u"vlJurosAtraso"_s, u"vlDespesasAtraso"_s) +
+           u" FROM fatura F "
            "JOIN contrato C ON C.idContrato = F.idContrato "
            "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
            "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
@@ -85,12 +101,11 @@ void TGravaBaixa::baixa(const TLinhaBaixa &l, const TDestinoBaixa &destino) {
 
 // ---- Cash report
 
-namespace {
-
-// "dd/MM/yyyy" of a stored date text.
 QString dataTexto(const QString &coluna) {
     return u"substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || substr(%1, 1, 4)"_s.arg(coluna);
 }
+
+namespace {
 
 // Sums of stored amounts in whole cents, so that 0,10 three times is exactly 0,30.
 QString somaCentavos(const QString &coluna) {

@@ -14,9 +14,20 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 class TConexaoBD;
 
 namespace Baixas {
+
+// A typed contract code: the trimmed text as a whole number, or nothing when it is empty or holds
+// anything else (bound as a number, a text would silently match nothing).
+std::optional<qint64> codigoContrato(const QString &texto);
+inline const QString MsgContratoInvalido = u"Código de contrato inválido: informe somente números."_s;
+
+// The four late charges of invoice F under charge type T, from the database's clock: the fine as
+// vlMultaAtraso, the others under the given names. The settlement and the delinquency report share it.
+QString sqlEncargos(const QString &igpm, const QString &juros, const QString &despesas);
 
 // Open invoices of the contract :idContrato with the four late charges computed by the database
 // from its clock, by due date.
@@ -66,6 +77,9 @@ private:
 };
 
 // ---- Cash report
+
+// SQL giving "dd/MM/yyyy" of a stored date text (a NULL stays NULL).
+QString dataTexto(const QString &coluna);
 
 struct TFiltroCaixa {
     QDate inicio, fim;

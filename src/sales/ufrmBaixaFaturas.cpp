@@ -296,21 +296,16 @@ void TfrmBaixaFaturas::edtCodigoRightButtonClick() {
 }
 
 void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
-    // Bound as a number: a text would silently match nothing.
-    const QString chave = codigo.trimmed();
-    bool ok = !chave.isEmpty() && std::all_of(chave.begin(), chave.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    const qint64 idContrato = ok ? chave.toLongLong(&ok) : 0;
-    if (!ok) {
-        Geral->MSG_OK(u"Código de contrato inválido: informe somente números."_s);
+    const std::optional<qint64> idContrato = Baixas::codigoContrato(codigo);
+    if (!idContrato) {
+        Geral->MSG_OK(Baixas::MsgContratoInvalido);
         edtCodigo->setFocus();
         edtCodigo->selectAll();
         return;
     }
     qryDados.Close();
     qryDados.setSQL(Baixas::sqlFaturasAbertas());
-    qryDados.setParam(u"idContrato"_s, idContrato);
+    qryDados.setParam(u"idContrato"_s, *idContrato);
     Geral->AbreConexao(qryDados);
 
     {
@@ -357,7 +352,7 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
         lsvFaturas->topLevelItem(0)->setCheckState(colReferencia, Qt::Checked);
     }
     CalculaTotal();
-    MostraMensagens(int(idContrato));
+    MostraMensagens(int(*idContrato));
 }
 
 void TfrmBaixaFaturas::MostraMensagens(int idContrato) {

@@ -144,6 +144,10 @@ public:
 };
 
 QString fixture(const QString &nome) {
+    // CTest names the source tree: a compiler cache may leave __FILE__ relative to another folder.
+    const QString fonte = qEnvironmentVariable("VZ_SOURCE_DIR");
+    if (!fonte.isEmpty())
+        return fonte + u"/tests/platform/relatorios/"_s + nome;
     return QFINDTESTDATA(u"relatorios/"_s + nome);
 }
 

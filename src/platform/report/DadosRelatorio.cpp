@@ -7,8 +7,10 @@ using namespace Qt::StringLiterals;
 
 TDadosRelatorio::TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas)
     : m_campos(campos), m_linhas(std::move(linhas)) {
-    for (int i = 0; i < m_campos.size(); ++i)
+    for (int i = 0; i < m_campos.size(); ++i) {
         m_indice.insert(m_campos.at(i).toLower(), i);
+        m_exato.insert(m_campos.at(i), i);
+    }
     for (const auto &linha : m_linhas)
         if (linha.size() != m_campos.size())
             throw Exception(

@@ -19,11 +19,16 @@ public:
     const QStringList &campos() const { return m_campos; }
     int quantidade() const { return int(m_linhas.size()); }
     // Column of a field, -1 when the dataset has no such field.
-    int coluna(const QString &campo) const { return m_indice.value(campo.toLower(), -1); }
+    int coluna(const QString &campo) const {
+        // Definitions usually name a field as the query does: found without building a lower-case copy.
+        const auto it = m_exato.constFind(campo);
+        return it != m_exato.cend() ? it.value() : m_indice.value(campo.toLower(), -1);
+    }
     const QVariant &valor(int linha, int coluna) const { return m_linhas.at(linha).at(coluna); }
 
 private:
     QStringList m_campos;
     QVector<QVector<QVariant>> m_linhas;
-    QHash<QString, int> m_indice;
+    QHash<QString, int> m_indice; // lower-case names
+    QHash<QString, int> m_exato;  // names as given
 };

@@ -11,6 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A stored date text "yyyy-MM-dd", read without the cost of a general parser; invalid otherwise.
+QDate dataArmazenada(const QVariant &v) {
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    const QString s = v.toString();
+    if (s.size() != 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return {};
+    bool a = false, m = false, d = false;
+    const QDate r(QStringView(s).mid(0, 4).toInt(&a), QStringView(s).mid(5, 2).toInt(&m),
+                  QStringView(s).mid(8, 2).toInt(&d));
+    return a && m && d ? r : QDate();
+}
+
 Exception erroExpressao(const QString &texto) {
     return Exception(u"Expressão inválida no relatório: [%1]"_s.arg(texto));
 }
@@ -226,6 +239,8 @@ QString TFormato::aplica(const QVariant &valor) const {
         QDateTime dt;
         if (valor.typeId() == QMetaType::QDate)
             dt = valor.toDate().startOfDay();
+        else if (const QDate d = dataArmazenada(valor); d.isValid())
+            dt = QDateTime(d, QTime(0, 0), Qt::UTC); // no time zone to look up for a date alone
         else if (valor.typeId() == QMetaType::QDateTime)
             dt = valor.toDateTime();
         else

@@ -72,8 +72,15 @@ TDocumentoPronto TPaginadorRelatorio::executa() {
 
 // ---- Expressions
 
+const QString &TPaginadorRelatorio::chaveAlias(const QString &alias) const {
+    auto it = m_chaves.constFind(alias);
+    if (it == m_chaves.cend())
+        it = m_chaves.insert(alias, alias.toLower());
+    return it.value();
+}
+
 const TDadosRelatorio *TPaginadorRelatorio::conjunto(const QString &alias) const {
-    const auto it = m_dados.constFind(alias.toLower());
+    const auto it = m_dados.constFind(chaveAlias(alias));
     return it == m_dados.cend() ? nullptr : &it.value();
 }
 
@@ -85,7 +92,7 @@ QVariant TPaginadorRelatorio::campo(const QString &alias, const QString &nome) c
     if (col < 0)
         throw Exception(
             u"Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório."_s.arg(nome, alias));
-    const int linha = m_linhaAtual.value(alias.toLower(), 0);
+    const int linha = m_linhaAtual.value(chaveAlias(alias), 0);
     if (linha < 0 || linha >= d->quantidade())
         return {};
     return d->valor(linha, col);

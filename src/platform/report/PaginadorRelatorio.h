@@ -71,6 +71,8 @@ private:
         bool usaPagina = false;
     };
 
+    // The lower-case key of an alias as written in the definition, made once per alias.
+    const QString &chaveAlias(const QString &alias) const;
     const TDadosRelatorio *conjunto(const QString &alias) const;
     TIntervalo intervalo(const QString &alias) const;
 
@@ -98,6 +100,7 @@ private:
     double m_limite = 0; // where the page footer starts
     double m_inicioConteudo = 0;
     QHash<QString, int> m_linhaAtual;
+    mutable QHash<QString, QString> m_chaves;
     QHash<QString, TIntervalo> m_linhasNaPagina;
     // Scope of SUM and COUNT while a footer is laid out.
     bool m_escopoPagina = false;

@@ -1,35 +1,30 @@
 #include "PreviewRelatorio.h"
 
-#include "PintorRelatorio.h"
+#include "PaginasPreview.h"
 #include "Relatorio.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
-    : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()), m_doc(relatorio.prepara()),
-      m_impressora(QPrinter::HighResolution) {
+    : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()), m_doc(relatorio.prepara()) {
     setObjectName(u"frmPreviewRelatorio"_s);
     setWindowTitle(u"Visualização de relatório - %1"_s.arg(m_nome));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 700);
-    m_impressora.setFullPage(true);
 
     auto *barra = new QToolBar(this);
     barra->setObjectName(u"tbPreview"_s);
-    m_visualizador = new QPrintPreviewWidget(&m_impressora, this);
+    m_visualizador = new TPaginasPreview(m_doc, this);
     m_visualizador->setObjectName(u"pvwRelatorio"_s);
     m_lblPagina = new QLabel(this);
     m_lblPagina->setObjectName(u"lblPagina"_s);
 
-    connect(m_visualizador, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *p) { pintaDocumentoRelatorio(*p, m_doc); });
-    connect(m_visualizador, &QPrintPreviewWidget::previewChanged, this, &TPreviewRelatorio::atualizaPagina);
+    connect(m_visualizador, &TPaginasPreview::previewChanged, this, &TPreviewRelatorio::atualizaPagina);
 
     connect(acao(u"actPrimeira"_s, u"Primeira página"_s, Qt::Key_Home), &QAction::triggered, this, [this] {
         m_visualizador->setCurrentPage(1);
@@ -56,9 +51,9 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     connect(acao(u"actZoomMenos"_s, u"Diminuir zoom"_s, QKeySequence::ZoomOut), &QAction::triggered,
             m_visualizador, [this] { m_visualizador->zoomOut(); });
     connect(acao(u"actLarguraPagina"_s, u"Largura da página"_s), &QAction::triggered, m_visualizador,
-            &QPrintPreviewWidget::fitToWidth);
+            &TPaginasPreview::fitToWidth);
     connect(acao(u"actPaginaInteira"_s, u"Página inteira"_s), &QAction::triggered, m_visualizador,
-            &QPrintPreviewWidget::fitInView);
+            &TPaginasPreview::fitInView);
     barra->addActions(actions().mid(antes));
     barra->addSeparator();
     const int antes2 = int(actions().size());
@@ -74,7 +69,6 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(barra);
     layout->addWidget(m_visualizador, 1);
-    m_visualizador->updatePreview();
     atualizaPagina();
 }
 

@@ -3,13 +3,12 @@
 // editing: the definition decides the layout.
 
 #include "PaginadorRelatorio.h"
+#include "PaginasPreview.h"
 
 #include <QDialog>
-#include <QPrinter>
 
 class QAction;
 class QLabel;
-class QPrintPreviewWidget;
 class TRelatorio;
 class TDialogosRelatorio;
 
@@ -19,7 +18,7 @@ public:
     TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai = nullptr);
 
     const TDocumentoPronto &documento() const { return m_doc; }
-    QPrintPreviewWidget *visualizador() const { return m_visualizador; }
+    TPaginasPreview *visualizador() const { return m_visualizador; }
     int paginaAtual() const;
 
 private:
@@ -31,7 +30,6 @@ private:
     TDialogosRelatorio &m_dialogos;
     QString m_nome;
     TDocumentoPronto m_doc;
-    QPrinter m_impressora;
-    QPrintPreviewWidget *m_visualizador = nullptr;
+    TPaginasPreview *m_visualizador = nullptr;
     QLabel *m_lblPagina = nullptr;
 };

@@ -1,0 +1,54 @@
+#pragma once
+// The pages of a laid-out report in a scrolling view that draws only the pages in sight, so a
+// report of thousands of pages shows its first page at once (the printer preview of Qt records
+// every page before it shows one).
+
+#include "PaginadorRelatorio.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include <map>
+
+class TPaginasPreview : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TPaginasPreview(const TDocumentoPronto &doc, QWidget *pai = nullptr);
+
+    int pageCount() const { return m_doc.total(); }
+    // 1-based: the page at the top of the view.
+    int currentPage() const;
+    void setCurrentPage(int pagina);
+    double zoom() const { return m_zoom; }
+
+    void zoomIn();
+    void zoomOut();
+    void fitToWidth();
+    void fitInView();
+
+signals:
+    void previewChanged();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    enum class Ajuste { Nenhum, Largura, Pagina };
+    QSizeF tamanhoMm(int pagina) const;
+    QSize tamanhoPx(int pagina) const;
+    int topo(int pagina) const; // y of a page in the content
+    int paginaEmVista() const;
+    void defineZoom(double zoom, Ajuste ajuste);
+    void atualizaBarras();
+    const QImage &imagem(int pagina);
+
+    const TDocumentoPronto &m_doc;
+    std::vector<int> m_topos; // content y of each page at the current zoom, then the total height
+    double m_zoom = 1.0;
+    int m_atual = 1;
+    bool m_movendo = false; // scrolling to a chosen page, not by the user
+    Ajuste m_ajuste = Ajuste::Largura;
+    std::map<int, QImage> m_cache; // pages drawn at the current zoom, only those in sight
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The real-estate fee export ("Honorários Imobiliária"): the collection expenses received in a
+// period on invoices of contracts of type 2, written to an .xlsx workbook (title, band, column
+// titles, zebra rows and a totals row) that the desktop then opens.
+
+#include "Consulta.h"
+#include "ufrmSimples.h"
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class TPastaExcel;
+
+class TfrmImpDespesasImobiliaria : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpDespesasImobiliaria(QWidget *parent = nullptr);
+    ~TfrmImpDespesasImobiliaria() override;
+
+    // Contracts of this type are the ones sold through the agency.
+    static constexpr int TipoContratoImobiliaria = 2;
+    static constexpr int PrimeiraLinhaDados = 7;
+
+    QLineEdit *dtIni;
+    QLineEdit *dtFim;
+    QPushButton *btnGerar;
+    TConsulta qryRelatorio;
+    // Asks where to save, proposing `sugestao`; empty when the user cancels. Replaceable for tests.
+    std::function<QString(const QString &sugestao)> escolheArquivo;
+
+    void FormShow() override;
+    void btnGerarClick();
+    // The proposed file: the documents folder and "Honorarios_<start>_<end>.xlsx".
+    QString ArquivoSugerido() const;
+    // The workbook of the open query, as it will be written.
+    void MontaPlanilha(TPastaExcel &pasta) const;
+
+private:
+    void MontaRelatorio();
+    void MontaExcel();
+    // Written under a temporary name in the same folder, then renamed over `caminho`.
+    void Grava(const TPastaExcel &pasta, const QString &caminho) const;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The delinquency report ("Inadimplência"): the overdue, unpaid invoices of a period, optionally of
+// one contract, with the late charges a settlement made now would add, grouped by client and
+// contract in "Inadimplencia.fr3".
+
+#include "Consulta.h"
+#include "ufrmSimples.h"
+
+class QLineEdit;
+class QPushButton;
+class TRelatorio;
+
+class TfrmImpInadimplencia : public TfrmSimples {
+    Q_OBJECT
+public:
+    explicit TfrmImpInadimplencia(QWidget *parent = nullptr);
+    ~TfrmImpInadimplencia() override;
+
+    QLineEdit *dtIni;
+    QLineEdit *dtFin;
+    QLineEdit *edtContrato;
+    QPushButton *btnVisualizar;
+    TConsulta qryDados; // "ListaBaixas"
+
+    void FormShow() override;
+    void btnVisualizarClick();
+    // Checks the typed values, builds the dataset, loads "Inadimplencia.fr3" and sets its variables;
+    // false (after the message) when a value is refused.
+    bool Prepara(TRelatorio &rel);
+
+private:
+    // False (after the message) for a contract text that is not a whole number.
+    bool MontaRelatorio();
+};

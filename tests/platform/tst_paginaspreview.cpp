@@ -1,0 +1,92 @@
+// The preview's page view: a long report shows its pages on demand, goes to any page, and keeps the
+// page in sight when the zoom changes.
+
+#include "PaginasPreview.h"
+#include "Relatorio.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One row per sheet, so the page count is the row count.
+const char *const Definicao = R"(<relatorio nome="Longo">
+  <pagina papel="A4" margens="10 10 10 10">
+    <dados alias="Linhas">
+      <banda tipo="registro" altura="250" novaPagina="sim">
+        <texto x="0" y="0" largura="190" altura="10" tamanho="20">Linha [Linhas."n"]</texto>
+      </banda>
+    </dados>
+  </pagina>
+</relatorio>)";
+
+} // namespace
+
+class TstPaginasPreview : public QObject {
+    Q_OBJECT
+    TDocumentoPronto doc;
+
+private slots:
+    void initTestCase() {
+        TRelatorio r;
+        r.carregaTexto(QString::fromUtf8(Definicao));
+        QVector<QVector<QVariant>> linhas;
+        for (int i = 1; i <= 400; ++i)
+            linhas.append(QVector<QVariant>{QVariant(i)});
+        r.setDataset(u"Linhas"_s, {u"n"_s}, linhas);
+        doc = r.prepara();
+        QCOMPARE(doc.total(), 400);
+    }
+
+    void navegacaoEZoom() {
+        TPaginasPreview v(doc);
+        v.resize(600, 500);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QCOMPARE(v.pageCount(), 400);
+        QCOMPARE(v.currentPage(), 1);
+        QSignalSpy mudou(&v, &TPaginasPreview::previewChanged);
+
+        v.setCurrentPage(250);
+        QCOMPARE(v.currentPage(), 250);
+        QVERIFY(!mudou.isEmpty());
+        v.setCurrentPage(999);
+        QCOMPARE(v.currentPage(), 400);
+        v.setCurrentPage(0);
+        QCOMPARE(v.currentPage(), 1);
+
+        // Scrolling by hand follows the page in sight.
+        v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum() / 2);
+        QVERIFY(std::abs(v.currentPage() - 200) <= 2);
+
+        v.setCurrentPage(120);
+        const double antes = v.zoom();
+        v.zoomIn();
+        QVERIFY(v.zoom() > antes);
+        QCOMPARE(v.currentPage(), 120);
+        v.fitInView();
+        QCOMPARE(v.currentPage(), 120);
+        // A whole page fits: one page per screen, so the scroll range is the pages' stack.
+        QVERIFY(v.verticalScrollBar()->pageStep() >= v.verticalScrollBar()->maximum() / 400);
+    }
+
+    // What is drawn is the page in sight: its text differs from page to page.
+    void desenhaAPaginaEmVista() {
+        TPaginasPreview v(doc);
+        v.resize(600, 500);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        v.setCurrentPage(3);
+        const QImage tres = v.viewport()->grab().toImage();
+        v.setCurrentPage(4);
+        const QImage quatro = v.viewport()->grab().toImage();
+        v.setCurrentPage(3);
+        QCOMPARE(v.viewport()->grab().toImage(), tres);
+        QVERIFY(tres != quatro);
+    }
+};
+
+QTEST_MAIN(TstPaginasPreview)
+#include "tst_paginaspreview.moc"

@@ -1,0 +1,374 @@
+// The delinquency report through its window over a real database: which invoices are overdue, their
+// late charges and debt in cents, the contract and period filters, the same charges as the
+// settlement window on the demo data, and "Inadimplencia.fr3" rendered to PDF.
+
+#include "Consulta.h"
+#include "Fixtures.h"
+#include "Relatorio.h"
+#include "TextoPdf.h"
+#include "ufrmBaixaFaturas.h"
+#include "ufrmImpInadimplencia.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const Corporativo = R"(
+INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
+INSERT INTO tbgFilial (idFilial, nmFilial, idEmpresa) VALUES (1, 'MATRIZ', 1);
+INSERT INTO tbgPessoa (idPessoa, nmPessoa) VALUES (1, 'ANA CAIXA');
+INSERT INTO segUsuario (idPessoa, nmLogin, idFilial) VALUES (1, 'ana', 1);
+)";
+
+// Charge type 1 has every percentage; type 2 has none (all NULL). Contracts 10 and 12 belong to the
+// same client; contract 11 is cancelled; contract 13 is another client, first by name.
+const char *const Programa = R"(
+INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
+INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A'), (2, 'B');
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1), (2, '3', 2), (3, '9', 1);
+INSERT INTO TipoCobranca (idTipoCobranca, nmTipoCobranca, prMulta, prJuros, vlDespesaAdministrativa,
+                          vlDespesaJudicial, vlDespesaExtraJudicial, flUtilizarIGPM, prIGPM)
+VALUES (1, 'PADRAO', 2, 1, 10, NULL, 5, 1, 0.5), (2, 'VAZIO', NULL, NULL, NULL, NULL, NULL, 0, NULL);
+INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela,
+                      dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado)
+VALUES (10, 'BEATRIZ <b>&amp;</b> D''ÁVILA', '52998224725', '2024-12-20', 1, 5, 100, '2025-03-01', 1, '15', 1, 0),
+       (11, 'CARLOS CANCELADO', '11144477735', '2024-12-20', 2, 5, 100, '2025-03-01', 1, '20', 1, 1),
+       (12, 'BEATRIZ <b>&amp;</b> D''ÁVILA', '52998224725', '2025-01-05', 2, 5, 100, '2025-03-10', 1, '15', 2, 0),
+       (13, 'ANTONIO PRIMEIRO', '15350946056', '2024-11-01', 3, 5, 200, '2025-01-10', 1, '1', 1, 0);
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
+VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0),
+       (2, 10, 2, '03/2025B', '2/5', 100, '2025-03-02', NULL, NULL, NULL, NULL, 0),
+       (3, 10, 2, '04/2025', '3/5', 150.7, '2025-04-01', NULL, NULL, NULL, NULL, 0),
+       (4, 10, 2, '05/2025', '4/5', 100, '2025-04-02', NULL, NULL, NULL, NULL, 0),
+       (5, 10, 1, 'E02/2025', '1/1', 100, '2025-02-10', 100, '2025-02-10 10:00:00', 1, 1, 0),
+       (6, 10, 2, '06/2025', '5/5', 100, '2025-03-05', NULL, NULL, NULL, NULL, 1),
+       (7, 11, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0),
+       (8, 12, 2, '03/2025', '1/5', 100.1, '2025-03-10', NULL, NULL, NULL, NULL, 0),
+       (9, 13, 2, '01/2025', '1/5', 200, '2025-01-10', NULL, NULL, NULL, NULL, 0),
+       (10, 13, 2, '12/2024', '0/5', 100, '2024-12-31', NULL, NULL, NULL, NULL, 0);
+)";
+
+const QDateTime AgoraServidor(QDate(2025, 4, 1), QTime(9, 0));
+
+QString centavos(const QVariant &v) {
+    return v.isNull() ? u"NULL"_s : Dinheiro::deReais(v.toDouble()).formatado();
+}
+
+} // namespace
+
+class TstInadimplencia : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TAmbienteTeste> amb;
+    TfrmImpInadimplencia *frm = nullptr;
+
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+
+    void conecta(bool comDemo, const QDateTime &agora) {
+        amb = std::make_unique<TAmbienteTeste>(comDemo);
+        if (!comDemo) {
+            amb->script("dbCorporativo", Corporativo);
+            amb->script("dbVarzelonte", Programa);
+        }
+        amb->dm().Servidor().fixaRelogio(agora);
+        TGeral &g = amb->criaGeral();
+        g.DataBase = "dbVarzelonte";
+        QString erro;
+        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        g.dtServidor = QDateTime(QDate(2025, 3, 30), QTime(8, 0)); // the login day; not the defaults' source
+        g.nmFilial = "MATRIZ";
+        g.Nome = "ANA CAIXA";
+        g.Versao = "1.0.0.1";
+        g.Copyright = "© Varzelonte Empreendimentos";
+        amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 3), QTime(18, 30, 5));
+        frm = new TfrmImpInadimplencia;
+        frm->show();
+        QApplication::setActiveWindow(frm);
+    }
+    void filtra(const QString &ini, const QString &fim, const QString &contrato = QString()) {
+        frm->dtIni->setText(ini);
+        frm->dtFin->setText(fim);
+        frm->edtContrato->setText(contrato);
+    }
+    // Invoice keys of the dataset, in its order.
+    QList<int> faturas() {
+        QList<int> r;
+        for (const auto &l : frm->qryDados.Linhas())
+            r << l.at(0).toInt();
+        return r;
+    }
+    QString campo(int idFatura, const QString &nome) {
+        const int c = int(frm->qryDados.Campos().indexOf(nome));
+        for (const auto &l : frm->qryDados.Linhas())
+            if (l.at(0).toInt() == idFatura)
+                return centavos(l.at(c));
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        // The program's own definition, installed beside the test as beside the program.
+        QDir().mkpath(TGeral::PastaRelatorios());
+        const QString destino = TGeral::PastaRelatorios() + "Inadimplencia.fr3";
+        QFile::remove(destino);
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Inadimplencia.fr3"), destino));
+    }
+    void cleanup() {
+        delete frm;
+        frm = nullptr;
+        amb.reset();
+    }
+
+    void datasIniciaisDaEstacao() {
+        conecta(false, AgoraServidor);
+        QCOMPARE(frm->windowTitle(), QString("Inadimplência"));
+        QCOMPARE(frm->dtIni->text(), QString("03/04/2025"));
+        QCOMPARE(frm->dtFin->text(), QString("03/04/2025"));
+        QVERIFY(frm->edtContrato->text().isEmpty());
+    }
+
+    // Each invoice of the fixture: listed with its charges and debt ("multa|juros|igpm|despesas|divida"),
+    // or left out (empty).
+    void encargosPorFatura_data() {
+        QTest::addColumn<int>("fatura");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("31 dias: com despesas") << 1 << "2,00|1,00|0,50|15,45|118,95";
+        QTest::newRow("30 dias: sem despesas") << 2 << "2,00|1,00|0,50|0,00|103,50";
+        QTest::newRow("vence hoje: encargos zero") << 3 << "0,00|0,00|0,00|0,00|150,70";
+        QTest::newRow("vence amanhã") << 4 << "";
+        QTest::newRow("paga") << 5 << "";
+        QTest::newRow("excluída") << 6 << "";
+        QTest::newRow("contrato cancelado") << 7 << "";
+        QTest::newRow("tipo de cobrança sem percentuais") << 8 << "0,00|0,00|0,00|0,00|100,10";
+        QTest::newRow("três meses") << 9 << "4,00|6,00|1,00|31,50|242,50";
+        QTest::newRow("antes do período") << 10 << "";
+    }
+    void encargosPorFatura() {
+        QFETCH(int, fatura);
+        QFETCH(QString, esperado);
+        conecta(false, AgoraServidor);
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        if (esperado.isEmpty()) {
+            QVERIFY(!faturas().contains(fatura));
+            return;
+        }
+        QStringList v;
+        for (const char *c : {"vlMultaAtraso", "vlJuros", "vlIGPM", "vlDespesas", "vlDivida"})
+            v << campo(fatura, QString::fromLatin1(c));
+        QCOMPARE(v.join('|'), esperado);
+    }
+
+    // Grouped by client, contracts kept together, by due date inside a contract; every field of the
+    // dataset in its order.
+    void ordemEGrupos() {
+        conecta(false, AgoraServidor);
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), QList<int>({9, 1, 2, 3, 8}));
+        QCOMPARE(
+            frm->qryDados.Campos(),
+            QStringList({"idFatura",      "cdReferencia", "vlFatura",     "dtVencimento",   "cdParcela",
+                         "dtCadastro",    "nmCliente",    "cdRG",         "cdCPF",          "idContrato",
+                         "dsLogradouro",  "nnResidencia", "dsObservacao", "qtdParcelas",    "cdLote",
+                         "cdQuadra",      "vlPago",       "dtPago",       "idUsuarioBaixa", "nmLogin",
+                         "vlMultaAtraso", "vlIGPM",       "vlJuros",      "vlDespesas",     "vlDivida"}));
+    }
+
+    void filtroDeContrato_data() {
+        QTest::addColumn<QString>("contrato");
+        QTest::addColumn<QList<int>>("esperadas");
+        QTest::addColumn<bool>("recusado");
+        QTest::newRow("vazio: todos") << "" << QList<int>({9, 1, 2, 3, 8}) << false;
+        QTest::newRow("só brancos: todos") << "   " << QList<int>({9, 1, 2, 3, 8}) << false;
+        QTest::newRow("com brancos") << " 10 " << QList<int>({1, 2, 3}) << false;
+        QTest::newRow("cancelado digitado") << "11" << QList<int>() << false;
+        QTest::newRow("inexistente") << "99" << QList<int>() << false;
+        QTest::newRow("injeção") << "1 OR 1=1" << QList<int>() << true;
+        QTest::newRow("letras") << "abc" << QList<int>() << true;
+        QTest::newRow("negativo") << "-10" << QList<int>() << true;
+        QTest::newRow("grande demais") << "99999999999999999999" << QList<int>() << true;
+    }
+    void filtroDeContrato() {
+        QFETCH(QString, contrato);
+        QFETCH(QList<int>, esperadas);
+        QFETCH(bool, recusado);
+        conecta(false, AgoraServidor);
+        filtra("01/01/2025", "30/04/2025", contrato);
+        TRelatorio rel;
+        QCOMPARE(frm->Prepara(rel), !recusado);
+        if (recusado) {
+            QCOMPARE(msgs().ultimo(), QString("Código de contrato inválido: informe somente números."));
+            QVERIFY(!frm->qryDados.Active());
+            QCOMPARE(QApplication::focusWidget(), frm->edtContrato);
+            return;
+        }
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(faturas(), esperadas);
+    }
+
+    void periodo_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QList<int>>("esperadas");
+        QTest::newRow("um dia") << "02/03/2025"
+                                << "02/03/2025" << QList<int>({2});
+        QTest::newRow("o dia final inteiro") << "01/03/2025"
+                                             << "10/03/2025" << QList<int>({1, 2, 8});
+        QTest::newRow("até hoje") << "01/04/2025"
+                                  << "01/04/2025" << QList<int>({3});
+        QTest::newRow("início no futuro") << "02/04/2025"
+                                          << "31/12/2025" << QList<int>();
+        QTest::newRow("fim antes do início") << "01/04/2025"
+                                             << "01/03/2025" << QList<int>();
+    }
+    void periodo() {
+        QFETCH(QString, ini);
+        QFETCH(QString, fim);
+        QFETCH(QList<int>, esperadas);
+        conecta(false, AgoraServidor);
+        filtra(ini, fim);
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), esperadas);
+    }
+
+    void datasInvalidas_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("fim");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("inicial vazia") << ""
+                                       << "01/04/2025"
+                                       << "Digite a data inicial!"
+                                       << "dtIni";
+        QTest::newRow("inicial inexistente") << "31/02/2025"
+                                             << "01/04/2025"
+                                             << "Digite a data inicial!"
+                                             << "dtIni";
+        QTest::newRow("final inexistente") << "01/04/2025"
+                                           << "01/13/2025"
+                                           << "Digite a data final!"
+                                           << "dtFin";
+    }
+    void datasInvalidas() {
+        QFETCH(QString, ini);
+        QFETCH(QString, fim);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, foco);
+        conecta(false, AgoraServidor);
+        filtra(ini, fim);
+        frm->btnVisualizar->click();
+        QCOMPARE(msgs().ultimo(), mensagem);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Informacao);
+        QCOMPARE(QApplication::focusWidget()->objectName(), foco);
+        QVERIFY(!frm->qryDados.Active());
+    }
+
+    // On the demo data, every overdue invoice the settlement window lists carries, to the cent, the
+    // charges this report computes on the same day.
+    void mesmosEncargosDaBaixa() {
+        conecta(true, QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        filtra("01/01/2020", "31/12/2030");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QHash<int, QStringList> relatorio;
+        for (int id : faturas())
+            relatorio[id] = {campo(id, "vlMultaAtraso"), campo(id, "vlJuros"), campo(id, "vlIGPM"),
+                             campo(id, "vlDespesas")};
+        QVERIFY(relatorio.size() > 10);
+
+        Geral->idUsuario = 1;
+        Geral->nmLogin = "demo";
+        Geral->idFilialUsuario = 1;
+        TfrmBaixaFaturas baixa;
+        baixa.show();
+        int comparadas = 0;
+        QSet<int> contratos;
+        for (const auto &l : frm->qryDados.Linhas())
+            contratos << l.at(frm->qryDados.Campos().indexOf("idContrato")).toInt();
+        QVERIFY(contratos.size() >= 2);
+        for (int contrato : contratos) {
+            baixa.edtCodigo->setText(QString::number(contrato));
+            QTest::keyClick(baixa.edtCodigo, Qt::Key_Return);
+            for (int i = 0; i < baixa.lsvFaturas->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *it = baixa.lsvFaturas->topLevelItem(i);
+                const int id = it->data(0, Qt::UserRole).toInt();
+                if (!relatorio.contains(id))
+                    continue;
+                const QStringList tela{
+                    it->text(TfrmBaixaFaturas::colMulta), it->text(TfrmBaixaFaturas::colJuros),
+                    it->text(TfrmBaixaFaturas::colIGPM), it->text(TfrmBaixaFaturas::colDespesas)};
+                QCOMPARE(tela, relatorio.value(id));
+                ++comparadas;
+            }
+        }
+        QCOMPARE(comparadas, relatorio.size());
+    }
+
+    void relatorioEmPDF() {
+        conecta(false, AgoraServidor);
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        const QString pdf = amb->raiz() + "/inadimplencia.pdf";
+        rel.exportaPDF(pdf);
+        const QStringList paginas = textoPdf(pdf);
+        QCOMPARE(paginas.size(), 1);
+        const QString p = paginas.at(0);
+        for (const char *t : {"Relatório de Inadimplência",
+                              "Filial: MATRIZ",
+                              "Período: 01/01/2025 Até 30/04/2025",
+                              "Emitido em 03/04/2025 18:30:05",
+                              "Cliente: BEATRIZ <b>&amp;</b> D'ÁVILA",
+                              "CPF: 52998224725",
+                              "Contrato: 10",
+                              "Contrato: 12",
+                              "Quadra A - Lote 7",
+                              "Referência",
+                              "vl. original",
+                              "Vencimento",
+                              "Parcela",
+                              "vl. Multa",
+                              "vl. Juros",
+                              "vl. IGPM",
+                              "vl. Despesas",
+                              "sub Total",
+                              "01/03/2025",
+                              "Impresso em 03/04/2025 18:30:05 por ANA CAIXA",
+                              "Varzelonte - Versão 1.0.0.1",
+                              "© Varzelonte Empreendimentos",
+                              "Página 1 de 1"})
+            QVERIFY2(p.contains(QString::fromUtf8(t)), t);
+        auto linha = [&p](const QString &inicio) {
+            const auto m = QRegularExpression(QRegularExpression::escape(inicio) + "[^\\n]*").match(p);
+            return m.captured(0).simplified();
+        };
+        // Contract 10: 100 + 100 + 150,70 with their charges; contract 12 alone; the client both.
+        QCOMPARE(p.count("Total Contrato"), 3);
+        QVERIFY(p.contains(
+            QRegularExpression("Total Contrato\\s+200,00\\s+4,00\\s+6,00\\s+1,00\\s+31,50\\s+242,50")));
+        QVERIFY(p.contains(
+            QRegularExpression("Total Contrato\\s+350,70\\s+4,00\\s+2,00\\s+1,00\\s+15,45\\s+373,15")));
+        QVERIFY(p.contains(
+            QRegularExpression("Total Contrato\\s+100,10\\s+0,00\\s+0,00\\s+0,00\\s+0,00\\s+100,10")));
+        QVERIFY(p.contains(
+            QRegularExpression("TOTAL CLIENTE\\s+450,80\\s+4,00\\s+2,00\\s+1,00\\s+15,45\\s+473,25")));
+        QCOMPARE(linha("TOTAL GERAL"), QString("TOTAL GERAL 650,80 8,00 8,00 2,00 46,95 715,75"));
+    }
+};
+
+VZ_TEST_MAIN(TstInadimplencia)
+#include "tst_inadimplencia.moc"
