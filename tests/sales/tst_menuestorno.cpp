@@ -2,9 +2,9 @@
 // reversal window with the contract finder at once, placed at the top left of the area.
 
 #include "Fixtures.h"
-#include "frame/ApoioLogin.h"
 #include "Local.h"
 #include "ModalTeste.h"
+#include "frame/ApoioLogin.h"
 #include "ufrmEstornarFaturas.h"
 #include "ufrmEstornoFaturas.h"
 #include "ufrmLocalizaContrato.h"

@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "Local.h"
+#include "frame/ApoioLogin.h"
 #include "ufrmImpDespesasImobiliaria.h"
 #include "ufrmImpInadimplencia.h"
 #include "ufrmImpLote.h"
@@ -33,6 +34,7 @@ class TstMenuRelatorios : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
+        ApoioLogin::limpaConfigIni();
         TAplicacao::instancia()->limpaTerminado();
         // The login sets the workstation's clock from the server's.
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 5, 20), QTime(9, 0)));
