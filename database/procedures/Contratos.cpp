@@ -205,8 +205,12 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
         return false;
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
-    for (const char *d : Datas)
-        v.insert(QString::fromLatin1(d), soData(c[QLatin1Char('@') + QString::fromLatin1(d)]));
+    for (const char *d : Datas) {
+        const QString parametro = QLatin1Char('@') + QString::fromLatin1(d);
+        const QVariant data = soData(c[parametro]);
+        confereAno(c, data.toDate(), parametro);
+        v.insert(QString::fromLatin1(d), data);
+    }
     for (const char *k : ChavesOpcionais)
         v.insert(QString::fromLatin1(k), chaveOuNulo(c[QLatin1Char('@') + QString::fromLatin1(k)]));
     const QVariant tipo = v.value(u"idTipoContrato"_s);

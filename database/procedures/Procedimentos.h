@@ -51,6 +51,8 @@ inline void recusa(TContextoProc &c) {
 inline void aceita(TContextoProc &c) {
     c.define(Retorno, 1);
 }
+// A date outside the years a user may type is refused with a message naming the parameter.
+void confereAno(TContextoProc &c, const QDate &d, const QString &parametro);
 // A text parameter that is missing or blank.
 inline bool vazio(const QVariant &v) {
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();

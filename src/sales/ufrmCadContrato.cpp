@@ -85,7 +85,7 @@ bool dataVazia(const QLineEdit *e) {
 }
 
 QDate dataDe(const QLineEdit *e) {
-    return QDate::fromString(e->text().trimmed(), u"dd/MM/yyyy"_s);
+    return Geral->TextoParaData(e->text());
 }
 
 // An optional date: Null when nothing was typed; a partly typed date is a conversion error, so the

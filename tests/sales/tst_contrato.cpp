@@ -259,6 +259,37 @@ private slots:
         QCOMPARE(vendido(2), 1);
     }
 
+    // The first due date is read with the rules it was checked with, as the user types it in the mask.
+    void vencimentoDigitadoComoConferido_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QDate>("gravada");
+        QTest::newRow("completa") << "10012026" << QDate(2026, 1, 10);
+        QTest::newRow("ano com dois dígitos") << "100126" << QDate(2026, 1, 10);
+        QTest::newRow("ano 1899") << "10011899" << QDate();
+        QTest::newRow("ano 2101") << "10012101" << QDate();
+    }
+    void vencimentoDigitadoComoConferido() {
+        QFETCH(QString, teclas);
+        QFETCH(QDate, gravada);
+        auto f = janela();
+        preencheNovo(*f);
+        f->edtVctoPrimParcela->clear();
+        f->edtVctoPrimParcela->setFocus();
+        f->edtVctoPrimParcela->home(false);
+        QTest::keyClicks(f->edtVctoPrimParcela, teclas);
+        grava(*f);
+        if (gravada.isValid()) {
+            QCOMPARE(f->GetOp(), TOperacao::b);
+            TConsulta q(&con(), "SELECT dtPrimeiroVencimento FROM contrato WHERE idContrato = :id");
+            q.setParam("id", f->ChaveID());
+            q.Open();
+            QCOMPARE(q.FieldByName("dtPrimeiroVencimento").AsDate(), gravada);
+        } else {
+            QCOMPARE(f->GetOp(), TOperacao::i);
+            QCOMPARE(msgs().ultimo(), QString("Digite a data de vencimento da primeira parcela!"));
+        }
+    }
+
     // A lot sold meanwhile: the insert is refused and the typed contract stays; the same for an update.
     void recusaMantemDigitado() {
         auto f = janela();

@@ -244,16 +244,34 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     return sqlite3_changes(m_h);
 }
 
-void TConexaoBD::abreSavepoint(const QString &nome) {
-    auto it = m_textoSavepoint.find(nome);
-    if (it == m_textoSavepoint.end())
-        it = m_textoSavepoint.insert(nome, {u"SAVEPOINT "_s + nome, u"RELEASE "_s + nome});
-    executa(it->first, {}, nullptr, nullptr);
+bool TConexaoBD::semTransacao() const {
+    return m_h && sqlite3_get_autocommit(m_h) != 0;
 }
 
-void TConexaoBD::liberaSavepoint(const QString &nome) {
-    auto it = m_textoSavepoint.find(nome);
-    executa(it != m_textoSavepoint.end() ? it->second : u"RELEASE "_s + nome, {}, nullptr, nullptr);
+TEscritaAtomica::TEscritaAtomica(TConexaoBD &conexao) : m_conexao(conexao) {
+    m_conexao.verificaAberta();
+    if (!m_conexao.semTransacao())
+        m_savepoint = u"vzsp%1"_s.arg(++m_conexao.m_savepoints);
+    m_conexao.Executar(m_savepoint.isEmpty() ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT "_s + m_savepoint);
+    m_aberta = true;
+}
+
+TEscritaAtomica::~TEscritaAtomica() {
+    if (m_aberta) {
+        if (m_savepoint.isEmpty()) {
+            m_conexao.Desfaz(u"ROLLBACK"_s);
+        } else {
+            m_conexao.Desfaz(u"ROLLBACK TO "_s + m_savepoint);
+            m_conexao.Desfaz(u"RELEASE "_s + m_savepoint);
+        }
+    }
+    if (!m_savepoint.isEmpty())
+        --m_conexao.m_savepoints;
+}
+
+void TEscritaAtomica::confirma() {
+    m_conexao.Executar(m_savepoint.isEmpty() ? u"COMMIT"_s : u"RELEASE "_s + m_savepoint);
+    m_aberta = false;
 }
 
 int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {

@@ -59,12 +59,8 @@ public:
                 QVector<QVector<QVariant>> *linhas);
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
-    // Savepoint names by nesting depth, so their statements are prepared once and reused.
-    QString entraSavepoint() { return u"vzsp%1"_s.arg(++m_savepoints); }
-    void saiSavepoint() { --m_savepoints; }
-    // SAVEPOINT / RELEASE of the savepoint `nome` (from entraSavepoint), cached.
-    void abreSavepoint(const QString &nome);
-    void liberaSavepoint(const QString &nome);
+    // True when no transaction of any kind is open on the handle.
+    bool semTransacao() const;
 
 signals:
     void conectada();
@@ -92,10 +88,27 @@ private:
     // The connection went away inside a transaction: the caller still has to roll back, and a
     // commit must fail rather than go on in a new connection.
     bool m_transacaoPerdida = false;
+    friend class TEscritaAtomica;
     int m_savepoints = 0;
-    QHash<QString, std::pair<QString, QString>> m_textoSavepoint;
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
+};
+
+// One atomic unit of writes on a connection: a savepoint inside the caller's transaction, else a
+// transaction of its own begun IMMEDIATE, so that it waits for the write lock (busy time-out)
+// instead of failing at once when it reads before it writes. Undone unless confirmed.
+class TEscritaAtomica {
+public:
+    explicit TEscritaAtomica(TConexaoBD &conexao);
+    ~TEscritaAtomica();
+    TEscritaAtomica(const TEscritaAtomica &) = delete;
+    TEscritaAtomica &operator=(const TEscritaAtomica &) = delete;
+    void confirma();
+
+private:
+    TConexaoBD &m_conexao;
+    QString m_savepoint; // empty: a transaction of its own
+    bool m_aberta = false;
 };
 
 namespace DadosSQL {
