@@ -14,7 +14,8 @@ void registraTodos(TServidorLocal &s) {
 
 void confereAno(TContextoProc &c, const QDate &d, const QString &parametro) {
     if (d.isValid() && !Formatacao::anoAceito(d))
-        c.erro(u"A data %1 (%2) está fora dos anos aceitos (%3 a %4)."_s.arg(parametro, d.toString(u"dd/MM/yyyy"_s))
+        c.erro(u"A data %1 (%2) está fora dos anos aceitos (%3 a %4)."_s
+                   .arg(parametro, d.toString(u"dd/MM/yyyy"_s))
                    .arg(Formatacao::AnoMinimo)
                    .arg(Formatacao::AnoMaximo));
 }

@@ -196,20 +196,26 @@ private slots:
         QTest::addColumn<QString>("procedimento");
         QTest::addColumn<QString>("parametro");
         QTest::addColumn<QDate>("data");
-        QTest::newRow("baixa no ano 1") << "SPUBaixaFatura2" << "@dtPago" << QDate(1, 1, 31);
-        QTest::newRow("baixa em 2101") << "SPUBaixaFatura2" << "@dtPago" << QDate(2101, 1, 1);
-        QTest::newRow("vencimento no ano 1") << "SPUfatura_Vencimento" << "@dtVencimento" << QDate(1, 1, 31);
-        QTest::newRow("vencimento em 10000") << "SPUfatura_Vencimento" << "@dtVencimento" << QDate(10000, 1, 31);
-        QTest::newRow("nova fatura em 1899") << "SPIFatura" << "@dtVencimento" << QDate(1899, 12, 31);
+        QTest::newRow("baixa no ano 1") << "SPUBaixaFatura2"
+                                        << "@dtPago" << QDate(1, 1, 31);
+        QTest::newRow("baixa em 2101") << "SPUBaixaFatura2"
+                                       << "@dtPago" << QDate(2101, 1, 1);
+        QTest::newRow("vencimento no ano 1") << "SPUfatura_Vencimento"
+                                             << "@dtVencimento" << QDate(1, 1, 31);
+        QTest::newRow("vencimento em 10000") << "SPUfatura_Vencimento"
+                                             << "@dtVencimento" << QDate(10000, 1, 31);
+        QTest::newRow("nova fatura em 1899") << "SPIFatura"
+                                             << "@dtVencimento" << QDate(1899, 12, 31);
     }
     void datasForaDosAnosAceitosRecusadas() {
         QFETCH(QString, procedimento);
         QFETCH(QString, parametro);
         QFETCH(QDate, data);
-        QVariantHash p{{"@idFatura", 1},      {"@vlPago", 100},     {"@idUsuarioBaixa", 1}, {"@idFilialBaixa", 1},
-                       {"@vlDesconto", 0},    {"@vlMulta", 0},      {"@vlJuros", 0},        {"@vlIGPM", 0},
-                       {"@vlDespesa", 0},     {"@idContrato", 1},   {"@cdReferencia", "X"}, {"@cdParcela", "1/1"},
-                       {"@vlFatura", 100},    {"@idTipoFatura", 2}, {parametro, data}};
+        QVariantHash p{{"@idFatura", 1},      {"@vlPago", 100},       {"@idUsuarioBaixa", 1},
+                       {"@idFilialBaixa", 1}, {"@vlDesconto", 0},     {"@vlMulta", 0},
+                       {"@vlJuros", 0},       {"@vlIGPM", 0},         {"@vlDespesa", 0},
+                       {"@idContrato", 1},    {"@cdReferencia", "X"}, {"@cdParcela", "1/1"},
+                       {"@vlFatura", 100},    {"@idTipoFatura", 2},   {parametro, data}};
         TProcedimento sp(m_con.get(), procedimento);
         const QVector<TParametro> declarados = sp.Parameters();
         for (const TParametro &d : declarados)

@@ -537,7 +537,8 @@ private slots:
         recebe("300");
         frm->chkRegistro->setChecked(true);
         quandoModal<TfrmBaixaDocumentoVarzelonte>([&](TfrmBaixaDocumentoVarzelonte *d) {
-            amb->script("dbVarzelonte", "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+            amb->script("dbVarzelonte",
+                        "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
             d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
             d->EdtValor->setText("239,66");
             d->btnAdicionar->click();
@@ -555,11 +556,16 @@ private slots:
     void dataDaBaixaComoFoiConferida_data() {
         QTest::addColumn<QString>("digitada");
         QTest::addColumn<QString>("dtPago");
-        QTest::newRow("completa") << "15/03/2025" << "2025-03-15 00:00:00";
-        QTest::newRow("sem zeros") << "15/3/2025" << "2025-03-15 00:00:00";
-        QTest::newRow("ano com dois dígitos") << "15/03/25" << "2025-03-15 00:00:00";
-        QTest::newRow("ano 1899") << "15/03/1899" << "";
-        QTest::newRow("ano 2101") << "15/03/2101" << "";
+        QTest::newRow("completa") << "15/03/2025"
+                                  << "2025-03-15 00:00:00";
+        QTest::newRow("sem zeros") << "15/3/2025"
+                                   << "2025-03-15 00:00:00";
+        QTest::newRow("ano com dois dígitos") << "15/03/25"
+                                              << "2025-03-15 00:00:00";
+        QTest::newRow("ano 1899") << "15/03/1899"
+                                  << "";
+        QTest::newRow("ano 2101") << "15/03/2101"
+                                  << "";
     }
     void dataDaBaixaComoFoiConferida() {
         QFETCH(QString, digitada);
