@@ -374,15 +374,12 @@ void registraContratos(TServidorLocal &s) {
                                                   {{u"id"_s, id}});
                     if (lote.isNull())
                         return recusa(c);
-                    const bool faturas = temTabela(c, u"fatura"_s);
-                    if (faturas && existe(c,
-                                          u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id AND "
-                                          "dtPago IS NOT NULL LIMIT 1"_s,
-                                          id))
+                    // Invoice rows are never deleted (a reversal points at them, a deleted one too):
+                    // a contract that has any stays.
+                    if (temTabela(c, u"fatura"_s) &&
+                        existe(c, u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id LIMIT 1"_s, id))
                         return recusa(c);
                     const QVariantHash chave{{u"id"_s, id}};
-                    if (faturas)
-                        c.exec(u"DELETE FROM dbVarzelonte.fatura WHERE idContrato = :id"_s, chave);
                     c.exec(u"DELETE FROM dbVarzelonte.tbgMensagem WHERE idContrato = :id"_s, chave);
                     c.exec(u"DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, chave);
                     marcaLote(c, lote, 0);

@@ -389,6 +389,11 @@ void TfrmCadSPBase::btnLocalizaClick() {
 }
 
 void TfrmCadSPBase::btnOKClick() {
+    // With nothing listed, the key held is the record viewed before, which the user never chose.
+    if (!TemRegistros()) {
+        Geral->MSG_OK(u"Nenhum registro selecionado!"_s);
+        return;
+    }
     SetFields();
     Geral->Coringa = QString::number(ChaveID);
     setModalResult(ModalResult::mrOk);

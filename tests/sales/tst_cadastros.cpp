@@ -251,6 +251,26 @@ private slots:
         QCOMPARE(f.bedtEstado->text(), u"AC"_s); // the first row
     }
 
+    // OK on an empty list hands back nothing: not the state viewed before the search.
+    void localizadorComListaVaziaNaoDevolveNada() {
+        TfrmCadCidade f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        bool aberta = false;
+        naJanelaModal(this, [this, &aberta] {
+            TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
+            QVERIFY(e);
+            procura(*e, 0, u"zzz"_s);
+            QCOMPARE(e->DTS->rowCount(), 0);
+            QTest::mouseClick(e->btnOK, Qt::LeftButton);
+            aberta = QApplication::activeModalWidget() != nullptr;
+        });
+        f.bedtEstadoBotao->trigger();
+        QVERIFY(aberta);
+        QCOMPARE(msgs().ultimo(), u"Nenhum registro selecionado!"_s);
+        QVERIFY(f.bedtEstado->text().isEmpty());
+    }
+
     void cidadeMostradaEhGravada() {
         TfrmCadCidade f;
         mostra(f);

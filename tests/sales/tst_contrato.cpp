@@ -7,6 +7,7 @@
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
 #include "ModalTeste.h"
+#include "Procedimento.h"
 #include "ufrmCadContrato.h"
 #include "ufrmMensagens.h"
 #include "ufrmMontaListBox.h"
@@ -477,6 +478,49 @@ private slots:
         grava(*f);
         QCOMPARE(f->GetOp(), TOperacao::b);
         QCOMPARE(volte("SELECT qtdParcelasEntrada FROM contrato WHERE idContrato = 3").toInt(), 1);
+    }
+
+    // An older contract without a down payment and without its count shows 0 and is saved again.
+    void contratoAntigoSemEntradaNemContagem() {
+        amb->script("dbVarzelonte", "UPDATE contrato SET vlEntrada = 0, qtdParcelasEntrada = NULL, "
+                                    "dtVencimentoEntrada = NULL WHERE idContrato = 1");
+        auto f = janela();
+        abre(*f, 1);
+        QCOMPARE(f->edtQtdeParcelasEntrada->Valor(), 0);
+        f->tbtAlteraClick();
+        f->edtEmail->setText("novo@exemplo.com.br");
+        grava(*f);
+        QCOMPARE(f->GetOp(), TOperacao::b);
+        QCOMPARE(volte("SELECT dsEmail FROM contrato WHERE idContrato = 1").toString(), QString("novo@exemplo.com.br"));
+    }
+
+    // Invoice rows are never deleted: a contract with any, even only deleted ones, is kept whole.
+    void exclusaoComFaturasEhRecusada_data() {
+        QTest::addColumn<int>("flDeletado");
+        QTest::addColumn<int>("retorno");
+        QTest::newRow("sem faturas") << -1 << 1;
+        QTest::newRow("fatura em aberto") << 0 << -1;
+        QTest::newRow("só fatura excluída") << 1 << -1;
+    }
+    void exclusaoComFaturasEhRecusada() {
+        QFETCH(int, flDeletado);
+        QFETCH(int, retorno);
+        amb->script("dbVarzelonte",
+                    "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
+                    "dtPrimeiroVencimento, idLogradouro, vlEntrada) VALUES (50, 'X', '2026-01-01', 2, 1, 100, "
+                    "'2026-02-01', 5, 0); UPDATE lote SET flVendido = 1 WHERE idLote = 2");
+        if (flDeletado >= 0)
+            amb->script("dbVarzelonte",
+                        QString("INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+                                "dtVencimento, flDeletado) VALUES (50, 2, '02/2026', '1/1', 100, '2026-02-01', %1)")
+                            .arg(flDeletado));
+        TProcedimento sp(&con(), "SPDtbgContrato");
+        sp.set("@idContrato", 50);
+        sp.ExecProc();
+        QCOMPARE(sp.get("@Retorno").toInt(), retorno);
+        QCOMPARE(volte("SELECT COUNT(*) FROM contrato WHERE idContrato = 50").toInt(), retorno < 0 ? 1 : 0);
+        QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 50").toInt(), flDeletado >= 0 ? 1 : 0);
+        QCOMPARE(vendido(2), retorno < 0 ? 1 : 0);
     }
 
     // The picker of buyer 2's marital status changes only its own combo; cancelling changes nothing;
