@@ -69,6 +69,35 @@ private slots:
         QCOMPARE(Demo::instala(pasta, u"outra"_s), Demo::TResultado::Existente);
     }
 
+    // Every paid invoice of the demo has what a settlement writes: its payment of the paid amount,
+    // documents adding up to it, and the link.
+    void faturasPagasTemSeuPagamento() {
+        QTemporaryDir dir;
+        const QString pasta = dir.path() + u"/srv"_s;
+        Demo::instala(pasta, u"s3nha"_s);
+        TServidorLocal srv;
+        TConexaoBD c(&srv);
+        c.setServidor(pasta);
+        c.setDatabase(u"dbVarzelonte"_s);
+        c.Open();
+        auto conta = [&c](const QString &sql) {
+            TConsulta q(&c, sql);
+            q.Open();
+            return q.valor(0, 0).toInt();
+        };
+        const int pagas = conta(u"SELECT COUNT(*) FROM fatura WHERE dtPago IS NOT NULL"_s);
+        QVERIFY(pagas > 0);
+        QCOMPARE(conta(u"SELECT COUNT(*) FROM fatura F WHERE F.dtPago IS NOT NULL AND "
+                       "(SELECT COUNT(*) FROM finFaturaPagamento FP JOIN finPagamento P ON P.idPagamento = "
+                       "FP.idPagamento WHERE FP.idFatura = F.idFatura AND P.vlPagamento = F.vlPago AND "
+                       "P.vlPagamento = (SELECT SUM(D.vlPagamento) FROM finPagamentoDoc D "
+                       "WHERE D.idPagamento = P.idPagamento)) = 1"_s),
+                 pagas);
+        QCOMPARE(conta(u"SELECT COUNT(*) FROM finFaturaPagamento FP JOIN fatura F ON F.idFatura = FP.idFatura "
+                       "WHERE F.dtPago IS NULL"_s),
+                 0);
+    }
+
     // A journal is created with its database's permissions: none for the group or others.
     void diarioTemAsPermissoesDoBanco() {
         QTemporaryDir dir;
