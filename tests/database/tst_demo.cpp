@@ -93,9 +93,10 @@ private slots:
                        "P.vlPagamento = (SELECT SUM(D.vlPagamento) FROM finPagamentoDoc D "
                        "WHERE D.idPagamento = P.idPagamento)) = 1"_s),
                  pagas);
-        QCOMPARE(conta(u"SELECT COUNT(*) FROM finFaturaPagamento FP JOIN fatura F ON F.idFatura = FP.idFatura "
-                       "WHERE F.dtPago IS NULL"_s),
-                 0);
+        QCOMPARE(
+            conta(u"SELECT COUNT(*) FROM finFaturaPagamento FP JOIN fatura F ON F.idFatura = FP.idFatura "
+                  "WHERE F.dtPago IS NULL"_s),
+            0);
     }
 
     // A journal is created with its database's permissions: none for the group or others.

@@ -74,6 +74,11 @@ private:
     };
     Preparada &preparada(const QString &sql);
     void finalizaPreparadas();
+    // Raises the error of the last failed call on the handle, naming the damaged file when SQLite
+    // reports damage.
+    [[noreturn]] void lancaErro();
+    // The file of the first attached database that fails a quick check (empty: none found).
+    QString arquivoDanificado();
 
     IServidorBD *m_servidorBD;
     QString m_nomeConexao;
@@ -119,6 +124,8 @@ QString posicional(const QString &sql, QStringList &nomes);
 QVariant paraBanco(const QVariant &v);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
-// The SQL Server wording of a SQLite error text.
-QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr);
+// The SQL Server wording of a SQLite error text; for the conditions a user or an administrator
+// can act on (a full disk, a read-only or damaged file, a search too complex), a text in Portuguese
+// saying what to do, with `paraOUsuario` set.
+QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr, bool *paraOUsuario = nullptr);
 } // namespace DadosSQL
