@@ -7,12 +7,17 @@
 #include "Procedimento.h"
 #include "ServidorLocal.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+
+#include <poll.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,12 +55,31 @@ private:
 };
 } // namespace
 
+// The other workstation as a process of its own (this program run with "--segura <pasta>"): it holds
+// the write lock of a short transaction, says so on its output, and commits when the test writes a
+// line to its input (or a moment passes, when the waiter cannot write).
+int seguraBloqueio(const QString &pasta) {
+    TServidorLocal srv;
+    TConexaoBD c(&srv);
+    c.setServidor(pasta);
+    c.setDatabase(u"dbVarzelonte"_s);
+    c.Open();
+    c.BeginTrans();
+    c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('Outra')"_s);
+    ::write(STDOUT_FILENO, "travou\n", 7);
+    pollfd entrada{STDIN_FILENO, POLLIN, 0};
+    ::poll(&entrada, 1, 300);
+    c.CommitTrans();
+    return 0;
+}
+
 class TstBloqueio : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<TServidorLocal> m_srv;
     std::unique_ptr<TConexaoBD> m_con;
     TOutraEstacao *m_outra = nullptr;
+    QProcess *m_processo = nullptr;
     QString pasta() const { return m_dir.path() + u"/srv"_s; }
 
     int quadras() {
@@ -75,6 +99,10 @@ private slots:
                              c.volte(u"SELECT COUNT(*) FROM dbVarzelonte.quadra"_s);
                              if (m_outra)
                                  m_outra->solta.release();
+                             if (m_processo) {
+                                 m_processo->write("li\n");
+                                 m_processo->waitForBytesWritten();
+                             }
                              c.exec(u"INSERT INTO dbVarzelonte.quadra (cdQuadra) VALUES (:c)"_s,
                                     {{u"c"_s, c[u"@cdQuadra"_s]}});
                          }});
@@ -116,7 +144,38 @@ private slots:
         QCOMPARE(quadras(), 2);
         QVERIFY(m_con->semTransacao());
     }
+
+    // The same between two processes, as two workstations are.
+    void escritaEsperaOBloqueioDeOutroProcesso() {
+        QProcess outro;
+        outro.start(QCoreApplication::applicationFilePath(), {u"--segura"_s, pasta()});
+        QVERIFY(outro.waitForStarted());
+        while (!outro.canReadLine())
+            QVERIFY(outro.waitForReadyRead(15000));
+        QCOMPARE(outro.readLine(), QByteArray("travou\n"));
+        m_processo = &outro;
+        QString erro;
+        try {
+            TProcedimento sp(m_con.get(), u"SPIlePrimeiro"_s);
+            sp.set(u"@cdQuadra"_s, u"Minha"_s);
+            sp.ExecProc();
+        } catch (const Exception &e) {
+            erro = e.Message();
+        }
+        m_processo = nullptr;
+        QVERIFY(outro.waitForFinished(15000));
+        QCOMPARE(outro.exitCode(), 0);
+        QCOMPARE(erro, QString());
+        QCOMPARE(quadras(), 2);
+    }
 };
 
-QTEST_GUILESS_MAIN(TstBloqueio)
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--segura") == 0)
+        return seguraBloqueio(QString::fromLocal8Bit(argv[2]));
+    TstBloqueio tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_bloqueio.moc"
