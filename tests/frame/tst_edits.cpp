@@ -179,11 +179,16 @@ private slots:
         QTest::addColumn<QString>("colado");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<qint64>("centavos");
-        QTest::newRow("o maior valor") << "9999999999999,99" << "9999999999999,99" << qint64(Dinheiro::MaximoCentavos);
-        QTest::newRow("o maior negativo") << "-9999999999999,99" << "-9999999999999,99" << qint64(-Dinheiro::MaximoCentavos);
-        QTest::newRow("dezesseis noves") << "9999999999999999" << "12,34" << qint64(1234);
-        QTest::newRow("expoente") << "1E16" << "12,34" << qint64(1234);
-        QTest::newRow("um centavo além") << "10000000000000,00" << "12,34" << qint64(1234);
+        QTest::newRow("o maior valor") << "9999999999999,99"
+                                       << "9999999999999,99" << qint64(Dinheiro::MaximoCentavos);
+        QTest::newRow("o maior negativo") << "-9999999999999,99"
+                                          << "-9999999999999,99" << qint64(-Dinheiro::MaximoCentavos);
+        QTest::newRow("dezesseis noves") << "9999999999999999"
+                                         << "12,34" << qint64(1234);
+        QTest::newRow("expoente") << "1E16"
+                                  << "12,34" << qint64(1234);
+        QTest::newRow("um centavo além") << "10000000000000,00"
+                                         << "12,34" << qint64(1234);
     }
     void floatColadoAlemDoMaximo() {
         QFETCH(QString, colado);

@@ -491,7 +491,8 @@ private slots:
         f->edtEmail->setText("novo@exemplo.com.br");
         grava(*f);
         QCOMPARE(f->GetOp(), TOperacao::b);
-        QCOMPARE(volte("SELECT dsEmail FROM contrato WHERE idContrato = 1").toString(), QString("novo@exemplo.com.br"));
+        QCOMPARE(volte("SELECT dsEmail FROM contrato WHERE idContrato = 1").toString(),
+                 QString("novo@exemplo.com.br"));
     }
 
     // Invoice rows are never deleted: a contract with any, even only deleted ones, is kept whole.
@@ -505,15 +506,17 @@ private slots:
     void exclusaoComFaturasEhRecusada() {
         QFETCH(int, flDeletado);
         QFETCH(int, retorno);
-        amb->script("dbVarzelonte",
-                    "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
-                    "dtPrimeiroVencimento, idLogradouro, vlEntrada) VALUES (50, 'X', '2026-01-01', 2, 1, 100, "
-                    "'2026-02-01', 5, 0); UPDATE lote SET flVendido = 1 WHERE idLote = 2");
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
+            "dtPrimeiroVencimento, idLogradouro, vlEntrada) VALUES (50, 'X', '2026-01-01', 2, 1, 100, "
+            "'2026-02-01', 5, 0); UPDATE lote SET flVendido = 1 WHERE idLote = 2");
         if (flDeletado >= 0)
-            amb->script("dbVarzelonte",
-                        QString("INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
-                                "dtVencimento, flDeletado) VALUES (50, 2, '02/2026', '1/1', 100, '2026-02-01', %1)")
-                            .arg(flDeletado));
+            amb->script(
+                "dbVarzelonte",
+                QString("INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+                        "dtVencimento, flDeletado) VALUES (50, 2, '02/2026', '1/1', 100, '2026-02-01', %1)")
+                    .arg(flDeletado));
         TProcedimento sp(&con(), "SPDtbgContrato");
         sp.set("@idContrato", 50);
         sp.ExecProc();
