@@ -103,8 +103,13 @@ QDateTime TServidorLocal::agora() const {
 
 QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &servidor,
                                    const QString &catalogo) {
-    if (!existe(servidor))
+    if (servidor.isEmpty() || !QFileInfo(servidor).isDir())
         throw EOleException(TextosBD::SemConexao);
+    for (const QString &a : Arquivos()) {
+        const QString problema = problemaArquivo(servidor + QLatin1Char('/') + a);
+        if (!problema.isEmpty())
+            throw EOleException(TextosBD::SemConexao + u" ("_s + problema + u")"_s);
+    }
     QString atual;
     for (const QString &b : Bancos())
         if (b.compare(catalogo.trimmed(), Qt::CaseInsensitive) == 0)
@@ -159,40 +164,94 @@ void TServidorLocal::registra(TDefProcedimento def) {
     m_procs.insert(chave, std::move(def));
 }
 
+QStringList TServidorLocal::Arquivos() {
+    QStringList r;
+    for (const QString &b : Bancos() + QStringList{Master})
+        r << b + u".db"_s;
+    return r;
+}
+
+QStringList TServidorLocal::presentes(const QString &pasta) {
+    QStringList r;
+    for (const QString &a : Arquivos())
+        if (QFileInfo(pasta + QLatin1Char('/') + a).exists())
+            r << a;
+    return r;
+}
+
+QString TServidorLocal::problemaArquivo(const QString &caminho) {
+    const QFileInfo fi(caminho);
+    const QString nome = fi.fileName();
+    if (!fi.exists())
+        return u"%1: arquivo não encontrado"_s.arg(nome);
+    if (!fi.isFile())
+        return u"%1: não é um arquivo"_s.arg(nome);
+    QFile f(caminho);
+    if (!fi.isReadable() || !fi.isWritable() || !f.open(QIODevice::ReadOnly))
+        return u"%1: sem permissão de leitura e gravação"_s.arg(nome);
+    // The first 100 bytes are SQLite's header: its magic text, the page size and, when the
+    // header is current, the number of pages the file must hold.
+    const QByteArray h = f.read(100);
+    const qint64 tamanho = fi.size();
+    if (h.size() < 100)
+        return u"%1: arquivo truncado"_s.arg(nome);
+    if (!h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return u"%1: arquivo corrompido"_s.arg(nome);
+    auto be = [&h](int pos, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | quint8(h.at(pos + i));
+        return v;
+    };
+    const quint32 bruto = be(16, 2);
+    const quint32 pagina = bruto == 1 ? 65536 : bruto;
+    if (pagina < 512 || pagina > 65536 || (pagina & (pagina - 1)) != 0)
+        return u"%1: arquivo corrompido"_s.arg(nome);
+    const quint32 paginas = be(28, 4);
+    const bool contagemValida = paginas > 0 && be(24, 4) == be(92, 4);
+    if (tamanho < pagina || (contagemValida && tamanho < qint64(paginas) * pagina))
+        return u"%1: arquivo truncado"_s.arg(nome);
+    return QString();
+}
+
 void TServidorLocal::criaBancos(const QString &pasta) {
-    if (existe(pasta))
-        throw Exception(u"A pasta %1 já contém os bancos de dados."_s.arg(pasta));
+    const QStringList existentes = presentes(pasta);
+    if (!existentes.isEmpty())
+        throw Exception(u"A pasta %1 já contém bancos de dados (%2)."_s.arg(pasta, existentes.join(u", "_s)));
     inicializaRecursos();
-    const QString nova = pasta + u".novo"_s;
-    QDir(nova).removeRecursively();
-    if (!QDir().mkpath(nova))
-        throw Exception(u"Não foi possível criar a pasta %1."_s.arg(nova));
+    if (!QDir().mkpath(pasta))
+        throw Exception(u"Não foi possível criar a pasta %1."_s.arg(pasta));
+    TArquivosCriados criados;
+    auto novo = [&](const QString &banco) {
+        const QString caminho = arquivo(pasta, banco);
+        // Created here, readable by its owner only, so that nothing else is ever overwritten;
+        // SQLite gives its journals the permissions of the file.
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw Exception(u"Não foi possível criar %1: %2"_s.arg(caminho, f.errorString()));
+        criados.adiciona(caminho);
+        return caminho;
+    };
     {
-        Sqlite m(arquivo(nova, Master), true);
-        exec(m.db, u"PRAGMA user_version = 1"_s, Master);
+        Sqlite m(novo(Master), false);
+        exec(m.db, u"PRAGMA journal_mode = DELETE; PRAGMA user_version = 1"_s, Master);
     }
     for (const QString &b : Bancos()) {
-        Sqlite s(arquivo(nova, b), true);
+        Sqlite s(novo(b), false);
         FuncoesSQL::registra(s.db, nullptr);
         exec(s.db, u"PRAGMA journal_mode = DELETE"_s, b);
         exec(s.db, u"BEGIN;"_s + scripts(u"schema"_s, b) + u";COMMIT;"_s, b + u".sql"_s);
     }
-    // An empty folder left by hand is replaced; anything else in it stays untouched.
-    QDir destino(pasta);
-    if (destino.exists() && destino.isEmpty())
-        destino.removeRecursively();
-    if (QFileInfo::exists(pasta)) {
-        for (const QString &b : Bancos() + QStringList{Master}) {
-            QFile::remove(arquivo(pasta, b));
-            if (!QFile::rename(arquivo(nova, b), arquivo(pasta, b)))
-                throw Exception(u"Não foi possível criar os bancos em %1."_s.arg(pasta));
-        }
-        QDir(nova).removeRecursively();
-    } else {
-        QDir().mkpath(QFileInfo(pasta).absolutePath());
-        if (!QDir().rename(nova, pasta))
-            throw Exception(u"Não foi possível criar os bancos em %1."_s.arg(pasta));
+    criados.confirma();
+}
+
+void TArquivosCriados::desfaz() {
+    for (const QString &c : std::as_const(m_arquivos)) {
+        QFile::remove(c + u"-journal"_s);
+        QFile::remove(c);
     }
+    m_arquivos.clear();
 }
 
 QString TServidorLocal::scripts(const QString &pasta, const QString &banco) {

@@ -16,6 +16,21 @@
 
 struct sqlite3;
 
+// Files created by one operation, removed again unless it confirms them.
+class TArquivosCriados {
+public:
+    TArquivosCriados() = default;
+    ~TArquivosCriados() { desfaz(); }
+    TArquivosCriados(const TArquivosCriados &) = delete;
+    TArquivosCriados &operator=(const TArquivosCriados &) = delete;
+    void adiciona(const QString &caminho) { m_arquivos << caminho; }
+    void confirma() { m_arquivos.clear(); }
+    void desfaz();
+
+private:
+    QStringList m_arquivos;
+};
+
 class TServidorLocal : public IServidorBD {
 public:
     TServidorLocal();
@@ -32,8 +47,16 @@ public:
     void fixaRelogio(const QDateTime &dh) { m_relogioFixo = dh; }
     void liberaRelogio() { m_relogioFixo = QDateTime(); }
 
-    // Creates the databases of a new server folder from the schema. Throws Exception when the folder
-    // already holds databases or cannot be written.
+    // The four file names of a server folder, dbMaster.db last.
+    static QStringList Arquivos();
+    // Which of them are in the folder (readable or not).
+    static QStringList presentes(const QString &pasta);
+    // Why a database file cannot serve ("dbFolha.db: arquivo truncado"), from its header; empty when
+    // it looks sound.
+    static QString problemaArquivo(const QString &caminho);
+    // Creates the databases of a server folder (made when missing) from the schema. Throws Exception
+    // when the folder holds any of the files or one cannot be created; on failure only the files it
+    // created are removed.
     static void criaBancos(const QString &pasta);
     // True when the folder holds all the database files.
     static bool existe(const QString &pasta);

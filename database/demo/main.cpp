@@ -1,4 +1,4 @@
-// Creates the demo databases in the default server folder when they are missing, and prints the
+// Creates the demo databases in the default server folder when it holds none of its files, and prints the
 // demo password once. The password comes from VARZELONTE_DEMO_PASSWORD or is generated here.
 
 #include "Configuracao.h"
@@ -7,7 +7,6 @@
 #include "ServidorLocal.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QRandomGenerator>
 #include <QTextStream>
 
@@ -19,10 +18,6 @@ int main(int argc, char *argv[]) {
     QTextStream err(stderr);
     const TConfiguracao cfg = TConfiguracao::carrega();
     const QString pasta = cfg.ServidorPadrao;
-    if (TServidorLocal::existe(pasta)) {
-        out << "Bancos de demonstração em " << pasta << "\n";
-        return 0;
-    }
     QString senha = QString::fromLocal8Bit(qgetenv("VARZELONTE_DEMO_PASSWORD"));
     const bool gerada = senha.isEmpty();
     if (gerada) {
@@ -31,10 +26,11 @@ int main(int argc, char *argv[]) {
             senha += alfabeto.at(QRandomGenerator::system()->bounded(alfabeto.size()));
     }
     try {
-        TServidorLocal::criaBancos(pasta);
-        Demo::carrega(pasta, senha);
+        if (Demo::instala(pasta, senha) == Demo::TResultado::Existente) {
+            out << "Bancos de demonstração em " << pasta << "\n";
+            return 0;
+        }
     } catch (const Exception &e) {
-        QDir(pasta).removeRecursively();
         err << "Não foi possível criar os bancos de demonstração: " << e.Message() << "\n";
         return 1;
     }

@@ -5,6 +5,13 @@
 #include <QString>
 
 namespace Formatacao {
+// The years a date typed by a user or passed to a procedure may have.
+constexpr int AnoMinimo = 1900;
+constexpr int AnoMaximo = 2100;
+inline bool anoAceito(const QDate &d) {
+    return d.isValid() && d.year() >= AnoMinimo && d.year() <= AnoMaximo;
+}
+
 QString soDigitos(const QString &s);
 // "12345678901" -> "123.456.789-01"; a text that is not 11 digits is returned as it is.
 QString formatarCPF(const QString &cpf);

@@ -205,8 +205,12 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
         return false;
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
-    for (const char *d : Datas)
-        v.insert(QString::fromLatin1(d), soData(c[QLatin1Char('@') + QString::fromLatin1(d)]));
+    for (const char *d : Datas) {
+        const QString parametro = QLatin1Char('@') + QString::fromLatin1(d);
+        const QVariant data = soData(c[parametro]);
+        confereAno(c, data.toDate(), parametro);
+        v.insert(QString::fromLatin1(d), data);
+    }
     for (const char *k : ChavesOpcionais)
         v.insert(QString::fromLatin1(k), chaveOuNulo(c[QLatin1Char('@') + QString::fromLatin1(k)]));
     const QVariant tipo = v.value(u"idTipoContrato"_s);
@@ -370,11 +374,10 @@ void registraContratos(TServidorLocal &s) {
                                                   {{u"id"_s, id}});
                     if (lote.isNull())
                         return recusa(c);
-                    const bool faturas = temTabela(c, u"fatura"_s);
-                    if (faturas && existe(c,
-                                          u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id AND "
-                                          "dtPago IS NOT NULL LIMIT 1"_s,
-                                          id))
+                    // Invoice rows are never deleted (a reversal points at them, a deleted one too):
+                    // a contract that has any stays.
+                    if (temTabela(c, u"fatura"_s) &&
+                        existe(c, u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id LIMIT 1"_s, id))
                         return recusa(c);
                     if (temTabela(c, u"arquivoContrato"_s) &&
                         existe(c,
@@ -382,8 +385,6 @@ void registraContratos(TServidorLocal &s) {
                                id))
                         return recusa(c);
                     const QVariantHash chave{{u"id"_s, id}};
-                    if (faturas)
-                        c.exec(u"DELETE FROM dbVarzelonte.fatura WHERE idContrato = :id"_s, chave);
                     c.exec(u"DELETE FROM dbVarzelonte.tbgMensagem WHERE idContrato = :id"_s, chave);
                     c.exec(u"DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, chave);
                     marcaLote(c, lote, 0);

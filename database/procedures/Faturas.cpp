@@ -70,6 +70,7 @@ QDate dataVencimento(TContextoProc &c, const QString &nome) {
         d = DadosSQL::dataHora(v).date();
     if (!d.isValid())
         c.erro(u"Data de vencimento inválida."_s);
+    confereAno(c, d, nome);
     return d;
 }
 

@@ -59,6 +59,7 @@ QVariant dataHora(TContextoProc &c, const char *parametro) {
         dh = DadosSQL::dataHora(v);
     if (!dh.isValid())
         c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
+    confereAno(c, dh.date(), QString::fromLatin1(parametro));
     return dh;
 }
 

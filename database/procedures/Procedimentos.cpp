@@ -1,5 +1,6 @@
 #include "Procedimentos.h"
 
+#include "Formatacao.h"
 #include "ServidorLocal.h"
 
 namespace Procedimentos {
@@ -13,5 +14,13 @@ void registraTodos(TServidorLocal &s) {
     registraReajustes(s);
     registraEstornos(s);
     registraAnexos(s);
+}
+
+void confereAno(TContextoProc &c, const QDate &d, const QString &parametro) {
+    if (d.isValid() && !Formatacao::anoAceito(d))
+        c.erro(u"A data %1 (%2) está fora dos anos aceitos (%3 a %4)."_s
+                   .arg(parametro, d.toString(u"dd/MM/yyyy"_s))
+                   .arg(Formatacao::AnoMinimo)
+                   .arg(Formatacao::AnoMaximo));
 }
 } // namespace Procedimentos

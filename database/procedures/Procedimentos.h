@@ -62,6 +62,8 @@ inline QVariant chaveObrigatoria(TContextoProc &c, const char *parametro) {
         c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
     return v.toLongLong();
 }
+// A date outside the years a user may type is refused with a message naming the parameter.
+void confereAno(TContextoProc &c, const QDate &d, const QString &parametro);
 // A text parameter that is missing or blank.
 inline bool vazio(const QVariant &v) {
     return v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty();

@@ -41,7 +41,10 @@ QString TFloatEdt::reformata(const QString &t) {
     } else {
         bool ok = false;
         const double d = Formatacao::textoParaFloat(t, &ok);
-        if (ok)
+        // Beyond the largest amount the text would show one number and the value hold another.
+        bool cabe = false;
+        const qint64 centavos = ok ? Formatacao::centavosDe(d, &cabe) : 0;
+        if (ok && cabe && centavos <= Dinheiro::MaximoCentavos && centavos >= -Dinheiro::MaximoCentavos)
             v = d;
     }
     const int virgula = t.indexOf(QLatin1Char(','));

@@ -1,7 +1,8 @@
 #pragma once
 // An edit that holds a decimal value with two decimals. The text is reformatted on every change,
-// typed or set by code, so that only a valid number stays; an unconvertible text falls back to the
-// last value. The full form ("7,00") is written when the edit loses the focus.
+// typed or set by code, so that only a valid number stays; an unconvertible text, or an amount
+// beyond Dinheiro::MaximoCentavos, falls back to the last value: the text and the value always
+// agree. The full form ("7,00") is written when the edit loses the focus.
 
 #include "Dinheiro.h"
 

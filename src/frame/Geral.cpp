@@ -181,22 +181,9 @@ QVariant TGeral::Volte(const QString &Comando, const QString &Campo, const QVari
 
 bool TGeral::Query(const QString &Comando, int qt, const TParametrosSQL &Parametros) {
     // Kept only when the command touched exactly the expected rows.
-    TConexaoBD &c = DM->ADOConnectionVarzelonte;
-    const QString sp = c.entraSavepoint();
-    int n = -1;
-    try {
-        c.Executar(u"SAVEPOINT "_s + sp);
-        n = c.Executar(Comando, Parametros);
-    } catch (const Exception &) {
-        c.saiSavepoint();
-        c.Desfaz(u"ROLLBACK TO "_s + sp);
-        c.Desfaz(u"RELEASE "_s + sp);
-        throw;
-    }
-    c.saiSavepoint();
-    if (n != qt)
-        c.Executar(u"ROLLBACK TO "_s + sp);
-    c.Executar(u"RELEASE "_s + sp);
+    TEscritaAtomica escrita(DM->ADOConnectionVarzelonte);
+    if (DM->ADOConnectionVarzelonte.Executar(Comando, Parametros) == qt)
+        escrita.confirma();
     return true;
 }
 

@@ -45,8 +45,8 @@ bool vazio(const QString &s, QChar separador) {
 // Day/month/year with "/", blanks around each number allowed; a year of one or two digits falls in
 // the century window of 50 years around `anoAtual`.
 // Dates outside this range are typing mistakes here, and would overflow the late charges.
-constexpr int AnoMinimo = 1900;
-constexpr int AnoMaximo = 2100;
+using Formatacao::AnoMaximo;
+using Formatacao::AnoMinimo;
 
 QDate textoParaData(const QString &texto, int anoAtual) {
     const QStringList partes = texto.trimmed().split(QLatin1Char('/'));

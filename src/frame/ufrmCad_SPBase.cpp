@@ -110,6 +110,7 @@ TfrmCadSPBase::TfrmCadSPBase(QWidget *parent)
     lblTextoLocaliza->setObjectName(u"lblTextoLocaliza"_s);
     EdtTextoLocaliza = new QLineEdit(PNL);
     EdtTextoLocaliza->setObjectName(u"EdtTextoLocaliza"_s);
+    EdtTextoLocaliza->setMaxLength(MaximoBusca);
     EdtTextoLocaliza->setToolTip(u"Deve se Informar o que se deseja Pesquisar"_s);
     BtnLocaliza = new QPushButton(u"Buscar"_s, PNL);
     BtnLocaliza->setObjectName(u"BtnLocaliza"_s);
@@ -208,7 +209,7 @@ QString TfrmCadSPBase::CondicaoBusca(const QString &coluna, const QString &param
 static QString escapaLike(const QString &texto) {
     QString r;
     r.reserve(texto.size() + 4);
-    for (const QChar c : texto) {
+    for (const QChar c : QStringView(texto).left(TfrmCadSPBase::MaximoBusca)) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
             r += QLatin1Char('\\');
         r += c;
@@ -390,6 +391,11 @@ void TfrmCadSPBase::btnLocalizaClick() {
 }
 
 void TfrmCadSPBase::btnOKClick() {
+    // With nothing listed, the key held is the record viewed before, which the user never chose.
+    if (!TemRegistros()) {
+        Geral->MSG_OK(u"Nenhum registro selecionado!"_s);
+        return;
+    }
     SetFields();
     Geral->Coringa = QString::number(ChaveID);
     setModalResult(ModalResult::mrOk);

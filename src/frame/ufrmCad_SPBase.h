@@ -89,6 +89,8 @@ public:
     // `coluna` matches a bound pattern without regard to case or accents.
     static QString CondicaoBusca(const QString &coluna, const QString &parametro);
     // Patterns in which the user's text is taken literally (a typed % or _ matches itself).
+    // The longest search text that reaches SQL: a longer pattern only makes LIKE slow or fail.
+    static constexpr int MaximoBusca = 200;
     static QString PadraoContem(const QString &texto);
     static QString PadraoInicio(const QString &texto);
     // " LIMIT n", or nothing while searching.

@@ -574,8 +574,14 @@ void TfrmPrincipalPai::PortalZavurTavessimdeQuarnel1Click() {
 void TfrmPrincipalPai::AlterarMinhaSenhaClick() {}
 
 void TfrmPrincipalPai::AppException(const Exception &E) {
+    const auto *ole = dynamic_cast<const EOleException *>(&E);
     if (TGeral::ErroNaRede(E.Message())) {
-        Geral->ReestabeleceConexao();
+        // The connection that was lost (the corporate one too); the main one when unknown.
+        Geral->ReestabeleceConexao(ole ? ole->conexao() : nullptr);
+        return;
+    }
+    if (ole && ole->paraOUsuario()) {
+        Geral->MSG_OK(E.Message(), true);
         return;
     }
     if (E.Message().contains(QLatin1String("Incorrect syntax")) ||

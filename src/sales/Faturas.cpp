@@ -27,10 +27,6 @@ QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade) {
     return parcelas;
 }
 
-QDate dataDigitada(const QString &texto) {
-    return QDate::fromString(texto.trimmed(), u"dd/MM/yyyy"_s);
-}
-
 } // namespace Faturas
 
 namespace {

@@ -32,8 +32,6 @@ std::optional<QString> cdBarras(const QString &prefixo, qint64 codigo, qint64 id
 // so the series always sums to the total (1000,00 in 3: 333,33 + 333,33 + 333,34).
 QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade);
 
-// "dd/mm/yyyy" of a masked edit; an invalid date for anything else (an untouched mask included).
-QDate dataDigitada(const QString &texto);
 } // namespace Faturas
 
 // A refusal the window shows as a message; nothing was written.

@@ -173,13 +173,13 @@ void TfraFaturamento::btnMarcarDesmarcarClick() {
 }
 
 void TfraFaturamento::btnSelecionarClick() {
-    const QDate inicio = Faturas::dataDigitada(edtVencIni->text());
+    const QDate inicio = Geral->TextoParaData(edtVencIni->text());
     if (!inicio.isValid()) {
         Geral->MSG_OK(u"Informe a data Inicial"_s);
         edtVencIni->setFocus();
         return;
     }
-    const QDate fim = Faturas::dataDigitada(edtVencFim->text());
+    const QDate fim = Geral->TextoParaData(edtVencFim->text());
     if (!fim.isValid()) {
         Geral->MSG_OK(u"Informe a data Final"_s);
         edtVencFim->setFocus();
@@ -256,7 +256,7 @@ void TfraFaturamento::btnAlteraValorClick() {
 void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
     if (recusaCancelado())
         return;
-    const QDate digitada = Faturas::dataDigitada(edtDtVencFatura->text());
+    const QDate digitada = Geral->TextoParaData(edtDtVencFatura->text());
     if (!digitada.isValid()) {
         Geral->MSG_OK(u"Informe uma data Valida pro Vencimento"_s, true);
         edtDtVencFatura->setFocus();

@@ -97,8 +97,8 @@ bool TfrmBaixa::Prepara(TRelatorio &rel) {
         return false;
     }
     Baixas::TFiltroCaixa f;
-    f.inicio = QDate::fromString(dtIni->text(), u"dd/MM/yyyy"_s);
-    f.fim = QDate::fromString(dtFin->text(), u"dd/MM/yyyy"_s);
+    f.inicio = Geral->TextoParaData(dtIni->text());
+    f.fim = Geral->TextoParaData(dtFin->text());
     f.idFilial = cbbFilial->currentIndex() > 0 ? cbbFilial->currentData().toInt() : 0;
     f.idUsuario = cbbUsuario->currentIndex() > 0 ? cbbUsuario->currentData().toInt() : 0;
     f.idContrato = edtContrato->Valor();

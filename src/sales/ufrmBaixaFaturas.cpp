@@ -536,26 +536,26 @@ void TfrmBaixaFaturas::btnConfirmaClick() {
 Baixas::TDestinoBaixa TfrmBaixaFaturas::Destino() const {
     if (!Privilegiado())
         return {Geral->dtServidor.date(), Geral->idUsuario, Geral->idFilialUsuario};
-    return {QDate::fromString(edtDataBaixa->text(), u"dd/MM/yyyy"_s), cbUsuario->currentData().toInt(),
+    return {Geral->TextoParaData(edtDataBaixa->text()), cbUsuario->currentData().toInt(),
             cbbFilial->currentData().toInt()};
 }
 
 void TfrmBaixaFaturas::BaixarFaturas() {
     const QVector<Baixas::TLinhaBaixa> linhas = LinhasMarcadas();
     const Baixas::TDestinoBaixa destino = Destino();
+    // The documents are typed before the transaction opens: other workstations keep saving while
+    // the cashier types. The invoices are checked again inside it.
+    std::optional<QVector<Baixas::TDocumentoBaixa>> documentos;
+    if (chkRegistro->isChecked()) {
+        auto dlg = std::make_unique<TfrmBaixaDocumentoVarzelonte>();
+        dlg->vlTotal = Total();
+        if (dlg->ShowModal() != ModalResult::mrOk)
+            return;
+        documentos = dlg->Documentos();
+    }
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
     con.BeginTrans();
     try {
-        std::optional<QVector<Baixas::TDocumentoBaixa>> documentos;
-        if (chkRegistro->isChecked()) {
-            auto dlg = std::make_unique<TfrmBaixaDocumentoVarzelonte>();
-            dlg->vlTotal = Total();
-            if (dlg->ShowModal() != ModalResult::mrOk) {
-                con.RollbackTrans();
-                return;
-            }
-            documentos = dlg->Documentos();
-        }
         Baixas::TGravaBaixa(&con).grava(linhas, documentos, destino, Geral->idUsuario);
         con.CommitTrans();
     } catch (const Exception &e) {

@@ -87,7 +87,7 @@ bool dataVazia(const QLineEdit *e) {
 }
 
 QDate dataDe(const QLineEdit *e) {
-    return QDate::fromString(e->text().trimmed(), u"dd/MM/yyyy"_s);
+    return Geral->TextoParaData(e->text());
 }
 
 // An optional date: Null when nothing was typed; a partly typed date is a conversion error, so the
@@ -350,7 +350,9 @@ void TfrmCadContrato::MontaQry(bool PreencherCampos) {
         "C.vlParcela, "
         "C.dtPrimeiroVencimento, C.idUF, C.idCidade, C.idBairro, C.idLogradouro, C.nnResidencia, C.cdCEP, "
         "C.dsObservacao, C.idUsuario, C.idTipoContrato, C.idTipoCobranca, C.flCancelado, C.dtCancelado, "
-        "L.cdLote, L.idQuadra, Q.cdQuadra, G.dsLogradouro, COALESCE(C.qtdParcelasEntrada, 1) AS "
+        "L.cdLote, L.idQuadra, Q.cdQuadra, G.dsLogradouro, "
+        // An older contract may lack the count: one instalment of its down payment, none without one.
+        "COALESCE(C.qtdParcelasEntrada, CASE WHEN COALESCE(C.vlEntrada, 0) = 0 THEN 0 ELSE 1 END) AS "
         "qtdParcelasEntrada, "
         "formatarCelular(C.cdCelular) AS cdCelularF "
         "FROM contrato C INNER JOIN lote L ON L.idLote = C.idLote INNER JOIN quadra Q ON Q.idQuadra = "

@@ -57,7 +57,7 @@ Dinheiro TfrmGerarIPTU::Valor() const {
 }
 
 QDate TfrmGerarIPTU::Vencimento() const {
-    return Faturas::dataDigitada(edtVencimento->text());
+    return Geral->TextoParaData(edtVencimento->text());
 }
 
 QString TfrmGerarIPTU::Ano() const {

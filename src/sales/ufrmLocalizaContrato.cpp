@@ -41,6 +41,7 @@ TfrmLocalizaContrato::TfrmLocalizaContrato(QWidget *parent)
     lblLocaliza = new QLabel(u"Informação a ser pesquisada:"_s, grpFiltros);
     lblLocaliza->setObjectName(u"lblLocaliza"_s);
     EdtLocaliza = new QLineEdit(grpFiltros);
+    EdtLocaliza->setMaxLength(TfrmCadSPBase::MaximoBusca);
     EdtLocaliza->setObjectName(u"EdtLocaliza"_s);
     lblLocalizaPor->setBuddy(cmbLocalizaPor);
     lblLocaliza->setBuddy(EdtLocaliza);

@@ -189,6 +189,49 @@ private slots:
         QCOMPARE(conta("finFaturaPagamento"), 0);
         QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), -1);
     }
+
+    // A date outside the years a user may type never reaches an invoice (a due date in year 1 gave
+    // centuries of interest; one past 9999 was stored as a six-digit year).
+    void datasForaDosAnosAceitosRecusadas_data() {
+        QTest::addColumn<QString>("procedimento");
+        QTest::addColumn<QString>("parametro");
+        QTest::addColumn<QDate>("data");
+        QTest::newRow("baixa no ano 1") << "SPUBaixaFatura2"
+                                        << "@dtPago" << QDate(1, 1, 31);
+        QTest::newRow("baixa em 2101") << "SPUBaixaFatura2"
+                                       << "@dtPago" << QDate(2101, 1, 1);
+        QTest::newRow("vencimento no ano 1") << "SPUfatura_Vencimento"
+                                             << "@dtVencimento" << QDate(1, 1, 31);
+        QTest::newRow("vencimento em 10000") << "SPUfatura_Vencimento"
+                                             << "@dtVencimento" << QDate(10000, 1, 31);
+        QTest::newRow("nova fatura em 1899") << "SPIFatura"
+                                             << "@dtVencimento" << QDate(1899, 12, 31);
+    }
+    void datasForaDosAnosAceitosRecusadas() {
+        QFETCH(QString, procedimento);
+        QFETCH(QString, parametro);
+        QFETCH(QDate, data);
+        QVariantHash p{{"@idFatura", 1},      {"@vlPago", 100},       {"@idUsuarioBaixa", 1},
+                       {"@idFilialBaixa", 1}, {"@vlDesconto", 0},     {"@vlMulta", 0},
+                       {"@vlJuros", 0},       {"@vlIGPM", 0},         {"@vlDespesa", 0},
+                       {"@idContrato", 1},    {"@cdReferencia", "X"}, {"@cdParcela", "1/1"},
+                       {"@vlFatura", 100},    {"@idTipoFatura", 2},   {parametro, data}};
+        TProcedimento sp(m_con.get(), procedimento);
+        const QVector<TParametro> declarados = sp.Parameters();
+        for (const TParametro &d : declarados)
+            if (p.contains(d.def.nome))
+                sp.set(d.def.nome, p.value(d.def.nome));
+        QString erro;
+        try {
+            sp.ExecProc();
+        } catch (const Exception &e) {
+            erro = e.Message();
+        }
+        QCOMPARE(erro, QString("A data %1 (%2) está fora dos anos aceitos (1900 a 2100).")
+                           .arg(parametro, data.toString("dd/MM/yyyy")));
+        QCOMPARE(conta("fatura WHERE idFatura = 1 AND dtVencimento = '2025-03-01' AND dtPago IS NULL"), 1);
+        QCOMPARE(conta("fatura"), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPagamentos)

@@ -7,6 +7,7 @@
 #include "ServidorLocal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +123,81 @@ private slots:
         });
         QVERIFY2(m.startsWith("EOleException: "), qPrintable(m));
         QVERIFY2(m.contains(esperado), qPrintable(m));
+    }
+
+    // What a user or an administrator can act on reaches them in Portuguese, with what to do.
+    void errosQueOUsuarioResolve_data() {
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("inicio");
+        QTest::newRow("pesquisa complexa") << ""
+                                           << "SELECT 1 WHERE 'a' LIKE :p"
+                                           << "O texto da pesquisa é longo ou complexo demais.";
+        QTest::newRow("somente leitura") << "PRAGMA query_only = 1"
+                                         << "INSERT INTO dbCorporativo.tbgEmpresa (nmFantasia) VALUES ('x')"
+                                         << "Os arquivos do servidor não aceitam gravação";
+        QTest::newRow("disco cheio") << "PRAGMA dbFolha.max_page_count = 1"
+                                     << "INSERT INTO dbFolha.folFuncionario (idFuncionario, nmFuncionario) "
+                                        "VALUES (99, zeroblob(200000))"
+                                     << "O disco do servidor está cheio: nada foi gravado.";
+    }
+    void errosQueOUsuarioResolve() {
+        QFETCH(QString, preparo);
+        QFETCH(QString, sql);
+        QFETCH(QString, inicio);
+        TConexaoBD c(m_srv.get());
+        c.setServidor(pasta());
+        c.setDatabase("dbVarzelonte");
+        c.Open();
+        if (!preparo.isEmpty())
+            c.Executar(preparo);
+        bool paraOUsuario = false;
+        QString m;
+        try {
+            TConsulta q(&c, sql);
+            q.setParam("p", QString(60000, '%'));
+            q.Open();
+        } catch (const EOleException &e) {
+            m = e.Message();
+            paraOUsuario = e.paraOUsuario();
+        }
+        QVERIFY2(m.startsWith(inicio), qPrintable(m));
+        QVERIFY(paraOUsuario);
+        QCOMPARE(
+            mensagemDe([&] { TConsulta(m_con.get(), "SELECT COUNT(*) FROM dbFolha.folFuncionario").Open(); }),
+            QString());
+    }
+
+    // A file damaged after the server opened is named when SQLite meets the damage.
+    void arquivoDanificadoEhNomeado() {
+        const QString outra = m_dir.path() + "/danificado";
+        QVERIFY(QDir().mkpath(outra));
+        for (const QString &a : TServidorLocal::Arquivos())
+            QVERIFY(QFile::copy(pasta() + "/" + a, outra + "/" + a));
+        TServidorLocal::executaScript(
+            outra, "dbFolha",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO folFuncionario (idFuncionario, nmFuncionario) "
+            "SELECT i, 'F' || i FROM n");
+        TConexaoBD c(m_srv.get());
+        c.setServidor(outra);
+        c.setDatabase("dbVarzelonte");
+        c.Open();
+        {
+            // Every page but the first (the header and the catalogue) overwritten.
+            QFile f(outra + "/dbFolha.db");
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 pagina = 4096;
+            QVERIFY(f.size() > 2 * pagina);
+            f.seek(pagina);
+            f.write(QByteArray(int(f.size() - pagina), '\x55'));
+        }
+        const QString m = mensagemDe([&] {
+            TConsulta q(&c, "SELECT SUM(length(nmFuncionario)) AS n FROM dbFolha.folFuncionario");
+            q.Open();
+        });
+        QVERIFY2(m.startsWith("EOleException: dbFolha.db: arquivo corrompido."), qPrintable(m));
+        QVERIFY2(m.contains("cópia de segurança"), qPrintable(m));
     }
 
     void procedimentoPorNomeSemCaixaEComPontoEVirgula_data() {

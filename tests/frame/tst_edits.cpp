@@ -1,5 +1,6 @@
 // The numeric edits: typing, reformatting, caret, value and change signals.
 
+#include "Erros.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
@@ -59,6 +60,8 @@ private slots:
                                           << "-0,50" << -0.5 << 4;
         QTest::newRow("ponto não é separador") << "1.5"
                                                << "15" << 15.0 << 2;
+        QTest::newRow("para no maior valor") << "9999999999999999"
+                                             << "9999999999999" << 9999999999999.0 << 13;
     }
     void floatDigitado() {
         QFETCH(QString, teclas);
@@ -168,6 +171,46 @@ private slots:
         QCOMPARE(a.Dinheiro() + b.Dinheiro(), Dinheiro::centavos(330));
         e.setDinheiro(Dinheiro::centavos(-5));
         QCOMPARE(e.text(), QString("-0,05"));
+    }
+
+    // A text beyond the largest amount is refused like any invalid one: the text shown and the value
+    // read always agree (the contract once saved 0 while the edit showed "1E16").
+    void floatColadoAlemDoMaximo_data() {
+        QTest::addColumn<QString>("colado");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("centavos");
+        QTest::newRow("o maior valor") << "9999999999999,99"
+                                       << "9999999999999,99" << qint64(Dinheiro::MaximoCentavos);
+        QTest::newRow("o maior negativo") << "-9999999999999,99"
+                                          << "-9999999999999,99" << qint64(-Dinheiro::MaximoCentavos);
+        QTest::newRow("dezesseis noves") << "9999999999999999"
+                                         << "12,34" << qint64(1234);
+        QTest::newRow("expoente") << "1E16"
+                                  << "12,34" << qint64(1234);
+        QTest::newRow("um centavo além") << "10000000000000,00"
+                                         << "12,34" << qint64(1234);
+    }
+    void floatColadoAlemDoMaximo() {
+        QFETCH(QString, colado);
+        QFETCH(QString, texto);
+        QFETCH(qint64, centavos);
+        QWidget w;
+        TFloatEdt e(&w);
+        e.setText("12,34");
+        e.setText(colado);
+        QCOMPARE(e.text(), texto);
+        QCOMPARE(e.Dinheiro(), Dinheiro::centavos(centavos));
+        QCOMPARE(Dinheiro::parse(e.text()), std::optional(e.Dinheiro()));
+    }
+
+    // Percentages and ratios of the largest amount are exact (the product once overflowed 64 bits).
+    void dinheiroGrandeSemEstouro() {
+        const Dinheiro maximo = Dinheiro::centavos(Dinheiro::MaximoCentavos);
+        QCOMPARE(maximo.porcentagem(10000), maximo);
+        QCOMPARE(maximo.porcentagem(200), Dinheiro::centavos(20'000'000'000'000)); // 2 %, half up
+        QCOMPARE(maximo.vezesRazao(7, 7), maximo);
+        QCOMPARE((-maximo).vezesRazao(1, 3), Dinheiro::centavos(-333'333'333'333'333));
+        QVERIFY_THROWS_EXCEPTION(Exception, maximo.vezesRazao(100'000, 1));
     }
 
     void semJanelaPaiNaoReformata() {

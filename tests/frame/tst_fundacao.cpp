@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -422,6 +423,48 @@ private slots:
         p->AppException(Exception("x [DBNETLIB] y"));
         QCOMPARE(titulo, QString("Sem Conexão"));
         QVERIFY(p->isEnabled());
+    }
+
+    // The handler repairs the connection that was lost: the corporate one, not the main one.
+    void manipuladorReconectaAConexaoPerdida() {
+        auto p = criaPrincipal();
+        p->FormCreate();
+        TConexaoBD &corporativa = amb->dm().ADOConnection1;
+        TConexaoBD &principal = amb->dm().ADOConnectionVarzelonte;
+        QVERIFY(principal.Connected());
+        corporativa.Close();
+        QSignalSpy principalCaiu(&principal, &TConexaoBD::desconectada);
+        QString titulo;
+        TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
+        try {
+            TConsulta q(&corporativa, "SELECT COUNT(*) AS n FROM dbCorporativo.segUsuario");
+            q.Open();
+            QFAIL("a consulta numa conexão fechada abriu");
+        } catch (const Exception &e) {
+            p->AppException(e);
+        }
+        QCOMPARE(titulo, QString("Sem Conexão"));
+        QVERIFY(corporativa.Connected());
+        QVERIFY(principal.Connected());
+        QCOMPARE(principalCaiu.count(), 0);
+    }
+
+    // A condition the user can act on (a full disk, a damaged file) is shown in its own words.
+    void errosParaOUsuarioMostradosComoSao() {
+        auto p = criaPrincipal();
+        p->FormCreate();
+        TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
+        c.Executar("PRAGMA query_only = 1");
+        try {
+            c.Executar("INSERT INTO quadra (cdQuadra) VALUES ('Z')");
+            QFAIL("gravou num banco somente leitura");
+        } catch (const Exception &e) {
+            p->AppException(e);
+        }
+        c.Executar("PRAGMA query_only = 0");
+        QVERIFY2(amb->fakes.mensagens->ultimo().startsWith("Os arquivos do servidor não aceitam gravação"),
+                 qPrintable(amb->fakes.mensagens->ultimo()));
+        QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
     }
 
     void excecaoDeUmEventoChegaAoManipulador() {

@@ -492,6 +492,95 @@ private slots:
         QCOMPARE(total(), QString("339,66"));
     }
 
+    // While the cashier types the documents no transaction is open: another workstation saves at
+    // once (its wait for the lock is cut short, so a regression fails fast instead of waiting).
+    void outraEstacaoGravaComODialogoAberto() {
+        abre();
+        carrega("10");
+        marca({0});
+        recebe("200");
+        frm->chkRegistro->setChecked(true);
+        QString outra = "não abriu";
+        bool emTransacao = true;
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([&](TfrmBaixaDocumentoVarzelonte *d) {
+            emTransacao = con().InTransaction();
+            TConexaoBD estacao(&DM->Servidor());
+            estacao.setServidor(amb->pasta());
+            estacao.setDatabase("dbVarzelonte");
+            estacao.Open();
+            estacao.Executar("PRAGMA busy_timeout = 200");
+            try {
+                estacao.Executar("INSERT INTO quadra (cdQuadra) VALUES ('B')");
+                outra.clear();
+            } catch (const Exception &e) {
+                outra = e.Message();
+            }
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
+            d->EdtValor->setText("120,71");
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+        });
+        confirma();
+        QVERIFY(!emTransacao);
+        QCOMPARE(outra, QString());
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(conta("quadra WHERE cdQuadra = 'B'"), 1);
+        QCOMPARE(conta("finPagamentoDoc WHERE idTipoPagamento = 2"), 1);
+    }
+
+    // An invoice settled by another workstation while the documents were typed is refused inside
+    // the transaction, and nothing of this settlement is written.
+    void faturaBaixadaNoMeioDoDialogoEhRecusada() {
+        abre();
+        carrega("10");
+        marca({0, 1});
+        recebe("300");
+        frm->chkRegistro->setChecked(true);
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([&](TfrmBaixaDocumentoVarzelonte *d) {
+            amb->script("dbVarzelonte",
+                        "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
+            d->EdtValor->setText("239,66");
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+        });
+        const int antes = gravados();
+        confirma();
+        QVERIFY(!con().InTransaction());
+        QVERIFY(msgs().ultimo() != QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(gravados(), antes);
+        QCOMPARE(conta("fatura WHERE idFatura = 5 AND dtPago IS NULL"), 1);
+    }
+
+    // The privileged date is read with the rules it was checked with.
+    void dataDaBaixaComoFoiConferida_data() {
+        QTest::addColumn<QString>("digitada");
+        QTest::addColumn<QString>("dtPago");
+        QTest::newRow("completa") << "15/03/2025"
+                                  << "2025-03-15 00:00:00";
+        QTest::newRow("sem zeros") << "15/3/2025"
+                                   << "2025-03-15 00:00:00";
+        QTest::newRow("ano com dois dígitos") << "15/03/25"
+                                              << "2025-03-15 00:00:00";
+        QTest::newRow("ano 1899") << "15/03/1899"
+                                  << "";
+        QTest::newRow("ano 2101") << "15/03/2101"
+                                  << "";
+    }
+    void dataDaBaixaComoFoiConferida() {
+        QFETCH(QString, digitada);
+        QFETCH(QString, dtPago);
+        abre(1, "ana", 1);
+        carrega("10");
+        frm->edtDataBaixa->setText(digitada);
+        frm->cbUsuario->setCurrentIndex(frm->cbUsuario->findData(1));
+        recebe("200");
+        confirma();
+        QCOMPARE(valor("SELECT COALESCE(dtPago, '') FROM fatura WHERE idFatura = 5"), dtPago);
+        QCOMPARE(msgs().ultimo(), dtPago.isEmpty() ? QString("informe uma data para a baixa!")
+                                                   : QString("Baixa de faturas efetuada com sucesso!"));
+    }
+
     void falhaNaSegundaFaturaNaoDeixaNada() {
         const QString nome = TProcedimento::normalizaNome("SPUBaixaFatura2");
         TDefProcedimento def = *DM->Servidor().procedimento(nome);

@@ -251,6 +251,40 @@ private slots:
         QCOMPARE(f.bedtEstado->text(), u"AC"_s); // the first row
     }
 
+    // A search text of thousands of "%" once made SQLite refuse the pattern in English; the text
+    // that reaches SQL is capped, and the search just finds nothing.
+    void buscaLongaDemaisEhCortada() {
+        TfrmCadEstado f;
+        mostra(f);
+        f.EdtTextoLocaliza->setText(QString(30000, '%'));
+        QCOMPARE(f.EdtTextoLocaliza->text().size(), TfrmCadSPBase::MaximoBusca);
+        QCOMPARE(TfrmCadSPBase::PadraoContem(QString(30000, '%')).size(), 2 + 2 * TfrmCadSPBase::MaximoBusca);
+        f.cmbLocalizaPor->setCurrentIndex(0);
+        f.btnLocalizaClick();
+        QCOMPARE(f.DTS->rowCount(), 0);
+        QVERIFY(msgs().registros.isEmpty());
+    }
+
+    // OK on an empty list hands back nothing: not the state viewed before the search.
+    void localizadorComListaVaziaNaoDevolveNada() {
+        TfrmCadCidade f;
+        mostra(f);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        bool aberta = false;
+        naJanelaModal(this, [this, &aberta] {
+            TfrmCadEstado *e = janelaModal<TfrmCadEstado>();
+            QVERIFY(e);
+            procura(*e, 0, u"zzz"_s);
+            QCOMPARE(e->DTS->rowCount(), 0);
+            QTest::mouseClick(e->btnOK, Qt::LeftButton);
+            aberta = QApplication::activeModalWidget() != nullptr;
+        });
+        f.bedtEstadoBotao->trigger();
+        QVERIFY(aberta);
+        QCOMPARE(msgs().ultimo(), u"Nenhum registro selecionado!"_s);
+        QVERIFY(f.bedtEstado->text().isEmpty());
+    }
+
     void cidadeMostradaEhGravada() {
         TfrmCadCidade f;
         mostra(f);

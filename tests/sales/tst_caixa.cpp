@@ -173,6 +173,9 @@ private slots:
                                   << "01/04/2025" << 0 << 0 << 11 << QList<int>{4, 5, 6};
         QTest::newRow("contrato negativo") << "01/04/2025"
                                            << "01/04/2025" << 0 << 0 << -5 << dia;
+        // Read as they were checked: no zeros, a two-digit year.
+        QTest::newRow("datas curtas") << "31/3/25"
+                                      << "1/4/2025" << 0 << 0 << 0 << QList<int>{1, 2, 3, 4, 5, 6, 8};
         QTest::newRow("tudo junto") << "01/04/2025"
                                     << "01/04/2025" << 1 << 2 << 11 << QList<int>{4, 5, 6};
     }
@@ -256,6 +259,14 @@ private slots:
                                           << "01/04/2025"
                                           << "Digite a data inicial!"
                                           << "dtIni";
+        QTest::newRow("inicial antes de 1900") << "01/04/1899"
+                                               << "01/04/2025"
+                                               << "Digite a data inicial!"
+                                               << "dtIni";
+        QTest::newRow("final depois de 2100") << "01/04/2025"
+                                              << "01/01/2101"
+                                              << "Digite a data final!"
+                                              << "dtFin";
         QTest::newRow("final vazia") << "01/04/2025"
                                      << ""
                                      << "Digite a data final!"

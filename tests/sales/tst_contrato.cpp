@@ -7,6 +7,7 @@
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
 #include "ModalTeste.h"
+#include "Procedimento.h"
 #include "ufrmCadContrato.h"
 #include "ufrmMensagens.h"
 #include "ufrmMontaListBox.h"
@@ -260,6 +261,37 @@ private slots:
         QCOMPARE(vendido(2), 1);
     }
 
+    // The first due date is read with the rules it was checked with, as the user types it in the mask.
+    void vencimentoDigitadoComoConferido_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QDate>("gravada");
+        QTest::newRow("completa") << "10012026" << QDate(2026, 1, 10);
+        QTest::newRow("ano com dois dígitos") << "100126" << QDate(2026, 1, 10);
+        QTest::newRow("ano 1899") << "10011899" << QDate();
+        QTest::newRow("ano 2101") << "10012101" << QDate();
+    }
+    void vencimentoDigitadoComoConferido() {
+        QFETCH(QString, teclas);
+        QFETCH(QDate, gravada);
+        auto f = janela();
+        preencheNovo(*f);
+        f->edtVctoPrimParcela->clear();
+        f->edtVctoPrimParcela->setFocus();
+        f->edtVctoPrimParcela->home(false);
+        QTest::keyClicks(f->edtVctoPrimParcela, teclas);
+        grava(*f);
+        if (gravada.isValid()) {
+            QCOMPARE(f->GetOp(), TOperacao::b);
+            TConsulta q(&con(), "SELECT dtPrimeiroVencimento FROM contrato WHERE idContrato = :id");
+            q.setParam("id", f->ChaveID());
+            q.Open();
+            QCOMPARE(q.FieldByName("dtPrimeiroVencimento").AsDate(), gravada);
+        } else {
+            QCOMPARE(f->GetOp(), TOperacao::i);
+            QCOMPARE(msgs().ultimo(), QString("Digite a data de vencimento da primeira parcela!"));
+        }
+    }
+
     // A lot sold meanwhile: the insert is refused and the typed contract stays; the same for an update.
     void recusaMantemDigitado() {
         auto f = janela();
@@ -448,6 +480,52 @@ private slots:
         grava(*f);
         QCOMPARE(f->GetOp(), TOperacao::b);
         QCOMPARE(volte("SELECT qtdParcelasEntrada FROM contrato WHERE idContrato = 3").toInt(), 1);
+    }
+
+    // An older contract without a down payment and without its count shows 0 and is saved again.
+    void contratoAntigoSemEntradaNemContagem() {
+        amb->script("dbVarzelonte", "UPDATE contrato SET vlEntrada = 0, qtdParcelasEntrada = NULL, "
+                                    "dtVencimentoEntrada = NULL WHERE idContrato = 1");
+        auto f = janela();
+        abre(*f, 1);
+        QCOMPARE(f->edtQtdeParcelasEntrada->Valor(), 0);
+        f->tbtAlteraClick();
+        f->edtEmail->setText("novo@exemplo.com.br");
+        grava(*f);
+        QCOMPARE(f->GetOp(), TOperacao::b);
+        QCOMPARE(volte("SELECT dsEmail FROM contrato WHERE idContrato = 1").toString(),
+                 QString("novo@exemplo.com.br"));
+    }
+
+    // Invoice rows are never deleted: a contract with any, even only deleted ones, is kept whole.
+    void exclusaoComFaturasEhRecusada_data() {
+        QTest::addColumn<int>("flDeletado");
+        QTest::addColumn<int>("retorno");
+        QTest::newRow("sem faturas") << -1 << 1;
+        QTest::newRow("fatura em aberto") << 0 << -1;
+        QTest::newRow("só fatura excluída") << 1 << -1;
+    }
+    void exclusaoComFaturasEhRecusada() {
+        QFETCH(int, flDeletado);
+        QFETCH(int, retorno);
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
+            "dtPrimeiroVencimento, idLogradouro, vlEntrada) VALUES (50, 'X', '2026-01-01', 2, 1, 100, "
+            "'2026-02-01', 5, 0); UPDATE lote SET flVendido = 1 WHERE idLote = 2");
+        if (flDeletado >= 0)
+            amb->script(
+                "dbVarzelonte",
+                QString("INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+                        "dtVencimento, flDeletado) VALUES (50, 2, '02/2026', '1/1', 100, '2026-02-01', %1)")
+                    .arg(flDeletado));
+        TProcedimento sp(&con(), "SPDtbgContrato");
+        sp.set("@idContrato", 50);
+        sp.ExecProc();
+        QCOMPARE(sp.get("@Retorno").toInt(), retorno);
+        QCOMPARE(volte("SELECT COUNT(*) FROM contrato WHERE idContrato = 50").toInt(), retorno < 0 ? 1 : 0);
+        QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 50").toInt(), flDeletado >= 0 ? 1 : 0);
+        QCOMPARE(vendido(2), retorno < 0 ? 1 : 0);
     }
 
     // The picker of buyer 2's marital status changes only its own combo; cancelling changes nothing;

@@ -235,6 +235,8 @@ private slots:
                                 << "28/02/2025" << QList<int>{1, 4};
         QTest::newRow("intervalo sem as pagas") << "01/01/2025"
                                                 << "31/03/2025" << QList<int>{1, 2, 4, 5};
+        QTest::newRow("ano com dois dígitos") << "28/02/25"
+                                              << "280225" << QList<int>{1, 4};
         QTest::newRow("nenhuma") << "01/01/2030"
                                  << "31/12/2030" << QList<int>{};
     }
@@ -276,6 +278,8 @@ private slots:
                                << QStringList{"31/01/2025", "28/02/2025", "31/03/2025", "30/04/2025"};
         QTest::newRow("15/12") << "15/12/2025" << true
                                << QStringList{"15/12/2025", "15/01/2026", "15/02/2026", "15/03/2026"};
+        QTest::newRow("ano com dois dígitos")
+            << "15/12/25" << true << QStringList{"15/12/2025", "15/01/2026", "15/02/2026", "15/03/2026"};
         QTest::newRow("sem incremento")
             << "10/10/2025" << false << QStringList{"10/10/2025", "10/10/2025", "10/10/2025", "10/10/2025"};
     }
@@ -428,6 +432,14 @@ private slots:
                                     << "10/03/2027"
                                     << "2027"
                                     << "";
+        QTest::newRow("vencimento com ano de dois dígitos") << "120,50"
+                                                            << "10/03/27"
+                                                            << "2027"
+                                                            << "";
+        QTest::newRow("vencimento em 2101") << "120,50"
+                                            << "10/03/2101"
+                                            << "2027"
+                                            << "O vencimento Informado é inválido!";
         QTest::newRow("ano alem do limite") << "120,50"
                                             << "10/03/2028"
                                             << "2028"

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
@@ -72,9 +73,69 @@ bool TConexaoBD::Connected() const {
     return m_db.isValid() && m_db.isOpen();
 }
 
+void EOleException::setConexao(TConexaoBD *c) {
+    m_conexao = c;
+}
+
+TConexaoBD *EOleException::conexao() const {
+    return m_conexao.data();
+}
+
 void TConexaoBD::verificaAberta() const {
-    if (!Connected())
-        throw EOleException(TextosBD::ConexaoPerdida);
+    if (!Connected()) {
+        EOleException e(TextosBD::ConexaoPerdida);
+        e.setConexao(const_cast<TConexaoBD *>(this));
+        throw e;
+    }
+}
+
+QString TConexaoBD::arquivoDanificado() {
+    QStringList arquivos;
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_h, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString nome =
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+                if (nome != QLatin1String("temp"))
+                    arquivos << nome;
+            }
+        sqlite3_finalize(st);
+    }
+    // Only on the failure path: a quick check reads the whole file.
+    for (const QString &nome : std::as_const(arquivos)) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "PRAGMA \"" + nome.toUtf8() + "\".quick_check(1)";
+        bool sao = false;
+        if (sqlite3_prepare_v2(m_h, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            sao = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+        sqlite3_finalize(st);
+        if (!sao) {
+            const char *f = sqlite3_db_filename(m_h, nome.toUtf8().constData());
+            return f && *f ? QFileInfo(QString::fromUtf8(f)).fileName() : nome + u".db"_s;
+        }
+    }
+    return QString();
+}
+
+void TConexaoBD::lancaErro() {
+    const int codigo = m_h ? sqlite3_errcode(m_h) & 0xff : SQLITE_ERROR;
+    const QString texto = m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString();
+    bool perdida = false;
+    bool paraOUsuario = false;
+    QString mensagem = DadosSQL::traduzErro(texto, &perdida, &paraOUsuario);
+    if (codigo == SQLITE_CORRUPT) {
+        const QString arquivo = arquivoDanificado();
+        mensagem = u"%1: arquivo corrompido. A operação não foi concluída e nada foi gravado. Peça ao "
+                   "administrador que restaure o arquivo da cópia de segurança."_s.arg(
+                       arquivo.isEmpty() ? u"Um arquivo do servidor"_s : arquivo);
+        paraOUsuario = true;
+    }
+    EOleException e(mensagem);
+    e.setConexao(this);
+    e.setParaOUsuario(paraOUsuario);
+    throw e;
 }
 
 void TConexaoBD::BeginTrans() {
@@ -129,9 +190,8 @@ TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
         n = n.toLower();
     if (sqlite3_prepare_v3(m_h, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &p.stmt,
                            nullptr) != SQLITE_OK) {
-        const QString erro = QString::fromUtf8(sqlite3_errmsg(m_h));
         sqlite3_finalize(p.stmt);
-        DadosSQL::lancaErroTexto(erro);
+        lancaErro();
     }
     return *m_cache.insert(sql, p);
 }
@@ -232,7 +292,7 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
         if (r == SQLITE_DONE)
             break;
         if (r != SQLITE_ROW)
-            DadosSQL::lancaErroTexto(QString::fromUtf8(sqlite3_errmsg(m_h)));
+            lancaErro();
         if (linhas) {
             QVector<QVariant> linha(n);
             for (int i = 0; i < n; ++i)
@@ -244,16 +304,34 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     return sqlite3_changes(m_h);
 }
 
-void TConexaoBD::abreSavepoint(const QString &nome) {
-    auto it = m_textoSavepoint.find(nome);
-    if (it == m_textoSavepoint.end())
-        it = m_textoSavepoint.insert(nome, {u"SAVEPOINT "_s + nome, u"RELEASE "_s + nome});
-    executa(it->first, {}, nullptr, nullptr);
+bool TConexaoBD::semTransacao() const {
+    return m_h && sqlite3_get_autocommit(m_h) != 0;
 }
 
-void TConexaoBD::liberaSavepoint(const QString &nome) {
-    auto it = m_textoSavepoint.find(nome);
-    executa(it != m_textoSavepoint.end() ? it->second : u"RELEASE "_s + nome, {}, nullptr, nullptr);
+TEscritaAtomica::TEscritaAtomica(TConexaoBD &conexao) : m_conexao(conexao) {
+    m_conexao.verificaAberta();
+    if (!m_conexao.semTransacao())
+        m_savepoint = u"vzsp%1"_s.arg(++m_conexao.m_savepoints);
+    m_conexao.Executar(m_savepoint.isEmpty() ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT "_s + m_savepoint);
+    m_aberta = true;
+}
+
+TEscritaAtomica::~TEscritaAtomica() {
+    if (m_aberta) {
+        if (m_savepoint.isEmpty()) {
+            m_conexao.Desfaz(u"ROLLBACK"_s);
+        } else {
+            m_conexao.Desfaz(u"ROLLBACK TO "_s + m_savepoint);
+            m_conexao.Desfaz(u"RELEASE "_s + m_savepoint);
+        }
+    }
+    if (!m_savepoint.isEmpty())
+        --m_conexao.m_savepoints;
+}
+
+void TEscritaAtomica::confirma() {
+    m_conexao.Executar(m_savepoint.isEmpty() ? u"COMMIT"_s : u"RELEASE "_s + m_savepoint);
+    m_aberta = false;
 }
 
 int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
@@ -335,9 +413,31 @@ QVariant paraBanco(const QVariant &v) {
     return v;
 }
 
-QString traduzErro(const QString &t, bool *conexaoPerdida) {
+QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
     if (conexaoPerdida)
         *conexaoPerdida = false;
+    // Conditions the user or the administrator can act on, in their words.
+    static const std::pair<const char *, QString> Acionaveis[] = {
+        {"LIKE or GLOB pattern too complex",
+         u"O texto da pesquisa é longo ou complexo demais. Encurte-o e pesquise de novo."_s},
+        {"attempt to write a readonly database",
+         u"Os arquivos do servidor não aceitam gravação (somente leitura): nada foi gravado. Peça ao "
+         "administrador permissão de gravação na pasta do servidor e nos seus arquivos."_s},
+        {"database or disk is full",
+         u"O disco do servidor está cheio: nada foi gravado. Libere espaço no disco do servidor e tente de "
+         "novo."_s},
+        {"database disk image is malformed",
+         u"Um arquivo do servidor está corrompido: a operação não foi concluída e nada foi gravado. Peça ao "
+         "administrador que restaure o arquivo da cópia de segurança."_s},
+    };
+    for (const auto &[ingles, portugues] : Acionaveis)
+        if (t.contains(QLatin1String(ingles))) {
+            if (paraOUsuario)
+                *paraOUsuario = true;
+            return portugues;
+        }
+    if (paraOUsuario)
+        *paraOUsuario = false;
     static const QRegularExpression coluna(u"no such column: ([^\\s]+)"_s);
     static const QRegularExpression perto(u"near \"([^\"]*)\": syntax error"_s);
     static const QRegularExpression tabela(u"no such table: ([^\\s]+)"_s);

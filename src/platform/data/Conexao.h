@@ -59,12 +59,8 @@ public:
                 QVector<QVector<QVariant>> *linhas);
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
-    // Savepoint names by nesting depth, so their statements are prepared once and reused.
-    QString entraSavepoint() { return u"vzsp%1"_s.arg(++m_savepoints); }
-    void saiSavepoint() { --m_savepoints; }
-    // SAVEPOINT / RELEASE of the savepoint `nome` (from entraSavepoint), cached.
-    void abreSavepoint(const QString &nome);
-    void liberaSavepoint(const QString &nome);
+    // True when no transaction of any kind is open on the handle.
+    bool semTransacao() const;
 
 signals:
     void conectada();
@@ -78,6 +74,11 @@ private:
     };
     Preparada &preparada(const QString &sql);
     void finalizaPreparadas();
+    // Raises the error of the last failed call on the handle, naming the damaged file when SQLite
+    // reports damage.
+    [[noreturn]] void lancaErro();
+    // The file of the first attached database that fails a quick check (empty: none found).
+    QString arquivoDanificado();
 
     IServidorBD *m_servidorBD;
     QString m_nomeConexao;
@@ -92,10 +93,27 @@ private:
     // The connection went away inside a transaction: the caller still has to roll back, and a
     // commit must fail rather than go on in a new connection.
     bool m_transacaoPerdida = false;
+    friend class TEscritaAtomica;
     int m_savepoints = 0;
-    QHash<QString, std::pair<QString, QString>> m_textoSavepoint;
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
+};
+
+// One atomic unit of writes on a connection: a savepoint inside the caller's transaction, else a
+// transaction of its own begun IMMEDIATE, so that it waits for the write lock (busy time-out)
+// instead of failing at once when it reads before it writes. Undone unless confirmed.
+class TEscritaAtomica {
+public:
+    explicit TEscritaAtomica(TConexaoBD &conexao);
+    ~TEscritaAtomica();
+    TEscritaAtomica(const TEscritaAtomica &) = delete;
+    TEscritaAtomica &operator=(const TEscritaAtomica &) = delete;
+    void confirma();
+
+private:
+    TConexaoBD &m_conexao;
+    QString m_savepoint; // empty: a transaction of its own
+    bool m_aberta = false;
 };
 
 namespace DadosSQL {
@@ -106,6 +124,8 @@ QString posicional(const QString &sql, QStringList &nomes);
 QVariant paraBanco(const QVariant &v);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
-// The SQL Server wording of a SQLite error text.
-QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr);
+// The SQL Server wording of a SQLite error text; for the conditions a user or an administrator
+// can act on (a full disk, a read-only or damaged file, a search too complex), a text in Portuguese
+// saying what to do, with `paraOUsuario` set.
+QString traduzErro(const QString &textoSqlite, bool *conexaoPerdida = nullptr, bool *paraOUsuario = nullptr);
 } // namespace DadosSQL

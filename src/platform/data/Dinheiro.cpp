@@ -1,21 +1,27 @@
 #include "Dinheiro.h"
 
+#include "Erros.h"
+
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
-std::int64_t Dinheiro::divArredonda(std::int64_t n, std::int64_t d) {
-    if (d < 0) {
+std::int64_t Dinheiro::divArredonda(__int128 n, std::int64_t d) {
+    __int128 dd = d;
+    if (dd < 0) {
         n = -n;
-        d = -d;
+        dd = -dd;
     }
-    const std::int64_t q = n / d;
-    const std::int64_t r = n % d;
-    if (2 * std::llabs(r) >= d)
-        return q + (n < 0 ? -1 : 1);
-    return q;
+    __int128 q = n / dd;
+    const __int128 r = n % dd;
+    if (2 * (r < 0 ? -r : r) >= dd)
+        q += n < 0 ? -1 : 1;
+    if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
+        throw Exception(u"Valor grande demais para ser calculado."_s);
+    return std::int64_t(q);
 }
 
 Dinheiro Dinheiro::deReais(double reais) {
@@ -101,9 +107,9 @@ QString Dinheiro::sql() const {
 }
 
 Dinheiro Dinheiro::porcentagem(std::int64_t centesimos) const {
-    return Dinheiro(divArredonda(m_centavos * centesimos, 10000));
+    return Dinheiro(divArredonda(__int128(m_centavos) * centesimos, 10000));
 }
 
 Dinheiro Dinheiro::vezesRazao(std::int64_t numerador, std::int64_t denominador) const {
-    return Dinheiro(divArredonda(m_centavos * numerador, denominador));
+    return Dinheiro(divArredonda(__int128(m_centavos) * numerador, denominador));
 }

@@ -9,6 +9,9 @@
 
 class Dinheiro {
 public:
+    // The largest amount typed or stored: 9.999.999.999.999,99 (15 digits, exact in a double too).
+    static constexpr std::int64_t MaximoCentavos = 999'999'999'999'999;
+
     constexpr Dinheiro() = default;
     static constexpr Dinheiro centavos(std::int64_t c) { return Dinheiro(c); }
     // Nearest cent of a value in reais, half away from zero (a stored NUMERIC(19,2) read as double).
@@ -46,8 +49,9 @@ public:
     }
     constexpr auto operator<=>(const Dinheiro &) const = default;
 
-    // Integer division rounded half away from zero.
-    static std::int64_t divArredonda(std::int64_t n, std::int64_t d);
+    // Integer division rounded half away from zero; the product before it is taken in 128 bits, so
+    // no amount overflows on its way. Throws Exception when the quotient does not fit.
+    static std::int64_t divArredonda(__int128 n, std::int64_t d);
 
 private:
     constexpr explicit Dinheiro(std::int64_t c) : m_centavos(c) {}

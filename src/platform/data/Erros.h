@@ -2,6 +2,7 @@
 // Exceptions of the program. The class name is part of what the user sees ("Erro: EConvertError.")
 // and what the global handler sorts by, so every class reports its own name.
 
+#include <QPointer>
 #include <QString>
 #include <exception>
 
@@ -34,11 +35,25 @@ public:
     QString ClassName() const override { return u"EConvertError"_s; }
 };
 
-// Errors reported by the database provider, worded as SQL Server words them.
+class TConexaoBD;
+
+// Errors reported by the database provider, worded as SQL Server words them, or in the user's words
+// with what to do when the provider has no such text.
 class EOleException : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return u"EOleException"_s; }
+
+    // The connection the error came from, when known: a lost one is the one to reconnect.
+    TConexaoBD *conexao() const;
+    void setConexao(TConexaoBD *c);
+    // The text is for the user as it stands (a full disk, a damaged file), not for support.
+    bool paraOUsuario() const { return m_paraOUsuario; }
+    void setParaOUsuario(bool v) { m_paraOUsuario = v; }
+
+private:
+    QPointer<TConexaoBD> m_conexao;
+    bool m_paraOUsuario = false;
 };
 
 // Texts the provider uses for the conditions the program recognises.

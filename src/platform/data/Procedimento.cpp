@@ -153,17 +153,12 @@ void TProcedimento::ExecProc() {
         valores[i] = v;
     }
 
-    const QString sp = m_conexao->entraSavepoint();
     try {
-        m_conexao->abreSavepoint(sp);
+        TEscritaAtomica escrita(*m_conexao);
         TContextoProc ctx(*m_conexao, d, valores);
         d.corpo(ctx);
-        m_conexao->liberaSavepoint(sp);
-        m_conexao->saiSavepoint();
+        escrita.confirma();
     } catch (const Exception &e) {
-        m_conexao->saiSavepoint();
-        m_conexao->Desfaz(u"ROLLBACK TO "_s + sp);
-        m_conexao->Desfaz(u"RELEASE "_s + sp);
         if (e.ClassName() == QLatin1String("EOleException"))
             throw;
         throw EOleException(e.Message());
