@@ -89,7 +89,9 @@ private slots:
         QVERIFY(pagas > 0);
         QCOMPARE(conta(u"SELECT COUNT(*) FROM fatura F WHERE F.dtPago IS NOT NULL AND "
                        "(SELECT COUNT(*) FROM finFaturaPagamento FP JOIN finPagamento P ON P.idPagamento = "
-                       "FP.idPagamento WHERE FP.idFatura = F.idFatura AND P.vlPagamento = F.vlPago AND "
+                       "FP.idPagamento WHERE FP.idFatura = F.idFatura AND "
+                       "P.vlPagamento = (SELECT SUM(G.vlPago) FROM finFaturaPagamento GP JOIN fatura G "
+                       "ON G.idFatura = GP.idFatura WHERE GP.idPagamento = P.idPagamento) AND "
                        "P.vlPagamento = (SELECT SUM(D.vlPagamento) FROM finPagamentoDoc D "
                        "WHERE D.idPagamento = P.idPagamento)) = 1"_s),
                  pagas);

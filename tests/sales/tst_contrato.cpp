@@ -511,20 +511,20 @@ private slots:
         amb->script(
             "dbVarzelonte",
             "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
-            "dtPrimeiroVencimento, idLogradouro, vlEntrada) VALUES (50, 'X', '2026-01-01', 2, 1, 100, "
+            "dtPrimeiroVencimento, idLogradouro, vlEntrada) VALUES (950, 'X', '2026-01-01', 2, 1, 100, "
             "'2026-02-01', 5, 0); UPDATE lote SET flVendido = 1 WHERE idLote = 2");
         if (flDeletado >= 0)
             amb->script(
                 "dbVarzelonte",
                 QString("INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
-                        "dtVencimento, flDeletado) VALUES (50, 2, '02/2026', '1/1', 100, '2026-02-01', %1)")
+                        "dtVencimento, flDeletado) VALUES (950, 2, '02/2026', '1/1', 100, '2026-02-01', %1)")
                     .arg(flDeletado));
         TProcedimento sp(&con(), "SPDtbgContrato");
-        sp.set("@idContrato", 50);
+        sp.set("@idContrato", 950);
         sp.ExecProc();
         QCOMPARE(sp.get("@Retorno").toInt(), retorno);
-        QCOMPARE(volte("SELECT COUNT(*) FROM contrato WHERE idContrato = 50").toInt(), retorno < 0 ? 1 : 0);
-        QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 50").toInt(), flDeletado >= 0 ? 1 : 0);
+        QCOMPARE(volte("SELECT COUNT(*) FROM contrato WHERE idContrato = 950").toInt(), retorno < 0 ? 1 : 0);
+        QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 950").toInt(), flDeletado >= 0 ? 1 : 0);
         QCOMPARE(vendido(2), retorno < 0 ? 1 : 0);
     }
 

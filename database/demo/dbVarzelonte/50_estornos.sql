@@ -32,6 +32,12 @@ FROM n;
 UPDATE fatura
 SET dtPago = date(dtVencimento, '-1 days') || ' 14:10:00', vlPago = vlFatura, idUsuarioBaixa = 1, idFilialBaixa = 1
 WHERE idFatura BETWEEN 5001 AND 5014;
+INSERT INTO finPagamento (idPagamento, idUsuario, vlPagamento, dtPagamento)
+SELECT 2000000 + idFatura, 1, vlPago, dtPago FROM fatura WHERE idFatura BETWEEN 5001 AND 5014;
+INSERT INTO finPagamentoDoc (idPagamento, vlPagamento, idTipoPagamento)
+SELECT 2000000 + idFatura, vlPago, 1 FROM fatura WHERE idFatura BETWEEN 5001 AND 5014;
+INSERT INTO finFaturaPagamento (idPagamento, idFatura)
+SELECT 2000000 + idFatura, idFatura FROM fatura WHERE idFatura BETWEEN 5001 AND 5014;
 
 UPDATE fatura
 SET dtPago = '2025-09-18 11:20:00', vlPago = vlFatura, idUsuarioBaixa = 2, idFilialBaixa = 2

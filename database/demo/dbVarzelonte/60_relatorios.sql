@@ -26,3 +26,11 @@ WHERE idFatura BETWEEN 204 AND 206;
 UPDATE fatura
 SET vlPago = vlFatura + vlMulta + vlIGPM + vlJuros + vlDespesas
 WHERE idFatura BETWEEN 204 AND 206;
+
+-- Each of them with what a settlement writes: its payment, one cash document and the link.
+INSERT INTO finPagamento (idPagamento, idUsuario, vlPagamento, dtPagamento)
+SELECT 2000000 + idFatura, idUsuarioBaixa, vlPago, dtPago FROM fatura WHERE idFatura BETWEEN 204 AND 206;
+INSERT INTO finPagamentoDoc (idPagamento, vlPagamento, idTipoPagamento)
+SELECT 2000000 + idFatura, vlPago, 1 FROM fatura WHERE idFatura BETWEEN 204 AND 206;
+INSERT INTO finFaturaPagamento (idPagamento, idFatura)
+SELECT 2000000 + idFatura, idFatura FROM fatura WHERE idFatura BETWEEN 204 AND 206;
