@@ -226,6 +226,7 @@ private slots:
     // What the reversal stores and clears; the invoice is open again for the settlement, with
     // charges computed afresh; an invoice without a payment link is reversed all the same.
     void registroEFaturaReaberta() {
+        amb->script("dbVarzelonte", "DELETE FROM finFaturaPagamento WHERE idFatura = 5003");
         auto f = janela(50);
         const int pagamentos = conta("SELECT COUNT(*) FROM finPagamento");
         estorna(*f, {5003}, "Cliente pagou a parcela errada no caixa.");
