@@ -1,5 +1,7 @@
 #include "ufrmCad_SPBase.h"
 
+#include "Formatacao.h"
+
 #include "Aplicacao.h"
 #include "Erros.h"
 #include "Geral.h"
@@ -202,6 +204,14 @@ void TfrmCadSPBase::Foco() {}
 
 QString TfrmCadSPBase::CondicaoBusca(const QString &coluna, const QString &parametro) {
     return u"norm(%1) LIKE norm(:%2) ESCAPE '\\'"_s.arg(coluna, parametro);
+}
+
+QString TfrmCadSPBase::CondicaoBuscaNormalizada(const QString &colunaNormalizada, const QString &parametro) {
+    return u"%1 LIKE :%2 ESCAPE '\\'"_s.arg(colunaNormalizada, parametro);
+}
+
+QString TfrmCadSPBase::Normalizado(const QString &padrao) {
+    return Formatacao::normaliza(padrao);
 }
 
 static QString escapaLike(const QString &texto) {

@@ -85,6 +85,10 @@ public:
     // ---- Search conditions for MontaQry
     // `coluna` matches a bound pattern without regard to case or accents.
     static QString CondicaoBusca(const QString &coluna, const QString &parametro);
+    // The same on a column that stores norm() of the text (large tables): no function per row, and
+    // a prefix can use the column's NOCASE index. The pattern goes through Normalizado.
+    static QString CondicaoBuscaNormalizada(const QString &colunaNormalizada, const QString &parametro);
+    static QString Normalizado(const QString &padrao);
     // Patterns in which the user's text is taken literally (a typed % or _ matches itself).
     static QString PadraoContem(const QString &texto);
     static QString PadraoInicio(const QString &texto);

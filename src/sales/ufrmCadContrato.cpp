@@ -357,8 +357,8 @@ void TfrmCadContrato::MontaQry(bool PreencherCampos) {
             QRY.setParam(u"texto"_s, texto.trimmed().toInt());
             break;
         case 1:
-            sql += u" AND "_s + CondicaoBusca(u"C.nmCliente"_s, u"texto"_s);
-            QRY.setParam(u"texto"_s, PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBuscaNormalizada(u"C.nmClienteBusca"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, Normalizado(PadraoInicio(texto)));
             break;
         case 2:
             sql += u" AND "_s + CondicaoBusca(u"C.cdCPF"_s, u"texto"_s);

@@ -21,6 +21,7 @@ public:
     // Column of a field, -1 when the dataset has no such field.
     int coluna(const QString &campo) const { return m_indice.value(campo.toLower(), -1); }
     const QVariant &valor(int linha, int coluna) const { return m_linhas.at(linha).at(coluna); }
+    const QVector<QVector<QVariant>> &linhas() const { return m_linhas; }
 
 private:
     QStringList m_campos;
