@@ -432,7 +432,10 @@ bool TfrmCadSPBase::ExcluiConfirmado() {
         throw;
     }
     if (Recusou(SPD)) {
-        Geral->MSG_OK(u"Tentativa de Excluir falhou!"_s, true);
+        const QString motivo = SPD.Aviso();
+        Geral->MSG_OK(motivo.isEmpty() ? u"Tentativa de Excluir falhou!"_s
+                                       : u"Tentativa de Excluir falhou!\r\r"_s + motivo,
+                      true);
         return false;
     }
     return true;

@@ -70,6 +70,8 @@ protected:
 
 private:
     bool executaFechamento(); // close query + close handler; false when refused
+    // A key sent to the frame around this window while nothing inside it has the focus.
+    bool RecebeTeclaDaMoldura(QWidget *receptor, QWidget *foco) const;
 
     int m_tag = 0;
     int m_modalResult = ModalResult::mrNone;
