@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -186,6 +188,19 @@ void TfrmCadSPBase::ligaCursorDoGrid() {
                 if (atual.isValid() && QRY.Active())
                     QRY.setRecNo(atual.row());
             });
+}
+
+QSize TfrmCadSPBase::TamanhoDesejado() const {
+    int colunas = 0;
+    for (int i = 0; i < dbg->horizontalHeader()->count(); ++i)
+        if (!dbg->isColumnHidden(i))
+            colunas += dbg->columnWidth(i);
+    const int barra = dbg->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dbg);
+    // What surrounds the grid's rows: the other controls, margins, frame and headers.
+    const int largura = width() - dbg->viewport()->width() + colunas + barra + 2 * dbg->frameWidth();
+    const int altura =
+        height() - dbg->viewport()->height() + 20 * dbg->verticalHeader()->defaultSectionSize();
+    return QSize(std::max(width(), largura), std::max(height(), altura));
 }
 
 // ---- The virtual protocol: empty here

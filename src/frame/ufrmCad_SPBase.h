@@ -121,6 +121,8 @@ public:
     }
 
 protected:
+    // Wide enough for every column of the grid, tall enough for about twenty rows.
+    QSize TamanhoDesejado() const override;
     // Closes the list query, lets the subclass rebuild it, opens it and rebuilds the grid.
     void ReabreLista(bool PreencherCampos);
     // Grid columns applied, cursor on the first row.

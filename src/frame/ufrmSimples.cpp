@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The modal host: Esc and the close box both go through the window's close path.
 class THostModal : public QDialog {
@@ -85,6 +87,13 @@ QMdiSubWindow *TfrmSimples::ShowChild(QMdiArea *area) {
     connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     sub->setWindowTitle(windowTitle());
     sub->show();
+    if (const QSize desejado = TamanhoDesejado(); desejado.isValid()) {
+        // Within the main window's area, moved back into it when the larger size would spill over.
+        const QSize vp = area->viewport()->size();
+        sub->resize((desejado + (sub->size() - size())).boundedTo(vp));
+        sub->move(std::clamp(sub->x(), 0, std::max(0, vp.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, vp.height() - sub->height())));
+    }
     area->setActiveSubWindow(sub);
     return sub;
 }

@@ -62,6 +62,8 @@ protected:
     // dialog before it is shown (flags, size).
     virtual QWidget *DonoModal() const;
     virtual void ConfiguraHostModal(QDialog &host);
+    // The size a child window asks for once shown (its content laid out); invalid: as it is.
+    virtual QSize TamanhoDesejado() const { return QSize(); }
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
