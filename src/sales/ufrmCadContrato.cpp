@@ -397,7 +397,7 @@ void TfrmCadContrato::SetVisible() {
         {"flCancelado", "Cancelado", 60, 5},
         {"idContrato", "Nº Contrato", 70, 0},
         {"nmCliente", "Cliente", 250, 0},
-        {"cdCPFF", "CPF", 100, 0},
+        {"cdCPFF", "CPF", 115, 0},
         {"cdRG", "RG", 90, 0},
         {"dtNascimento", "Nascimento", 80, 2},
         {"dtCadastro", "Cadastro", 120, 3},
