@@ -632,6 +632,7 @@ private slots:
         QCOMPARE(msgs().ultimo(),
                  QString("O Valor Informado somado com o já lançado fica maior que o Total!"));
         QCOMPARE(d.lvDocumentos->topLevelItemCount(), 2);
+        QCOMPARE(d.lvDocumentos->topLevelItem(0)->text(1), QString("R$ 60,00")); // as the totals
 
         d.lvDocumentos->setCurrentItem(d.lvDocumentos->topLevelItem(1));
         d.lvDocumentos->setFocus();
