@@ -1,127 +1,343 @@
-// The settlement's open-invoice query (late charges computed by the database) and the cash report's
-// five datasets for one month, on 5,000 contracts with 600,000 invoices: through the data-access
-// layer against the same SQL run with plain sqlite3 calls on the same files. Prints the absolute
-// times and the ratios, the larger ratio last.
+// The settlement window's open-invoice list and the cash report window's datasets for one month, on
+// 5,000 contracts with 600,000 invoices and on ten times that, against what a careful engineer would
+// write directly with sqlite3: the open invoices read by key with the late charges computed by the
+// same C++ functions and shown in a list of the same columns, and the cash report as one indexed
+// pass building the list and its four summaries. Rounds alternate between the two sides; the best round of
+// each counts. Usage: bench_baixa [scale...] (default "1 10"). Last line: "ratio <largest ratio>".
 
 #include "Baixas.h"
-#include "BaseFaturas.h"
-#include "Conexao.h"
-#include "Consulta.h"
+#include "BaseBench.h"
+#include "Encargos.h"
+#include "Fixtures.h"
+#include "Geral.h"
+#include "Relatorio.h"
 #include "ServidorLocal.h"
+#include "uDM.h"
+#include "ufrmBaixa.h"
+#include "ufrmBaixaFaturas.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QSqlDriver>
 #include <QTextStream>
-#include <QVariant>
+#include <QTreeWidget>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <unordered_set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
-using namespace BaseFaturas;
-
 namespace {
 
-constexpr int ConsultasAbertas = 200; // contracts whose open invoices are listed
-constexpr int RodadasCaixa = 3;
+constexpr int ContratosPorEscala = 5000;
+constexpr int ConsultasAbertas = 100; // contracts whose open invoices are listed per round
+constexpr int Rodadas = 5;
 
-int contrato(int i) {
-    return 1 + (i * 97) % Contratos;
+QString texto(sqlite3_stmt *st, int c) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                             sqlite3_column_bytes(st, c));
+}
+
+Encargos::Percentual percentual(sqlite3_stmt *st, int c) {
+    if (sqlite3_column_type(st, c) == SQLITE_NULL)
+        return std::nullopt;
+    return Dinheiro::deReais(sqlite3_column_double(st, c)).emCentavos();
+}
+
+// Hand-written sqlite3 on its own connection to the same files.
+class TDireto {
+public:
+    TDireto(const QString &pasta) {
+        sqlite3_open_v2(QFile::encodeName(pasta + u"/dbVarzelonte.db"_s).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray anexa =
+            "ATTACH DATABASE '" + QFile::encodeName(pasta + u"/dbCorporativo.db"_s) + "' AS dbCorporativo";
+        sqlite3_exec(m_db, anexa.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        m_abertas = prepara("SELECT F.idFatura, F.cdReferencia, F.dtVencimento, F.cdParcela, F.vlFatura, "
+                            "C.nmCliente, C.dtCadastro, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
+                            "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, "
+                            "T.idTipoCobranca "
+                            "FROM contrato C JOIN fatura F ON F.idContrato = C.idContrato "
+                            "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
+                            "WHERE C.idContrato = ? AND F.flDeletado = 0 AND F.vlPago IS NULL "
+                            "ORDER BY F.dtVencimento, F.idFatura");
+        // One row per invoice and payment document, invoices in report order.
+        m_caixa =
+            prepara("SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
+                    "F.dtVencimento, F.vlPago, F.dtPago, F.cdParcela, FI.nmFilial, P.nmPessoa, S.nmLogin, "
+                    "TF.nmTipoFatura, PD.idPagamentoDoc, PD.vlPagamento, TP.nmTipoPagamento "
+                    "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
+                    "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = F.idFilialBaixa "
+                    "JOIN dbCorporativo.segUsuario S ON S.idPessoa = F.idUsuarioBaixa "
+                    "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = S.idPessoa "
+                    "JOIN TipoFatura TF ON TF.idTipoFatura = F.idTipoFatura "
+                    "LEFT JOIN finFaturaPagamento FP ON FP.idFatura = F.idFatura "
+                    "LEFT JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
+                    "LEFT JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento "
+                    "WHERE F.dtPago >= ? AND F.dtPago < ? AND F.flDeletado = 0 "
+                    "ORDER BY F.idContrato, F.dtPago, F.idFatura");
+    }
+    ~TDireto() {
+        sqlite3_finalize(m_abertas);
+        sqlite3_finalize(m_caixa);
+        sqlite3_close(m_db);
+    }
+
+    struct TAberta {
+        int idFatura;
+        QString cdReferencia, cdParcela;
+        QDate vencimento;
+        Dinheiro valor;
+        Encargos::TEncargos encargos;
+    };
+    // Rows of one contract, shown in `lista` as the settlement window shows them.
+    qint64 abertas(int idContrato, const QDateTime &agora, std::vector<TAberta> &linhas, QTreeWidget &lista) {
+        linhas.clear();
+        sqlite3_reset(m_abertas);
+        sqlite3_bind_int(m_abertas, 1, idContrato);
+        while (sqlite3_step(m_abertas) == SQLITE_ROW) {
+            Encargos::TTipoCobranca tipo;
+            if (sqlite3_column_type(m_abertas, 14) != SQLITE_NULL) {
+                tipo.prMulta = percentual(m_abertas, 7);
+                tipo.prJuros = percentual(m_abertas, 8);
+                tipo.flUtilizarIGPM = sqlite3_column_int(m_abertas, 9) != 0;
+                tipo.prIGPM = percentual(m_abertas, 10);
+                tipo.despesaAdministrativa = percentual(m_abertas, 11);
+                tipo.despesaExtraJudicial = percentual(m_abertas, 12);
+                tipo.despesaJudicial = percentual(m_abertas, 13);
+            }
+            const QDate venc = QDate::fromString(texto(m_abertas, 2), Qt::ISODate);
+            const Dinheiro valor = Dinheiro::deReais(sqlite3_column_double(m_abertas, 4));
+            linhas.push_back({sqlite3_column_int(m_abertas, 0), texto(m_abertas, 1), texto(m_abertas, 3),
+                              venc, valor, Encargos::calcula(valor, venc, agora, tipo)});
+        }
+        lista.clear();
+        QList<QTreeWidgetItem *> itens;
+        for (const TAberta &a : linhas) {
+            auto *it = new QTreeWidgetItem;
+            it->setCheckState(0, itens.isEmpty() ? Qt::Checked : Qt::Unchecked);
+            it->setData(0, Qt::UserRole, a.idFatura);
+            it->setText(0, a.cdReferencia);
+            it->setText(1, a.vencimento.toString(u"dd/MM/yyyy"_s));
+            it->setText(2, a.cdParcela);
+            const Dinheiro valores[] = {a.valor, a.encargos.multa, a.encargos.juros, a.encargos.igpm,
+                                        a.encargos.despesas};
+            for (int c = 0; c < 5; ++c) {
+                it->setText(3 + c, valores[c].semMilhar());
+                it->setData(3 + c, Qt::UserRole + 1, QVariant::fromValue(valores[c].emCentavos()));
+            }
+            if (a.vencimento < agora.date())
+                for (int c = 0; c < 8; ++c)
+                    it->setForeground(c, QColor(255, 0, 0));
+            itens.append(it);
+        }
+        lista.addTopLevelItems(itens);
+        return qint64(linhas.size());
+    }
+
+    struct TBaixa {
+        int idFatura, idContrato;
+        QString cdReferencia, nmCliente, nmCliente2, dtVencimento, dtPago, cdParcela, nmFilial, usuario,
+            nmTipoFatura;
+        Dinheiro vlFatura, vlPago;
+    };
+    struct TSoma {
+        qint64 qtd = 0;
+        Dinheiro valor;
+    };
+    struct TCaixa {
+        std::vector<TBaixa> lista;
+        std::map<QString, TSoma> usuarios, filiais, tipos, formas;
+    };
+    // The list and the four summaries of the period.
+    void caixa(const QDate &inicio, const QDate &fim, TCaixa &r) {
+        r = TCaixa();
+        sqlite3_reset(m_caixa);
+        const QByteArray de = inicio.toString(u"yyyy-MM-dd 00:00:00"_s).toUtf8();
+        const QByteArray ate = fim.addDays(1).toString(u"yyyy-MM-dd 00:00:00"_s).toUtf8();
+        sqlite3_bind_text(m_caixa, 1, de.constData(), int(de.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_caixa, 2, ate.constData(), int(ate.size()), SQLITE_TRANSIENT);
+        std::unordered_set<qint64> documentos;
+        int ultima = 0;
+        while (sqlite3_step(m_caixa) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(m_caixa, 0);
+            if (id != ultima) {
+                ultima = id;
+                TBaixa b{id,
+                         sqlite3_column_int(m_caixa, 2),
+                         texto(m_caixa, 1),
+                         texto(m_caixa, 3),
+                         texto(m_caixa, 4),
+                         texto(m_caixa, 6),
+                         texto(m_caixa, 8),
+                         texto(m_caixa, 9),
+                         texto(m_caixa, 10),
+                         texto(m_caixa, 12) + u" - "_s + texto(m_caixa, 11),
+                         texto(m_caixa, 13),
+                         Dinheiro::deReais(sqlite3_column_double(m_caixa, 5)),
+                         Dinheiro::deReais(sqlite3_column_double(m_caixa, 7))};
+                for (auto *m : {&r.usuarios, &r.filiais, &r.tipos}) {
+                    const QString &chave = m == &r.usuarios  ? b.usuario
+                                           : m == &r.filiais ? b.nmFilial
+                                                             : b.nmTipoFatura;
+                    TSoma &s = (*m)[chave];
+                    ++s.qtd;
+                    s.valor += b.vlPago;
+                }
+                r.lista.push_back(std::move(b));
+            }
+            if (sqlite3_column_type(m_caixa, 14) != SQLITE_NULL &&
+                documentos.insert(sqlite3_column_int64(m_caixa, 14)).second) {
+                TSoma &s = r.formas[texto(m_caixa, 16)];
+                ++s.qtd;
+                s.valor += Dinheiro::deReais(sqlite3_column_double(m_caixa, 15));
+            }
+        }
+    }
+
+private:
+    sqlite3_stmt *prepara(const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        return st;
+    }
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_abertas = nullptr;
+    sqlite3_stmt *m_caixa = nullptr;
+};
+
+int contrato(int i, int contratos) {
+    return 1 + int((qint64(i) * 7919) % contratos);
+}
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+struct TRazoes {
+    double abertas, caixa;
+};
+
+TRazoes mede(int escala, QTextStream &out) {
+    const int contratos = ContratosPorEscala * escala;
+    TAmbienteTeste amb;
+    QElapsedTimer t;
+    t.start();
+    BaseBench::cria(amb, contratos);
+    out << "escala " << escala << "x: " << contratos << " contratos, "
+        << qint64(contratos) * BaseBench::FaturasPorContrato << " faturas, criada em " << t.elapsed() << " ms"
+        << Qt::endl;
+
+    TGeral &g = amb.criaGeral();
+    g.DataBase = u"dbVarzelonte"_s;
+    QString erro;
+    if (!g.ConectaBD(erro))
+        qFatal("%s", qPrintable(erro));
+    const QDateTime agora(QDate(2025, 1, 15), QTime(10, 0));
+    amb.dm().Servidor().fixaRelogio(agora);
+    amb.fakes.relogio->atual = agora;
+    g.dtServidor = agora;
+
+    TfrmBaixaFaturas baixa;
+    TfrmBaixa caixa;
+    caixa.FormShow();
+    caixa.dtIni->setText(u"01/06/2024"_s);
+    caixa.dtFin->setText(u"30/06/2024"_s);
+    TDireto direto(amb.pasta());
+    std::vector<TDireto::TAberta> linhas;
+    QTreeWidget listaDireta;
+    listaDireta.setColumnCount(8);
+    TDireto::TCaixa dadosDiretos;
+
+    qint64 bestJanela = std::numeric_limits<qint64>::max(), bestDireto = bestJanela;
+    qint64 bestCaixaJanela = bestJanela, bestCaixaDireto = bestJanela;
+    qint64 linhasJanela = 0, linhasDireto = 0;
+    // Round 0 warms the caches and prepares the statements of both sides; it does not count.
+    for (int r = 0; r <= Rodadas; ++r) {
+        linhasJanela = linhasDireto = 0;
+        t.restart();
+        for (int i = 0; i < ConsultasAbertas; ++i) {
+            baixa.edtCodigo->setText(QString::number(contrato(i, contratos)));
+            baixa.edtCodigoKeyDown();
+            linhasJanela += baixa.lsvFaturas->topLevelItemCount();
+        }
+        const qint64 janela = t.nsecsElapsed();
+        t.restart();
+        for (int i = 0; i < ConsultasAbertas; ++i)
+            linhasDireto += direto.abertas(contrato(i, contratos), agora, linhas, listaDireta);
+        const qint64 dir = t.nsecsElapsed();
+        if (linhasJanela != linhasDireto)
+            qFatal("faturas abertas: %lld linhas contra %lld", linhasJanela, linhasDireto);
+
+        t.restart();
+        TRelatorio rel;
+        if (!caixa.Prepara(rel))
+            qFatal("caixa recusado");
+        const qint64 caixaJanela = t.nsecsElapsed();
+        t.restart();
+        direto.caixa(QDate(2024, 6, 1), QDate(2024, 6, 30), dadosDiretos);
+        const qint64 caixaDireto = t.nsecsElapsed();
+        if (qint64(caixa.Dados.qryRelatorio.RecordCount()) != qint64(dadosDiretos.lista.size()) ||
+            caixa.Dados.resumoFormaPagamento.quantidade() != int(dadosDiretos.formas.size()))
+            qFatal("caixa: %d linhas contra %zu", caixa.Dados.qryRelatorio.RecordCount(),
+                   dadosDiretos.lista.size());
+        if (r == 0)
+            continue;
+        bestJanela = std::min(bestJanela, janela);
+        bestDireto = std::min(bestDireto, dir);
+        bestCaixaJanela = std::min(bestCaixaJanela, caixaJanela);
+        bestCaixaDireto = std::min(bestCaixaDireto, caixaDireto);
+    }
+    const TRazoes razoes{double(bestJanela) / double(bestDireto),
+                         double(bestCaixaJanela) / double(bestCaixaDireto)};
+    out << QString(u"  faturas abertas (%1 contratos, %2 linhas): janela %3 ms (%4 ms/contrato), "
+                   "direto %5 ms (%6 ms/contrato), razão %7"_s)
+               .arg(ConsultasAbertas)
+               .arg(linhasJanela)
+               .arg(ms(bestJanela), 0, 'f', 1)
+               .arg(ms(bestJanela) / ConsultasAbertas, 0, 'f', 3)
+               .arg(ms(bestDireto), 0, 'f', 1)
+               .arg(ms(bestDireto) / ConsultasAbertas, 0, 'f', 3)
+               .arg(razoes.abertas, 0, 'f', 3)
+        << Qt::endl;
+    out << QString(u"  caixa de um mês (%1 baixas): janela %2 ms, direto %3 ms, razão %4"_s)
+               .arg(dadosDiretos.lista.size())
+               .arg(ms(bestCaixaJanela), 0, 'f', 1)
+               .arg(ms(bestCaixaDireto), 0, 'f', 1)
+               .arg(razoes.caixa, 0, 'f', 3)
+        << Qt::endl;
+    return razoes;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir casa;
+    prepararAmbienteDoProcesso(casa.path());
+    QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString pasta = dir.path() + "/srv";
-
-    QElapsedTimer t;
-    t.start();
-    BaseFaturas::cria(pasta);
-    out << "base: " << Contratos << " contratos, " << Contratos * FaturasPorContrato << " faturas, criada em "
-        << t.elapsed() << " ms\n";
-
-    TServidorLocal srv;
-    srv.fixaRelogio(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
-    TConexaoBD con(&srv);
-    con.setServidor(pasta);
-    con.setDatabase("dbVarzelonte");
-    con.Open();
-    TBase base(pasta, &srv);
-
-    Baixas::TFiltroCaixa mes;
-    mes.inicio = QDate(2024, 6, 1);
-    mes.fim = QDate(2024, 6, 30);
-    const QVariantHash pc = Baixas::parametros(mes);
-    const QStringList sqlCaixa = {Baixas::sqlListaBaixas(mes) + " ORDER BY F.idContrato, F.dtPago",
-                                  Baixas::sqlResumo(mes, "Usuario"), Baixas::sqlResumo(mes, "nmFilial"),
-                                  Baixas::sqlResumo(mes, "nmTipoFatura"),
-                                  Baixas::sqlResumoFormaPagamento(mes)};
-
-    // One warm-up of each, so both sides start with the pages in cache and statements prepared.
-    TConsulta q(&con, Baixas::sqlFaturasAbertas());
-    Baixas::TDadosCaixa caixa(&con);
-    q.setParam("idContrato", 1).Open();
-    caixa.monta(mes);
-    base.roda(Baixas::sqlFaturasAbertas(), {{"idContrato", 1}});
-    for (const QString &s : sqlCaixa)
-        base.roda(s, pc);
-
-    qint64 linhasNossa = 0, linhasBase = 0;
-    t.restart();
-    for (int i = 0; i < ConsultasAbertas; ++i) {
-        q.Close();
-        q.setParam("idContrato", contrato(i));
-        q.Open();
-        linhasNossa += q.RecordCount();
+    QList<int> escalas;
+    for (int i = 1; i < argc; ++i)
+        escalas << QString::fromLocal8Bit(argv[i]).toInt();
+    if (escalas.isEmpty())
+        escalas = {1, 10};
+    double maior = 0;
+    QStringList resumo;
+    for (int e : escalas) {
+        const TRazoes r = mede(e, out);
+        maior = std::max({maior, r.abertas, r.caixa});
+        resumo << u"%1x: abertas %2, caixa %3"_s.arg(e).arg(r.abertas, 0, 'f', 3).arg(r.caixa, 0, 'f', 3);
     }
-    const double abertasNossa = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    for (int i = 0; i < ConsultasAbertas; ++i)
-        linhasBase += base.roda(Baixas::sqlFaturasAbertas(), {{"idContrato", contrato(i)}});
-    const double abertasBase = double(t.nsecsElapsed()) / 1e6;
-    if (linhasNossa != linhasBase)
-        qFatal("faturas abertas: %lld linhas contra %lld", linhasNossa, linhasBase);
-
-    qint64 caixaNossa = 0, caixaBase = 0;
-    t.restart();
-    for (int r = 0; r < RodadasCaixa; ++r) {
-        caixa.monta(mes);
-        caixaNossa += caixa.qryRelatorio.RecordCount();
-    }
-    const double tempoCaixaNossa = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    for (int r = 0; r < RodadasCaixa; ++r)
-        for (int s = 0; s < sqlCaixa.size(); ++s) {
-            const qint64 n = base.roda(sqlCaixa.at(s), pc);
-            if (s == 0)
-                caixaBase += n;
-        }
-    const double tempoCaixaBase = double(t.nsecsElapsed()) / 1e6;
-    if (caixaNossa != caixaBase)
-        qFatal("caixa: %lld linhas contra %lld", caixaNossa, caixaBase);
-
-    const double r1 = abertasNossa / abertasBase;
-    const double r2 = tempoCaixaNossa / tempoCaixaBase;
-    out << QString("faturas abertas com encargos (%1 contratos, %2 linhas): camada %3 ms (%4 ms/consulta), "
-                   "sqlite3 %5 ms (%6 ms/consulta), razão %7\n")
-               .arg(ConsultasAbertas)
-               .arg(linhasNossa)
-               .arg(abertasNossa, 0, 'f', 1)
-               .arg(abertasNossa / ConsultasAbertas, 0, 'f', 3)
-               .arg(abertasBase, 0, 'f', 1)
-               .arg(abertasBase / ConsultasAbertas, 0, 'f', 3)
-               .arg(r1, 0, 'f', 3);
-    out << QString("caixa de um mês (5 conjuntos, %1 baixas, %2 rodadas): camada %3 ms (%4 ms/rodada), "
-                   "sqlite3 %5 ms (%6 ms/rodada), razão %7\n")
-               .arg(caixaNossa / RodadasCaixa)
-               .arg(RodadasCaixa)
-               .arg(tempoCaixaNossa, 0, 'f', 1)
-               .arg(tempoCaixaNossa / RodadasCaixa, 0, 'f', 1)
-               .arg(tempoCaixaBase, 0, 'f', 1)
-               .arg(tempoCaixaBase / RodadasCaixa, 0, 'f', 1)
-               .arg(r2, 0, 'f', 3);
-    out << "ratio " << QString::number(std::max(r1, r2), 'f', 3) << "\n";
+    out << "razões por escala: " << resumo.join(u"; "_s) << Qt::endl;
+    out << "ratio " << QString::number(maior, 'f', 3) << Qt::endl;
     return 0;
 }

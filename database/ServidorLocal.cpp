@@ -146,6 +146,9 @@ QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &se
             if (!q.exec())
                 throw Exception(q.lastError().text());
             exec(h, u"PRAGMA %1.journal_mode = DELETE; PRAGMA %1.synchronous = FULL"_s.arg(b), b);
+            // Room for the invoice table's indexes at scale (the default 2 MiB rereads them from
+            // disk on every month of a report); pages are taken only as they are read.
+            exec(h, u"PRAGMA %1.cache_size = %2"_s.arg(b).arg(TamanhoCache), b);
         }
         exec(h, leRecurso(u":/vz/schema/conexao.sql"_s), u"conexao.sql"_s);
     } catch (const Exception &) {

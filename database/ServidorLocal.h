@@ -37,6 +37,8 @@ public:
     ~TServidorLocal() override;
 
     static const QStringList &Bancos(); // "dbVarzelonte", "dbCorporativo", "dbFolha"
+    // Page cache of each database of a connection, in KiB when negative (PRAGMA cache_size).
+    static constexpr int TamanhoCache = -65536;
 
     QSqlDatabase abrir(const QString &nomeConexao, const QString &servidor, const QString &catalogo) override;
     const TDefProcedimento *procedimento(const QString &nome) const override;

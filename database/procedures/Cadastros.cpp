@@ -37,21 +37,25 @@ bool temFilhos(TContextoProc &c, const QString &tabela, const QString &coluna, c
 struct TFilho {
     const char *tabela;
     const char *coluna;
+    const char *descricao; // for the refusal: "contratos"
 };
 
-bool algumFilho(TContextoProc &c, std::initializer_list<TFilho> filhos, const QVariant &id) {
+// The description of the first kind of row that still points at `id`; empty when none does.
+QString algumFilho(TContextoProc &c, std::initializer_list<TFilho> filhos, const QVariant &id) {
     for (const TFilho &f : filhos)
         if (temFilhos(c, QString::fromLatin1(f.tabela), QString::fromLatin1(f.coluna), id))
-            return true;
-    return false;
+            return QString::fromUtf8(f.descricao);
+    return QString();
 }
 
 // Deletes one row unless something still points at it.
 void exclui(TContextoProc &c, const char *tabela, const char *chave, std::initializer_list<TFilho> filhos) {
     const QString nomeChave = QLatin1Char('@') + QString::fromLatin1(chave);
     const QVariant id = c[nomeChave];
-    if (!existe(c, QString::fromLatin1(tabela), QString::fromLatin1(chave), id) || algumFilho(c, filhos, id))
-        return recusa(c);
+    if (!existe(c, QString::fromLatin1(tabela), QString::fromLatin1(chave), id))
+        return recusa(c, NaoExisteMais);
+    if (const QString filho = algumFilho(c, filhos, id); !filho.isEmpty())
+        return recusa(c, u"O registro está em uso (%1)."_s.arg(filho));
     c.exec(u"DELETE FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(QString::fromLatin1(tabela),
                                                                QString::fromLatin1(chave)),
            {{u"id"_s, id}});
@@ -91,13 +95,14 @@ bool valoresCobranca(TContextoProc &c, QVariantHash &p) {
 
 // What points at each kind of place or type.
 const std::initializer_list<TFilho> FilhosEstado = {
-    {"cidade", "idEstado"}, {"lote", "idUF"}, {"contrato", "idUF"}};
+    {"cidade", "idEstado", "cidades"}, {"lote", "idUF", "lotes"}, {"contrato", "idUF", "contratos"}};
 const std::initializer_list<TFilho> FilhosCidade = {
-    {"bairro", "idCidade"}, {"lote", "idCidade"}, {"contrato", "idCidade"}};
-const std::initializer_list<TFilho> FilhosBairro = {
-    {"logradouro", "idBairro"}, {"lote", "idBairro"}, {"contrato", "idBairro"}};
-const std::initializer_list<TFilho> FilhosLogradouro = {{"lote", "idLogradouro"},
-                                                        {"contrato", "idLogradouro"}};
+    {"bairro", "idCidade", "bairros"}, {"lote", "idCidade", "lotes"}, {"contrato", "idCidade", "contratos"}};
+const std::initializer_list<TFilho> FilhosBairro = {{"logradouro", "idBairro", "logradouros"},
+                                                    {"lote", "idBairro", "lotes"},
+                                                    {"contrato", "idBairro", "contratos"}};
+const std::initializer_list<TFilho> FilhosLogradouro = {{"lote", "idLogradouro", "lotes"},
+                                                        {"contrato", "idLogradouro", "contratos"}};
 
 } // namespace
 
@@ -239,9 +244,10 @@ void registraCadastros(TServidorLocal &s) {
                                          {{u"n"_s, c["@nmTipoContrato"]}, {u"id"_s, c["@idTipoContrato"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra({u"SPDTipoContrato"_s, {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
-                    exclui(c, "TipoContrato", "idTipoContrato", {{"contrato", "idTipoContrato"}});
-                }});
+    s.registra(
+        {u"SPDTipoContrato"_s, {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
+             exclui(c, "TipoContrato", "idTipoContrato", {{"contrato", "idTipoContrato", "contratos"}});
+         }});
 
     // ---- Charge types
     s.registra({u"SPITipoCobranca"_s,
@@ -280,9 +286,10 @@ void registraCadastros(TServidorLocal &s) {
                         p);
                     n == 1 ? aceita(c) : recusa(c);
                 }});
-    s.registra({u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {
-                    exclui(c, "TipoCobranca", "idTipoCobranca", {{"contrato", "idTipoCobranca"}});
-                }});
+    s.registra(
+        {u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {
+             exclui(c, "TipoCobranca", "idTipoCobranca", {{"contrato", "idTipoCobranca", "contratos"}});
+         }});
 }
 
 } // namespace Procedimentos

@@ -282,9 +282,10 @@ void registraContratos(TServidorLocal &s) {
          }});
     s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
                     const QVariant id = c["@idQuadra"];
-                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, id) ||
-                        existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"_s, id))
-                        return recusa(c);
+                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, id))
+                        return recusa(c, NaoExisteMais);
+                    if (existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"_s, id))
+                        return recusa(c, u"O registro está em uso (lotes)."_s);
                     c.exec(u"DELETE FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, {{u"id"_s, id}});
                     aceita(c);
                 }});
@@ -313,9 +314,10 @@ void registraContratos(TServidorLocal &s) {
                 }});
     s.registra({u"SPDlote"_s, {inteiro("@idLote"), retorno()}, [](TContextoProc &c) {
                     const QVariant id = c["@idLote"];
-                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id) ||
-                        existe(c, u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :id LIMIT 1"_s, id))
-                        return recusa(c);
+                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id))
+                        return recusa(c, NaoExisteMais);
+                    if (existe(c, u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :id LIMIT 1"_s, id))
+                        return recusa(c, u"O registro está em uso (contratos)."_s);
                     c.exec(u"DELETE FROM dbVarzelonte.lote WHERE idLote = :id"_s, {{u"id"_s, id}});
                     aceita(c);
                 }});

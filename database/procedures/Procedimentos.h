@@ -52,6 +52,12 @@ inline const QString Retorno = u"@Retorno"_s;
 inline void recusa(TContextoProc &c) {
     c.define(Retorno, -1);
 }
+// A refusal with its reason, which the window shows under its own message.
+inline void recusa(TContextoProc &c, const QString &motivo) {
+    c.avisa(motivo);
+    recusa(c);
+}
+inline const QString NaoExisteMais = u"O registro não existe mais: outro usuário o excluiu."_s;
 inline void aceita(TContextoProc &c) {
     c.define(Retorno, 1);
 }

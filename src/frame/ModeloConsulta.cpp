@@ -5,8 +5,10 @@
 #include "Formatacao.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -74,8 +76,12 @@ int TModeloConsulta::formatoCampo(const QString &campo) const {
 }
 
 void TModeloConsulta::aplicaNaVisao(QTableView &visao) const {
+    const QHeaderView *cabecalho = visao.horizontalHeader();
+    const int margem = 2 * visao.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) + 4;
     for (int i = 0; i < m_colunas.size(); ++i) {
-        visao.setColumnWidth(i, m_colunas.at(i).Tamanho);
+        // Never narrower than its title: a cut title ("Cancelad") leaves the clerk guessing.
+        const int titulo = cabecalho->fontMetrics().horizontalAdvance(m_colunas.at(i).Titulo) + margem;
+        visao.setColumnWidth(i, std::max(m_colunas.at(i).Tamanho, titulo));
         visao.setColumnHidden(i, m_colunas.at(i).Oculta);
     }
 }

@@ -1,5 +1,7 @@
 #include "ufrmCad_SPBase.h"
 
+#include "Formatacao.h"
+
 #include "Aplicacao.h"
 #include "Erros.h"
 #include "Geral.h"
@@ -24,6 +26,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +191,19 @@ void TfrmCadSPBase::ligaCursorDoGrid() {
             });
 }
 
+QSize TfrmCadSPBase::TamanhoDesejado() const {
+    int colunas = 0;
+    for (int i = 0; i < dbg->horizontalHeader()->count(); ++i)
+        if (!dbg->isColumnHidden(i))
+            colunas += dbg->columnWidth(i);
+    const int barra = dbg->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dbg);
+    // What surrounds the grid's rows: the other controls, margins, frame and headers.
+    const int largura = width() - dbg->viewport()->width() + colunas + barra + 2 * dbg->frameWidth();
+    const int altura =
+        height() - dbg->viewport()->height() + 20 * dbg->verticalHeader()->defaultSectionSize();
+    return QSize(std::max(width(), largura), std::max(height(), altura));
+}
+
 // ---- The virtual protocol: empty here
 
 void TfrmCadSPBase::MontaQry(bool) {}
@@ -204,6 +221,14 @@ void TfrmCadSPBase::CompletaInclusao() {}
 
 QString TfrmCadSPBase::CondicaoBusca(const QString &coluna, const QString &parametro) {
     return u"norm(%1) LIKE norm(:%2) ESCAPE '\\'"_s.arg(coluna, parametro);
+}
+
+QString TfrmCadSPBase::CondicaoBuscaNormalizada(const QString &colunaNormalizada, const QString &parametro) {
+    return u"%1 LIKE :%2 ESCAPE '\\'"_s.arg(colunaNormalizada, parametro);
+}
+
+QString TfrmCadSPBase::Normalizado(const QString &padrao) {
+    return Formatacao::normaliza(padrao);
 }
 
 static QString escapaLike(const QString &texto) {
@@ -429,7 +454,10 @@ bool TfrmCadSPBase::ExcluiConfirmado() {
         throw;
     }
     if (Recusou(SPD)) {
-        Geral->MSG_OK(u"Tentativa de Excluir falhou!"_s, true);
+        const QString motivo = SPD.Aviso();
+        Geral->MSG_OK(motivo.isEmpty() ? u"Tentativa de Excluir falhou!"_s
+                                       : u"Tentativa de Excluir falhou!\r\r"_s + motivo,
+                      true);
         return false;
     }
     return true;

@@ -88,6 +88,10 @@ public:
     // ---- Search conditions for MontaQry
     // `coluna` matches a bound pattern without regard to case or accents.
     static QString CondicaoBusca(const QString &coluna, const QString &parametro);
+    // The same on a column that stores norm() of the text (large tables): no function per row, and
+    // a prefix can use the column's NOCASE index. The pattern goes through Normalizado.
+    static QString CondicaoBuscaNormalizada(const QString &colunaNormalizada, const QString &parametro);
+    static QString Normalizado(const QString &padrao);
     // Patterns in which the user's text is taken literally (a typed % or _ matches itself).
     // The longest search text that reaches SQL: a longer pattern only makes LIKE slow or fail.
     static constexpr int MaximoBusca = 200;
@@ -122,6 +126,8 @@ public:
     }
 
 protected:
+    // Wide enough for every column of the grid, tall enough for about twenty rows.
+    QSize TamanhoDesejado() const override;
     // Closes the list query, lets the subclass rebuild it, opens it and rebuilds the grid.
     void ReabreLista(bool PreencherCampos);
     // Grid columns applied, cursor on the first row.

@@ -417,7 +417,7 @@ void TfrmPrincipalPai::FazerLoginClick() {
     lblUsuario->setText(Geral->nmLogin.toUpper());
     lblLoja->setText(Geral->nmFilial);
     lblNomeUsuario->setText(Geral->Nome);
-    AtualizaStatus(true);
+    AtualizaStatus();
     AtualizaUsuarioMenu();
     Geral->MetodosAposLogin();
 }
@@ -432,16 +432,14 @@ void TfrmPrincipalPai::AtualizaUsuarioMenu() {
             w->updateGeometry();
 }
 
-void TfrmPrincipalPai::AtualizaStatus(bool aposLogin) {
+void TfrmPrincipalPai::AtualizaStatus() {
     const QString producao = Geral->Config().InstanciaProducao;
     const bool ehProducao = !producao.isEmpty() && Geral->Servidor.contains(producao);
     Painel[0]->setText(Geral->nmSistema);
     Painel[1]->setText(u"Versão: "_s + Geral->Versao);
-    if (ehProducao)
-        Painel[2]->setText(u"Servidor Principal"_s);
-    else
-        Painel[2]->setText(aposLogin ? Geral->Servidor + u" - "_s + Geral->DataBase
-                                     : u"Servidor de Testes"_s);
+    // The same words after every login: the server's folder is no text for a clerk, and a
+    // second login must not change what the first one showed.
+    Painel[2]->setText(ehProducao ? u"Servidor Principal"_s : u"Servidor de Testes"_s);
     Painel[3]->setText(Geral->nmLogin.toUpper());
     Painel[4]->setText(Geral->Nome);
     Painel[2]->setToolTip(Painel[2]->text());
@@ -454,7 +452,7 @@ void TfrmPrincipalPai::FormShow() {
     if (QScreen *s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     setWindowTitle(QApplication::applicationDisplayName() + u" - Versão "_s + Geral->Versao);
-    AtualizaStatus(false);
+    AtualizaStatus();
 }
 
 void TfrmPrincipalPai::FormCloseQuery(bool &CanClose) {

@@ -113,7 +113,7 @@ protected:
     virtual void MostraBoasVindas();
     // Permissions of the user on this window's menus.
     virtual void AplicaPermissoes() {}
-    void AtualizaStatus(bool aposLogin);
+    void AtualizaStatus();
     void AtualizaUsuarioMenu();
 
 private:

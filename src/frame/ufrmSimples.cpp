@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The modal host: Esc and the close box both go through the window's close path.
 class THostModal : public QDialog {
@@ -85,6 +87,13 @@ QMdiSubWindow *TfrmSimples::ShowChild(QMdiArea *area) {
     connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     sub->setWindowTitle(windowTitle());
     sub->show();
+    if (const QSize desejado = TamanhoDesejado(); desejado.isValid()) {
+        // Within the main window's area, moved back into it when the larger size would spill over.
+        const QSize vp = area->viewport()->size();
+        sub->resize((desejado + (sub->size() - size())).boundedTo(vp));
+        sub->move(std::clamp(sub->x(), 0, std::max(0, vp.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, vp.height() - sub->height())));
+    }
     area->setActiveSubWindow(sub);
     return sub;
 }
@@ -202,16 +211,32 @@ bool TfrmSimples::event(QEvent *e) {
     return QWidget::event(e);
 }
 
+bool TfrmSimples::RecebeTeclaDaMoldura(QWidget *receptor, QWidget *foco) const {
+    if (foco && foco != receptor)
+        return false;
+    if (receptor == parentWidget())
+        return true;
+    const QMdiSubWindow *sub = subJanela();
+    return sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && receptor == window();
+}
+
 bool TfrmSimples::eventFilter(QObject *obj, QEvent *e) {
     if (e->type() != QEvent::KeyPress || !isVisible())
         return false;
     auto *w = qobject_cast<QWidget *>(obj);
-    if (!w || (w != this && !isAncestorOf(w)))
+    if (!w)
         return false;
-    // A key ignored by a control travels up to its parents; look at it once, at its first receiver.
     QWidget *foco = QApplication::focusWidget();
-    if (foco ? w != foco : w != this)
+    if (w != this && !isAncestorOf(w)) {
+        // With no control able to take the focus (a page of disabled edits) the key goes to the
+        // frame around the window: the dialog or MDI sub-window hosting it, or the main window
+        // while its sub-window is the active one.
+        if (!RecebeTeclaDaMoldura(w, foco))
+            return false;
+    } else if (foco ? w != foco : w != this) {
+        // A key ignored by a control travels up to its parents; look at it once, at its first receiver.
         return false;
+    }
     // Only the innermost window handles a key that reaches several nested windows.
     for (QWidget *p = w; p && p != this; p = p->parentWidget())
         if (qobject_cast<TfrmSimples *>(p))

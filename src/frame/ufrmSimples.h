@@ -62,6 +62,8 @@ protected:
     // dialog before it is shown (flags, size).
     virtual QWidget *DonoModal() const;
     virtual void ConfiguraHostModal(QDialog &host);
+    // The size a child window asks for once shown (its content laid out); invalid: as it is.
+    virtual QSize TamanhoDesejado() const { return QSize(); }
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -70,6 +72,8 @@ protected:
 
 private:
     bool executaFechamento(); // close query + close handler; false when refused
+    // A key sent to the frame around this window while nothing inside it has the focus.
+    bool RecebeTeclaDaMoldura(QWidget *receptor, QWidget *foco) const;
 
     int m_tag = 0;
     int m_modalResult = ModalResult::mrNone;

@@ -2,7 +2,10 @@
 
 #include "Conexao.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +30,12 @@ QString sqlEncargos(const QString &igpm, const QString &juros, const QString &de
 }
 
 QString sqlFaturasAbertas() {
-    return u"SELECT F.*, C.dtCadastro, C.nmCliente, "_s +
+    return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
+           "F.dtVencimento, C.dtCadastro, C.nmCliente, "_s +
            sqlEncargos(u"vlIGPMAtraso"_s, u"vlJurosAtraso"_s, u"vlDespesasAtraso"_s) +
-           u" FROM fatura F "
+           u", EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = :idContrato AND M.flAtiva = 1) "
+           "AS flMensagens "
+           "FROM fatura F "
            "JOIN contrato C ON C.idContrato = F.idContrato "
            "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
            "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
@@ -107,18 +113,41 @@ QString dataTexto(const QString &coluna) {
 
 namespace {
 
-// Sums of stored amounts in whole cents, so that 0,10 three times is exactly 0,30.
-QString somaCentavos(const QString &coluna) {
-    return u"SUM(CAST(round(%1 * 100) AS INTEGER)) / 100.0"_s.arg(coluna);
+// Count and total of one summary line.
+struct TSoma {
+    qint64 qtd = 0;
+    Dinheiro valor;
+    void soma(Dinheiro v) {
+        ++qtd;
+        valor += v;
+    }
+};
+
+// Lines ordered by name (as the report lists them), the total in reais of exact cents.
+TDadosRelatorio resumo(const QString &coluna, const std::map<QString, TSoma> &grupos) {
+    QVector<QVector<QVariant>> linhas;
+    linhas.reserve(qsizetype(grupos.size()));
+    for (const auto &[nome, s] : grupos)
+        linhas.append({nome, s.qtd, s.valor.emReais()});
+    return TDadosRelatorio({coluna, u"Qtd"_s, u"vlPago"_s}, std::move(linhas));
 }
 
 } // namespace
 
 QString sqlListaBaixas(const TFiltroCaixa &f) {
+    // dsDocumentos: the payment documents of the invoice, so that the summary by payment type needs
+    // no second pass over the period: "id US cents US type name" joined by RS (ASCII 31 and 30,
+    // which no typed name holds).
     QString sql =
         u"SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
         "%1 AS dtVencimento, F.vlPago, %2 AS dtPagoF, F.dtPago, F.cdParcela, FI.nmFilial, U.nmLogin, "
-        "U.nmLogin || ' - ' || U.nmUsuario AS Usuario, TF.nmTipoFatura "
+        "U.nmLogin || ' - ' || U.nmUsuario AS Usuario, TF.nmTipoFatura, "
+        "(SELECT group_concat(PD.idPagamentoDoc || char(31) || CAST(round(PD.vlPagamento * 100) AS INTEGER) "
+        "|| "
+        "char(31) || TP.nmTipoPagamento, char(30)) FROM finFaturaPagamento FP "
+        "JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
+        "JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento "
+        "WHERE FP.idFatura = F.idFatura) AS dsDocumentos "
         "FROM fatura F "
         "JOIN contrato C ON C.idContrato = F.idContrato AND F.flDeletado = 0 "
         "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = F.idFilialBaixa "
@@ -131,23 +160,8 @@ QString sqlListaBaixas(const TFiltroCaixa &f) {
     if (f.idUsuario > 0)
         sql += u" AND F.idUsuarioBaixa = :idUsuario"_s;
     if (f.idContrato > 0)
-        sql += u" AND C.idContrato = :idContrato"_s;
-    return sql;
-}
-
-QString sqlResumo(const TFiltroCaixa &f, const QString &coluna) {
-    return u"SELECT X.%1, COUNT(X.idFatura) AS Qtd, %2 AS vlPago FROM (%3) X "
-           "GROUP BY X.%1 ORDER BY X.%1"_s.arg(coluna, somaCentavos(u"X.vlPago"_s), sqlListaBaixas(f));
-}
-
-QString sqlResumoFormaPagamento(const TFiltroCaixa &f) {
-    return u"SELECT Y.nmTipoPagamento, COUNT(Y.idPagamentoDoc) AS Qtd, %1 AS vlPago FROM ("
-           "SELECT DISTINCT PD.idPagamentoDoc, TP.nmTipoPagamento, PD.vlPagamento FROM (%2) X "
-           "JOIN finFaturaPagamento FP ON FP.idFatura = X.idFatura "
-           "JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
-           "JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento) Y "
-           "GROUP BY Y.nmTipoPagamento ORDER BY Y.nmTipoPagamento"_s.arg(somaCentavos(u"Y.vlPagamento"_s),
-                                                                         sqlListaBaixas(f));
+        sql += u" AND F.idContrato = :idContrato"_s;
+    return sql + u" ORDER BY F.idContrato, F.dtPago"_s;
 }
 
 QVariantHash parametros(const TFiltroCaixa &f) {
@@ -162,25 +176,47 @@ QVariantHash parametros(const TFiltroCaixa &f) {
     return p;
 }
 
-TDadosCaixa::TDadosCaixa(TConexaoBD *conexao)
-    : qryRelatorio(conexao), qryResumoUsuario(conexao), qryResumoFilial(conexao),
-      qryResumoTipoFatura(conexao), qryResumoFormaPagamento(conexao) {}
+TDadosCaixa::TDadosCaixa(TConexaoBD *conexao) : qryRelatorio(conexao) {}
 
 void TDadosCaixa::monta(const TFiltroCaixa &f) {
+    qryRelatorio.Close();
+    qryRelatorio.setSQL(sqlListaBaixas(f));
+    qryRelatorio.limpaParametros();
     const QVariantHash p = parametros(f);
-    auto abre = [&p](TConsulta &q, const QString &sql) {
-        q.Close();
-        q.setSQL(sql);
-        q.limpaParametros();
-        for (auto it = p.begin(); it != p.end(); ++it)
-            q.setParam(it.key(), it.value());
-        q.Open();
-    };
-    abre(qryRelatorio, sqlListaBaixas(f) + u" ORDER BY F.idContrato, F.dtPago"_s);
-    abre(qryResumoUsuario, sqlResumo(f, u"Usuario"_s));
-    abre(qryResumoFilial, sqlResumo(f, u"nmFilial"_s));
-    abre(qryResumoTipoFatura, sqlResumo(f, u"nmTipoFatura"_s));
-    abre(qryResumoFormaPagamento, sqlResumoFormaPagamento(f));
+    for (auto it = p.begin(); it != p.end(); ++it)
+        qryRelatorio.setParam(it.key(), it.value());
+    qryRelatorio.Open();
+
+    const int cUsuario = qryRelatorio.indiceCampo(u"Usuario"_s);
+    const int cFilial = qryRelatorio.indiceCampo(u"nmFilial"_s);
+    const int cTipo = qryRelatorio.indiceCampo(u"nmTipoFatura"_s);
+    const int cPago = qryRelatorio.indiceCampo(u"vlPago"_s);
+    const int cDocs = qryRelatorio.indiceCampo(u"dsDocumentos"_s);
+    std::map<QString, TSoma> usuarios, filiais, tipos, formas;
+    // A document paying several listed invoices counts once.
+    QSet<qint64> documentos;
+    for (const QVector<QVariant> &l : qryRelatorio.Linhas()) {
+        const Dinheiro pago = Dinheiro::deReais(l.at(cPago).toDouble());
+        usuarios[l.at(cUsuario).toString()].soma(pago);
+        filiais[l.at(cFilial).toString()].soma(pago);
+        tipos[l.at(cTipo).toString()].soma(pago);
+        const QString docs = l.at(cDocs).toString();
+        for (const QStringView doc : QStringView(docs).split(QChar(30), Qt::SkipEmptyParts)) {
+            const qsizetype a = doc.indexOf(QChar(31)), b = doc.indexOf(QChar(31), a + 1);
+            if (a < 0 || b < 0)
+                continue;
+            const qint64 id = doc.left(a).toLongLong();
+            if (documentos.contains(id))
+                continue;
+            documentos.insert(id);
+            formas[doc.mid(b + 1).toString()].soma(
+                Dinheiro::centavos(doc.mid(a + 1, b - a - 1).toLongLong()));
+        }
+    }
+    resumoUsuario = resumo(u"Usuario"_s, usuarios);
+    resumoFilial = resumo(u"nmFilial"_s, filiais);
+    resumoTipoFatura = resumo(u"nmTipoFatura"_s, tipos);
+    resumoFormaPagamento = resumo(u"nmTipoPagamento"_s, formas);
 }
 
 } // namespace Baixas

@@ -4,6 +4,7 @@
 // five datasets of the cash report.
 
 #include "Consulta.h"
+#include "DadosRelatorio.h"
 #include "Dinheiro.h"
 #include "Procedimento.h"
 
@@ -30,7 +31,7 @@ inline const QString MsgContratoInvalido = u"Código de contrato inválido: info
 QString sqlEncargos(const QString &igpm, const QString &juros, const QString &despesas);
 
 // Open invoices of the contract :idContrato with the four late charges computed by the database
-// from its clock, by due date.
+// from its clock, by due date; flMensagens tells whether the contract has active notes.
 QString sqlFaturasAbertas();
 
 // One invoice as the settlement list holds it (its working copy of the charges).
@@ -88,25 +89,23 @@ struct TFiltroCaixa {
     int idContrato = 0; // 0 or less: every contract
 };
 
-// The settled invoices of the period (payment date from the start day to the end of the end day).
+// The settled invoices of the period (payment date from the start day to the end of the end day),
+// by contract and payment time, each with its payment documents.
 QString sqlListaBaixas(const TFiltroCaixa &f);
-// The list grouped by one of its columns ("Usuario", "nmFilial", "nmTipoFatura") with Qtd and vlPago.
-QString sqlResumo(const TFiltroCaixa &f, const QString &coluna);
-// By payment type, each document counted once however many listed invoices it covers.
-QString sqlResumoFormaPagamento(const TFiltroCaixa &f);
 QVariantHash parametros(const TFiltroCaixa &f);
 
-// The five datasets of the cash report, by their report aliases.
+// The five datasets of the cash report, by their report aliases: the list from one query, the
+// summaries from the list.
 class TDadosCaixa {
 public:
     explicit TDadosCaixa(TConexaoBD *conexao);
     void monta(const TFiltroCaixa &f);
 
-    TConsulta qryRelatorio;            // "ListaBaixas"
-    TConsulta qryResumoUsuario;        // "ResumoUsuario"
-    TConsulta qryResumoFilial;         // "ResumoFilial"
-    TConsulta qryResumoTipoFatura;     // "TipoFatura"
-    TConsulta qryResumoFormaPagamento; // "FormaPagamento"
+    TConsulta qryRelatorio;               // "ListaBaixas"
+    TDadosRelatorio resumoUsuario;        // "ResumoUsuario"
+    TDadosRelatorio resumoFilial;         // "ResumoFilial"
+    TDadosRelatorio resumoTipoFatura;     // "TipoFatura"
+    TDadosRelatorio resumoFormaPagamento; // "FormaPagamento": each document counted once
 };
 
 } // namespace Baixas

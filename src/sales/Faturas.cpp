@@ -201,7 +201,8 @@ TFaturamento::TParcelas TFaturamento::MontaParcelasImpressao(const QList<int> &c
         &m_conexao,
         u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, "
         "COALESCE(C.qtdParcelasEntrada, 1) AS qtdParcelasEntrada, C.qtdParcelas, C.nmCliente, C.cdRG, "
-        "C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, Q.cdQuadra, LO.cdLote, "
+        "formatarCPF(C.cdCPF) AS cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, "
+        "Q.cdQuadra, LO.cdLote, "
         "LO.cdMatricula, LO.cdImovel, LO.cdLocalidadeCartografica, E.sgEstado AS sgEstadoLote, "
         "B.nmBairro AS nmBairroLote, CI.nmCidade AS nmCidadeLote, LL.dsLogradouro AS dsLogradouroLote, "
         "LL.cdCEP AS cdCEPLote, LO.nnVarzelonte AS nnVarzelonteLote "

@@ -106,10 +106,10 @@ bool TfrmBaixa::Prepara(TRelatorio &rel) {
 
     Geral->CarregaRelatorio(u"Baixas.fr3"_s, rel);
     rel.setDataset(u"ListaBaixas"_s, Dados.qryRelatorio);
-    rel.setDataset(u"ResumoUsuario"_s, Dados.qryResumoUsuario);
-    rel.setDataset(u"ResumoFilial"_s, Dados.qryResumoFilial);
-    rel.setDataset(u"TipoFatura"_s, Dados.qryResumoTipoFatura);
-    rel.setDataset(u"FormaPagamento"_s, Dados.qryResumoFormaPagamento);
+    rel.setDataset(u"ResumoUsuario"_s, Dados.resumoUsuario);
+    rel.setDataset(u"ResumoFilial"_s, Dados.resumoFilial);
+    rel.setDataset(u"TipoFatura"_s, Dados.resumoTipoFatura);
+    rel.setDataset(u"FormaPagamento"_s, Dados.resumoFormaPagamento);
     rel.setVariavel(u"Aplicacao"_s, QApplication::applicationDisplayName() + u" - Versão "_s + Geral->Versao);
     rel.setVariavel(u"Copyright"_s, Geral->Copyright);
     rel.setVariavel(u"Usuario"_s, Geral->Nome);

@@ -142,7 +142,8 @@ void TfrmBaixaDocumentoVarzelonte::btnAdicionarClick() {
     auto *item = new QTreeWidgetItem(lvDocumentos);
     item->setText(0, cbbFormaPagamento->currentText());
     item->setData(0, Qt::UserRole, cbbFormaPagamento->currentData().toInt());
-    item->setText(1, valor.semMilhar());
+    // As the totals under the list show money.
+    item->setText(1, valor.moeda());
     item->setData(1, RoleCentavos, QVariant::fromValue(valor.emCentavos()));
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(2, EdtObservacoes->text());

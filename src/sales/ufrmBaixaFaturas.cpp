@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -307,7 +309,6 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
     qryDados.setSQL(Baixas::sqlFaturasAbertas());
     qryDados.setParam(u"idContrato"_s, *idContrato);
     Geral->AbreConexao(qryDados);
-
     {
         const QSignalBlocker bloqueio(lsvFaturas);
         lsvFaturas->clear();
@@ -328,31 +329,52 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
 
     const QDateTime agora = Geral->Servicos().so.relogio->agora();
     {
-        const QSignalBlocker bloqueio(lsvFaturas);
+        // Rows are built detached and added at once: an item inside the tree notifies the view on
+        // every text and colour it gets.
+        std::vector<std::unique_ptr<QTreeWidgetItem>> novas;
+        novas.reserve(size_t(qryDados.RecordCount()));
+        // Fields looked up once; each reads the current row.
+        const TCampo idFatura = qryDados.FieldByName(u"idFatura"_s),
+                     referencia = qryDados.FieldByName(u"cdReferencia"_s),
+                     dtVencimento = qryDados.FieldByName(u"dtVencimento"_s),
+                     parcela = qryDados.FieldByName(u"cdParcela"_s),
+                     valor = qryDados.FieldByName(u"vlFatura"_s),
+                     multa = qryDados.FieldByName(u"vlMultaAtraso"_s),
+                     juros = qryDados.FieldByName(u"vlJurosAtraso"_s),
+                     igpm = qryDados.FieldByName(u"vlIGPMAtraso"_s),
+                     despesas = qryDados.FieldByName(u"vlDespesasAtraso"_s);
         for (; !qryDados.Eof(); qryDados.Next()) {
-            auto *it = new QTreeWidgetItem(lsvFaturas);
+            auto *it = novas.emplace_back(std::make_unique<QTreeWidgetItem>()).get();
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             it->setCheckState(colReferencia, Qt::Unchecked);
-            it->setData(colReferencia, Qt::UserRole, qryDados.FieldByName(u"idFatura"_s).AsInteger());
-            it->setText(colReferencia, qryDados.FieldByName(u"cdReferencia"_s).AsString().trimmed());
-            const QDate vencimento = qryDados.FieldByName(u"dtVencimento"_s).AsDate();
+            it->setData(colReferencia, Qt::UserRole, idFatura.AsInteger());
+            it->setText(colReferencia, referencia.AsString().trimmed());
+            const QDate vencimento = dtVencimento.AsDate();
             it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
             it->setTextAlignment(colVencimento, Qt::AlignCenter);
-            it->setText(colParcela, qryDados.FieldByName(u"cdParcela"_s).AsString().trimmed());
-            DefineValor(it, colValor, qryDados.FieldByName(u"vlFatura"_s).AsDinheiro());
-            DefineValor(it, colMulta, qryDados.FieldByName(u"vlMultaAtraso"_s).AsDinheiro());
-            DefineValor(it, colJuros, qryDados.FieldByName(u"vlJurosAtraso"_s).AsDinheiro());
-            DefineValor(it, colIGPM, qryDados.FieldByName(u"vlIGPMAtraso"_s).AsDinheiro());
-            DefineValor(it, colDespesas, qryDados.FieldByName(u"vlDespesasAtraso"_s).AsDinheiro());
+            it->setText(colParcela, parcela.AsString().trimmed());
+            DefineValor(it, colValor, valor.AsDinheiro());
+            DefineValor(it, colMulta, multa.AsDinheiro());
+            DefineValor(it, colJuros, juros.AsDinheiro());
+            DefineValor(it, colIGPM, igpm.AsDinheiro());
+            DefineValor(it, colDespesas, despesas.AsDinheiro());
             // Overdue by the workstation's clock: a row due today is already red.
-            if (QDateTime(vencimento, QTime(0, 0)) < agora)
+            if (vencimento < agora.date() || (vencimento == agora.date() && agora.time() > QTime(0, 0)))
                 for (int c = 0; c <= colDespesas; ++c)
                     it->setForeground(c, QColor(255, 0, 0));
         }
-        lsvFaturas->topLevelItem(0)->setCheckState(colReferencia, Qt::Checked);
+        novas.front()->setCheckState(colReferencia, Qt::Checked);
+        QList<QTreeWidgetItem *> itens;
+        itens.reserve(qsizetype(novas.size()));
+        for (auto &n : novas)
+            itens.append(n.release());
+        const QSignalBlocker bloqueio(lsvFaturas);
+        lsvFaturas->addTopLevelItems(itens);
     }
     CalculaTotal();
-    MostraMensagens(int(*idContrato));
+    qryDados.First();
+    if (qryDados.FieldByName(u"flMensagens"_s).AsBoolean())
+        MostraMensagens(int(*idContrato));
 }
 
 void TfrmBaixaFaturas::MostraMensagens(int idContrato) {

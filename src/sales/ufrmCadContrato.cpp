@@ -342,7 +342,8 @@ void TfrmCadContrato::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
     // The raw entry count keeps a name of its own: the window reads the defaulted one.
     QString sql =
-        u"SELECT C.idContrato, C.nmCliente, C.cdCPF, C.cdRG, C.dtNascimento, C.cdCelular, C.dsEmail, "
+        u"SELECT C.idContrato, C.nmCliente, C.cdCPF, formatarCPF(C.cdCPF) AS cdCPFF, C.cdRG, C.dtNascimento, "
+        u"C.cdCelular, C.dsEmail, "
         "C.idProfissao, "
         "C.idEstadoCivil, C.nmCliente2, C.cdCPF2, C.cdRG2, C.dtNascimento2, C.cdCelular2, C.dsEmail2, "
         "C.idProfissao2, C.idEstadoCivil2, C.dtCadastro, C.idLote, C.vlEntrada, "
@@ -370,8 +371,8 @@ void TfrmCadContrato::MontaQry(bool PreencherCampos) {
             QRY.setParam(u"texto"_s, texto.trimmed().toInt());
             break;
         case 1:
-            sql += u" AND "_s + CondicaoBusca(u"C.nmCliente"_s, u"texto"_s);
-            QRY.setParam(u"texto"_s, PadraoInicio(texto));
+            sql += u" AND "_s + CondicaoBuscaNormalizada(u"C.nmClienteBusca"_s, u"texto"_s);
+            QRY.setParam(u"texto"_s, Normalizado(PadraoInicio(texto)));
             break;
         case 2:
             sql += u" AND "_s + CondicaoBusca(u"C.cdCPF"_s, u"texto"_s);
@@ -409,7 +410,7 @@ void TfrmCadContrato::SetVisible() {
         {"flCancelado", "Cancelado", 60, 5},
         {"idContrato", "Nº Contrato", 70, 0},
         {"nmCliente", "Cliente", 250, 0},
-        {"cdCPF", "CPF", 100, 0},
+        {"cdCPFF", "CPF", 115, 0},
         {"cdRG", "RG", 90, 0},
         {"dtNascimento", "Nascimento", 80, 2},
         {"dtCadastro", "Cadastro", 120, 3},

@@ -4,10 +4,11 @@
 #include "FloatEdt.h"
 #include "Geral.h"
 
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -33,23 +34,22 @@ TfrmEditarMultaJuros::TfrmEditarMultaJuros(QWidget *parent) : TfrmSimples(parent
     btnCancelar = new QPushButton(u"Cancelar"_s, this);
     btnCancelar->setObjectName(u"btnCancelar"_s);
 
-    auto *lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(u"Valor Juros"_s, this), 0, 0);
-    lay->addWidget(new QLabel(u"Valor Multa"_s, this), 0, 1);
-    lay->addWidget(edtJuros, 1, 0);
-    lay->addWidget(edtMulta, 1, 1);
-    lay->addWidget(lblIGPM, 2, 0);
-    lay->addWidget(lblDespesas, 2, 1);
-    lay->addWidget(edtIGPM, 3, 0);
-    lay->addWidget(edtDespesas, 3, 1);
+    auto *lay = new QVBoxLayout(this);
+    m_campos = new QFormLayout;
+    m_campos->addRow(u"Valor Juros"_s, edtJuros);
+    m_campos->addRow(u"Valor Multa"_s, edtMulta);
+    m_campos->addRow(lblIGPM, edtIGPM);
+    m_campos->addRow(lblDespesas, edtDespesas);
+    m_campos->setRowVisible(edtIGPM, false);
+    m_campos->setRowVisible(edtDespesas, false);
+    lay->addLayout(m_campos);
+    lay->addStretch();
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(Button1);
     botoes->addWidget(btnCancelar);
-    lay->addLayout(botoes, 4, 0, 1, 2);
-    for (QWidget *w : {static_cast<QWidget *>(lblIGPM), static_cast<QWidget *>(edtIGPM),
-                       static_cast<QWidget *>(lblDespesas), static_cast<QWidget *>(edtDespesas)})
-        w->setVisible(false);
+    lay->addSpacing(8);
+    lay->addLayout(botoes);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { setModalResult(ModalResult::mrCancel); });
@@ -58,9 +58,8 @@ TfrmEditarMultaJuros::TfrmEditarMultaJuros(QWidget *parent) : TfrmSimples(parent
 TfrmEditarMultaJuros::~TfrmEditarMultaJuros() = default;
 
 void TfrmEditarMultaJuros::MostraIGPMDespesas() {
-    for (QWidget *w : {static_cast<QWidget *>(lblIGPM), static_cast<QWidget *>(edtIGPM),
-                       static_cast<QWidget *>(lblDespesas), static_cast<QWidget *>(edtDespesas)})
-        w->setVisible(true);
+    m_campos->setRowVisible(edtIGPM, true);
+    m_campos->setRowVisible(edtDespesas, true);
 }
 
 void TfrmEditarMultaJuros::FormShow() {

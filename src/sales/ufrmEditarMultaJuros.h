@@ -5,6 +5,7 @@
 #include "Dinheiro.h"
 #include "ufrmSimples.h"
 
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class TFloatEdt;
@@ -34,6 +35,7 @@ public:
     void Button1Click();
 
 private:
+    QFormLayout *m_campos;
     // Shows the refusal and focuses the edit; true, so a check reads "bad && recusa(...)".
     bool recusa(TFloatEdt *edt, const QString &mensagem);
 };

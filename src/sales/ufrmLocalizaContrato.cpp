@@ -112,8 +112,8 @@ bool TfrmLocalizaContrato::Montaqry() {
         break;
     }
     case 1:
-        filtro = TfrmCadSPBase::CondicaoBusca(u"nmCliente"_s, u"valor"_s);
-        valor = TfrmCadSPBase::PadraoContem(texto);
+        filtro = TfrmCadSPBase::CondicaoBuscaNormalizada(u"nmClienteBusca"_s, u"valor"_s);
+        valor = TfrmCadSPBase::Normalizado(TfrmCadSPBase::PadraoContem(texto));
         break;
     default:
         filtro = TfrmCadSPBase::CondicaoBusca(u"cdCPF"_s, u"valor"_s);

@@ -333,6 +333,30 @@ private slots:
         QVERIFY(erros.isEmpty());
     }
 
+    // Browsing the data page every edit is disabled and nothing inside the window has the focus:
+    // Esc goes to the main window and still closes the active child window.
+    void escSemFocoFechaAJanela() {
+        QWidget principal;
+        principal.resize(900, 700);
+        auto *area = new QMdiArea(&principal);
+        area->resize(900, 700);
+        principal.show();
+        auto *f = new TCadTesteSP;
+        QPointer<TCadTesteSP> vivo(f);
+        f->ShowChild(area);
+        principal.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        f->PGC->setCurrentIndex(1);
+        QCOMPARE(f->GetOp(), TOperacao::b);
+        QVERIFY(!f->edtNome->isEnabled());
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+        QVERIFY(!QApplication::focusWidget());
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(!vivo);
+        QVERIFY(msgs().registros.isEmpty());
+    }
+
     void escNavegandoFechaSemPergunta() {
         TCadTesteSP f;
         mostra(f);

@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(p->lblUsuario->text(), QString("DEMO"));
         QCOMPARE(p->lblNomeUsuario->text(), QString("Usuário de Demonstração"));
         QCOMPARE(p->Painel[1]->text(), QString("Versão: ") + Geral->Versao);
-        QCOMPARE(p->Painel[2]->text(), amb->pasta() + " - dbCorporativo");
+        QCOMPARE(p->Painel[2]->text(), QString("Servidor de Testes"));
         QVERIFY(p->ParametroSenha.isEmpty());
         // The clock takes the server's time with the local milliseconds.
         QCOMPARE(amb->fakes.relogio->definidos.size(), 1);
@@ -353,6 +353,7 @@ private slots:
         Geral->Ini->WriteString("Varzelonte", "MensagemUltimaVersao", Geral->Versao);
         p->FazerLoginClick();
         QCOMPARE(p->boasVindas, 1);
+        QCOMPARE(p->Painel[2]->text(), QString("Servidor de Testes")); // a second login, the same text
         p->show();
         QCOMPARE(p->windowTitle(), QString("Varzelonte - Versão ") + Geral->Versao);
         QCOMPARE(p->Painel[2]->text(), QString("Servidor de Testes"));

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +188,7 @@ private slots:
     void codigoDeBarras_data();
     void codigoDeBarras();
     void previewImpressaoEExportacoes();
+    void previewComComandosVisiveis();
 };
 
 void TstReport::listaComGruposTotaisERodapes() {
@@ -555,6 +557,28 @@ void TstReport::previewImpressaoEExportacoes() {
     const QStringList segunda = textoPdf(dialogos->pdfImpressora);
     QCOMPARE(segunda.size(), 1);
     QVERIFY(segunda[0].contains(u"LOTES NÃO VENDIDOS"_s));
+}
+
+// The preview opens maximised, and even in a narrow window its commands stay on the bar instead of
+// behind its overflow button.
+void TstReport::previewComComandosVisiveis() {
+    TRelatorio r;
+    r.carregaTexto(u"<relatorio nome=\"Curto\"><pagina papel=\"A4\"><banda tipo=\"titulo\" altura=\"10\">"
+                   "<texto x=\"0\" y=\"0\" largura=\"50\" altura=\"5\">Título</texto></banda></pagina>"
+                   "</relatorio>"_s);
+    TPreviewRelatorio dlg(r);
+    QVERIFY(dlg.windowState() & Qt::WindowMaximized);
+    dlg.setWindowState(Qt::WindowNoState);
+    dlg.resize(560, 400);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *barra = dlg.findChild<QToolBar *>(u"tbPreview"_s);
+    QVERIFY(barra);
+    for (const char *nome : {"actImprimir", "actSalvaPDF", "actSalvaJPEG", "actFechar"}) {
+        QWidget *botao = barra->widgetForAction(dlg.findChild<QAction *>(QString::fromLatin1(nome)));
+        QVERIFY2(botao && botao->isVisible(), nome);
+        QVERIFY2(barra->rect().contains(botao->geometry()), nome);
+    }
 }
 
 QTEST_MAIN(TstReport)

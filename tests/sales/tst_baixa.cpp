@@ -721,6 +721,7 @@ private slots:
         QCOMPARE(msgs().ultimo(),
                  QString("O Valor Informado somado com o já lançado fica maior que o Total!"));
         QCOMPARE(d.lvDocumentos->topLevelItemCount(), 2);
+        QCOMPARE(d.lvDocumentos->topLevelItem(0)->text(1), QString("R$ 60,00")); // as the totals
 
         d.lvDocumentos->setCurrentItem(d.lvDocumentos->topLevelItem(1));
         d.lvDocumentos->setFocus();
@@ -842,6 +843,27 @@ private slots:
         d.edtIGPM->setText("50");
         d.Button1->click();
         QCOMPARE(d.modalResult(), ModalResult::mrOk);
+    }
+
+    // Each label on the row of its edit, to its left; the buttons clear of the last edit.
+    void edicaoLayout() {
+        TfrmEditarMultaJuros d;
+        d.MostraIGPMDespesas();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QList<TFloatEdt *> edits{d.edtJuros, d.edtMulta, d.edtIGPM, d.edtDespesas};
+        const QStringList titulos{"Valor Juros", "Valor Multa", "Valor IGPM", "Valor Despesas"};
+        for (int i = 0; i < edits.size(); ++i) {
+            QLabel *rotulo = nullptr;
+            for (QLabel *l : d.findChildren<QLabel *>())
+                if (l->text() == titulos.at(i))
+                    rotulo = l;
+            QVERIFY2(rotulo && rotulo->isVisible(), qPrintable(titulos.at(i)));
+            const QRect e = edits.at(i)->geometry(), r = rotulo->geometry();
+            QVERIFY2(r.center().y() >= e.top() && r.center().y() <= e.bottom(), qPrintable(titulos.at(i)));
+            QVERIFY2(r.right() < e.left(), qPrintable(titulos.at(i)));
+        }
+        QVERIFY(d.Button1->geometry().top() >= d.edtDespesas->geometry().bottom() + 6);
     }
 };
 

@@ -145,11 +145,11 @@ private slots:
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
         QCOMPARE(msgs().ultimo(), u"Tentativa de Inserir falhou!"_s);
         f.tbtCancelaClick();
-        // A state with cities cannot go.
+        // A state with cities cannot go, and the message says why.
         procura(f, 0, u"SP"_s);
         msgs().responde(Resultado::Sim);
         QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), u"Tentativa de Excluir falhou!"_s);
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Excluir falhou!\r\rO registro está em uso (cidades)."_s);
         QCOMPARE(volte(u"SELECT COUNT(*) AS v FROM estado WHERE sgEstado = 'SP'"_s).toInt(), 1);
     }
 

@@ -73,9 +73,9 @@ QStringList textoPdf(const QString &pdf) {
 }
 
 // (name, Qtd, total) of each row of a summary.
-QStringList resumo(const TConsulta &q) {
+QStringList resumo(const TDadosRelatorio &q) {
     QStringList r;
-    for (const auto &l : q.Linhas())
+    for (const auto &l : q.linhas())
         r << u"%1|%2|%3"_s.arg(l.at(0).toString(), l.at(1).toString(),
                                Dinheiro::deReais(l.at(2).toDouble()).formatado());
     return r;
@@ -194,11 +194,11 @@ private slots:
         Dinheiro lista;
         for (const auto &l : frm->Dados.qryRelatorio.Linhas())
             lista += Dinheiro::deReais(l.at(7).toDouble());
-        for (TConsulta *q :
-             {&frm->Dados.qryResumoUsuario, &frm->Dados.qryResumoFilial, &frm->Dados.qryResumoTipoFatura}) {
+        for (const TDadosRelatorio *q :
+             {&frm->Dados.resumoUsuario, &frm->Dados.resumoFilial, &frm->Dados.resumoTipoFatura}) {
             int qtd = 0;
             Dinheiro soma;
-            for (const auto &l : q->Linhas()) {
+            for (const auto &l : q->linhas()) {
                 qtd += l.at(1).toInt();
                 soma += Dinheiro::deReais(l.at(2).toDouble());
             }
@@ -206,31 +206,30 @@ private slots:
             QCOMPARE(soma, lista);
         }
         if (esperadas.isEmpty())
-            QCOMPARE(frm->Dados.qryResumoFormaPagamento.RecordCount(), 0);
+            QCOMPARE(frm->Dados.resumoFormaPagamento.quantidade(), 0);
     }
 
     void resumosDoDia() {
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
         const TConsulta &l = frm->Dados.qryRelatorio;
-        QCOMPARE(l.Campos(), QStringList({"idFatura", "cdReferencia", "idContrato", "nmCliente", "nmCliente2",
-                                          "vlFatura", "dtVencimento", "vlPago", "dtPagoF", "dtPago",
-                                          "cdParcela", "nmFilial", "nmLogin", "Usuario", "nmTipoFatura"}));
+        QCOMPARE(l.Campos(),
+                 QStringList({"idFatura", "cdReferencia", "idContrato", "nmCliente", "nmCliente2", "vlFatura",
+                              "dtVencimento", "vlPago", "dtPagoF", "dtPago", "cdParcela", "nmFilial",
+                              "nmLogin", "Usuario", "nmTipoFatura", "dsDocumentos"}));
         // Ordered by contract and payment time.
         QCOMPARE(l.valor(0, 0).toInt(), 1);
         QCOMPARE(l.valor(2, 6).toString(), QString("10/02/2025"));
         QCOMPARE(l.valor(2, 8).toString(), QString("01/04/2025"));
         QCOMPARE(l.valor(2, 9).toString(), QString("2025-04-01 23:59:59"));
-        QCOMPARE(resumo(frm->Dados.qryResumoUsuario),
+        QCOMPARE(resumo(frm->Dados.resumoUsuario),
                  QStringList({"ana - ANA CAIXA|2|250,70", "bruno - BRUNO BALCAO|4|100,40"}));
-        QCOMPARE(resumo(frm->Dados.qryResumoFilial),
-                 QStringList({"LOJA CENTRO|1|100,10", "MATRIZ|5|251,00"}));
-        QCOMPARE(resumo(frm->Dados.qryResumoTipoFatura),
+        QCOMPARE(resumo(frm->Dados.resumoFilial), QStringList({"LOJA CENTRO|1|100,10", "MATRIZ|5|251,00"}));
+        QCOMPARE(resumo(frm->Dados.resumoTipoFatura),
                  QStringList({"IPTU|1|100,10", "PARCELA DA ENTRADA|3|0,30", "PARCELA DO LOTE|2|250,70"}));
         // The PIX document covering three listed invoices counts once; 0,10 three times is 0,30.
-        QCOMPARE(resumo(frm->Dados.qryResumoFormaPagamento),
-                 QStringList({"DINHEIRO|3|0,30", "PIX|1|350,80"}));
-        QCOMPARE(frm->Dados.qryResumoTipoFatura.valor(1, 2).toDouble(), 0.3);
+        QCOMPARE(resumo(frm->Dados.resumoFormaPagamento), QStringList({"DINHEIRO|3|0,30", "PIX|1|350,80"}));
+        QCOMPARE(frm->Dados.resumoTipoFatura.valor(1, 2).toDouble(), 0.3);
 
         QCOMPARE(rel.variavel("Periodo"), QString("Periodo De 01/04/2025 Até 01/04/2025"));
         QCOMPARE(rel.variavel("Filial"), QString("Filial Baixa: -- TODAS AS FILIAIS"));

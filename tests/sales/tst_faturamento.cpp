@@ -402,9 +402,10 @@ private slots:
         QCOMPARE(dialogos->mostrados, 1);
         const QString texto = textoDoPDF(pdf);
         QCOMPARE(texto.count("CARNÊ DE PAGAMENTO"), 4);
-        for (const char *esperado : {"E01/2025", "E03/2025", "01/2025", "04/2025", "31/01/2025", "31/03/2025",
-                                     "30/04/2025", "R$ 333,33", "R$ 333,34", "R$ 350,50", "FULANO DE TAL",
-                                     "Pagável em qualquer agência.", "Varzelonte Loteamentos © 2025"})
+        for (const char *esperado :
+             {"E01/2025", "E03/2025", "01/2025", "04/2025", "31/01/2025", "31/03/2025", "30/04/2025",
+              "R$ 333,33", "R$ 333,34", "R$ 350,50", "FULANO DE TAL", "Pagável em qualquer agência.",
+              "Varzelonte Loteamentos © 2025", "CPF: 529.982.247-25"})
             QVERIFY2(texto.contains(esperado), esperado);
         for (int linha : {0, 2, 3, 6}) {
             const int id = TfraFaturasContrato::chave(fat->lsvFaturas->topLevelItem(linha));

@@ -279,12 +279,19 @@ private slots:
         TProcedimento spd(&con(), "dbo.SPDquadra");
         spd.set("@idQuadra", 1).ExecProc();
         QCOMPARE(spd.get("@Retorno").toInt(), -1); // it has lots
+        QCOMPARE(spd.Aviso(), QString("O registro está em uso (lotes)."));
         TProcedimento spdl(&con(), "dbo.SPDlote");
         spdl.set("@idLote", 1).ExecProc();
         QCOMPARE(spdl.get("@Retorno").toInt(), -1); // a contract names it
+        QCOMPARE(spdl.Aviso(), QString("O registro está em uso (contratos)."));
         spdl.limpaValores();
         spdl.set("@idLote", 2).ExecProc();
         QCOMPARE(spdl.get("@Retorno").toInt(), 1);
+        QCOMPARE(spdl.Aviso(), QString()); // an answer without a reason leaves none of the last one
+        spdl.limpaValores();
+        spdl.set("@idLote", 2).ExecProc();
+        QCOMPARE(spdl.get("@Retorno").toInt(), -1);
+        QCOMPARE(spdl.Aviso(), QString("O registro não existe mais: outro usuário o excluiu."));
 
         // The update never touches the sold flag.
         TProcedimento spu(&con(), "dbo.SPUlote");

@@ -68,10 +68,25 @@ CREATE TABLE contrato (
     idTipoContrato INTEGER REFERENCES TipoContrato (idTipoContrato),
     idTipoCobranca INTEGER REFERENCES TipoCobranca (idTipoCobranca),
     flCancelado INTEGER NOT NULL DEFAULT 0,
-    dtCancelado TEXT
+    dtCancelado TEXT,
+    nmClienteBusca VARCHAR(150)
 );
 CREATE INDEX ixContratoLote ON contrato (idLote);
 CREATE INDEX ixContratoCliente ON contrato (nmCliente);
+
+-- nmClienteBusca is nmCliente as norm() gives it (lower case, no accents), kept here for every
+-- writer, so a name search compares stored text instead of normalising each row; NOCASE lets a
+-- prefix search (LIKE 'x%') use the index.
+CREATE INDEX ixContratoBusca ON contrato (nmClienteBusca COLLATE NOCASE);
+CREATE TRIGGER trContratoBuscaInsere AFTER INSERT ON contrato
+BEGIN
+    UPDATE contrato SET nmClienteBusca = norm(NEW.nmCliente) WHERE idContrato = NEW.idContrato;
+END;
+CREATE TRIGGER trContratoBuscaAltera AFTER UPDATE OF nmCliente, nmClienteBusca ON contrato
+    WHEN NEW.nmClienteBusca IS NOT norm(NEW.nmCliente)
+BEGIN
+    UPDATE contrato SET nmClienteBusca = norm(NEW.nmCliente) WHERE idContrato = NEW.idContrato;
+END;
 
 -- Notes on a contract; created active, only ever deactivated.
 CREATE TABLE tbgMensagem (

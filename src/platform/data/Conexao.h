@@ -30,6 +30,10 @@ public:
     const QString &Servidor() const { return m_servidor; }
     void setDatabase(const QString &d) { m_database = d; }
     const QString &Database() const { return m_database; }
+    // The message the last procedure run on this connection gave with its answer (as SQL Server's
+    // PRINT): why it refused, or empty.
+    const QString &AvisoProcedimento() const { return m_avisoProcedimento; }
+    void setAvisoProcedimento(const QString &texto) { m_avisoProcedimento = texto; }
     // Credentials are passed on to a server that has accounts; the embedded stand-in has none.
     void setCredenciais(const QString &usuario, const QString &senha);
     void setNomeAplicacao(const QString &n) { m_nomeAplicacao = n; }
@@ -84,6 +88,7 @@ private:
     QString m_nomeConexao;
     QString m_servidor;
     QString m_database;
+    QString m_avisoProcedimento;
     QString m_usuario;
     QString m_senha;
     QString m_nomeAplicacao;

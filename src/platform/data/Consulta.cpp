@@ -141,13 +141,49 @@ QDateTime TCampo::AsDateTime() const {
     return DadosSQL::dataHora(Value());
 }
 QDate TCampo::AsDate() const {
-    return AsDateTime().date();
+    return DadosSQL::data(Value());
 }
 Dinheiro TCampo::AsDinheiro() const {
     return Dinheiro::deReais(AsFloat());
 }
 QByteArray TCampo::AsBytes() const {
     return Value().toByteArray();
+}
+
+namespace {
+
+// "yyyy-MM-dd" read digit by digit: lists read thousands of dates, and a format string is parsed
+// anew on every call.
+QDate dataIso(const QString &s) {
+    if (s.size() != 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return QDate();
+    auto numero = [&s](int de, int ate) {
+        int n = 0;
+        for (int i = de; i < ate; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const int a = numero(0, 4), m = numero(5, 7), d = numero(8, 10);
+    return a < 0 || m < 0 || d < 0 ? QDate() : QDate(a, m, d);
+}
+
+} // namespace
+
+QDate DadosSQL::data(const QVariant &v) {
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() == 10)
+            return dataIso(s);
+    }
+    return dataHora(v).date();
 }
 
 QDateTime DadosSQL::dataHora(const QVariant &v) {
@@ -159,7 +195,7 @@ QDateTime DadosSQL::dataHora(const QVariant &v) {
         return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
     if (s.size() == 10) {
-        const QDate d = QDate::fromString(s, u"yyyy-MM-dd"_s);
+        const QDate d = dataIso(s);
         return d.isValid() ? d.startOfDay() : QDateTime();
     }
     QString t = s;

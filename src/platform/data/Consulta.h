@@ -112,6 +112,8 @@ public:
 namespace DadosSQL {
 // Date-time of a stored text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz").
 QDateTime dataHora(const QVariant &v);
+// The date of the same texts, without a time of day.
+QDate data(const QVariant &v);
 } // namespace DadosSQL
 
 // The database Null, as distinct from an unassigned (invalid) variant.

@@ -22,7 +22,9 @@ static QStringView semArroba(QStringView n) {
 }
 
 TContextoProc::TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, QVector<QVariant> &valores)
-    : m_conexao(conexao), m_def(def), m_valores(valores) {}
+    : m_conexao(conexao), m_def(def), m_valores(valores) {
+    m_conexao.setAvisoProcedimento(QString());
+}
 
 int TContextoProc::indice(const QString &nome) const {
     const QStringView n = semArroba(nome);
@@ -68,11 +70,19 @@ qint64 TContextoProc::ultimoId() {
     return m_conexao.ultimoId();
 }
 
+void TContextoProc::avisa(const QString &texto) {
+    m_conexao.setAvisoProcedimento(texto);
+}
+
 void TContextoProc::erro(const QString &mensagem) const {
     throw EOleException(mensagem);
 }
 
 // ---- TProcedimento
+
+QString TProcedimento::Aviso() const {
+    return m_conexao ? m_conexao->AvisoProcedimento() : QString();
+}
 
 TProcedimento::TProcedimento(TConexaoBD *conexao, const QString &nome) : m_conexao(conexao) {
     if (!nome.isEmpty())

@@ -51,6 +51,8 @@ public:
     qint64 ultimoId();
     // Refuses with a provider error carrying `mensagem` (RAISERROR).
     [[noreturn]] void erro(const QString &mensagem) const;
+    // A message given with the answer (PRINT), read by the caller through TProcedimento::Aviso().
+    void avisa(const QString &texto);
 
 private:
     int indice(const QString &nome) const;
@@ -88,6 +90,8 @@ public:
     void limpaValores();
 
     void ExecProc(); // throws EOleException
+    // The message the procedure gave with its answer (why it refused), or empty.
+    QString Aviso() const;
 
     static QString normalizaNome(const QString &nome);
 

@@ -25,6 +25,7 @@ public:
         return it != m_exato.cend() ? it.value() : m_indice.value(campo.toLower(), -1);
     }
     const QVariant &valor(int linha, int coluna) const { return m_linhas.at(linha).at(coluna); }
+    const QVector<QVector<QVariant>> &linhas() const { return m_linhas; }
 
 private:
     QStringList m_campos;

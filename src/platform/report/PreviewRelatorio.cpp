@@ -16,6 +16,7 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     setWindowTitle(u"Visualização de relatório - %1"_s.arg(m_nome));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(900, 700);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     auto *barra = new QToolBar(this);
     barra->setObjectName(u"tbPreview"_s);
@@ -26,6 +27,16 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
 
     connect(m_visualizador, &TPaginasPreview::previewChanged, this, &TPreviewRelatorio::atualizaPagina);
 
+    // The commands first, so that no window width hides them behind the bar's overflow button.
+    connect(acao(u"actImprimir"_s, u"Imprimir"_s, QKeySequence::Print), &QAction::triggered, this,
+            [this] { TRelatorio::imprime(m_doc, m_dialogos, this); });
+    connect(acao(u"actSalvaPDF"_s, u"Salvar PDF"_s), &QAction::triggered, this, &TPreviewRelatorio::salvaPDF);
+    connect(acao(u"actSalvaJPEG"_s, u"Salvar JPEG"_s), &QAction::triggered, this,
+            &TPreviewRelatorio::salvaJPEG);
+    connect(acao(u"actFechar"_s, u"Fechar"_s), &QAction::triggered, this, &QDialog::reject);
+    barra->addActions(actions());
+    barra->addSeparator();
+    const int antesNavegacao = int(actions().size());
     connect(acao(u"actPrimeira"_s, u"Primeira página"_s, Qt::Key_Home), &QAction::triggered, this, [this] {
         m_visualizador->setCurrentPage(1);
         atualizaPagina();
@@ -42,7 +53,7 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
         m_visualizador->setCurrentPage(m_doc.total());
         atualizaPagina();
     });
-    barra->addActions(actions());
+    barra->addActions(actions().mid(antesNavegacao));
     barra->addWidget(m_lblPagina);
     barra->addSeparator();
     const int antes = int(actions().size());
@@ -55,15 +66,6 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     connect(acao(u"actPaginaInteira"_s, u"Página inteira"_s), &QAction::triggered, m_visualizador,
             &TPaginasPreview::fitInView);
     barra->addActions(actions().mid(antes));
-    barra->addSeparator();
-    const int antes2 = int(actions().size());
-    connect(acao(u"actImprimir"_s, u"Imprimir"_s, QKeySequence::Print), &QAction::triggered, this,
-            [this] { TRelatorio::imprime(m_doc, m_dialogos, this); });
-    connect(acao(u"actSalvaPDF"_s, u"Salvar PDF"_s), &QAction::triggered, this, &TPreviewRelatorio::salvaPDF);
-    connect(acao(u"actSalvaJPEG"_s, u"Salvar JPEG"_s), &QAction::triggered, this,
-            &TPreviewRelatorio::salvaJPEG);
-    connect(acao(u"actFechar"_s, u"Fechar"_s), &QAction::triggered, this, &QDialog::reject);
-    barra->addActions(actions().mid(antes2));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -72,6 +72,10 @@ void TRelatorio::setDataset(const QString &alias, const QStringList &campos,
     m_dados.insert(alias.toLower(), TDadosRelatorio(campos, linhas));
 }
 
+void TRelatorio::setDataset(const QString &alias, TDadosRelatorio dados) {
+    m_dados.insert(alias.toLower(), std::move(dados));
+}
+
 void TRelatorio::setVariavel(const QString &nome, const QString &valor) {
     m_variaveis.insert(nome.toLower(), valor);
 }

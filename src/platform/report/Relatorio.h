@@ -52,6 +52,7 @@ public:
     void setDataset(const QString &alias, const TConsulta &consulta);
     void setDataset(const QString &alias, const QStringList &campos,
                     const QVector<QVector<QVariant>> &linhas);
+    void setDataset(const QString &alias, TDadosRelatorio dados);
     // Plain text: never read as an expression.
     void setVariavel(const QString &nome, const QString &valor);
     QString variavel(const QString &nome) const;

@@ -1,0 +1,211 @@
+// What keeps the windows fast on a large portfolio, checked on a small one: the cash report reads
+// the period once through an index that holds its columns, the connection keeps a page cache of its
+// size, and the name searches compare a stored normalised name instead of normalising every row.
+
+#include "Consulta.h"
+#include "Fixtures.h"
+#include "Formatacao.h"
+#include "Relatorio.h"
+#include "ServidorLocal.h"
+#include "uDM.h"
+#include "ufrmBaixa.h"
+#include "ufrmCadContrato.h"
+#include "ufrmLocalizaContrato.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlDriver>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const Corporativo = R"(
+INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
+INSERT INTO tbgFilial (idFilial, nmFilial, idEmpresa, idRamoDeAtividade, flDesativada) VALUES (1, 'MATRIZ', 1, 1, 0);
+INSERT INTO tbgPessoa (idPessoa, nmPessoa) VALUES (1, 'ANA CAIXA');
+INSERT INTO segUsuario (idPessoa, nmLogin, idFilial, flPagamento) VALUES (1, 'ana', 1, 0);
+)";
+
+// 300 contracts, two with accented names; one paid invoice each on 01/04/2025.
+const char *const Programa = R"(
+INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
+INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 298)
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro)
+SELECT i, 'CLIENTE ' || i, '2024-01-01', 1, 10, 100, '2024-02-01', 1 FROM n;
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro)
+VALUES (299, 'JOSÉ ÁVILA', '2024-01-01', 1, 10, 100, '2024-02-01', 1),
+       (300, 'João 50% Conceição', '2024-01-01', 1, 10, 100, '2024-02-01', 1);
+INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago, dtPago,
+                    idUsuarioBaixa, idFilialBaixa)
+SELECT idContrato, 2, '04/2025', '1/10', 100, '2025-04-01', 100, '2025-04-01 10:00:00', 1, 1 FROM contrato;
+)";
+
+sqlite3 *handle(TConexaoBD &c) {
+    return *static_cast<sqlite3 *const *>(c.db().driver()->handle().constData());
+}
+
+// Replaces norm() on the connection by the same function counting its calls.
+int chamadasNorm = 0;
+void normContado(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    ++chamadasNorm;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray r =
+        Formatacao::normaliza(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))))
+            .toUtf8();
+    sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+int instrucoes = 0;
+int contaInstrucao(unsigned, void *, void *, void *) {
+    ++instrucoes;
+    return 0;
+}
+
+} // namespace
+
+class TstEscala : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TAmbienteTeste> amb;
+
+    QList<int> ids(const TConsulta &q) {
+        QList<int> r;
+        for (int i = 0; i < q.RecordCount(); ++i)
+            r << q.valor(i, q.indiceCampo(u"idContrato"_s)).toInt();
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+private slots:
+    void init() {
+        amb = std::make_unique<TAmbienteTeste>();
+        amb->script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
+        amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa));
+        TGeral &g = amb->criaGeral();
+        g.DataBase = u"dbVarzelonte"_s;
+        QString erro;
+        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        g.dtServidor = QDateTime(QDate(2025, 4, 1), QTime(8, 0));
+        amb->fakes.relogio->atual = g.dtServidor;
+    }
+    void cleanup() { amb.reset(); }
+
+    // The list and the four summaries come from one statement, however many invoices the period has.
+    void caixaNumaSoConsulta() {
+        TfrmBaixa f;
+        f.show();
+        f.dtIni->setText(u"01/04/2025"_s);
+        f.dtFin->setText(u"01/04/2025"_s);
+        sqlite3 *h = handle(DM->ADOConnectionVarzelonte);
+        instrucoes = 0;
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, contaInstrucao, nullptr);
+        TRelatorio rel;
+        const bool ok = f.Prepara(rel);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QVERIFY(ok);
+        QCOMPARE(instrucoes, 1);
+        QCOMPARE(f.Dados.qryRelatorio.RecordCount(), 300);
+        QCOMPARE(f.Dados.resumoUsuario.quantidade(), 1);
+        QCOMPARE(f.Dados.resumoUsuario.valor(0, 1).toLongLong(), 300);
+        QCOMPARE(f.Dados.resumoUsuario.valor(0, 2).toDouble(), 30000.0);
+    }
+
+    // The period is read from the payment-date index alone, never from a scan of the invoices.
+    void caixaPeloIndice() {
+        Baixas::TFiltroCaixa filtro;
+        filtro.inicio = filtro.fim = QDate(2025, 4, 1);
+        for (int filial : {0, 1}) {
+            filtro.idFilial = filial;
+            TConsulta q(&DM->ADOConnectionVarzelonte,
+                        u"EXPLAIN QUERY PLAN "_s + Baixas::sqlListaBaixas(filtro));
+            const QVariantHash p = Baixas::parametros(filtro);
+            for (auto it = p.begin(); it != p.end(); ++it)
+                q.setParam(it.key(), it.value());
+            q.Open();
+            QStringList plano;
+            for (const auto &l : q.Linhas())
+                plano << l.last().toString();
+            QVERIFY2(plano.join(u'\n').contains(u"SEARCH F USING COVERING INDEX ixFaturaPago"_s),
+                     qPrintable(plano.join(u'\n')));
+        }
+    }
+
+    void cacheDePaginas() {
+        for (const QString &banco : TServidorLocal::Bancos())
+            QCOMPARE(amb->primeiroValor(u"PRAGMA %1.cache_size"_s.arg(banco)).toInt(),
+                     TServidorLocal::TamanhoCache);
+    }
+
+    // Every writer keeps the stored name: rows written by SQL, renamed, and a direct write of the
+    // stored column itself.
+    void nomeNormalizadoGuardado() {
+        QCOMPARE(
+            amb->primeiroValor(u"SELECT nmClienteBusca FROM contrato WHERE idContrato = 299"_s).toString(),
+            u"jose avila"_s);
+        amb->script(u"dbVarzelonte"_s, u"UPDATE contrato SET nmCliente = 'ÍRIS' WHERE idContrato = 1"_s);
+        QCOMPARE(amb->primeiroValor(u"SELECT nmClienteBusca FROM contrato WHERE idContrato = 1"_s).toString(),
+                 u"iris"_s);
+        amb->script(u"dbVarzelonte"_s, u"UPDATE contrato SET nmClienteBusca = 'x' WHERE idContrato = 1"_s);
+        QCOMPARE(amb->primeiroValor(u"SELECT nmClienteBusca FROM contrato WHERE idContrato = 1"_s).toString(),
+                 u"iris"_s);
+    }
+
+    void buscaPorNome_data() {
+        QTest::addColumn<bool>("finder");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QList<int>>("esperado");
+        // The finder looks inside the name; the registration window from its start.
+        QTest::newRow("localizador, sem acento") << true << u"avila"_s << QList<int>{299};
+        QTest::newRow("localizador, com acento") << true << u"Conceição"_s << QList<int>{300};
+        QTest::newRow("localizador, % literal") << true << u"50%"_s << QList<int>{300};
+        QTest::newRow("localizador, muitos")
+            << true << u"cliente 29"_s << QList<int>{29, 290, 291, 292, 293, 294, 295, 296, 297, 298};
+        QTest::newRow("cadastro, início") << false << u"jose"_s << QList<int>{299};
+        QTest::newRow("cadastro, meio não") << false << u"avila"_s << QList<int>{};
+        QTest::newRow("cadastro, _ literal") << false << u"jo_o"_s << QList<int>{};
+    }
+    // The right contracts, and norm() is not run once per contract.
+    void buscaPorNome() {
+        QFETCH(bool, finder);
+        QFETCH(QString, texto);
+        QFETCH(QList<int>, esperado);
+        chamadasNorm = 0;
+        QCOMPARE(sqlite3_create_function_v2(handle(DM->ADOConnectionVarzelonte), "norm", 1,
+                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, normContado, nullptr,
+                                            nullptr, nullptr),
+                 SQLITE_OK);
+        QList<int> achados;
+        if (finder) {
+            TfrmLocalizaContrato f;
+            f.show();
+            f.cmbLocalizaPor->setCurrentIndex(1);
+            f.EdtLocaliza->setText(texto);
+            QVERIFY(f.Montaqry());
+            achados = ids(f.qry);
+        } else {
+            TfrmCadContrato f;
+            f.show();
+            f.cmbLocalizaPor->setCurrentIndex(1);
+            f.EdtTextoLocaliza->setText(texto);
+            f.btnLocalizaClick();
+            achados = ids(f.QRY);
+        }
+        QCOMPARE(achados, esperado);
+        QVERIFY2(chamadasNorm < 10, qPrintable(QString::number(chamadasNorm)));
+    }
+};
+
+VZ_TEST_MAIN(TstEscala)
+#include "tst_escala.moc"
