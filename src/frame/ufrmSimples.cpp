@@ -227,13 +227,18 @@ bool TfrmSimples::eventFilter(QObject *obj, QEvent *e) {
     if (!w)
         return false;
     QWidget *foco = QApplication::focusWidget();
+    const auto *tecla = static_cast<QKeyEvent *>(e);
+    const TTeclaVista esta{e, tecla->key(), tecla->timestamp()};
+    const bool jaVista = m_teclaVista.evento == esta.evento && m_teclaVista.tecla == esta.tecla &&
+                         m_teclaVista.instante == esta.instante;
     if (w != this && !isAncestorOf(w)) {
         // With no control able to take the focus (a page of disabled edits) the key goes to the
         // frame around the window: the dialog or MDI sub-window hosting it, or the main window
-        // while its sub-window is the active one.
-        if (!RecebeTeclaDaMoldura(w, foco))
+        // while its sub-window is the active one. A key that came up through this window was
+        // already looked at.
+        if (jaVista || !RecebeTeclaDaMoldura(w, foco))
             return false;
-    } else if (foco ? w != foco : w != this) {
+    } else if (m_teclaVista = esta; foco ? w != foco : w != this) {
         // A key ignored by a control travels up to its parents; look at it once, at its first receiver.
         return false;
     }

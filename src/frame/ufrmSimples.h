@@ -74,6 +74,12 @@ private:
     bool executaFechamento(); // close query + close handler; false when refused
     // A key sent to the frame around this window while nothing inside it has the focus.
     bool RecebeTeclaDaMoldura(QWidget *receptor, QWidget *foco) const;
+    // The key this window already looked at on its way up, so the frame does not handle it twice.
+    struct TTeclaVista {
+        const QEvent *evento = nullptr;
+        int tecla = 0;
+        quint64 instante = 0;
+    } m_teclaVista;
 
     int m_tag = 0;
     int m_modalResult = ModalResult::mrNone;
