@@ -42,7 +42,7 @@ private slots:
         srv->define(u"/grande"_s, {200, corpo});
         TClienteHttp c;
         QSignalSpy progresso(&c, &TClienteHttp::progresso);
-        const TResultadoDownload r = c.Baixa(QUrl(srv->url(u"/grande"_s)), arquivo(u"grande.bin"_s));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/grande"_s)), arquivo(u"grande.bin"_s));
         QVERIFY2(r.ok, qPrintable(r.mensagem));
         QCOMPARE(r.statusHttp, 200);
         QCOMPARE(le(arquivo(u"grande.bin"_s)), corpo);
@@ -83,7 +83,7 @@ private slots:
         grava(destino, "versão anterior");
         TClienteHttp c;
         c.setTempoParadoMs(300);
-        const TResultadoDownload r = c.Baixa(QUrl(srv->url(caminho)), destino);
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(caminho)), destino);
         QVERIFY(!r.ok);
         QVERIFY(!r.mensagem.isEmpty());
         QCOMPARE(r.erroHttp, erroHttp);
@@ -97,7 +97,7 @@ private slots:
         srv->define(u"/novo"_s, {200, "conteudo novo"});
         srv->define(u"/antigo"_s, {301, {}, srv->url(u"/novo"_s).toLatin1()});
         TClienteHttp c;
-        const TResultadoDownload r = c.Baixa(QUrl(srv->url(u"/antigo"_s)), arquivo(u"redir.bin"_s));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/antigo"_s)), arquivo(u"redir.bin"_s));
         QVERIFY2(r.ok, qPrintable(r.mensagem));
         QCOMPARE(le(arquivo(u"redir.bin"_s)), QByteArray("conteudo novo"));
     }
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(http.listen(QHostAddress::LocalHost));
         const QUrl url(u"%1://127.0.0.1:%2/instalador"_s.arg(esquema).arg(http.serverPort()));
         TClienteHttp c;
-        const TResultadoDownload r = c.Baixa(url, arquivo(u"http.bin"_s));
+        const TResultadoHttp r = c.Baixa(url, arquivo(u"http.bin"_s));
         QVERIFY(!r.ok);
         QVERIFY(r.mensagem.contains(u"https"_s));
         QCoreApplication::processEvents();
@@ -128,7 +128,7 @@ private slots:
         Servidor estranho; // its certificate is not handed to the client
         estranho.define(u"/x"_s, {200, "dados"});
         TClienteHttp c;
-        const TResultadoDownload r = c.Baixa(QUrl(estranho.url(u"/x"_s)), arquivo(u"estranho.bin"_s));
+        const TResultadoHttp r = c.Baixa(QUrl(estranho.url(u"/x"_s)), arquivo(u"estranho.bin"_s));
         QVERIFY(!r.ok);
         QCOMPARE(estranho.pedidos(u"/x"_s), 0);
         QVERIFY(!QFile::exists(arquivo(u"estranho.bin"_s)));
