@@ -70,7 +70,7 @@ private:
     // Shows whether the installation has attachments, and enables what may run now.
     void atualizaEstado();
     void limpa();
-    // Runs a transfer of the web client under a progress dialog, the tab's actions disabled; a failed
+    // Runs a transfer of the HTTP client under a progress dialog, the tab's actions disabled; a failed
     // one raises EErroHTTP.
     void transfere(const QString &texto, const std::function<TResultadoHttp()> &trabalho);
     // Sends the delete request of the page for a stored name.
