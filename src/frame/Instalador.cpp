@@ -52,8 +52,8 @@ QString TInstalador::ArquivoSob(const QString &pasta, const QString &relativo) {
     return arquivo;
 }
 
-TResultadoDownload TInstalador::BaixaVerificado(const QString &endereco, const QString &arquivo) {
-    TResultadoDownload r;
+TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QString &arquivo) {
+    TResultadoHttp r;
     if (arquivo.isEmpty()) {
         r.mensagem = u"Destino do instalador recusado."_s;
         return r;
@@ -74,7 +74,7 @@ TResultadoDownload TInstalador::BaixaVerificado(const QString &endereco, const Q
         return r;
 
     QByteArray assinatura;
-    const TResultadoDownload rs =
+    const TResultadoHttp rs =
         m_http.BaixaDados(QUrl(endereco.trimmed() + u".sig"_s), assinatura, TamanhoMaximoAssinatura);
     QString erro;
     const bool valida = rs.ok && TVerificadorAssinatura::Verifica(

@@ -22,7 +22,7 @@ public:
 
     // Downloads `endereco` into `arquivo` and its signature from `endereco` + ".sig"; true only for a
     // file that verifies. A refused file is deleted.
-    TResultadoDownload BaixaVerificado(const QString &endereco, const QString &arquivo);
+    TResultadoHttp BaixaVerificado(const QString &endereco, const QString &arquivo);
 
     // The catalogue's parameters split as a command line would be (quotes kept together, no
     // shell expansion), followed by `depois`.

@@ -559,7 +559,7 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
 }
 
 bool TfrmPrincipalPai::BaixarInstalador(const QString &Url, const QString &Arquivo) {
-    const TResultadoDownload r = IdHTTP1.BaixaVerificado(Url, Arquivo);
+    const TResultadoHttp r = IdHTTP1.BaixaVerificado(Url, Arquivo);
     if (!r.ok && r.erroHttp)
         Geral->MSG_OK(u"ERRO: \n\n"_s + r.mensagem, true);
     return r.ok;

@@ -1,7 +1,7 @@
 #include "ufraAnexos.h"
 
 #include "Aplicacao.h"
-#include "ClienteWeb.h"
+#include "ClienteHttp.h"
 #include "Configuracao.h"
 #include "Consulta.h"
 #include "Geral.h"
@@ -26,6 +26,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A failed transfer, raised so the tab's actions unwind as they do for any other error.
+class EErroHTTP : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return u"EErroHTTP"_s; }
+};
+
 const QString FormatoCarimbo = u"yyMMddHHmmsszzz"_s;
 
 // A stored name that is itself an address ("https://…", in any letter case).
@@ -37,7 +44,9 @@ bool eEndereco(const QString &nome) {
 } // namespace
 
 TfraAnexos::TfraAnexos(TContratoExibido contrato, QWidget *pai)
-    : QWidget(pai), m_contrato(std::move(contrato)), IdHTTP1(new TClienteWeb(this)) {
+    : QWidget(pai), m_contrato(std::move(contrato)), IdHTTP1(new TClienteHttp(this)) {
+    // Redirects may not lead away from the company's page and file store.
+    IdHTTP1->setSomenteMesmaOrigem(true);
     setObjectName(u"tsAnexos"_s);
     auto *raiz = new QVBoxLayout(this);
     auto *barra = new QHBoxLayout;
@@ -121,7 +130,7 @@ TfraAnexos::Enderecos TfraAnexos::enderecos() const {
     if (!base.endsWith(u'/'))
         base += u'/';
     e.base = QUrl(base, QUrl::StrictMode);
-    if (!TClienteWeb::enderecoSeguro(e.pagina) || !TClienteWeb::enderecoSeguro(e.base)) {
+    if (!TClienteHttp::EnderecoAceito(e.pagina) || !TClienteHttp::EnderecoAceito(e.base)) {
         e.problema = u"Os endereços de anexos desta instalação precisam começar com https://."_s;
         return e;
     }
@@ -212,7 +221,7 @@ void TfraAnexos::MontaAnexos() {
     update();
 }
 
-void TfraAnexos::transfere(const QString &texto, const std::function<void()> &trabalho) {
+void TfraAnexos::transfere(const QString &texto, const std::function<TResultadoHttp()> &trabalho) {
     IdHTTP1->setAutoridades(DM->Config().AutoridadesCertificado);
     FTPEmProcesso = true;
     atualizaEstado();
@@ -224,13 +233,13 @@ void TfraAnexos::transfere(const QString &texto, const std::function<void()> &tr
     progresso.setAutoClose(false);
     progresso.setAutoReset(false);
     const auto c1 =
-        connect(IdHTTP1, &TClienteWeb::progresso, &progresso, [&progresso](qint64 feito, qint64 total) {
+        connect(IdHTTP1, &TClienteHttp::progresso, &progresso, [&progresso](qint64 feito, qint64 total) {
             if (total > 0) {
                 progresso.setMaximum(100);
                 progresso.setValue(int(feito * 100 / total));
             }
         });
-    const auto c2 = connect(&progresso, &QProgressDialog::canceled, IdHTTP1, &TClienteWeb::cancela);
+    const auto c2 = connect(&progresso, &QProgressDialog::canceled, IdHTTP1, &TClienteHttp::Cancela);
     progresso.show();
     struct Fim {
         TfraAnexos *eu;
@@ -242,14 +251,16 @@ void TfraAnexos::transfere(const QString &texto, const std::function<void()> &tr
             eu->atualizaEstado();
         }
     } fim{this, c1, c2};
-    trabalho();
+    const TResultadoHttp r = trabalho();
+    if (!r.ok)
+        throw EErroHTTP(r.mensagem);
 }
 
 void TfraAnexos::pedeExclusao(const Enderecos &e, const QString &nome) {
     transfere(u"Excluindo o arquivo…"_s, [&] {
-        IdHTTP1->enviaFormulario(e.pagina, {{u"nmArquivo"_s, nome, {}, {}},
-                                            {u"dsCaminho"_s, e.pasta, {}, {}},
-                                            {u"sgOperacao"_s, u"D"_s, {}, {}}});
+        return IdHTTP1->EnviaFormulario(e.pagina, {{u"nmArquivo"_s, nome, {}, {}},
+                                                   {u"dsCaminho"_s, e.pasta, {}, {}},
+                                                   {u"sgOperacao"_s, u"D"_s, {}, {}}});
     });
 }
 
@@ -297,10 +308,10 @@ void TfraAnexos::btnEnviaContratoClick() {
             QString::number(QRandomGenerator::global()->bounded(0x10000), 16).rightJustified(4, u'0'));
         ItemArquivo = new QTreeWidgetItem(lvContratos, {nome.section(u'-', 2), tamanhoTexto, nome});
         transfere(u"Enviando o arquivo…"_s, [&] {
-            IdHTTP1->enviaFormulario(e.pagina, {{u"File"_s, {}, arquivo, nome},
-                                                {u"nmArquivo"_s, nome, {}, {}},
-                                                {u"dsCaminho"_s, e.pasta, {}, {}},
-                                                {u"sgOperacao"_s, u"I"_s, {}, {}}});
+            return IdHTTP1->EnviaFormulario(e.pagina, {{u"File"_s, {}, arquivo, nome},
+                                                       {u"nmArquivo"_s, nome, {}, {}},
+                                                       {u"dsCaminho"_s, e.pasta, {}, {}},
+                                                       {u"sgOperacao"_s, u"I"_s, {}, {}}});
         });
         enviado = true;
         TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPIarquivoContrato"_s);
@@ -388,7 +399,7 @@ void TfraAnexos::lvContratosDblClick() {
     if (eEndereco(nome)) {
         origem = QUrl(nome.trimmed(), QUrl::StrictMode);
         // Only the company's own file store: a row written elsewhere must not choose where we connect.
-        if (!TClienteWeb::enderecoSeguro(origem) ||
+        if (!TClienteHttp::EnderecoAceito(origem) ||
             origem.host().compare(e.base.host(), Qt::CaseInsensitive) != 0 ||
             origem.port(443) != e.base.port(443)) {
             Geral->MSG_OK(u"Endereço de anexo não permitido: %1. Somente arquivos de %2 são baixados."_s.arg(
@@ -425,7 +436,7 @@ void TfraAnexos::lvContratosDblClick() {
         QSaveFile arquivo(destino);
         if (!arquivo.open(QIODevice::WriteOnly))
             throw Exception(u"Não foi possível gravar %1: %2"_s.arg(destino, arquivo.errorString()));
-        transfere(u"Baixando o arquivo…"_s, [&] { IdHTTP1->baixa(origem, arquivo); });
+        transfere(u"Baixando o arquivo…"_s, [&] { return IdHTTP1->Baixa(origem, arquivo); });
         if (!arquivo.commit())
             throw Exception(u"Não foi possível gravar %1: %2"_s.arg(destino, arquivo.errorString()));
     } catch (const Exception &E) {

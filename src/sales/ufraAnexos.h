@@ -13,7 +13,8 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TClienteWeb;
+class TClienteHttp;
+struct TResultadoHttp;
 
 class TfraAnexos : public QWidget {
     Q_OBJECT
@@ -52,7 +53,7 @@ public:
     bool FTPEmProcesso = false;
     QTreeWidgetItem *ItemArquivo = nullptr;
 
-    TClienteWeb &http() { return *IdHTTP1; }
+    TClienteHttp &http() { return *IdHTTP1; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -69,11 +70,12 @@ private:
     // Shows whether the installation has attachments, and enables what may run now.
     void atualizaEstado();
     void limpa();
-    // Runs a transfer of the web client under a progress dialog, the tab's actions disabled.
-    void transfere(const QString &texto, const std::function<void()> &trabalho);
+    // Runs a transfer of the HTTP client under a progress dialog, the tab's actions disabled; a failed
+    // one raises EErroHTTP.
+    void transfere(const QString &texto, const std::function<TResultadoHttp()> &trabalho);
     // Sends the delete request of the page for a stored name.
     void pedeExclusao(const Enderecos &e, const QString &nome);
 
     TContratoExibido m_contrato;
-    TClienteWeb *IdHTTP1;
+    TClienteHttp *IdHTTP1;
 };

@@ -1,11 +1,14 @@
-// The program's HTTP client and the installers' signature check, against a real HTTPS server on
-// the loopback address.
+// The program's HTTP client and the installers' signature check, against real HTTPS servers on
+// the loopback address (the upload page stand-in for forms).
 
 #include "common/ServidorHttpsTeste.h"
 
+#include "CertificadoTeste.h"
 #include "ClienteHttp.h"
+#include "PaginaAnexos.h"
 #include "VerificadorAssinatura.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -42,7 +45,7 @@ private slots:
         srv->define(u"/grande"_s, {200, corpo});
         TClienteHttp c;
         QSignalSpy progresso(&c, &TClienteHttp::progresso);
-        const TResultadoDownload r = c.Baixa(QUrl(srv->url(u"/grande"_s)), arquivo(u"grande.bin"_s));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/grande"_s)), arquivo(u"grande.bin"_s));
         QVERIFY2(r.ok, qPrintable(r.mensagem));
         QCOMPARE(r.statusHttp, 200);
         QCOMPARE(le(arquivo(u"grande.bin"_s)), corpo);
@@ -83,7 +86,7 @@ private slots:
         grava(destino, "versão anterior");
         TClienteHttp c;
         c.setTempoParadoMs(300);
-        const TResultadoDownload r = c.Baixa(QUrl(srv->url(caminho)), destino);
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(caminho)), destino);
         QVERIFY(!r.ok);
         QVERIFY(!r.mensagem.isEmpty());
         QCOMPARE(r.erroHttp, erroHttp);
@@ -97,7 +100,7 @@ private slots:
         srv->define(u"/novo"_s, {200, "conteudo novo"});
         srv->define(u"/antigo"_s, {301, {}, srv->url(u"/novo"_s).toLatin1()});
         TClienteHttp c;
-        const TResultadoDownload r = c.Baixa(QUrl(srv->url(u"/antigo"_s)), arquivo(u"redir.bin"_s));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/antigo"_s)), arquivo(u"redir.bin"_s));
         QVERIFY2(r.ok, qPrintable(r.mensagem));
         QCOMPARE(le(arquivo(u"redir.bin"_s)), QByteArray("conteudo novo"));
     }
@@ -115,7 +118,7 @@ private slots:
         QVERIFY(http.listen(QHostAddress::LocalHost));
         const QUrl url(u"%1://127.0.0.1:%2/instalador"_s.arg(esquema).arg(http.serverPort()));
         TClienteHttp c;
-        const TResultadoDownload r = c.Baixa(url, arquivo(u"http.bin"_s));
+        const TResultadoHttp r = c.Baixa(url, arquivo(u"http.bin"_s));
         QVERIFY(!r.ok);
         QVERIFY(r.mensagem.contains(u"https"_s));
         QCoreApplication::processEvents();
@@ -128,7 +131,7 @@ private slots:
         Servidor estranho; // its certificate is not handed to the client
         estranho.define(u"/x"_s, {200, "dados"});
         TClienteHttp c;
-        const TResultadoDownload r = c.Baixa(QUrl(estranho.url(u"/x"_s)), arquivo(u"estranho.bin"_s));
+        const TResultadoHttp r = c.Baixa(QUrl(estranho.url(u"/x"_s)), arquivo(u"estranho.bin"_s));
         QVERIFY(!r.ok);
         QCOMPARE(estranho.pedidos(u"/x"_s), 0);
         QVERIFY(!QFile::exists(arquivo(u"estranho.bin"_s)));
@@ -143,6 +146,135 @@ private slots:
         QCOMPARE(d.size(), 64);
         QVERIFY(!c.BaixaDados(QUrl(srv->url(u"/grande-demais"_s)), d, 4096).ok);
         QVERIFY(d.isEmpty());
+    }
+
+    // A form reaches the page with its fields and the file; the page's certificate is trusted only
+    // through the authorities file, and nothing is sent when a file cannot be read.
+    void formulario_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("autoridades do arquivo") << u"ok"_s;
+        QTest::newRow("sem autoridades") << u"sem-autoridades"_s;
+        QTest::newRow("arquivo de autoridades ilegível") << u"autoridades-ilegiveis"_s;
+        QTest::newRow("arquivo da parte ausente") << u"parte-ausente"_s;
+        QTest::newRow("página com erro") << u"erro"_s;
+    }
+    void formulario() {
+        QFETCH(QString, caso);
+        const QTemporaryDir pasta;
+        TCertificadoTeste cert;
+        QString erro;
+        QVERIFY2(cert.gera(pasta.path(), &erro), qPrintable(erro));
+        TPaginaAnexos pagina(pasta.filePath(u"pagina"_s), u"/upload"_s);
+        QVERIFY(pagina.inicia(cert.certificado, cert.chave));
+        if (caso == u"erro"_s)
+            pagina.falha(500);
+        const QByteArray conteudo(300000, 'f');
+        const QString anexo = pasta.filePath(u"anexo.bin"_s);
+        grava(anexo, conteudo);
+
+        TClienteHttp c;
+        if (caso == u"autoridades-ilegiveis"_s)
+            c.setAutoridades(pasta.filePath(u"nao-existe.pem"_s));
+        else if (caso != u"sem-autoridades"_s)
+            c.setAutoridades(cert.certificado);
+        QSignalSpy progresso(&c, &TClienteHttp::progresso);
+        const TResultadoHttp r = c.EnviaFormulario(
+            QUrl(u"https://127.0.0.1:%1/upload"_s.arg(pagina.porta())),
+            {{u"File"_s, {}, caso == u"parte-ausente"_s ? pasta.filePath(u"sumiu.bin"_s) : anexo, u"a.bin"_s},
+             {u"nmArquivo"_s, u"a.bin"_s, {}, {}},
+             {u"dsCaminho"_s, u"Anexos"_s, {}, {}},
+             {u"sgOperacao"_s, u"I"_s, {}, {}}});
+        const QString guardado = pasta.filePath(u"pagina/Anexos/a.bin"_s);
+        if (caso == u"ok"_s) {
+            QVERIFY2(r.ok, qPrintable(r.mensagem));
+            QCOMPARE(pagina.pedidos.size(), 1);
+            QCOMPARE(pagina.pedidos.first().campos.value(u"sgOperacao"_s), QByteArray("I"));
+            QCOMPARE(le(guardado), conteudo);
+            QVERIFY(!progresso.isEmpty());
+            // The whole form, file included, was reported as sent.
+            const bool tudo = std::any_of(progresso.begin(), progresso.end(), [&](const QList<QVariant> &p) {
+                return p.at(0).toLongLong() > conteudo.size() && p.at(0) == p.at(1);
+            });
+            QVERIFY(tudo);
+            return;
+        }
+        QVERIFY(!r.ok);
+        QVERIFY(!r.mensagem.isEmpty());
+        QVERIFY(!QFile::exists(guardado));
+        if (caso == u"erro"_s) {
+            QVERIFY(r.erroHttp);
+            QCOMPARE(r.statusHttp, 500);
+            QVERIFY2(r.mensagem.startsWith(u"HTTP 500"_s), qPrintable(r.mensagem));
+            return;
+        }
+        QVERIFY(!r.erroHttp);
+        QVERIFY(pagina.pedidos.isEmpty());
+        if (caso == u"autoridades-ilegiveis"_s)
+            QVERIFY(r.mensagem.contains(u"nao-existe.pem"_s));
+        else if (caso == u"parte-ausente"_s)
+            QVERIFY(r.mensagem.contains(u"sumiu.bin"_s));
+    }
+
+    // Asked for, redirects keep the origin; otherwise another https host may answer ("localhost" is
+    // another origin than "127.0.0.1", served by the same server and certificate).
+    void redirecionamentoMesmaOrigem_data() {
+        QTest::addColumn<bool>("somenteMesmaOrigem");
+        QTest::addColumn<bool>("outraOrigem");
+        QTest::newRow("mesma origem exigida e mantida") << true << false;
+        QTest::newRow("mesma origem exigida, outro host") << true << true;
+        QTest::newRow("sem exigência, outro host") << false << true;
+    }
+    void redirecionamentoMesmaOrigem() {
+        QFETCH(bool, somenteMesmaOrigem);
+        QFETCH(bool, outraOrigem);
+        QUrl destino(srv->url(outraOrigem ? u"/de-outra-origem"_s : u"/da-mesma-origem"_s));
+        if (outraOrigem)
+            destino.setHost(u"localhost"_s);
+        srv->define(u"/de-outra-origem"_s, {200, "de outra origem"});
+        srv->define(u"/da-mesma-origem"_s, {200, "da mesma origem"});
+        srv->define(u"/origem"_s, {302, {}, destino.toEncoded()});
+        const int antes = srv->pedidos(destino.path());
+        TClienteHttp c;
+        c.setSomenteMesmaOrigem(somenteMesmaOrigem);
+        QBuffer corpo;
+        QVERIFY(corpo.open(QIODevice::WriteOnly));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/origem"_s)), corpo);
+        const bool aceito = !somenteMesmaOrigem || !outraOrigem;
+        QVERIFY2(r.ok == aceito, qPrintable(r.mensagem));
+        QCOMPARE(corpo.data(), aceito ? destino.path().mid(1).replace(u'-', u' ').toLatin1() : QByteArray());
+        QCOMPARE(srv->pedidos(destino.path()) - antes, aceito ? 1 : 0);
+    }
+
+    // While a transfer runs no other starts; a cancelled one fails, keeps the file, and frees the client.
+    void cancelaEUmaTransferenciaPorVez() {
+        srv->define(u"/cancelado"_s, {200, QByteArray(2000000, 'l')});
+        srv->define(u"/pequeno"_s, {200, QByteArray(64, 's')});
+        const QString destino = arquivo(u"cancelado.bin"_s);
+        grava(destino, "anterior");
+        TClienteHttp c;
+        TResultadoHttp segundo;
+        bool emAndamento = false;
+        connect(&c, &TClienteHttp::progresso, this, [&](qint64 feito) {
+            if (feito <= 0 || emAndamento)
+                return;
+            emAndamento = c.EmAndamento();
+            QByteArray d;
+            segundo = c.BaixaDados(QUrl(srv->url(u"/pequeno"_s)), d, 4096);
+            c.Cancela();
+        });
+        const int pedidosAntes = srv->pedidos(u"/pequeno"_s);
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/cancelado"_s)), destino);
+        QVERIFY(emAndamento);
+        QVERIFY(!segundo.ok);
+        QVERIFY2(segundo.mensagem.contains(u"andamento"_s), qPrintable(segundo.mensagem));
+        QCOMPARE(srv->pedidos(u"/pequeno"_s), pedidosAntes);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, u"Transferência cancelada."_s);
+        QCOMPARE(le(destino), QByteArray("anterior"));
+        QVERIFY(!c.EmAndamento());
+        QByteArray d;
+        QVERIFY(c.BaixaDados(QUrl(srv->url(u"/pequeno"_s)), d, 4096).ok);
+        QCOMPARE(d, QByteArray(64, 's'));
     }
 
     void assinatura_data() {

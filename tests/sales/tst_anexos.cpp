@@ -3,7 +3,6 @@
 // names from the database never choosing a path or a host, and the size texts.
 
 #include "CertificadoTeste.h"
-#include "ClienteWeb.h"
 #include "Consulta.h"
 #include "DialogosArquivo.h"
 #include "Fixtures.h"
