@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 class IServidorBD;
+class TConexaoPG;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -51,7 +52,7 @@ public:
 
     IServidorBD *servidorBD() const { return m_servidorBD; }
     // Key of the row the last statement run through Executar inserted.
-    qint64 ultimoId() const { return m_ultimoId; }
+    qint64 ultimoId() const;
 
     // Runs a statement with its parameters; when `colunas` and `linhas` are given, the result rows are
     // copied into them. Returns the rows a write changed. Throws EOleException.
@@ -96,12 +97,15 @@ private:
     QHash<QString, std::pair<QString, QString>> m_textoSavepoint;
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
+    // Set when the server text names a PostgreSQL server; every statement then goes through it.
+    std::unique_ptr<TConexaoPG> m_pg;
 };
 
 namespace DadosSQL {
 // Rewrites ":nome" placeholders as "?"; literals, quoted identifiers and comments are left alone.
 // Returns the name of each placeholder in order (a name used twice appears twice).
-QString posicional(const QString &sql, QStringList &nomes);
+// With `numerados`, as "$1", "$2"... instead, one number (and one name) for each distinct name.
+QString posicional(const QString &sql, QStringList &nomes, bool numerados = false);
 // Binds one value, converting dates and money to the stored text forms.
 QVariant paraBanco(const QVariant &v);
 // Raises the provider error for a failed statement, worded as SQL Server words it.

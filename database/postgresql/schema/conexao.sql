@@ -1,0 +1,36 @@
+-- What the embedded server registers on every connection: the view that spans databases and the SQL
+-- functions. They live in dbVarzelonte, which every connection's search_path holds.
+
+CREATE EXTENSION IF NOT EXISTS unaccent SCHEMA dbVarzelonte;
+
+CREATE VIEW dbVarzelonte.vwUsuarioDesativadoFerias AS
+SELECT F.flInativo AS flInativo, U.nmLogin AS nmLogin, F.idFerias AS idFerias, F.dtFimFerias AS dtFimFerias,
+       U.idPessoa AS idPessoa
+FROM dbCorporativo.segUsuario U
+JOIN dbFolha.folCarreira C ON C.idUsuario = U.idPessoa AND C.dtFim IS NULL
+JOIN dbFolha.folFerias F ON F.idFuncionario = C.idFuncionario
+WHERE U.dtInativo IS NOT NULL;
+
+-- The server's clock. A test fixes it for its own session with SET vz.agora; nothing else sets it.
+CREATE FUNCTION dbVarzelonte.GETDATE() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
+    SELECT COALESCE(NULLIF(current_setting('vz.agora', true), '')::timestamp(0), localtimestamp(0))
+$$;
+
+-- Lower case without accents, for searches that ignore both.
+CREATE FUNCTION dbVarzelonte.norm(t text) RETURNS text LANGUAGE sql STABLE AS $$
+    SELECT lower(dbVarzelonte.unaccent(t))
+$$;
+
+-- Money rounded to the cent, half away from zero (numeric's round), as the embedded server does.
+CREATE FUNCTION dbVarzelonte.vz_arred(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+    SELECT round(x, 2)
+$$;
+CREATE FUNCTION dbVarzelonte.vz_arred(x double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+    SELECT round(x::numeric, 2)
+$$;
+CREATE FUNCTION dbVarzelonte.vz_pct(valor numeric, pct numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+    SELECT round(round(valor, 2) * round(pct, 4) / 100, 2)
+$$;
+CREATE FUNCTION dbVarzelonte.vz_mult(valor numeric, fator numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
+    SELECT round(round(valor, 2) * round(fator, 6), 2)
+$$;
