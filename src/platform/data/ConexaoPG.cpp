@@ -31,6 +31,7 @@ constexpr Oid TipoInt2 = 21;
 constexpr Oid TipoInt4 = 23;
 constexpr Oid TipoOid = 26;
 constexpr Oid TipoFloat4 = 700;
+constexpr Oid TipoText = 25;
 
 struct Valor {
     QByteArray texto;
@@ -194,6 +195,9 @@ TConexaoPG::TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QStri
     m_c.reset(PQconnectdbParams(p.chavesC.constData(), p.valoresC.constData(), 0));
     if (!m_c || PQstatus(m_c.get()) != CONNECTION_OK)
         throw EOleException(TextosBD::SemConexao);
+    // The server's notices are for its log, not the workstation's terminal.
+    PQsetNoticeProcessor(
+        m_c.get(), [](void *, const char *) {}, nullptr);
     // A database without the schemas is no server of this program.
     const QByteArray esquema = atual.toLower().toUtf8();
     const char *param[] = {esquema.constData()};
@@ -302,6 +306,16 @@ const TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QSt
     const QByteArray enviado = texto.toUtf8();
     Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
                           reinterpret_cast<const Oid *>(tipos.constData())));
+    if (r && PQresultStatus(r.get()) != PGRES_COMMAND_OK &&
+        campoErro(r.get(), PG_DIAG_SQLSTATE) == "42P18"_L1) {
+        // A text whose use decides nothing (a bare "SELECT :x") is text, as on the embedded server.
+        QVector<unsigned> comoTexto = tipos;
+        for (unsigned &t : comoTexto)
+            if (t == 0)
+                t = TipoText;
+        r.reset(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(comoTexto.size()),
+                          reinterpret_cast<const Oid *>(comoTexto.constData())));
+    }
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         lancaErro(r.get(), enviado);
     return *m_cache.insert(chave, p);
@@ -323,8 +337,16 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
     QVector<Valor> valores;
     QVector<unsigned> tipos;
     QString assinatura;
-    for (const QString &n : nomes) {
-        valores << valorPG(valorDoParametro(parametros, n.toLower()));
+    // A Null takes the type its parameter had the last time, so that the statement is reused and
+    // "NULL + 1" keeps meaning what it meant with a number.
+    QVector<unsigned> &anteriores = m_tipos[sql];
+    anteriores.resize(nomes.size());
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        valores << valorPG(valorDoParametro(parametros, nomes.at(i).toLower()));
+        if (valores.back().nulo)
+            valores.back().tipo = anteriores.at(i);
+        else
+            anteriores[i] = valores.back().tipo;
         tipos << valores.back().tipo;
         assinatura += QString::number(valores.back().tipo) + QLatin1Char(',');
     }
