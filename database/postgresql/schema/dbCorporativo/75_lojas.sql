@@ -123,7 +123,7 @@ CREATE TABLE finFatura (
     idDuplicata integer REFERENCES finDuplicata (idDuplicata),
     cdReferencia varchar(20) NOT NULL,
     vlFatura numeric(19,2) NOT NULL,
-    dtVencimento timestamp(0) NOT NULL,
+    dtVencimento date NOT NULL,
     vlPago numeric(19,2),
     dtPago timestamp(0),
     vlJuros numeric(19,2),

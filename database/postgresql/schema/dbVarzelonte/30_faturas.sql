@@ -18,7 +18,7 @@ CREATE TABLE fatura (
     cdReferencia varchar(10) NOT NULL,
     cdParcela varchar(10) NOT NULL,
     vlFatura numeric(19,2) NOT NULL,
-    dtVencimento timestamp(0) NOT NULL,
+    dtVencimento date NOT NULL,
     vlPago numeric(19,2),
     dtPago timestamp(0),
     idUsuarioBaixa integer,
