@@ -216,6 +216,44 @@ private slots:
         QCOMPARE(empresas(*c), 0);
     }
 
+    // The functions the queries call bare, on both servers, to the cent.
+    void funcoesDoServidor_data() {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("100,50 x 1%") << u"vz_pct(100.50, 1)"_s << u"1.01"_s;
+        QTest::newRow("1,45 x 10%") << u"vz_pct(1.45, 10)"_s << u"0.15"_s;
+        QTest::newRow("14,25 x 2%") << u"vz_pct(14.25, 2)"_s << u"0.29"_s;
+        QTest::newRow("negativo") << u"vz_pct(-1.45, 10)"_s << u"-0.15"_s;
+        QTest::newRow("meio centavo") << u"vz_arred(2.675)"_s << u"2.68"_s;
+        QTest::newRow("meio negativo") << u"vz_arred(-2.675)"_s << u"-2.68"_s;
+        QTest::newRow("fator") << u"vz_mult(1000, 0.333333)"_s << u"333.33"_s;
+        QTest::newRow("nulo") << u"vz_pct(NULL, 2)"_s << QString();
+        QTest::newRow("sem acentos") << u"norm('AÇÃO Évora')"_s << u"acao evora"_s;
+        QTest::newRow("relógio") << u"GETDATE()"_s << u"2024-02-29 23:59:58"_s;
+    }
+    void funcoesDoServidor() {
+        QFETCH_GLOBAL(bool, postgresql);
+        QFETCH(QString, expr);
+        QFETCH(QString, esperado);
+        auto c = abre();
+        // The tests' own clock: the embedded server's, or the session setting on PostgreSQL.
+        m_srv->fixaRelogio(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        if (postgresql)
+            c->Executar(u"SET vz.agora = '2024-02-29 23:59:58'"_s);
+        TConsulta q(c.get(), u"SELECT "_s + expr + u" AS v"_s);
+        q.Open();
+        m_srv->liberaRelogio();
+        const TCampo v = q.FieldByName(u"v"_s);
+        if (esperado.isNull())
+            QVERIFY(v.IsNull());
+        else if (expr.startsWith(u"vz_"_s))
+            QCOMPARE(v.AsDinheiro(), Dinheiro::parse(QString(esperado).replace(u'.', u',')).value());
+        else if (expr.startsWith(u"GETDATE"_s))
+            QCOMPARE(v.AsDateTime(), QDateTime::fromString(esperado, u"yyyy-MM-dd HH:mm:ss"_s));
+        else
+            QCOMPARE(v.AsString(), esperado);
+    }
+
     void catalogoResolveNomesSemBanco() {
         auto c = abre(u"dbcorporativo"_s);
         c->Executar(u"INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (9, 'sem prefixo')"_s);
