@@ -30,6 +30,7 @@ public:
     // The server's clock. Free-running by default; tests fix it.
     QDateTime agora() const;
     void fixaRelogio(const QDateTime &dh) { m_relogioFixo = dh; }
+    QDateTime relogioFixo() const override { return m_relogioFixo; }
     void liberaRelogio() { m_relogioFixo = QDateTime(); }
 
     // Creates the databases of a new server folder from the schema. Throws Exception when the folder

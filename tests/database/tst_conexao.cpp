@@ -232,14 +232,11 @@ private slots:
         QTest::newRow("relógio") << u"GETDATE()"_s << u"2024-02-29 23:59:58"_s;
     }
     void funcoesDoServidor() {
-        QFETCH_GLOBAL(bool, postgresql);
         QFETCH(QString, expr);
         QFETCH(QString, esperado);
         auto c = abre();
-        // The tests' own clock: the embedded server's, or the session setting on PostgreSQL.
+        // The tests' clock reaches the PostgreSQL session too.
         m_srv->fixaRelogio(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
-        if (postgresql)
-            c->Executar(u"SET vz.agora = '2024-02-29 23:59:58'"_s);
         TConsulta q(c.get(), u"SELECT "_s + expr + u" AS v"_s);
         q.Open();
         m_srv->liberaRelogio();

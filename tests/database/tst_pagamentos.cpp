@@ -73,8 +73,6 @@ private slots:
             c->setServidor(postgresql ? m_pg->servidor() : pasta());
             c->setDatabase("dbVarzelonte");
             c->Open();
-            if (postgresql)
-                c->Executar("SET vz.agora = '2025-04-01 09:30:00'");
             c->Executar("INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A')");
             c->Executar("INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1)");
             c->Executar("INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A')");

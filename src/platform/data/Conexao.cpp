@@ -42,7 +42,8 @@ void TConexaoBD::Open() {
         throw EOleException(TextosBD::SemConexao);
     finalizaPreparadas();
     if (const auto alvo = TAlvoPG::de(m_servidor, TAlvoPG::BancoPadrao)) {
-        m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao);
+        m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao,
+                                            m_servidorBD);
         emit conectada();
         return;
     }

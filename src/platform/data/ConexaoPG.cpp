@@ -3,6 +3,7 @@
 #include "Conexao.h"
 #include "Dinheiro.h"
 #include "Erros.h"
+#include "ServidorBD.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -173,7 +174,8 @@ void TConexaoPG::Liberador::operator()(pg_result *r) const {
 }
 
 TConexaoPG::TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QString &usuario,
-                       const QString &senha, const QString &nomeAplicacao) {
+                       const QString &senha, const QString &nomeAplicacao, const IServidorBD *servidorBD)
+    : m_servidorBD(servidorBD) {
     QString atual;
     for (const QString &b : bancos())
         if (b.compare(catalogo.trimmed(), Qt::CaseInsensitive) == 0)
@@ -242,6 +244,9 @@ TConexaoPG::Resultado TConexaoPG::comando(const QByteArray &sql) {
 // its RELEASE commits and its ROLLBACK TO undoes. Returns -1 for any other statement.
 int TConexaoPG::controle(const QString &sql) {
     const QString s = sql.simplified();
+    // An undo also takes back the clock a test set inside the transaction.
+    if (comeca(s, "ROLLBACK"_L1))
+        m_relogioEnviado.reset();
     if (comeca(s, "BEGIN"_L1) && s.size() <= 24) {
         m_savepointImplicito.clear();
         comando("BEGIN");
@@ -330,6 +335,7 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
     const int c = controle(sql);
     if (c >= 0)
         return c;
+    acertaRelogio();
 
     // The placeholders of the text, in order of first use ($1, $2, ...).
     QStringList nomes;
@@ -437,4 +443,18 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
             "process and has been chosen as the deadlock victim. Rerun the transaction."_s.arg(
                 processoServidor()));
     throw EOleException(texto.isEmpty() ? TextosBD::ConexaoPerdida : texto);
+}
+
+void TConexaoPG::acertaRelogio() {
+    const QDateTime fixo = m_servidorBD ? m_servidorBD->relogioFixo() : QDateTime();
+    if (m_relogioEnviado && *m_relogioEnviado == fixo)
+        return;
+    // Only tests fix the clock; an empty value lets GETDATE run free again.
+    const QByteArray valor = fixo.isValid() ? fixo.toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8() : QByteArray();
+    const char *param[] = {valor.constData()};
+    Resultado r(PQexecParams(m_c.get(), "SELECT set_config('vz.agora', $1, false)", 1, nullptr, param,
+                             nullptr, nullptr, 0));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        lancaErro(r.get(), "SELECT set_config('vz.agora', $1, false)");
+    m_relogioEnviado = fixo;
 }

@@ -6,6 +6,7 @@
 
 #include "AlvoPG.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,9 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
+class IServidorBD;
 struct pg_conn;
 struct pg_result;
 
@@ -21,7 +24,7 @@ class TConexaoPG {
 public:
     // Throws EOleException ("[DBNETLIB]...") when the server cannot be reached or refuses the login.
     TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QString &usuario, const QString &senha,
-               const QString &nomeAplicacao);
+               const QString &nomeAplicacao, const IServidorBD *servidorBD = nullptr);
     ~TConexaoPG();
     TConexaoPG(const TConexaoPG &) = delete;
     TConexaoPG &operator=(const TConexaoPG &) = delete;
@@ -58,4 +61,9 @@ private:
     // The savepoint that opened a transaction of its own (a procedure called outside one).
     QString m_savepointImplicito;
     qint64 m_ultimoId = 0;
+    // Tests fix the server's clock; the session's GETDATE follows it.
+    const IServidorBD *m_servidorBD = nullptr;
+    std::optional<QDateTime> m_relogioEnviado; // nothing: the session's value is not known
+
+    void acertaRelogio();
 };
