@@ -287,11 +287,11 @@ int TConexaoPG::controle(const QString &sql) {
     return 0;
 }
 
-const TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &assinatura,
-                                                   const QVector<unsigned> &tipos) {
+TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &assinatura,
+                                             const QVector<unsigned> &tipos) {
     const QString chave = sql + QChar(0x1f) + assinatura;
-    auto it = m_cache.constFind(chave);
-    if (it != m_cache.cend())
+    auto it = m_cache.find(chave);
+    if (it != m_cache.end())
         return *it;
     Preparada p;
     QString texto = DadosSQL::posicional(sql, p.nomes, true);
@@ -308,6 +308,7 @@ const TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QSt
         p.insercao = true;
     }
     p.nome = "vz" + QByteArray::number(m_cache.size() + 1);
+    p.texto = texto;
     const QByteArray enviado = texto.toUtf8();
     Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
                           reinterpret_cast<const Oid *>(tipos.constData())));
@@ -356,7 +357,7 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
         tipos << valores.back().tipo;
         assinatura += QString::number(valores.back().tipo) + QLatin1Char(',');
     }
-    const Preparada &p = preparada(sql, assinatura, tipos);
+    Preparada &p = preparada(sql, assinatura, tipos);
     QVector<const char *> dados;
     QVector<int> tamanhos;
     QVector<int> formatos;
@@ -380,9 +381,14 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
     if (st != PGRES_TUPLES_OK)
         return afetadas;
     const int ncol = PQnfields(r.get());
-    if (colunas)
+    if (p.colunas.size() != ncol) {
+        // The server folds unquoted names to lower case; grids and reports know them as written.
+        p.colunas.clear();
         for (int i = 0; i < ncol; ++i)
-            *colunas << QString::fromUtf8(PQfname(r.get(), i));
+            p.colunas << grafiaOriginal(QString::fromUtf8(PQfname(r.get(), i)), p.texto);
+    }
+    if (colunas)
+        *colunas = p.colunas;
     if (linhas) {
         const int n = PQntuples(r.get());
         linhas->reserve(linhas->size() + n);

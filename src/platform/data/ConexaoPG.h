@@ -49,8 +49,10 @@ private:
         QByteArray nome;
         QStringList nomes; // lower-case name of each $n, in order
         bool insercao = false;
+        QStringList colunas; // names of the result as the statement spells them, once known
+        QString texto;       // as sent
     };
-    const Preparada &preparada(const QString &sql, const QString &assinatura, const QVector<unsigned> &tipos);
+    Preparada &preparada(const QString &sql, const QString &assinatura, const QVector<unsigned> &tipos);
     Resultado comando(const QByteArray &sql);
     int controle(const QString &sql);
     [[noreturn]] void lancaErro(const pg_result *r, const QByteArray &sqlEnviado);

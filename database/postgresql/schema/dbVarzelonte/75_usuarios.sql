@@ -6,7 +6,7 @@ CREATE TABLE usuario (
     nmUsuario varchar(150) NOT NULL,
     cdLogin varchar(50) NOT NULL,
     dsSenha varchar(150) NOT NULL,
-    dtInativo timestamp(0)
+    dtInativo date
 );
 -- One login per user whatever its letter case or surrounding blanks, also when two workstations
 -- save at the same moment.
