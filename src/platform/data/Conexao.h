@@ -51,6 +51,8 @@ public:
     void Desfaz(const QString &sql) noexcept;
 
     IServidorBD *servidorBD() const { return m_servidorBD; }
+    // The open connection goes to a PostgreSQL server (see DialetoSQL for what differs).
+    bool postgresql() const { return m_pg != nullptr; }
     // Key of the row the last statement run through Executar inserted.
     qint64 ultimoId() const;
 

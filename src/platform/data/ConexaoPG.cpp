@@ -60,13 +60,17 @@ Valor valorPG(const QVariant &v) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::Short:
-        r.texto = QByteArray::number(v.toLongLong());
-        r.tipo = TipoInt8;
+    case QMetaType::Short: {
+        // integer when it fits: functions such as substr take integer, and integer widens to
+        // bigint wherever a bigint is wanted, not the other way round.
+        const qlonglong n = v.toLongLong();
+        r.texto = QByteArray::number(n);
+        r.tipo = n >= INT32_MIN && n <= INT32_MAX ? TipoInt4 : TipoInt8;
         return r;
+    }
     case QMetaType::Bool:
         r.texto = v.toBool() ? "1" : "0";
-        r.tipo = TipoInt8;
+        r.tipo = TipoInt4;
         return r;
     case QMetaType::Double:
     case QMetaType::Float:
