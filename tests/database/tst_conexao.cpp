@@ -228,6 +228,11 @@ private slots:
         QTest::newRow("meio negativo") << u"vz_arred(-2.675)"_s << u"-2.68"_s;
         QTest::newRow("fator") << u"vz_mult(1000, 0.333333)"_s << u"333.33"_s;
         QTest::newRow("nulo") << u"vz_pct(NULL, 2)"_s << QString();
+        QTest::newRow("cpf") << u"formatarCPF('52998224725')"_s << u"529.982.247-25"_s;
+        QTest::newRow("cpf com brancos") << u"formatarCPF(' 52998224725\t')"_s << u"529.982.247-25"_s;
+        QTest::newRow("cpf curto") << u"formatarCPF('5299822472')"_s << u"5299822472"_s;
+        QTest::newRow("cpf já formatado") << u"formatarCPF('529.982.247-25')"_s << u"529.982.247-25"_s;
+        QTest::newRow("cpf nulo") << u"formatarCPF(NULL)"_s << QString();
         QTest::newRow("sem acentos") << u"norm('AÇÃO Évora')"_s << u"acao evora"_s;
         QTest::newRow("relógio") << u"GETDATE()"_s << u"2024-02-29 23:59:58"_s;
     }

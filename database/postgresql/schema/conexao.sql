@@ -11,6 +11,10 @@ JOIN dbFolha.folCarreira C ON C.idUsuario = U.idPessoa AND C.dtFim IS NULL
 JOIN dbFolha.folFerias F ON F.idFuncionario = C.idFuncionario
 WHERE U.dtInativo IS NOT NULL;
 
+-- NOCASE as the embedded server has it: equal without regard to case (equality only; LIKE does not
+-- take a nondeterministic collation).
+CREATE COLLATION dbVarzelonte.nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+
 -- The server's clock. A test fixes it for its own session with SET vz.agora; nothing else sets it.
 CREATE FUNCTION dbVarzelonte.GETDATE() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
     SELECT COALESCE(NULLIF(current_setting('vz.agora', true), '')::timestamp(0), localtimestamp(0))
@@ -33,4 +37,12 @@ CREATE FUNCTION dbVarzelonte.vz_pct(valor numeric, pct numeric) RETURNS numeric 
 $$;
 CREATE FUNCTION dbVarzelonte.vz_mult(valor numeric, fator numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
     SELECT round(round(valor, 2) * round(fator, 6), 2)
+$$;
+
+-- A CPF of exactly 11 digits (blanks around it aside) as 000.000.000-00; any other text unchanged.
+CREATE FUNCTION dbVarzelonte.formatarCPF(cpf text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT CASE WHEN d ~ '^[0-9]{11}$'
+                THEN substr(d, 1, 3) || '.' || substr(d, 4, 3) || '.' || substr(d, 7, 3) || '-' || substr(d, 10, 2)
+                ELSE cpf END
+    FROM (SELECT regexp_replace(cpf, '^\s+|\s+$', '', 'g') AS d) AS t
 $$;
