@@ -233,6 +233,18 @@ private slots:
         QTest::newRow("cpf curto") << u"formatarCPF('5299822472')"_s << u"5299822472"_s;
         QTest::newRow("cpf já formatado") << u"formatarCPF('529.982.247-25')"_s << u"529.982.247-25"_s;
         QTest::newRow("cpf nulo") << u"formatarCPF(NULL)"_s << QString();
+        QTest::newRow("cnpj") << u"formatarCNPJ('11222333000181')"_s << u"11.222.333/0001-81"_s;
+        QTest::newRow("cnpj curto") << u"formatarCNPJ('1122233300018')"_s << u"1122233300018"_s;
+        QTest::newRow("celular 11") << u"formatarCelular('(11) 98765-4321')"_s << u"(11) 98765-4321"_s;
+        QTest::newRow("celular digitado") << u"formatarCelular('11987654321')"_s << u"(11) 98765-4321"_s;
+        QTest::newRow("celular 10") << u"formatarCelular('1187654321')"_s << u"(11) 8765-4321"_s;
+        QTest::newRow("celular 9") << u"formatarCelular('987654321')"_s << u"98765-4321"_s;
+        QTest::newRow("celular 8") << u"formatarCelular('8765.4321')"_s << u"8765-4321"_s;
+        QTest::newRow("celular 7") << u"formatarCelular('8765432')"_s << u"8765432"_s;
+        QTest::newRow("celular com letra") << u"formatarCelular('11 9876x4321')"_s << u"11 9876x4321"_s;
+        QTest::newRow("fixo 10") << u"formatarTelefoneFixo('1133334444')"_s << u"(11) 3333-4444"_s;
+        QTest::newRow("fixo 8") << u"formatarTelefoneFixo('3333 4444')"_s << u"3333-4444"_s;
+        QTest::newRow("fixo 11") << u"formatarTelefoneFixo('11933334444')"_s << u"11933334444"_s;
         QTest::newRow("sem acentos") << u"norm('AÇÃO Évora')"_s << u"acao evora"_s;
         QTest::newRow("relógio") << u"GETDATE()"_s << u"2024-02-29 23:59:58"_s;
     }

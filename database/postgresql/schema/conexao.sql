@@ -46,3 +46,31 @@ CREATE FUNCTION dbVarzelonte.formatarCPF(cpf text) RETURNS text LANGUAGE sql IMM
                 ELSE cpf END
     FROM (SELECT regexp_replace(cpf, '^\s+|\s+$', '', 'g') AS d) AS t
 $$;
+
+-- A CNPJ of exactly 14 digits as 00.000.000/0000-00; any other text unchanged.
+CREATE FUNCTION dbVarzelonte.formatarCNPJ(cnpj text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT CASE WHEN d ~ '^[0-9]{14}$'
+                THEN substr(d, 1, 2) || '.' || substr(d, 3, 3) || '.' || substr(d, 6, 3) || '/' || substr(d, 9, 4)
+                     || '-' || substr(d, 13, 2)
+                ELSE cnpj END
+    FROM (SELECT regexp_replace(cnpj, '^\s+|\s+$', '', 'g') AS d) AS t
+$$;
+
+-- Phone numbers as typed may carry blanks, brackets, hyphens and dots; anything else stays as it is.
+CREATE FUNCTION dbVarzelonte.formatarCelular(numero text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT CASE WHEN numero !~ '^[0-9 ().-]*$' THEN numero
+                WHEN length(d) = 11 THEN '(' || substr(d, 1, 2) || ') ' || substr(d, 3, 5) || '-' || substr(d, 8)
+                WHEN length(d) = 10 THEN '(' || substr(d, 1, 2) || ') ' || substr(d, 3, 4) || '-' || substr(d, 7)
+                WHEN length(d) = 9 THEN substr(d, 1, 5) || '-' || substr(d, 6)
+                WHEN length(d) = 8 THEN substr(d, 1, 4) || '-' || substr(d, 5)
+                ELSE numero END
+    FROM (SELECT regexp_replace(numero, '[^0-9]', '', 'g') AS d) AS t
+$$;
+
+CREATE FUNCTION dbVarzelonte.formatarTelefoneFixo(numero text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT CASE WHEN numero !~ '^[0-9 ().-]*$' THEN numero
+                WHEN length(d) = 10 THEN '(' || substr(d, 1, 2) || ') ' || substr(d, 3, 4) || '-' || substr(d, 7)
+                WHEN length(d) = 8 THEN substr(d, 1, 4) || '-' || substr(d, 5)
+                ELSE numero END
+    FROM (SELECT regexp_replace(numero, '[^0-9]', '', 'g') AS d) AS t
+$$;
