@@ -343,8 +343,13 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
     acertaRelogio();
 
     // The placeholders of the text, in order of first use ($1, $2, ...).
-    QStringList nomes;
-    DadosSQL::posicional(sql, nomes, true);
+    auto texto = m_nomes.find(sql);
+    if (texto == m_nomes.end()) {
+        QStringList n;
+        DadosSQL::posicional(sql, n, true);
+        texto = m_nomes.insert(sql, n);
+    }
+    const QStringList &nomes = *texto;
     QVector<Valor> valores;
     QVector<unsigned> tipos;
     QString assinatura;

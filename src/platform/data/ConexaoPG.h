@@ -60,6 +60,7 @@ private:
     std::unique_ptr<pg_conn, Liberador> m_c;
     QHash<QString, Preparada> m_cache;
     QHash<QString, QVector<unsigned>> m_tipos; // last bound type of each parameter, by statement
+    QHash<QString, QStringList> m_nomes;       // the placeholders of each statement, in $n order
     // The savepoint that opened a transaction of its own (a procedure called outside one).
     QString m_savepointImplicito;
     qint64 m_ultimoId = 0;
