@@ -47,6 +47,7 @@ public:
     // The server's clock. Free-running by default; tests fix it.
     QDateTime agora() const;
     void fixaRelogio(const QDateTime &dh) { m_relogioFixo = dh; }
+    QDateTime relogioFixo() const override { return m_relogioFixo; }
     void liberaRelogio() { m_relogioFixo = QDateTime(); }
 
     // The four file names of a server folder, dbMaster.db last.

@@ -3,6 +3,7 @@
 // registration does not allow, a key that no longer exists, or a delete that would leave other
 // rows pointing at nothing.
 
+#include "DialetoSQL.h"
 #include "Procedimentos.h"
 
 #include "Consulta.h"
@@ -24,10 +25,7 @@ bool existe(TContextoProc &c, const QString &tabela, const QString &chave, const
 // Rows of `tabela` whose `coluna` holds `id`. Tables of other areas may not exist yet in an older
 // database; a table or column that is not there holds no rows.
 bool temFilhos(TContextoProc &c, const QString &tabela, const QString &coluna, const QVariant &id) {
-    const QVariant temColuna =
-        c.volte(u"SELECT 1 FROM pragma_table_info(:t, 'dbVarzelonte') WHERE name = :c COLLATE NOCASE"_s,
-                {{u"t"_s, tabela}, {u"c"_s, coluna}});
-    if (temColuna.isNull())
+    if (!DialetoSQL::temColuna(c.conexao(), u"dbVarzelonte"_s, tabela, coluna))
         return false;
     return !c.volte(u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id LIMIT 1"_s.arg(tabela, coluna),
                     {{u"id"_s, id}})

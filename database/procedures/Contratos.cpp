@@ -3,6 +3,7 @@
 // Only the contract procedures write lote.flVendido: a lot is sold while a contract that is not
 // cancelled holds it.
 
+#include "DialetoSQL.h"
 #include "Procedimentos.h"
 
 #include "Consulta.h"
@@ -28,10 +29,7 @@ bool existe(TContextoProc &c, const QString &sql, const QVariant &id) {
 
 // Tables of later areas (invoices) may be missing from an older database.
 bool temTabela(TContextoProc &c, const QString &tabela) {
-    return !c.volte(u"SELECT 1 FROM dbVarzelonte.sqlite_master WHERE type = 'table' AND "
-                    "name = :t COLLATE NOCASE"_s,
-                    {{u"t"_s, tabela}})
-                .isNull();
+    return DialetoSQL::temTabela(c.conexao(), u"dbVarzelonte"_s, tabela);
 }
 
 // A key as stored: 0 (the "no choice" item) or nothing is NULL.

@@ -361,12 +361,16 @@ void TfrmPrincipalPai::FormCreate() {
 }
 
 void TfrmPrincipalPai::lePeriodoImagens(QImage &imgLogin) {
+    // In force through the whole last day; the day arithmetic is done here, the same on every server.
     TConsulta q(&DM->ADOConnection1,
-                u"SELECT imgLogin, imgPrincipal, cdCorLabels FROM dbCorporativo.segImagemSistemas "
-                "WHERE dtInicio <= GETDATE() AND datetime(dtFim, '+1 day') >= GETDATE() "
+                u"SELECT imgLogin, imgPrincipal, cdCorLabels, dtFim, GETDATE() AS agora "
+                "FROM dbCorporativo.segImagemSistemas WHERE dtInicio <= GETDATE() AND dtFim IS NOT NULL "
                 "ORDER BY idImagem"_s);
     q.Open();
-    if (q.IsEmpty())
+    while (!q.Eof() &&
+           q.FieldByName(u"dtFim"_s).AsDateTime().addDays(1) < q.FieldByName(u"agora"_s).AsDateTime())
+        q.Next();
+    if (q.Eof())
         return;
     imgLogin.loadFromData(q.FieldByName(u"imgLogin"_s).AsBytes());
     QImage principal;

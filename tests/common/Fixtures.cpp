@@ -4,6 +4,7 @@
 #include "Demo.h"
 #include "Local.h"
 #include "ServidorLocal.h"
+#include "database/AmbientePG.h"
 
 #include <QDir>
 
@@ -27,9 +28,13 @@ int TMensagensTeste::mostra(const QString &titulo, const QString &texto, TIconeM
 }
 
 TAmbienteTeste::TAmbienteTeste(bool comDemo) {
-    TServidorLocal::criaBancos(pasta());
-    if (comDemo)
-        Demo::carrega(pasta(), u"senha123"_s);
+    if (qEnvironmentVariable("VZ_SERVIDOR_TESTE") == "postgresql"_L1) {
+        m_pg = std::make_unique<TAmbientePG>(comDemo, u"senha123"_s);
+    } else {
+        TServidorLocal::criaBancos(pasta());
+        if (comDemo)
+            Demo::carrega(pasta(), u"senha123"_s);
+    }
     // The test's own installation settings file when it wrote one ($VARZELONTE_CONFIG).
     TConfiguracao c = TConfiguracao::carrega();
     c.ServidorPadrao = pasta();
@@ -53,8 +58,15 @@ TGeral &TAmbienteTeste::criaGeral() {
     return *m_geral;
 }
 
+QString TAmbienteTeste::pasta() const {
+    return m_pg ? m_pg->servidor() : m_dir.path() + u"/servidor"_s;
+}
+
 void TAmbienteTeste::script(const QString &banco, const QString &sql) {
-    TServidorLocal::executaScript(pasta(), banco, sql);
+    if (m_pg)
+        m_pg->script(banco, sql);
+    else
+        TServidorLocal::executaScript(pasta(), banco, sql);
 }
 
 QVariant TAmbienteTeste::primeiroValor(const QString &sql) {

@@ -79,11 +79,16 @@ struct TServicosTeste {
 
 // A new server folder with the schema (and optionally the demo data), a data module on it, and
 // the settings folder of the test user redirected into the temporary folder.
+class TAmbientePG;
+
 class TAmbienteTeste {
 public:
     explicit TAmbienteTeste(bool comDemo = false);
     ~TAmbienteTeste();
-    QString pasta() const { return m_dir.path() + u"/servidor"_s; }
+    // The server text: a folder of the embedded server, or, when VZ_SERVIDOR_TESTE=postgresql, a
+    // database of its own on the run's PostgreSQL server.
+    QString pasta() const;
+    bool postgresql() const { return m_pg != nullptr; }
     QString raiz() const { return m_dir.path(); }
     TDM &dm() { return *m_dm; }
     TServicosTeste fakes;
@@ -96,6 +101,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TAmbientePG> m_pg;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TGeral> m_geral;
 };

@@ -1,6 +1,7 @@
-// The payment procedures on the embedded server: payment, documents, links, settlement of one
-// invoice (never twice) and removal of a payment with what hangs on it.
+// The payment procedures on both servers (embedded and PostgreSQL): payment, documents, links, settlement of
+// one invoice (never twice) and removal of a payment with what hangs on it.
 
+#include "AmbientePG.h"
 #include "Conexao.h"
 #include "Consulta.h"
 #include "Erros.h"
@@ -14,17 +15,23 @@ class TstPagamentos : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<TServidorLocal> m_srv;
-    std::unique_ptr<TConexaoBD> m_con;
+    std::unique_ptr<TAmbientePG> m_pg;
+    std::unique_ptr<TConexaoBD> m_embutida;
+    std::unique_ptr<TConexaoBD> m_postgresql;
     QString pasta() const { return m_dir.path() + "/srv"; }
+    TConexaoBD *con() const {
+        QFETCH_GLOBAL(bool, postgresql);
+        return postgresql ? m_postgresql.get() : m_embutida.get();
+    }
 
     int conta(const QString &sql) {
-        TConsulta q(m_con.get(), "SELECT COUNT(*) AS n FROM " + sql);
+        TConsulta q(con(), "SELECT COUNT(*) AS n FROM " + sql);
         q.Open();
         return q.FieldByName("n").AsInteger();
     }
 
     QVariant proc(const QString &nome, const QVariantHash &params, const QString &saida = QString()) {
-        TProcedimento p(m_con.get(), nome);
+        TProcedimento p(con(), nome);
         for (auto it = params.begin(); it != params.end(); ++it)
             p.set(it.key(), it.value());
         p.ExecProc();
@@ -45,30 +52,43 @@ class TstPagamentos : public QObject {
     }
 
 private slots:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("postgresql");
+        QTest::newRow("embutido") << false;
+        QTest::newRow("postgresql") << true;
+    }
+
     void initTestCase() {
         TServidorLocal::criaBancos(pasta());
-        TServidorLocal::executaScript(
-            pasta(), "dbVarzelonte",
-            "INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');"
-            "INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);"
-            "INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');"
-            "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
-            "dtPrimeiroVencimento, idLogradouro) VALUES (1, 'ANA', '2025-01-01', 1, 3, 100, '2025-03-01', "
-            "1);");
+        try {
+            m_pg = std::make_unique<TAmbientePG>();
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
         m_srv = std::make_unique<TServidorLocal>();
         m_srv->fixaRelogio(QDateTime(QDate(2025, 4, 1), QTime(9, 30)));
-        m_con = std::make_unique<TConexaoBD>(m_srv.get());
-        m_con->setServidor(pasta());
-        m_con->setDatabase("dbVarzelonte");
-        m_con->Open();
+        for (const bool postgresql : {false, true}) {
+            auto &c = postgresql ? m_postgresql : m_embutida;
+            c = std::make_unique<TConexaoBD>(m_srv.get());
+            c->setServidor(postgresql ? m_pg->servidor() : pasta());
+            c->setDatabase("dbVarzelonte");
+            c->Open();
+            c->Executar("INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A')");
+            c->Executar("INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1)");
+            c->Executar("INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A')");
+            c->Executar(
+                "INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, "
+                "dtPrimeiroVencimento, idLogradouro) VALUES (1, 'ANA', '2025-01-01', 1, 3, 100, "
+                "'2025-03-01', 1)");
+        }
     }
 
     void init() {
-        m_con->Executar("DELETE FROM finFaturaPagamento");
-        m_con->Executar("DELETE FROM finPagamentoDoc");
-        m_con->Executar("DELETE FROM finPagamento");
-        m_con->Executar("DELETE FROM fatura");
-        m_con->Executar(
+        con()->Executar("DELETE FROM finFaturaPagamento");
+        con()->Executar("DELETE FROM finPagamentoDoc");
+        con()->Executar("DELETE FROM finPagamento");
+        con()->Executar("DELETE FROM fatura");
+        con()->Executar(
             "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
             "dtVencimento, flDeletado) VALUES (1, 1, 2, '03/2025', '1/3', 100, '2025-03-01', 0), "
             "(2, 1, 2, '04/2025', '2/3', 100, '2025-04-01', 0), "
@@ -80,7 +100,7 @@ private slots:
     }
 
     void pagamentoDocumentoVinculoEBaixa() {
-        m_con->BeginTrans();
+        con()->BeginTrans();
         const int pg =
             proc("SPIfinPagamento",
                  {{"@idUsuario", 7}, {"@vlPagamento", QVariant::fromValue(Dinheiro::centavos(11895))}},
@@ -97,9 +117,9 @@ private slots:
         QVERIFY(proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 1}}, "@idFaturaPagemento")
                     .toInt() > 0);
         baixa(1, QVariant::fromValue(Dinheiro::centavos(11895)));
-        m_con->CommitTrans();
+        con()->CommitTrans();
 
-        TConsulta f(m_con.get(), "SELECT * FROM fatura WHERE idFatura = 1");
+        TConsulta f(con(), "SELECT * FROM fatura WHERE idFatura = 1");
         f.Open();
         QCOMPARE(f.FieldByName("vlPago").AsDinheiro().formatado(), QString("118,95"));
         QCOMPARE(f.FieldByName("dtPago").AsString(), QString("2025-04-01 00:00:00"));
@@ -109,7 +129,7 @@ private slots:
         QCOMPARE(f.FieldByName("vlDespesas").AsDinheiro().formatado(), QString("15,45"));
         QCOMPARE(f.FieldByName("vlDesconto").AsDinheiro().formatado(), QString("0,00"));
         QCOMPARE(f.FieldByName("idUsuarioBaixa").AsInteger(), 1);
-        TConsulta p(m_con.get(), "SELECT idUsuario, vlPagamento, dtPagamento FROM finPagamento");
+        TConsulta p(con(), "SELECT idUsuario, vlPagamento, dtPagamento FROM finPagamento");
         p.Open();
         QCOMPARE(p.FieldByName("idUsuario").AsInteger(), 7);
         QCOMPARE(p.FieldByName("dtPagamento").AsString(), QString("2025-04-01 09:30:00"));
@@ -129,7 +149,7 @@ private slots:
         if (jaPaga)
             baixa(1, 100.0);
         const int pagas = conta("fatura WHERE dtPago IS NOT NULL");
-        m_con->BeginTrans();
+        con()->BeginTrans();
         const int pg =
             proc("SPIfinPagamento", {{"@idUsuario", 7}, {"@vlPagamento", 100.0}}, "@idPagamento").toInt();
         proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 2}});
@@ -140,7 +160,7 @@ private slots:
         } catch (const EOleException &e) {
             erro = e.Message();
         }
-        m_con->RollbackTrans();
+        con()->RollbackTrans();
         QVERIFY2(erro.contains("não está em aberto"), qPrintable(erro));
         QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), pagas);
         QCOMPARE(conta("finPagamento"), 0);

@@ -1,5 +1,7 @@
 #include "Conexao.h"
 
+#include "AlvoPG.h"
+#include "ConexaoPG.h"
 #include "Dinheiro.h"
 #include "Erros.h"
 #include "ServidorBD.h"
@@ -40,6 +42,12 @@ void TConexaoBD::Open() {
     if (!m_servidorBD)
         throw EOleException(TextosBD::SemConexao);
     finalizaPreparadas();
+    if (const auto alvo = TAlvoPG::de(m_servidor, TAlvoPG::BancoPadrao)) {
+        m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao,
+                                            m_servidorBD);
+        emit conectada();
+        return;
+    }
     m_db = m_servidorBD->abrir(m_nomeConexao, m_servidor, m_database);
     const QVariant h = m_db.driver()->handle();
     m_h = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
@@ -53,6 +61,17 @@ void TConexaoBD::Open() {
 }
 
 void TConexaoBD::Close() {
+    if (m_pg) {
+        const bool estava = m_pg->conectada();
+        if (m_emTransacao) {
+            m_pg->desfaz(u"ROLLBACK"_s);
+            m_transacaoPerdida = true;
+        }
+        m_pg.reset();
+        if (estava)
+            emit desconectada();
+        return;
+    }
     const bool estava = m_db.isValid() && m_db.isOpen();
     finalizaPreparadas();
     if (m_db.isValid()) {
@@ -70,6 +89,8 @@ void TConexaoBD::Close() {
 }
 
 bool TConexaoBD::Connected() const {
+    if (m_pg)
+        return m_pg->conectada();
     return m_db.isValid() && m_db.isOpen();
 }
 
@@ -169,6 +190,8 @@ void TConexaoBD::RollbackTrans() {
 }
 
 void TConexaoBD::Desfaz(const QString &sql) noexcept {
+    if (m_pg)
+        return m_pg->desfaz(sql);
     if (m_h)
         sqlite3_exec(m_h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
@@ -276,6 +299,8 @@ struct Reinicia {
 
 int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
+    if (m_pg)
+        return m_pg->executa(sql, parametros, colunas, linhas);
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
     Reinicia reinicia{st};
@@ -334,13 +359,17 @@ void TEscritaAtomica::confirma() {
     m_aberta = false;
 }
 
+qint64 TConexaoBD::ultimoId() const {
+    return m_pg ? m_pg->ultimoId() : m_ultimoId;
+}
+
 int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
     return executa(sql, parametros, nullptr, nullptr);
 }
 
 namespace DadosSQL {
 
-QString posicional(const QString &sql, QStringList &nomes) {
+QString posicional(const QString &sql, QStringList &nomes, bool numerados) {
     nomes.clear();
     QString out;
     out.reserve(sql.size() + 8);
@@ -384,9 +413,20 @@ QString posicional(const QString &sql, QStringList &nomes) {
             int j = i + 1;
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
-            // Each occurrence gets its own "?": the driver counts placeholders one by one.
-            nomes << sql.mid(i + 1, j - i - 1);
-            out += QLatin1Char('?');
+            const QString nome = sql.mid(i + 1, j - i - 1);
+            if (numerados) {
+                // A name used twice is one parameter: "$n" of its first use.
+                int k = 0;
+                while (k < nomes.size() && nomes.at(k).compare(nome, Qt::CaseInsensitive) != 0)
+                    ++k;
+                if (k == nomes.size())
+                    nomes << nome;
+                out += u"$"_s + QString::number(k + 1);
+            } else {
+                // Each occurrence gets its own "?": the driver counts placeholders one by one.
+                nomes << nome;
+                out += QLatin1Char('?');
+            }
             i = j - 1;
             continue;
         }

@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 class IServidorBD;
+class TConexaoPG;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -54,8 +55,10 @@ public:
     void Desfaz(const QString &sql) noexcept;
 
     IServidorBD *servidorBD() const { return m_servidorBD; }
+    // The open connection goes to a PostgreSQL server (see DialetoSQL for what differs).
+    bool postgresql() const { return m_pg != nullptr; }
     // Key of the row the last statement run through Executar inserted.
-    qint64 ultimoId() const { return m_ultimoId; }
+    qint64 ultimoId() const;
 
     // Runs a statement with its parameters; when `colunas` and `linhas` are given, the result rows are
     // copied into them. Returns the rows a write changed. Throws EOleException.
@@ -102,6 +105,8 @@ private:
     int m_savepoints = 0;
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
+    // Set when the server text names a PostgreSQL server; every statement then goes through it.
+    std::unique_ptr<TConexaoPG> m_pg;
 };
 
 // One atomic unit of writes on a connection: a savepoint inside the caller's transaction, else a
@@ -124,7 +129,8 @@ private:
 namespace DadosSQL {
 // Rewrites ":nome" placeholders as "?"; literals, quoted identifiers and comments are left alone.
 // Returns the name of each placeholder in order (a name used twice appears twice).
-QString posicional(const QString &sql, QStringList &nomes);
+// With `numerados`, as "$1", "$2"... instead, one number (and one name) for each distinct name.
+QString posicional(const QString &sql, QStringList &nomes, bool numerados = false);
 // Binds one value, converting dates and money to the stored text forms.
 QVariant paraBanco(const QVariant &v);
 // Raises the provider error for a failed statement, worded as SQL Server words it.

@@ -5,6 +5,7 @@
 
 #include "Procedimento.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -17,4 +18,6 @@ public:
                                const QString &catalogo) = 0;
     // Looks a procedure up by name; the name is already normalised (no "dbo.", no ";1").
     virtual const TDefProcedimento *procedimento(const QString &nome) const = 0;
+    // The time tests fixed the server's clock to (GETDATE); invalid when it runs free.
+    virtual QDateTime relogioFixo() const { return {}; }
 };

@@ -1,0 +1,475 @@
+#include "ConexaoPG.h"
+
+#include "Conexao.h"
+#include "Dinheiro.h"
+#include "Erros.h"
+#include "ServidorBD.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList &bancos() {
+    static const QStringList b{u"dbVarzelonte"_s, u"dbCorporativo"_s, u"dbFolha"_s};
+    return b;
+}
+
+// Type codes of the values the program binds (pg_type); 0 lets the server infer the type from
+// where the value is used, which is what text, dates and Null need.
+constexpr Oid TipoInt8 = 20;
+constexpr Oid TipoFloat8 = 701;
+constexpr Oid TipoNumeric = 1700;
+constexpr Oid TipoBytea = 17;
+constexpr Oid TipoBool = 16;
+constexpr Oid TipoInt2 = 21;
+constexpr Oid TipoInt4 = 23;
+constexpr Oid TipoOid = 26;
+constexpr Oid TipoFloat4 = 700;
+constexpr Oid TipoText = 25;
+
+struct Valor {
+    QByteArray texto;
+    Oid tipo = 0;
+    bool nulo = true;
+    bool binario = false;
+};
+
+Valor valorPG(const QVariant &v) {
+    Valor r;
+    if (!v.isValid() || v.isNull())
+        return r;
+    r.nulo = false;
+    if (v.metaType() == QMetaType::fromType<Dinheiro>()) {
+        const qint64 c = v.value<Dinheiro>().emCentavos();
+        const qint64 a = c < 0 ? -c : c;
+        r.texto = QByteArray(c < 0 ? "-" : "") + QByteArray::number(a / 100) + '.' +
+                  QByteArray::number(a % 100).rightJustified(2, '0');
+        r.tipo = TipoNumeric;
+        return r;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short: {
+        // integer when it fits: functions such as substr take integer, and integer widens to
+        // bigint wherever a bigint is wanted, not the other way round.
+        const qlonglong n = v.toLongLong();
+        r.texto = QByteArray::number(n);
+        r.tipo = n >= INT32_MIN && n <= INT32_MAX ? TipoInt4 : TipoInt8;
+        return r;
+    }
+    case QMetaType::Bool:
+        r.texto = v.toBool() ? "1" : "0";
+        r.tipo = TipoInt4;
+        return r;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        r.texto = QByteArray::number(v.toDouble(), 'g', 17);
+        r.tipo = TipoFloat8;
+        return r;
+    case QMetaType::QByteArray:
+        r.texto = v.toByteArray();
+        r.tipo = TipoBytea;
+        r.binario = true;
+        return r;
+    default:
+        r.texto = DadosSQL::paraBanco(v).toString().toUtf8();
+        return r;
+    }
+}
+
+QVariant valorDoParametro(const QVariantHash &parametros, const QString &nome) {
+    const auto exato = parametros.constFind(nome);
+    if (exato != parametros.cend())
+        return exato.value();
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
+        QStringView k(it.key());
+        if (k.startsWith(QLatin1Char(':')))
+            k = k.mid(1);
+        if (k.compare(nome, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return QVariant();
+}
+
+QVariant coluna(const PGresult *r, int linha, int col) {
+    if (PQgetisnull(r, linha, col))
+        return QVariant(QMetaType::fromType<QString>());
+    const char *d = PQgetvalue(r, linha, col);
+    const int n = PQgetlength(r, linha, col);
+    switch (PQftype(r, col)) {
+    case TipoInt2:
+    case TipoInt4:
+    case TipoInt8:
+    case TipoOid:
+        return QVariant(QByteArray::fromRawData(d, n).toLongLong());
+    case TipoBool:
+        return QVariant(qlonglong(d[0] == 't' ? 1 : 0));
+    case TipoFloat4:
+    case TipoFloat8:
+    case TipoNumeric:
+        // Amounts come back as the embedded server gives them; AsDinheiro rounds them to cents.
+        return QVariant(QByteArray::fromRawData(d, n).toDouble());
+    case TipoBytea: {
+        size_t tamanho = 0;
+        unsigned char *b = PQunescapeBytea(reinterpret_cast<const unsigned char *>(d), &tamanho);
+        if (!b)
+            return QVariant(QByteArray());
+        const QByteArray copia(reinterpret_cast<const char *>(b), qsizetype(tamanho));
+        PQfreemem(b);
+        return QVariant(copia);
+    }
+    default:
+        return QVariant(QString::fromUtf8(d, n));
+    }
+}
+
+QString campoErro(const PGresult *r, int campo) {
+    const char *t = r ? PQresultErrorField(r, campo) : nullptr;
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+// The name as the statement spells it: the server folds unquoted names to lower case.
+QString grafiaOriginal(const QString &nome, const QString &sql) {
+    if (nome.isEmpty())
+        return nome;
+    const QRegularExpression re(u"\\b"_s + QRegularExpression::escape(nome) + u"\\b"_s,
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    return m.hasMatch() ? m.captured() : nome;
+}
+
+// The (possibly two-part) name at a 1-based position of the statement.
+QString nomeNaPosicao(const QString &sql, const QString &posicao) {
+    bool ok = false;
+    int i = posicao.toInt(&ok) - 1;
+    if (!ok || i < 0 || i >= sql.size())
+        return QString();
+    int f = i;
+    while (f < sql.size() && (sql.at(f).isLetterOrNumber() || sql.at(f) == QLatin1Char('_') ||
+                              sql.at(f) == QLatin1Char('.') || sql.at(f) == QLatin1Char('"')))
+        ++f;
+    QString nome = sql.mid(i, f - i);
+    nome.remove(QLatin1Char('"'));
+    return nome;
+}
+
+bool comeca(const QString &texto, QLatin1StringView prefixo) {
+    return texto.startsWith(prefixo, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void TConexaoPG::Liberador::operator()(pg_conn *c) const {
+    PQfinish(c);
+}
+void TConexaoPG::Liberador::operator()(pg_result *r) const {
+    PQclear(r);
+}
+
+TConexaoPG::TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QString &usuario,
+                       const QString &senha, const QString &nomeAplicacao, const IServidorBD *servidorBD)
+    : m_servidorBD(servidorBD) {
+    QString atual;
+    for (const QString &b : bancos())
+        if (b.compare(catalogo.trimmed(), Qt::CaseInsensitive) == 0)
+            atual = b;
+    if (atual.isEmpty())
+        throw EOleException(
+            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(catalogo));
+    QStringList caminho{atual.toLower()};
+    for (const QString &b : bancos())
+        if (b != atual)
+            caminho << b.toLower();
+
+    const QString aplicacao = nomeAplicacao.isEmpty() ? QCoreApplication::applicationName() : nomeAplicacao;
+    // Unqualified names resolve in the catalogue first, as on the embedded server; lock waits end
+    // as its busy time-out does.
+    const QByteArray opcoes = "-c search_path=" + caminho.join(QLatin1Char(',')).toUtf8() +
+                              " -c lock_timeout=15s -c DateStyle=ISO,YMD";
+    const TAlvoPG::Parametros p = alvo.parametros(usuario, senha, aplicacao, opcoes);
+    m_c.reset(PQconnectdbParams(p.chavesC.constData(), p.valoresC.constData(), 0));
+    if (!m_c || PQstatus(m_c.get()) != CONNECTION_OK)
+        throw EOleException(TextosBD::SemConexao);
+    // The server's notices are for its log, not the workstation's terminal.
+    PQsetNoticeProcessor(
+        m_c.get(), [](void *, const char *) {}, nullptr);
+    // A database without the schemas is no server of this program.
+    const QByteArray esquema = atual.toLower().toUtf8();
+    const char *param[] = {esquema.constData()};
+    Resultado r(PQexecParams(m_c.get(), "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1, nullptr, param,
+                             nullptr, nullptr, 0));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) {
+        m_c.reset();
+        throw EOleException(
+            u"Cannot open database \"%1\" requested by the login. The login failed."_s.arg(catalogo));
+    }
+}
+
+TConexaoPG::~TConexaoPG() = default;
+
+bool TConexaoPG::conectada() const {
+    return m_c && PQstatus(m_c.get()) == CONNECTION_OK;
+}
+
+int TConexaoPG::processoServidor() const {
+    return m_c ? PQbackendPID(m_c.get()) : 0;
+}
+
+void TConexaoPG::desfaz(const QString &sql) noexcept {
+    try {
+        controle(sql);
+    } catch (...) {
+        // The first error is the one the caller reports.
+    }
+}
+
+TConexaoPG::Resultado TConexaoPG::comando(const QByteArray &sql) {
+    if (!conectada())
+        throw EOleException(TextosBD::ConexaoPerdida);
+    Resultado r(PQexec(m_c.get(), sql.constData()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        lancaErro(r.get(), sql);
+    return r;
+}
+
+// Transaction statements keep the embedded server's meaning: BEGIN IMMEDIATE is a plain BEGIN
+// (rows are locked as they are written), and a savepoint outside a transaction opens one that
+// its RELEASE commits and its ROLLBACK TO undoes. Returns -1 for any other statement.
+int TConexaoPG::controle(const QString &sql) {
+    const QString s = sql.simplified();
+    // An undo also takes back the clock a test set inside the transaction.
+    if (comeca(s, "ROLLBACK"_L1))
+        m_relogioEnviado.reset();
+    if (comeca(s, "BEGIN"_L1) && s.size() <= 24) {
+        m_savepointImplicito.clear();
+        comando("BEGIN");
+        return 0;
+    }
+    if (s.compare("COMMIT"_L1, Qt::CaseInsensitive) == 0 ||
+        s.compare("ROLLBACK"_L1, Qt::CaseInsensitive) == 0) {
+        m_savepointImplicito.clear();
+        comando(s.toUtf8());
+        return 0;
+    }
+    static const QRegularExpression sp(
+        u"^(SAVEPOINT|RELEASE(?: SAVEPOINT)?|ROLLBACK TO(?: SAVEPOINT)?) (\\w+)$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sp.match(s);
+    if (!m.hasMatch())
+        return -1;
+    const QString verbo = m.captured(1).toUpper();
+    const QString nome = m.captured(2);
+    const bool implicito = !m_savepointImplicito.isEmpty() && nome == m_savepointImplicito;
+    if (verbo == "SAVEPOINT"_L1) {
+        if (conectada() && PQtransactionStatus(m_c.get()) == PQTRANS_IDLE) {
+            comando("BEGIN");
+            m_savepointImplicito = nome;
+            return 0;
+        }
+    } else if (implicito && verbo.startsWith("RELEASE"_L1)) {
+        m_savepointImplicito.clear();
+        if (conectada() && PQtransactionStatus(m_c.get()) != PQTRANS_IDLE)
+            comando("COMMIT");
+        return 0;
+    } else if (implicito) {
+        // The RELEASE that follows an undo finds no transaction left and does nothing.
+        comando("ROLLBACK");
+        return 0;
+    }
+    comando(s.toUtf8());
+    return 0;
+}
+
+TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &assinatura,
+                                             const QVector<unsigned> &tipos) {
+    const QString chave = sql + QChar(0x1f) + assinatura;
+    auto it = m_cache.find(chave);
+    if (it != m_cache.end())
+        return *it;
+    Preparada p;
+    QString texto = DadosSQL::posicional(sql, p.nomes, true);
+    for (QString &n : p.nomes)
+        n = n.toLower();
+    // The key of a new row comes back with it (the first column of every table is its key).
+    static const QRegularExpression insert(u"^\\s*INSERT\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(u"\\bRETURNING\\b"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (insert.match(texto).hasMatch() && !returning.match(texto).hasMatch()) {
+        while (!texto.isEmpty() && (texto.back().isSpace() || texto.back() == QLatin1Char(';')))
+            texto.chop(1);
+        texto += u"\nRETURNING *"_s;
+        p.insercao = true;
+    }
+    p.nome = "vz" + QByteArray::number(m_cache.size() + 1);
+    p.texto = texto;
+    const QByteArray enviado = texto.toUtf8();
+    Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
+                          reinterpret_cast<const Oid *>(tipos.constData())));
+    if (r && PQresultStatus(r.get()) != PGRES_COMMAND_OK &&
+        campoErro(r.get(), PG_DIAG_SQLSTATE) == "42P18"_L1) {
+        // A text whose use decides nothing (a bare "SELECT :x") is text, as on the embedded server.
+        QVector<unsigned> comoTexto = tipos;
+        for (unsigned &t : comoTexto)
+            if (t == 0)
+                t = TipoText;
+        r.reset(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(comoTexto.size()),
+                          reinterpret_cast<const Oid *>(comoTexto.constData())));
+    }
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        lancaErro(r.get(), enviado);
+    return *m_cache.insert(chave, p);
+}
+
+int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+                        QVector<QVector<QVariant>> *linhas) {
+    if (!conectada())
+        throw EOleException(TextosBD::ConexaoPerdida);
+    if (colunas)
+        colunas->clear();
+    const int c = controle(sql);
+    if (c >= 0)
+        return c;
+    acertaRelogio();
+
+    // The placeholders of the text, in order of first use ($1, $2, ...).
+    auto texto = m_nomes.find(sql);
+    if (texto == m_nomes.end()) {
+        QStringList n;
+        DadosSQL::posicional(sql, n, true);
+        texto = m_nomes.insert(sql, n);
+    }
+    const QStringList &nomes = *texto;
+    QVector<Valor> valores;
+    QVector<unsigned> tipos;
+    QString assinatura;
+    // A Null takes the type its parameter had the last time, so that the statement is reused and
+    // "NULL + 1" keeps meaning what it meant with a number.
+    QVector<unsigned> &anteriores = m_tipos[sql];
+    anteriores.resize(nomes.size());
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        valores << valorPG(valorDoParametro(parametros, nomes.at(i).toLower()));
+        if (valores.back().nulo)
+            valores.back().tipo = anteriores.at(i);
+        else
+            anteriores[i] = valores.back().tipo;
+        tipos << valores.back().tipo;
+        assinatura += QString::number(valores.back().tipo) + QLatin1Char(',');
+    }
+    Preparada &p = preparada(sql, assinatura, tipos);
+    QVector<const char *> dados;
+    QVector<int> tamanhos;
+    QVector<int> formatos;
+    for (const Valor &v : valores) {
+        dados << (v.nulo ? nullptr : v.texto.constData());
+        tamanhos << int(v.texto.size());
+        formatos << (v.binario ? 1 : 0);
+    }
+    Resultado r(PQexecPrepared(m_c.get(), p.nome.constData(), int(valores.size()), dados.constData(),
+                               tamanhos.constData(), formatos.constData(), 0));
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        lancaErro(r.get(), sql.toUtf8());
+    const int afetadas = QByteArray(PQcmdTuples(r.get())).toInt();
+    if (p.insercao) {
+        const int n = PQntuples(r.get());
+        if (n > 0 && PQnfields(r.get()) > 0 && !PQgetisnull(r.get(), n - 1, 0))
+            m_ultimoId = QByteArray(PQgetvalue(r.get(), n - 1, 0)).toLongLong();
+        return afetadas;
+    }
+    if (st != PGRES_TUPLES_OK)
+        return afetadas;
+    const int ncol = PQnfields(r.get());
+    if (p.colunas.size() != ncol) {
+        // The server folds unquoted names to lower case; grids and reports know them as written.
+        p.colunas.clear();
+        for (int i = 0; i < ncol; ++i)
+            p.colunas << grafiaOriginal(QString::fromUtf8(PQfname(r.get(), i)), p.texto);
+    }
+    if (colunas)
+        *colunas = p.colunas;
+    if (linhas) {
+        const int n = PQntuples(r.get());
+        linhas->reserve(linhas->size() + n);
+        for (int l = 0; l < n; ++l) {
+            QVector<QVariant> linha(ncol);
+            for (int i = 0; i < ncol; ++i)
+                linha[i] = coluna(r.get(), l, i);
+            linhas->push_back(std::move(linha));
+        }
+    }
+    return afetadas;
+}
+
+void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
+    const QString estado = campoErro(r, PG_DIAG_SQLSTATE);
+    const QString texto = campoErro(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString sql = QString::fromUtf8(sqlEnviado);
+    if (!conectada() || estado.startsWith("08"_L1) || estado.startsWith("57P"_L1) || estado == "3B001"_L1)
+        throw EOleException(TextosBD::ConexaoPerdida);
+    const QString tabela = grafiaOriginal(campoErro(r, PG_DIAG_TABLE_NAME), sql);
+    const QString posicao = campoErro(r, PG_DIAG_STATEMENT_POSITION);
+    if (estado == "42703"_L1) {
+        QString c = nomeNaPosicao(sql, posicao);
+        c = c.mid(c.lastIndexOf(QLatin1Char('.')) + 1);
+        throw EOleException(u"Invalid column name '%1'."_s.arg(c));
+    }
+    if (estado == "42601"_L1) {
+        static const QRegularExpression perto(u"at or near \"([^\"]*)\""_s);
+        const QRegularExpressionMatch m = perto.match(texto);
+        if (m.hasMatch())
+            throw EOleException(u"Incorrect syntax near '%1'."_s.arg(m.captured(1)));
+        throw EOleException(u"Incorrect syntax near the end of the statement."_s);
+    }
+    if (estado == "42P01"_L1)
+        throw EOleException(u"Invalid object name '%1'."_s.arg(nomeNaPosicao(sql, posicao)));
+    if (estado == "42883"_L1 && !posicao.isEmpty())
+        throw EOleException(
+            u"'%1' is not a recognized built-in function name."_s.arg(nomeNaPosicao(sql, posicao)));
+    if (estado == "23503"_L1)
+        throw EOleException(u"The statement conflicted with the REFERENCE constraint. "
+                            "The statement has been terminated."_s);
+    if (estado == "23505"_L1)
+        throw EOleException(
+            u"Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
+            "The statement has been terminated."_s.arg(tabela));
+    if (estado == "23502"_L1)
+        throw EOleException(u"Cannot insert the value NULL into column '%1', table '%2'; column does not "
+                            "allow nulls. The statement has been terminated."_s.arg(
+                                grafiaOriginal(campoErro(r, PG_DIAG_COLUMN_NAME), sql), tabela));
+    if (estado == "23514"_L1)
+        throw EOleException(u"The statement conflicted with the CHECK constraint. "
+                            "The statement has been terminated."_s);
+    if (estado == "55P03"_L1 || estado == "57014"_L1)
+        throw EOleException(u"Lock request time out period exceeded."_s);
+    if (estado == "40P01"_L1 || estado == "40001"_L1)
+        throw EOleException(
+            u"Transaction (Process ID %1) was deadlocked on lock resources with another "
+            "process and has been chosen as the deadlock victim. Rerun the transaction."_s.arg(
+                processoServidor()));
+    throw EOleException(texto.isEmpty() ? TextosBD::ConexaoPerdida : texto);
+}
+
+void TConexaoPG::acertaRelogio() {
+    const QDateTime fixo = m_servidorBD ? m_servidorBD->relogioFixo() : QDateTime();
+    if (m_relogioEnviado && *m_relogioEnviado == fixo)
+        return;
+    // Only tests fix the clock; an empty value lets GETDATE run free again.
+    const QByteArray valor = fixo.isValid() ? fixo.toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8() : QByteArray();
+    const char *param[] = {valor.constData()};
+    Resultado r(PQexecParams(m_c.get(), "SELECT set_config('vz.agora', $1, false)", 1, nullptr, param,
+                             nullptr, nullptr, 0));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        lancaErro(r.get(), "SELECT set_config('vz.agora', $1, false)");
+    m_relogioEnviado = fixo;
+}

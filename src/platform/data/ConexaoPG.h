@@ -1,0 +1,72 @@
+#pragma once
+// One connection to a PostgreSQL server through libpq, behind TConexaoBD: statements prepared once
+// per connection and reused, parameters bound, results copied as the embedded path copies them,
+// errors worded as the provider words them. The three databases are schemas of one database; the
+// connection's catalogue comes first in its search_path.
+
+#include "AlvoPG.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+class IServidorBD;
+struct pg_conn;
+struct pg_result;
+
+class TConexaoPG {
+public:
+    // Throws EOleException ("[DBNETLIB]...") when the server cannot be reached or refuses the login.
+    TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QString &usuario, const QString &senha,
+               const QString &nomeAplicacao, const IServidorBD *servidorBD = nullptr);
+    ~TConexaoPG();
+    TConexaoPG(const TConexaoPG &) = delete;
+    TConexaoPG &operator=(const TConexaoPG &) = delete;
+
+    bool conectada() const;
+    // As TConexaoBD::executa.
+    int executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+                QVector<QVector<QVariant>> *linhas);
+    void desfaz(const QString &sql) noexcept;
+    qint64 ultimoId() const { return m_ultimoId; }
+    // The server's process of this connection (for tests that end it from another one).
+    int processoServidor() const;
+
+private:
+    struct Liberador {
+        void operator()(pg_conn *c) const;
+        void operator()(pg_result *r) const;
+    };
+    using Resultado = std::unique_ptr<pg_result, Liberador>;
+
+    struct Preparada {
+        QByteArray nome;
+        QStringList nomes; // lower-case name of each $n, in order
+        bool insercao = false;
+        QStringList colunas; // names of the result as the statement spells them, once known
+        QString texto;       // as sent
+    };
+    Preparada &preparada(const QString &sql, const QString &assinatura, const QVector<unsigned> &tipos);
+    Resultado comando(const QByteArray &sql);
+    int controle(const QString &sql);
+    [[noreturn]] void lancaErro(const pg_result *r, const QByteArray &sqlEnviado);
+
+    std::unique_ptr<pg_conn, Liberador> m_c;
+    QHash<QString, Preparada> m_cache;
+    QHash<QString, QVector<unsigned>> m_tipos; // last bound type of each parameter, by statement
+    QHash<QString, QStringList> m_nomes;       // the placeholders of each statement, in $n order
+    // The savepoint that opened a transaction of its own (a procedure called outside one).
+    QString m_savepointImplicito;
+    qint64 m_ultimoId = 0;
+    // Tests fix the server's clock; the session's GETDATE follows it.
+    const IServidorBD *m_servidorBD = nullptr;
+    std::optional<QDateTime> m_relogioEnviado; // nothing: the session's value is not known
+
+    void acertaRelogio();
+};

@@ -1,0 +1,367 @@
+// The data-access layer on both servers: every case runs on the embedded server and on PostgreSQL
+// (a throwaway cluster of the run), and must behave the same on both.
+
+#include "AlvoPG.h"
+#include "AmbientePG.h"
+#include "Conexao.h"
+#include "Consulta.h"
+#include "Erros.h"
+#include "Procedimento.h"
+#include "ServidorLocal.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstConexao : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<TServidorLocal> m_srv;
+    std::unique_ptr<TAmbientePG> m_pg;
+
+    QString pastaEmbutida() const { return m_dir.path() + u"/srv"_s; }
+    QString servidor() const {
+        QFETCH_GLOBAL(bool, postgresql);
+        return postgresql ? m_pg->servidor() : pastaEmbutida();
+    }
+    std::unique_ptr<TConexaoBD> abre(const QString &catalogo = u"dbVarzelonte"_s) {
+        auto c = std::make_unique<TConexaoBD>(m_srv.get());
+        c->setServidor(servidor());
+        c->setDatabase(catalogo);
+        c->setNomeAplicacao(u"Varzelonte"_s);
+        c->Open();
+        return c;
+    }
+    static QVariant valor(TConexaoBD &c, const QString &sql, const QVariantHash &p = {}) {
+        TConsulta q(&c, sql);
+        for (auto it = p.cbegin(); it != p.cend(); ++it)
+            q.setParam(it.key(), it.value());
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.Linhas().at(0).at(0);
+    }
+    static QString mensagemDe(const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const Exception &e) {
+            return e.ClassName() + u": "_s + e.Message();
+        }
+        return QString();
+    }
+    int empresas(TConexaoBD &c) {
+        return valor(c, u"SELECT COUNT(*) FROM dbCorporativo.tbgEmpresa"_s).toInt();
+    }
+
+private slots:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("postgresql");
+        QTest::newRow("embutido") << false;
+        QTest::newRow("postgresql") << true;
+    }
+
+    void initTestCase() {
+        TServidorLocal::criaBancos(pastaEmbutida());
+        try {
+            m_pg = std::make_unique<TAmbientePG>();
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        m_srv = std::make_unique<TServidorLocal>();
+        // Inserts a company (its new key comes back), can refuse, can fail after writing.
+        m_srv->registra({u"SPItesteEmpresa"_s,
+                         {{u"@idEmpresa"_s, TTipoParam::Inteiro, TDirecao::Saida, 0},
+                          {u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10},
+                          {u"@flFalha"_s, TTipoParam::Inteiro, TDirecao::Entrada, 0}},
+                         [](TContextoProc &c) {
+                             c.exec(u"INSERT INTO dbCorporativo.tbgEmpresa (nmFantasia) VALUES (:n)"_s,
+                                    {{u"n"_s, c[u"@nmFantasia"_s]}});
+                             c.define(u"@idEmpresa"_s, c.ultimoId());
+                             if (c[u"@flFalha"_s].toInt() == 1)
+                                 c.erro(u"Falha depois de gravar"_s);
+                         }});
+    }
+
+    void init() {
+        auto c = abre();
+        c->Executar(u"DELETE FROM dbCorporativo.tbgFilial"_s);
+        c->Executar(u"DELETE FROM dbCorporativo.tbgEmpresa"_s);
+    }
+
+    void servidorPeloTexto_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("ehPG");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("porta");
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("url") << u"postgresql://db.empresa:6543/vendas"_s << true << u"db.empresa"_s << 6543
+                             << u"vendas"_s << false;
+        QTest::newRow("url sem porta")
+            << u"postgresql://db/vendas"_s << true << u"db"_s << 5432 << u"vendas"_s << false;
+        QTest::newRow("socket") << u"postgresql://%2Fvar%2Frun%2Fpg/v"_s << true << u"/var/run/pg"_s << 5432
+                                << u"v"_s << true;
+        QTest::newRow("host e porta")
+            << u"servidor-bd:5433"_s << true << u"servidor-bd"_s << 5433 << TAlvoPG::BancoPadrao << false;
+        QTest::newRow("pasta") << u"/home/x/Varzelonte/Banco"_s << false << QString() << 0 << QString()
+                               << false;
+        QTest::newRow("porta inválida")
+            << u"servidor:70000"_s << false << QString() << 0 << QString() << false;
+    }
+    void servidorPeloTexto() {
+        QFETCH(QString, texto);
+        QFETCH(bool, ehPG);
+        const auto alvo = TAlvoPG::de(texto, TAlvoPG::BancoPadrao);
+        QCOMPARE(alvo.has_value(), ehPG);
+        if (!alvo)
+            return;
+        QTEST(alvo->host, "host");
+        QTEST(alvo->porta, "porta");
+        QTEST(alvo->banco, "banco");
+        QTEST(alvo->local(), "local");
+    }
+
+    void servidorAusenteEhFalhaDeRede() {
+        QFETCH_GLOBAL(bool, postgresql);
+        TConexaoBD c(m_srv.get());
+        c.setServidor(postgresql ? u"postgresql://%2Ftmp%2Fvz-nao-existe/x"_s
+                                 : m_dir.path() + u"/nao-existe"_s);
+        c.setDatabase(u"dbVarzelonte"_s);
+        const QString m = mensagemDe([&] { c.Open(); });
+        QVERIFY2(m.startsWith(u"EOleException: [DBNETLIB]"_s), qPrintable(m));
+        QVERIFY(!c.Connected());
+        TConexaoBD errado(m_srv.get());
+        errado.setServidor(servidor());
+        errado.setDatabase(u"dbOutro"_s);
+        QVERIFY(mensagemDe([&] { errado.Open(); }).contains(u"login failed"_s, Qt::CaseInsensitive));
+    }
+
+    void parametrosLigadosNuncaViramSQL() {
+        auto c = abre();
+        TConsulta q(c.get(), u"SELECT :a + :A AS dobro, ':a' AS literal, -- :b\n :b AS b, :nada AS nada"_s);
+        q.setParam(u"a"_s, 21).setParam(u"B"_s, u"x'); DROP TABLE dbCorporativo.tbgEmpresa; --"_s);
+        q.Open();
+        QCOMPARE(q.FieldByName(u"DOBRO"_s).AsInteger(), 42);
+        QCOMPARE(q.FieldByName(u"literal"_s).AsString(), u":a"_s);
+        QCOMPARE(q.FieldByName(u"b"_s).AsString(), u"x'); DROP TABLE dbCorporativo.tbgEmpresa; --"_s);
+        QVERIFY(q.FieldByName(u"nada"_s).IsNull());
+        // The same text again reuses its statement, with new values and a Null where a number was.
+        q.setParam(u"a"_s, VarNull());
+        q.Open();
+        QVERIFY(q.FieldByName(u"dobro"_s).IsNull());
+        QCOMPARE(empresas(*c), 0);
+    }
+
+    void valoresVoltamComoForamGravados() {
+        auto c = abre();
+        c->Executar(u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'E')"_s);
+        const QByteArray imagem("\x00\x01\xff'\\", 5);
+        c->Executar(
+            u"INSERT INTO dbCorporativo.segImagemSistemas (idImagem, nmFantasiaEmpresa, imgLogin, dtInicio) "
+            "VALUES (:id, :nome, :img, :dt)"_s,
+            {{u"id"_s, 7},
+             {u"nome"_s, u"Ação Çé"_s},
+             {u"img"_s, imagem},
+             {u"dt"_s, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58))}});
+        TConsulta q(c.get(),
+                    u"SELECT nmFantasiaEmpresa, imgLogin, dtInicio FROM dbCorporativo.segImagemSistemas "
+                    "WHERE idImagem = :id AND dtInicio = :dt"_s);
+        q.setParam(u"id"_s, 7).setParam(u"dt"_s, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName(u"nmFantasiaEmpresa"_s).AsString(), u"Ação Çé"_s);
+        QCOMPARE(q.FieldByName(u"imgLogin"_s).AsBytes(), imagem);
+        QCOMPARE(q.FieldByName(u"dtInicio"_s).AsDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        // Money goes in and comes back to the cent, and compares equal to itself.
+        c->Executar(u"DELETE FROM TipoCobranca WHERE idTipoCobranca = 90"_s);
+        c->Executar(
+            u"INSERT INTO TipoCobranca (idTipoCobranca, nmTipoCobranca, vlDespesaJudicial) VALUES (90, 'T', :v)"_s,
+            {{u"v"_s, QVariant::fromValue(Dinheiro::centavos(123456789))}});
+        TConsulta m(c.get(), u"SELECT vlDespesaJudicial FROM TipoCobranca WHERE vlDespesaJudicial = :v"_s);
+        m.setParam(u"v"_s, QVariant::fromValue(Dinheiro::centavos(123456789)));
+        m.Open();
+        QCOMPARE(m.RecordCount(), 1);
+        QCOMPARE(m.FieldByName(u"vlDespesaJudicial"_s).AsDinheiro(), Dinheiro::centavos(123456789));
+        c->Executar(u"DELETE FROM TipoCobranca WHERE idTipoCobranca = 90"_s);
+        c->Executar(u"DELETE FROM dbCorporativo.segImagemSistemas"_s);
+    }
+
+    void errosComAsPalavrasDoProvedor_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("coluna") << u"SELECT naoExiste FROM dbCorporativo.tbgEmpresa"_s
+                                << u"Invalid column name 'naoExiste'."_s;
+        QTest::newRow("sintaxe") << u"SELEC 1"_s << u"Incorrect syntax near 'SELEC'."_s;
+        QTest::newRow("tabela") << u"SELECT 1 FROM dbCorporativo.semTabela"_s
+                                << u"Invalid object name 'dbCorporativo.semTabela'."_s;
+        QTest::newRow("chave estrangeira")
+            << u"INSERT INTO dbCorporativo.tbgFilial (nmFilial, idEmpresa) VALUES ('f', 999)"_s
+            << u"The statement conflicted with the REFERENCE constraint."_s;
+        QTest::newRow("chave única") << u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) "
+                                        "VALUES (5, 'a'), (5, 'b')"_s
+                                     << u"Violation of UNIQUE KEY constraint. Cannot insert duplicate key in "
+                                        "object 'tbgEmpresa'."_s;
+        QTest::newRow("nulo") << u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa) VALUES (6)"_s
+                              << u"Cannot insert the value NULL into column '"_s;
+    }
+    void errosComAsPalavrasDoProvedor() {
+        QFETCH(QString, sql);
+        QFETCH(QString, esperado);
+        auto c = abre();
+        const QString m = mensagemDe([&] {
+            TConsulta q(c.get(), sql);
+            q.Open();
+        });
+        QVERIFY2(m.startsWith(u"EOleException: "_s + esperado), qPrintable(m));
+        // The connection goes on after the error.
+        QCOMPARE(empresas(*c), 0);
+    }
+
+    // The functions the queries call bare, on both servers, to the cent.
+    void funcoesDoServidor_data() {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("100,50 x 1%") << u"vz_pct(100.50, 1)"_s << u"1.01"_s;
+        QTest::newRow("1,45 x 10%") << u"vz_pct(1.45, 10)"_s << u"0.15"_s;
+        QTest::newRow("14,25 x 2%") << u"vz_pct(14.25, 2)"_s << u"0.29"_s;
+        QTest::newRow("negativo") << u"vz_pct(-1.45, 10)"_s << u"-0.15"_s;
+        QTest::newRow("meio centavo") << u"vz_arred(2.675)"_s << u"2.68"_s;
+        QTest::newRow("meio negativo") << u"vz_arred(-2.675)"_s << u"-2.68"_s;
+        QTest::newRow("fator") << u"vz_mult(1000, 0.333333)"_s << u"333.33"_s;
+        QTest::newRow("nulo") << u"vz_pct(NULL, 2)"_s << QString();
+        QTest::newRow("cpf") << u"formatarCPF('52998224725')"_s << u"529.982.247-25"_s;
+        QTest::newRow("cpf com brancos") << u"formatarCPF(' 52998224725\t')"_s << u"529.982.247-25"_s;
+        QTest::newRow("cpf curto") << u"formatarCPF('5299822472')"_s << u"5299822472"_s;
+        QTest::newRow("cpf já formatado") << u"formatarCPF('529.982.247-25')"_s << u"529.982.247-25"_s;
+        QTest::newRow("cpf nulo") << u"formatarCPF(NULL)"_s << QString();
+        QTest::newRow("cnpj") << u"formatarCNPJ('11222333000181')"_s << u"11.222.333/0001-81"_s;
+        QTest::newRow("cnpj curto") << u"formatarCNPJ('1122233300018')"_s << u"1122233300018"_s;
+        QTest::newRow("celular 11") << u"formatarCelular('(11) 98765-4321')"_s << u"(11) 98765-4321"_s;
+        QTest::newRow("celular digitado") << u"formatarCelular('11987654321')"_s << u"(11) 98765-4321"_s;
+        QTest::newRow("celular 10") << u"formatarCelular('1187654321')"_s << u"(11) 8765-4321"_s;
+        QTest::newRow("celular 9") << u"formatarCelular('987654321')"_s << u"98765-4321"_s;
+        QTest::newRow("celular 8") << u"formatarCelular('8765.4321')"_s << u"8765-4321"_s;
+        QTest::newRow("celular 7") << u"formatarCelular('8765432')"_s << u"8765432"_s;
+        QTest::newRow("celular com letra") << u"formatarCelular('11 9876x4321')"_s << u"11 9876x4321"_s;
+        QTest::newRow("fixo 10") << u"formatarTelefoneFixo('1133334444')"_s << u"(11) 3333-4444"_s;
+        QTest::newRow("fixo 8") << u"formatarTelefoneFixo('3333 4444')"_s << u"3333-4444"_s;
+        QTest::newRow("fixo 11") << u"formatarTelefoneFixo('11933334444')"_s << u"11933334444"_s;
+        QTest::newRow("sem acentos") << u"norm('AÇÃO Évora')"_s << u"acao evora"_s;
+        QTest::newRow("relógio") << u"GETDATE()"_s << u"2024-02-29 23:59:58"_s;
+    }
+    void funcoesDoServidor() {
+        QFETCH(QString, expr);
+        QFETCH(QString, esperado);
+        auto c = abre();
+        // The tests' clock reaches the PostgreSQL session too.
+        m_srv->fixaRelogio(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        TConsulta q(c.get(), u"SELECT "_s + expr + u" AS v"_s);
+        q.Open();
+        m_srv->liberaRelogio();
+        const TCampo v = q.FieldByName(u"v"_s);
+        if (esperado.isNull())
+            QVERIFY(v.IsNull());
+        else if (expr.startsWith(u"vz_"_s))
+            QCOMPARE(v.AsDinheiro(), Dinheiro::parse(QString(esperado).replace(u'.', u',')).value());
+        else if (expr.startsWith(u"GETDATE"_s))
+            QCOMPARE(v.AsDateTime(), QDateTime::fromString(esperado, u"yyyy-MM-dd HH:mm:ss"_s));
+        else
+            QCOMPARE(v.AsString(), esperado);
+    }
+
+    void catalogoResolveNomesSemBanco() {
+        auto c = abre(u"dbcorporativo"_s);
+        c->Executar(u"INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (9, 'sem prefixo')"_s);
+        QCOMPARE(valor(*abre(), u"SELECT nmFantasia FROM dbCorporativo.tbgEmpresa WHERE idEmpresa = 9"_s)
+                     .toString(),
+                 u"sem prefixo"_s);
+    }
+
+    void procedimentoNoSavepointDoChamador() {
+        auto c = abre();
+        // Outside a transaction: the procedure's writes stand on their own, and a failure leaves none.
+        TProcedimento ok(c.get(), u"SPItesteEmpresa"_s);
+        ok.set(u"@nmFantasia"_s, u"sozinha"_s);
+        ok.ExecProc();
+        const int id = ok.get(u"@idEmpresa"_s).toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(valor(*abre(), u"SELECT nmFantasia FROM dbCorporativo.tbgEmpresa WHERE idEmpresa = :id"_s,
+                       {{u"id"_s, id}})
+                     .toString(),
+                 u"sozinha"_s);
+        TProcedimento falha(c.get(), u"SPItesteEmpresa"_s);
+        falha.set(u"@nmFantasia"_s, u"falha"_s).set(u"@flFalha"_s, 1);
+        QVERIFY(mensagemDe([&] { falha.ExecProc(); }).contains(u"Falha depois de gravar"_s));
+        QCOMPARE(empresas(*c), 1);
+
+        // Inside one: a failing call undoes only itself, and the caller's rollback takes the rest.
+        c->BeginTrans();
+        ok.set(u"@nmFantasia"_s, u"primeira"_s);
+        ok.ExecProc();
+        QVERIFY(ok.get(u"@idEmpresa"_s).toInt() > id);
+        QVERIFY(mensagemDe([&] { falha.ExecProc(); }).contains(u"Falha depois de gravar"_s));
+        QVERIFY(c->InTransaction());
+        QCOMPARE(empresas(*c), 2);
+        c->RollbackTrans();
+        QCOMPARE(empresas(*c), 1);
+        c->BeginTrans();
+        ok.set(u"@nmFantasia"_s, u"segunda"_s);
+        ok.ExecProc();
+        c->CommitTrans();
+        QCOMPARE(empresas(*abre()), 2);
+    }
+
+    void escritorBloqueadoRecebeTempoEsgotado() {
+        QFETCH_GLOBAL(bool, postgresql);
+        auto a = abre();
+        auto b = abre();
+        a->Executar(u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'a')"_s);
+        // The wait is shortened for the test; the programs wait 15 s.
+        b->Executar(postgresql ? u"SET lock_timeout = '100ms'"_s : u"PRAGMA busy_timeout = 100"_s);
+        a->BeginTrans();
+        a->Executar(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = 'de a' WHERE idEmpresa = 1"_s);
+        const QString m = mensagemDe([&] {
+            b->BeginTrans();
+            b->Executar(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = 'de b' WHERE idEmpresa = 1"_s);
+        });
+        b->RollbackTrans();
+        QVERIFY2(m == u"EOleException: Lock request time out period exceeded."_s, qPrintable(m));
+        if (postgresql) {
+            // A server locks rows: another workstation's write elsewhere goes on meanwhile.
+            b->BeginTrans();
+            b->Executar(u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) VALUES (2, 'b')"_s);
+            b->CommitTrans();
+        }
+        a->CommitTrans();
+        QCOMPARE(
+            valor(*b, u"SELECT nmFantasia FROM dbCorporativo.tbgEmpresa WHERE idEmpresa = 1"_s).toString(),
+            u"de a"_s);
+    }
+
+    void conexaoEncerradaPeloServidor() {
+        QFETCH_GLOBAL(bool, postgresql);
+        if (!postgresql)
+            QSKIP("o servidor embutido não encerra conexões");
+        auto c = abre();
+        auto admin = abre();
+        QCOMPARE(valor(*c, u"SELECT current_setting('application_name')"_s).toString(), u"Varzelonte"_s);
+        const QVariant pid = valor(*c, u"SELECT pg_backend_pid()"_s);
+        c->BeginTrans();
+        c->Executar(u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'perdida')"_s);
+        valor(*admin, u"SELECT pg_terminate_backend(CAST(:pid AS integer))"_s, {{u"pid"_s, pid}});
+        // The next statement finds the network gone; the commit fails and nothing was written.
+        const QString m =
+            mensagemDe([&] { c->Executar(u"UPDATE dbCorporativo.tbgEmpresa SET idEmpresa = 2"_s); });
+        QVERIFY2(m == u"EOleException: "_s + TextosBD::ConexaoPerdida, qPrintable(m));
+        QVERIFY(!c->Connected());
+        QVERIFY(mensagemDe([&] { c->CommitTrans(); }).contains(u"[DBNETLIB]"_s));
+        c->RollbackTrans();
+        QCOMPARE(empresas(*admin), 0);
+        // Opened again, the connection works.
+        c->Close();
+        c->Open();
+        QCOMPARE(empresas(*c), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConexao)
+#include "tst_conexao.moc"
