@@ -236,7 +236,7 @@ private slots:
                        {"@vlJuros", 0},       {"@vlIGPM", 0},         {"@vlDespesa", 0},
                        {"@idContrato", 1},    {"@cdReferencia", "X"}, {"@cdParcela", "1/1"},
                        {"@vlFatura", 100},    {"@idTipoFatura", 2},   {parametro, data}};
-        TProcedimento sp(m_con.get(), procedimento);
+        TProcedimento sp(con(), procedimento);
         const QVector<TParametro> declarados = sp.Parameters();
         for (const TParametro &d : declarados)
             if (p.contains(d.def.nome))
