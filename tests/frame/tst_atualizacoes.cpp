@@ -99,9 +99,9 @@ class TstAtualizacoes : public QObject {
         }
     }
     // A catalogue row "a.b.c.d:ativa:minima" whose addresses answer as `modos` says ("ok/404").
-    int insereVersao(const QString &spec, const QString &modos, const QString &destino,
+    int insereVersao(const QString &linha, const QString &modos, const QString &destino,
                      const QString &lancamento = u"2026-01-01 00:00:00"_s) {
-        const QStringList c = spec.split(u':');
+        const QStringList c = linha.split(u':');
         const QStringList n = c[0].split(u'.');
         const int id = ++proximoId;
         const QString a = u"/v%1/a"_s.arg(id), b = u"/v%1/b"_s.arg(id);

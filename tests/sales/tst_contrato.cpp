@@ -524,7 +524,8 @@ private slots:
         sp.ExecProc();
         QCOMPARE(sp.get("@Retorno").toInt(), retorno);
         QCOMPARE(volte("SELECT COUNT(*) FROM contrato WHERE idContrato = 950").toInt(), retorno < 0 ? 1 : 0);
-        QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 950").toInt(), flDeletado >= 0 ? 1 : 0);
+        QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 950").toInt(),
+                 flDeletado >= 0 ? 1 : 0);
         QCOMPARE(vendido(2), retorno < 0 ? 1 : 0);
     }
 
