@@ -343,3 +343,11 @@ bool TGeralListas::KeyDown(QLineEdit *Edit, int Key) {
         emit b->clicked(false);
     return true;
 }
+
+QLineEdit *TGeralListas::EditData(QWidget *Pai, const QString &Nome, int Largura) {
+    auto *e = new QLineEdit(Pai);
+    e->setObjectName(Nome);
+    e->setInputMask(u"99/99/9999;_"_s);
+    e->setFixedWidth(Largura);
+    return e;
+}

@@ -86,6 +86,9 @@ public:
     // As LimpaGroupBox for every child not named `Ignorar`, except that combo boxes lose their items.
     void LimpaPanelCampos(QWidget *Panel, const QString &Ignorar);
 
+    // ---- A typed date: an edit with the "99/99/9999" mask, read with TextoParaData
+    static QLineEdit *EditData(QWidget *Pai, const QString &Nome, int Largura = 110);
+
     // ---- Search field: an edit with a button inside it
     void BtnEdit(QLineEdit *Edit, QAbstractButton *Botao);
     void EditEnter(QLineEdit *Edit);

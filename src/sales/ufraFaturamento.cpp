@@ -22,14 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLineEdit *editData(const char *nome, QWidget *pai) {
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setInputMask(u"99/99/9999;_"_s);
-    e->setMaximumWidth(100);
-    return e;
-}
-
 template <class T> T *nomeado(T *w, const char *nome, int tag = 0) {
     w->setObjectName(QString::fromLatin1(nome));
     if (tag)
@@ -73,14 +65,14 @@ void TfraFaturamento::monta() {
 
     auto *grupo = new QGroupBox(u"Dados Alteração de Faturas"_s, this);
     auto *g = new QHBoxLayout(grupo);
-    edtVencIni = editData("edtVencIni", grupo);
-    edtVencFim = editData("edtVencFim", grupo);
+    edtVencIni = TGeral::EditData(grupo, u"edtVencIni"_s, 100);
+    edtVencFim = TGeral::EditData(grupo, u"edtVencFim"_s, 100);
     btnSelecionar = nomeado(new QPushButton(u"Selecionar"_s, grupo), "btnSelecionar");
     edtVlFatura = nomeado(new TFloatEdt(grupo), "edtVlFatura");
     edtVlFatura->setMaximumWidth(110);
     edtVlFatura->setAlignment(Qt::AlignRight);
     btnAlteraValor = nomeado(new QPushButton(u"Alterar Valor"_s, grupo), "btnAlteraValor", 28000007);
-    edtDtVencFatura = editData("edtDtVencFatura", grupo);
+    edtDtVencFatura = TGeral::EditData(grupo, u"edtDtVencFatura"_s, 100);
     chkIncrementaVencimento = nomeado(new QCheckBox(u"Incrementar Mês"_s, grupo), "chkIncrementaVencimento");
     chkIncrementaVencimento->setChecked(true);
     chkIncrementaVencimento->setToolTip(

@@ -19,15 +19,8 @@ TfrmEstornoFaturas::TfrmEstornoFaturas(QWidget *parent)
     setObjectName(u"frmEstornoFaturas"_s);
     setWindowTitle(u"Estorno de Faturas"_s);
     qryDados.setNome(u"qryDados"_s);
-    auto data = [this](const char *nome) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setInputMask(u"99/99/9999;_"_s);
-        e->setFixedWidth(110);
-        return e;
-    };
-    dtIni = data("dtIni");
-    dtFin = data("dtFin");
+    dtIni = TGeral::EditData(this, u"dtIni"_s);
+    dtFin = TGeral::EditData(this, u"dtFin"_s);
     edtContrato = new QLineEdit(this);
     edtContrato->setObjectName(u"edtContrato"_s);
     edtContrato->setFixedWidth(110);

@@ -27,15 +27,8 @@ TfrmImpDespesasImobiliaria::TfrmImpDespesasImobiliaria(QWidget *parent)
     setObjectName(u"frmImpDespesasImobiliaria"_s);
     setWindowTitle(u"Honorários Imobiliária"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    auto data = [this](const char *nome) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setInputMask(u"99/99/9999;_"_s);
-        e->setFixedWidth(110);
-        return e;
-    };
-    dtIni = data("dtIni");
-    dtFim = data("dtFim");
+    dtIni = TGeral::EditData(this, u"dtIni"_s);
+    dtFim = TGeral::EditData(this, u"dtFim"_s);
     btnGerar = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), u"Gerar"_s, this);
     btnGerar->setObjectName(u"btnGerar"_s);
 

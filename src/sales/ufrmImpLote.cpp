@@ -47,15 +47,8 @@ TfrmImpLote::TfrmImpLote(QWidget *parent)
     grpdata->setObjectName(u"grpdata"_s);
     chkdata = new QCheckBox(u"Filtrar por data de Venda"_s, grpdata);
     chkdata->setObjectName(u"chkdata"_s);
-    auto data = [this](const char *nome) {
-        auto *e = new QLineEdit(grpdata);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setInputMask(u"99/99/9999;_"_s);
-        e->setFixedWidth(110);
-        return e;
-    };
-    dtIni = data("dtIni");
-    dtFin = data("dtFin");
+    dtIni = TGeral::EditData(grpdata, u"dtIni"_s);
+    dtFin = TGeral::EditData(grpdata, u"dtFin"_s);
     auto *layData = new QGridLayout(grpdata);
     layData->addWidget(chkdata, 0, 0, 1, 2);
     layData->addWidget(new QLabel(u"Data Inicial"_s, grpdata), 1, 0);
