@@ -4,13 +4,14 @@
 // time from the query to the report's first page drawn, as the preview would show it.
 // Last line: "ratio <layer time / sqlite3 time>".
 
-#include "BaseFaturas.h"
+#include "BaseBench.h"
 #include "Conexao.h"
 #include "Consulta.h"
 #include "Inadimplencia.h"
 #include "PintorRelatorio.h"
 #include "PreviewRelatorio.h"
 #include "Relatorio.h"
+#include "ServidorLocal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int Contratos = 5000;
 constexpr int Rodadas = 3;
 
 void abre(TConsulta &q, const Inadimplencia::TFiltro &f) {
@@ -48,10 +50,9 @@ int main(int argc, char *argv[]) {
 
     QElapsedTimer t;
     t.start();
-    BaseFaturas::cria(pasta);
-    out << "base: " << BaseFaturas::Contratos << " contratos, "
-        << BaseFaturas::Contratos * BaseFaturas::FaturasPorContrato << " faturas, criada em " << t.elapsed()
-        << " ms\n";
+    BaseBench::cria(pasta, Contratos);
+    out << "base: " << Contratos << " contratos, " << Contratos * BaseBench::FaturasPorContrato
+        << " faturas, criada em " << t.elapsed() << " ms\n";
 
     // Everything due from 12/2024 on is open: the year 2025 is overdue a fortnight into 2026.
     TServidorLocal srv;
@@ -60,7 +61,7 @@ int main(int argc, char *argv[]) {
     con.setServidor(pasta);
     con.setDatabase(u"dbVarzelonte"_s);
     con.Open();
-    BaseFaturas::TBase base(pasta, &srv);
+    BaseBench::TBase base(pasta, &srv);
 
     Inadimplencia::TFiltro ano;
     ano.inicio = QDate(2025, 1, 1);
