@@ -47,22 +47,23 @@ private slots:
             QFAIL(qPrintable(e.Message()));
         }
         auto c = abre(*pg);
-        QCOMPARE(conta(*c, u"fatura"_s), 320);
+        QCOMPARE(conta(*c, u"fatura"_s), 476);
         QVERIFY(conta(*c, u"dbCorporativo.segUsuario"_s) > 0);
         // A row inserted without its key gets the next one after the demo rows.
         c->Executar(
             u"INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento) "
             "VALUES (3, 2, '01/2030', '1/1', 10, :d)"_s,
             {{u"d"_s, QDate(2030, 1, 10)}});
-        QCOMPARE(c->ultimoId(), 501);
-        TConsulta q(c.get(), u"SELECT dtVencimento FROM fatura WHERE idFatura = 501"_s);
+        // The highest demo invoice is the adjustment contract 552's last one (552 * 100 + 59).
+        QCOMPARE(c->ultimoId(), 55260);
+        TConsulta q(c.get(), u"SELECT dtVencimento FROM fatura WHERE idFatura = 55260"_s);
         q.Open();
         QCOMPARE(q.FieldByName(u"dtVencimento"_s).AsString(), u"2030-01-10"_s);
 
         // Created twice: refused, and the rows stay.
         const QString m = erroDe([&] { CriaPG::cria(pg->servidor(), QString(), QString(), true, u"x"_s); });
         QVERIFY2(m.contains(u"já contém o esquema"_s), qPrintable(m));
-        QCOMPARE(conta(*c, u"fatura"_s), 321);
+        QCOMPARE(conta(*c, u"fatura"_s), 477);
     }
 
     void qualquerEsquemaPresenteRecusa() {

@@ -68,10 +68,26 @@ CREATE TABLE contrato (
     idTipoContrato integer REFERENCES TipoContrato (idTipoContrato),
     idTipoCobranca integer REFERENCES TipoCobranca (idTipoCobranca),
     flCancelado integer NOT NULL DEFAULT 0,
-    dtCancelado timestamp(0)
+    dtCancelado timestamp(0),
+    nmClienteBusca varchar(150)
 );
 CREATE INDEX ixContratoLote ON contrato (idLote);
 CREATE INDEX ixContratoCliente ON contrato (nmCliente);
+
+-- nmClienteBusca is nmCliente as norm() gives it (lower case, no accents), kept here for every
+-- writer, so a name search compares stored text instead of normalising each row. The stored text is
+-- already lower case, so the pattern operator class lets a prefix search (LIKE 'x%') use the index.
+CREATE INDEX ixContratoBusca ON contrato (nmClienteBusca varchar_pattern_ops);
+CREATE FUNCTION trContratoBusca() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.nmClienteBusca := dbVarzelonte.norm(NEW.nmCliente);
+    RETURN NEW;
+END
+$$;
+CREATE TRIGGER trContratoBuscaInsere BEFORE INSERT ON contrato
+    FOR EACH ROW EXECUTE FUNCTION trContratoBusca();
+CREATE TRIGGER trContratoBuscaAltera BEFORE UPDATE OF nmCliente, nmClienteBusca ON contrato
+    FOR EACH ROW EXECUTE FUNCTION trContratoBusca();
 
 -- Notes on a contract; created active, only ever deactivated.
 CREATE TABLE tbgMensagem (

@@ -42,4 +42,7 @@ CREATE UNIQUE INDEX uxFaturaIPTUAno ON fatura (idContrato, cdReferencia)
 -- the settled ones by payment date (cash report, fee export).
 CREATE INDEX ixFaturaContrato ON fatura (idContrato, idTipoFatura, dtVencimento);
 CREATE INDEX ixFaturaVencimento ON fatura (dtVencimento) WHERE dtPago IS NULL AND flDeletado = 0;
-CREATE INDEX ixFaturaPago ON fatura (dtPago) WHERE dtPago IS NOT NULL;
+-- ixFaturaPago carries every column the cash report lists, so a month is read from the index alone.
+CREATE INDEX ixFaturaPago ON fatura (dtPago, idFilialBaixa, idUsuarioBaixa, idContrato, idTipoFatura, flDeletado,
+                                     vlPago, vlFatura, dtVencimento, cdReferencia, cdParcela)
+    WHERE dtPago IS NOT NULL;
