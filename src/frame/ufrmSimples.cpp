@@ -81,13 +81,16 @@ int TfrmSimples::ShowModal() {
 }
 
 QMdiSubWindow *TfrmSimples::ShowChild(QMdiArea *area) {
+    // The size the window gave itself is what it needs; the sub-window would otherwise shrink it.
+    const QSize proprio = testAttribute(Qt::WA_Resized) ? size() : QSize();
     QMdiSubWindow *sub = area->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     sub->setWindowTitle(windowTitle());
     sub->show();
-    if (const QSize desejado = TamanhoDesejado(); desejado.isValid()) {
+    if (const QSize desejado = TamanhoDesejado().isValid() ? TamanhoDesejado() : proprio;
+        desejado.isValid()) {
         // Within the main window's area, moved back into it when the larger size would spill over.
         const QSize vp = area->viewport()->size();
         sub->resize((desejado + (sub->size() - size())).boundedTo(vp));
