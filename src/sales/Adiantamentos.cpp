@@ -2,6 +2,7 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
+#include "DialetoSQL.h"
 #include "Geral.h"
 
 #include <QJsonArray>
@@ -55,13 +56,14 @@ TDadosRecibo recibo(TConexaoBD &conexao, const QList<int> &idFaturas) {
         chaves.append(id);
     TConsulta q(
         &conexao,
-        u"SELECT substr(F.dtPago, 1, 10) AS dia, C.nmCliente, formatarCPF(C.cdCPF) AS cdCPF, "
+        u"SELECT %1 AS dia, C.nmCliente, formatarCPF(C.cdCPF) AS cdCPF, "
         "U.nmUsuario, C.idContrato, F.cdReferencia, F.vlPago, "
         "fnRetornaDataComNomeDoMes(GETDATE()) AS dtAtual "
         "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
         "LEFT JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
-        "WHERE F.idFatura IN (SELECT value FROM json_each(:chaves)) AND F.dtPago IS NOT NULL "
-        "ORDER BY dia, C.nmCliente, C.cdCPF, U.nmUsuario, C.idContrato, F.dtVencimento, F.idFatura"_s);
+        "WHERE F.idFatura IN (%2) AND F.dtPago IS NOT NULL "
+        "ORDER BY dia, C.nmCliente, C.cdCPF, U.nmUsuario, C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
+            DialetoSQL::diaISO(u"F.dtPago"_s), DialetoSQL::inteirosJson(conexao.postgresql(), u"chaves"_s)));
     q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
     q.Open();
 

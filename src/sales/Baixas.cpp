@@ -1,6 +1,7 @@
 #include "Baixas.h"
 
 #include "Conexao.h"
+#include "DialetoSQL.h"
 
 #include <QSet>
 
@@ -108,7 +109,7 @@ void TGravaBaixa::baixa(const TLinhaBaixa &l, const TDestinoBaixa &destino) {
 // ---- Cash report
 
 QString dataTexto(const QString &coluna) {
-    return u"substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || substr(%1, 1, 4)"_s.arg(coluna);
+    return DialetoSQL::dataTexto(coluna);
 }
 
 namespace {
@@ -134,17 +135,22 @@ TDadosRelatorio resumo(const QString &coluna, const std::map<QString, TSoma> &gr
 
 } // namespace
 
-QString sqlListaBaixas(const TFiltroCaixa &f) {
+QString sqlListaBaixas(const TFiltroCaixa &f, bool postgresql) {
     // dsDocumentos: the payment documents of the invoice, so that the summary by payment type needs
     // no second pass over the period: "id US cents US type name" joined by RS (ASCII 31 and 30,
     // which no typed name holds).
+    const QString us = DialetoSQL::caractere(postgresql, 31);
+    const QString documentos =
+        DialetoSQL::juntaTextos(postgresql,
+                                u"CAST(PD.idPagamentoDoc AS TEXT) || %1 || CAST(CAST(round(PD.vlPagamento * "
+                                u"100) AS INTEGER) AS TEXT) "
+                                "|| %1 || TP.nmTipoPagamento"_s.arg(us),
+                                DialetoSQL::caractere(postgresql, 30));
     QString sql =
         u"SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
         "%1 AS dtVencimento, F.vlPago, %2 AS dtPagoF, F.dtPago, F.cdParcela, FI.nmFilial, U.nmLogin, "
         "U.nmLogin || ' - ' || U.nmUsuario AS Usuario, TF.nmTipoFatura, "
-        "(SELECT group_concat(PD.idPagamentoDoc || char(31) || CAST(round(PD.vlPagamento * 100) AS INTEGER) "
-        "|| "
-        "char(31) || TP.nmTipoPagamento, char(30)) FROM finFaturaPagamento FP "
+        "(SELECT %3 FROM finFaturaPagamento FP "
         "JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
         "JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento "
         "WHERE FP.idFatura = F.idFatura) AS dsDocumentos "
@@ -154,7 +160,7 @@ QString sqlListaBaixas(const TFiltroCaixa &f) {
         "JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
         "JOIN TipoFatura TF ON TF.idTipoFatura = F.idTipoFatura "
         "WHERE F.dtPago >= :inicio AND F.dtPago < :fim"_s.arg(dataTexto(u"F.dtVencimento"_s),
-                                                              dataTexto(u"F.dtPago"_s));
+                                                              dataTexto(u"F.dtPago"_s), documentos);
     if (f.idFilial > 0)
         sql += u" AND F.idFilialBaixa = :idFilial"_s;
     if (f.idUsuario > 0)
@@ -180,7 +186,7 @@ TDadosCaixa::TDadosCaixa(TConexaoBD *conexao) : qryRelatorio(conexao) {}
 
 void TDadosCaixa::monta(const TFiltroCaixa &f) {
     qryRelatorio.Close();
-    qryRelatorio.setSQL(sqlListaBaixas(f));
+    qryRelatorio.setSQL(sqlListaBaixas(f, qryRelatorio.Connection()->postgresql()));
     qryRelatorio.limpaParametros();
     const QVariantHash p = parametros(f);
     for (auto it = p.begin(); it != p.end(); ++it)

@@ -91,7 +91,7 @@ struct TFiltroCaixa {
 
 // The settled invoices of the period (payment date from the start day to the end of the end day),
 // by contract and payment time, each with its payment documents.
-QString sqlListaBaixas(const TFiltroCaixa &f);
+QString sqlListaBaixas(const TFiltroCaixa &f, bool postgresql = false);
 QVariantHash parametros(const TFiltroCaixa &f);
 
 // The five datasets of the cash report, by their report aliases: the list from one query, the

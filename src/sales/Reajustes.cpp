@@ -1,6 +1,7 @@
 #include "Reajustes.h"
 
 #include "Conexao.h"
+#include "DialetoSQL.h"
 #include "Dinheiro.h"
 
 #include <QJsonArray>
@@ -10,10 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace Reajustes {
 
-QString sqlContratos(const TFiltroReajuste &f) {
+QString sqlContratos(const TFiltroReajuste &f, bool postgresql) {
     QString sql = u"SELECT C.idContrato, C.nmCliente, C.dtCadastro, "
-                  "substr(C.dtCadastro, 9, 2) || '/' || substr(C.dtCadastro, 6, 2) || '/' || "
-                  "substr(C.dtCadastro, 1, 4) AS dtAdesao, "
+                  "%1 AS dtAdesao, "
                   "(SELECT COUNT(*) FROM fatura F WHERE F.idContrato = C.idContrato AND F.flDeletado = 0 "
                   "AND F.vlPago > 0) || '/' || "
                   "(SELECT COUNT(*) FROM fatura F WHERE F.idContrato = C.idContrato AND F.flDeletado = 0) "
@@ -21,16 +21,17 @@ QString sqlContratos(const TFiltroReajuste &f) {
                   "fnCalculaTempo(C.dtCadastro, :dtFinal) AS Idade, "
                   "fnCalculaIdade(C.dtCadastro, :dtFinal) AS IdadeNumero "
                   "FROM contrato C "
-                  "WHERE substr(C.dtCadastro, 1, 10) <= :dtFinal "
+                  "WHERE %2 <= :dtFinal "
                   "AND fnCalculaIdade(C.dtCadastro, :dtFinal) > 0 "
-                  "AND CAST(strftime('%m', C.dtCadastro) AS INTEGER) = :mes "
+                  "AND CAST(substr(%2, 6, 2) AS INTEGER) = :mes "
                   "AND NOT EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato L "
                   "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
-                  "WHERE L.idContrato = C.idContrato AND A.anoAniversario = :anoAniversario)"_s;
+                  "WHERE L.idContrato = C.idContrato AND A.anoAniversario = :anoAniversario)"_s.arg(
+                      DialetoSQL::dataTexto(u"C.dtCadastro"_s), DialetoSQL::diaISO(u"C.dtCadastro"_s));
     if (f.status == 0 || f.status == 1)
         sql += u" AND C.flCancelado = :cancelado"_s;
     if (!f.tipos.isEmpty())
-        sql += u" AND C.idTipoContrato IN (SELECT value FROM json_each(:tipos))"_s;
+        sql += u" AND C.idTipoContrato IN (%1)"_s.arg(DialetoSQL::inteirosJson(postgresql, u"tipos"_s));
     return sql + u" ORDER BY C.idContrato"_s;
 }
 

@@ -23,7 +23,7 @@ struct TFiltroReajuste {
 
 // At least one whole year old at dtFinal, registered in dtFinal's month, not yet adjusted for the
 // anniversary year of dtFinal; by key.
-QString sqlContratos(const TFiltroReajuste &f);
+QString sqlContratos(const TFiltroReajuste &f, bool postgresql = false);
 QVariantHash parametros(const TFiltroReajuste &f);
 
 struct TRodadaReajuste {

@@ -2,6 +2,7 @@
 
 #include "Aplicacao.h"
 #include "Consulta.h"
+#include "DialetoSQL.h"
 #include "FloatEdt.h"
 #include "Geral.h"
 #include "IntegerEdt.h"
@@ -159,13 +160,11 @@ void TfrmAdiantamentoParcelas::btnOutroContratoClick() {
 }
 
 void TfrmAdiantamentoParcelas::MontaContrato() {
-    TConsulta q(
-        &DM->ADOConnectionVarzelonte,
-        u"SELECT idContrato, nmCliente, cdCPF, "
-        "substr(dtCadastro, 9, 2) || '/' || substr(dtCadastro, 6, 2) || '/' || substr(dtCadastro, 1, 4) "
-        "AS dtAdesao, "
-        "(SELECT vlInteger FROM dbCorporativo.cntParametro WHERE idParametro = 8962) AS qtdMinima "
-        "FROM contrato WHERE idContrato = :idContrato"_s);
+    TConsulta q(&DM->ADOConnectionVarzelonte,
+                u"SELECT idContrato, nmCliente, cdCPF, "
+                "%1 AS dtAdesao, "
+                "(SELECT vlInteger FROM dbCorporativo.cntParametro WHERE idParametro = 8962) AS qtdMinima "
+                "FROM contrato WHERE idContrato = :idContrato"_s.arg(DialetoSQL::dataTexto(u"dtCadastro"_s)));
     q.setParam(u"idContrato"_s, idContrato);
     Geral->AbreConexao(q);
     m_faturas.clear();

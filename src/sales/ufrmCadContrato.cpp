@@ -41,6 +41,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// A non-negative number as text with two decimals (rounded to the cent), in SQL both servers
+// understand: neither has the other's formatting function.
+QString duasCasas(const QString &coluna) {
+    const QString cent = u"CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)"_s.arg(coluna);
+    return u"CAST(%1 / 100 AS TEXT) || '.' || CASE WHEN %1 % 100 < 10 THEN '0' ELSE '' END || "
+           "CAST(%1 % 100 AS TEXT)"_s.arg(cent);
+}
+
 const QString MascaraData = u"99/99/9999;_"_s;
 const QString MascaraCPF = u"999.999.999-99; "_s;
 const QString MascaraCelular = u"(99)99999-9999;_"_s;
@@ -727,8 +735,9 @@ void TfrmCadContrato::MontaLotes() {
     // The block's unsold lots, plus the contract's own lot whatever its block or sold flag. The
     // area is written with two decimals whatever the database keeps.
     const QString select =
-        u"SELECT L.idLote, L.cdLote || ' - ' || printf('%.2f', COALESCE(L.mLote, 0)) || 'm²' AS dsLote, "
-        "L.idQuadra, Q.cdQuadra FROM lote L INNER JOIN quadra Q ON Q.idQuadra = L.idQuadra "_s;
+        u"SELECT L.idLote, L.cdLote || ' - ' || %1 || 'm²' AS dsLote, "
+        "L.idQuadra, Q.cdQuadra FROM lote L INNER JOIN quadra Q ON Q.idQuadra = L.idQuadra "_s.arg(
+            duasCasas(u"L.mLote"_s));
     QString sql = select + u"WHERE L.flVendido = 0 AND L.idQuadra = :idQuadra"_s;
     QVariantHash p{{u"idQuadra"_s, chaveEscolhida(cbQuadra)}};
     if (idLote > 0) {

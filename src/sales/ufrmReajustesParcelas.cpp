@@ -1,6 +1,7 @@
 #include "ufrmReajustesParcelas.h"
 
 #include "Aplicacao.h"
+#include "Conexao.h"
 #include "FloatEdt.h"
 #include "Geral.h"
 #include "Reajustes.h"
@@ -173,7 +174,7 @@ void TfrmReajustesParcelas::MontaContratos() {
     lsvContrato->clear();
     qryDados.Close();
     qryDados.limpaParametros();
-    qryDados.setSQL(Reajustes::sqlContratos(f));
+    qryDados.setSQL(Reajustes::sqlContratos(f, qryDados.Connection()->postgresql()));
     const QVariantHash p = Reajustes::parametros(f);
     for (auto it = p.begin(); it != p.end(); ++it)
         qryDados.setParam(it.key(), it.value());

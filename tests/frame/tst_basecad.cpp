@@ -52,15 +52,17 @@ void registraProcedimentosTeste(TServidorLocal &s) {
         c.define(u"@Retorno"_s, nome == QLatin1String("NULO") ? QVariant() : QVariant(1));
         return true;
     };
-    s.registra(
-        {u"SPIteste"_s,
-         {inteiro("@idTeste", TDirecao::Saida), texto("@nmTeste", 20), retorno()},
-         [resposta](TContextoProc &c) {
-             if (!resposta(c))
-                 return;
-             c.exec(u"INSERT INTO dbVarzelonte.teste (nmTeste) VALUES (:n)"_s, {{u"n"_s, c["@nmTeste"]}});
-             c.define(u"@idTeste"_s, c.ultimoId());
-         }});
+    s.registra({u"SPIteste"_s,
+                {inteiro("@idTeste", TDirecao::Saida), texto("@nmTeste", 20), retorno()},
+                [resposta](TContextoProc &c) {
+                    if (!resposta(c))
+                        return;
+                    // The next key as the embedded server gives a rowid key; PostgreSQL has no such default.
+                    c.exec(u"INSERT INTO dbVarzelonte.teste (idTeste, nmTeste) "
+                           "SELECT COALESCE(MAX(idTeste), 0) + 1, :n FROM dbVarzelonte.teste"_s,
+                           {{u"n"_s, c["@nmTeste"]}});
+                    c.define(u"@idTeste"_s, c.ultimoId());
+                }});
     s.registra({u"SPUteste"_s,
                 {inteiro("@idTeste"), texto("@nmTeste", 20), retorno()},
                 [resposta](TContextoProc &c) {

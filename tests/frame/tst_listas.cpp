@@ -26,7 +26,7 @@ namespace {
 const QString SqlEstados =
     u"WITH t(id, nome) AS (VALUES (3, '  Casado '), (7, 'Divorciado'), (9, 'Solteiro'), "
     "(12, 'D''Ávila 100%'), (15, 'Viúvo')) SELECT id, nome FROM t"_s;
-const QString SqlVazia = u"SELECT 1 AS id, 'x' AS nome WHERE 0"_s;
+const QString SqlVazia = u"SELECT 1 AS id, 'x' AS nome WHERE 1 = 0"_s;
 
 QStringList textos(const QComboBox &c) {
     QStringList r;

@@ -576,10 +576,10 @@ private slots:
         QVERIFY(f.edtIGPM->isEnabled());
         f.edtJuros->setValor(1.5);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(volte(u"SELECT flUtilizarIGPM || '/' || COALESCE(prIGPM, 'nulo') || '/' || prJuros AS v "
-                       "FROM TipoCobranca WHERE idTipoCobranca = %1"_s.arg(id))
-                     .toString(),
-                 u"1/nulo/1.5"_s);
+        const QString onde = u" FROM TipoCobranca WHERE idTipoCobranca = %1"_s.arg(id);
+        QCOMPARE(volte(u"SELECT flUtilizarIGPM AS v"_s + onde).toInt(), 1);
+        QVERIFY(volte(u"SELECT prIGPM AS v"_s + onde).isNull());
+        QCOMPARE(volte(u"SELECT prJuros AS v"_s + onde).toDouble(), 1.5);
     }
 
     void tipoCobrancaValidacao_data() {

@@ -45,3 +45,26 @@ bool DialetoSQL::temColuna(TConexaoBD &c, const QString &banco, const QString &t
     return algumaLinha(c, u"SELECT 1 FROM pragma_table_info(:t, :b) WHERE name = :c COLLATE NOCASE"_s,
                        {{u"t"_s, tabela}, {u"b"_s, b}, {u"c"_s, coluna}});
 }
+
+QString DialetoSQL::dataTexto(const QString &coluna) {
+    const QString t = u"CAST(%1 AS TEXT)"_s.arg(coluna);
+    return u"substr(%1, 9, 2) || '/' || substr(%1, 6, 2) || '/' || substr(%1, 1, 4)"_s.arg(t);
+}
+
+QString DialetoSQL::diaISO(const QString &coluna) {
+    return u"substr(CAST(%1 AS TEXT), 1, 10)"_s.arg(coluna);
+}
+
+QString DialetoSQL::juntaTextos(bool postgresql, const QString &texto, const QString &separador) {
+    return (postgresql ? u"string_agg(%1, %2)"_s : u"group_concat(%1, %2)"_s).arg(texto, separador);
+}
+
+QString DialetoSQL::caractere(bool postgresql, int codigo) {
+    return (postgresql ? u"chr(%1)"_s : u"char(%1)"_s).arg(codigo);
+}
+
+QString DialetoSQL::inteirosJson(bool postgresql, const QString &parametro) {
+    return (postgresql ? u"SELECT CAST(value AS INTEGER) FROM json_array_elements_text(CAST(:%1 AS json))"_s
+                       : u"SELECT value FROM json_each(:%1)"_s)
+        .arg(parametro);
+}

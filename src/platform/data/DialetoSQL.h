@@ -11,4 +11,13 @@ namespace DialetoSQL {
 bool temTabela(TConexaoBD &c, const QString &banco, const QString &tabela);
 // Whether a table of one database has a column (no case).
 bool temColuna(TConexaoBD &c, const QString &banco, const QString &tabela, const QString &coluna);
+// A stored date column as "dd/mm/yyyy" and as "yyyy-mm-dd" (Null stays Null). One expression for both
+// servers: the date's text is ISO on each, so its pieces are at the same places.
+QString dataTexto(const QString &coluna);
+QString diaISO(const QString &coluna);
+// The texts of a group joined by a separator (order unspecified), and one character by its code.
+QString juntaTextos(bool postgresql, const QString &texto, const QString &separador);
+QString caractere(bool postgresql, int codigo);
+// The integers of a JSON array text in a parameter, as a one-column SELECT for an IN.
+QString inteirosJson(bool postgresql, const QString &parametro);
 } // namespace DialetoSQL
