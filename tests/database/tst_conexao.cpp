@@ -5,12 +5,15 @@
 #include "AmbientePG.h"
 #include "Conexao.h"
 #include "Consulta.h"
+#include "Encargos.h"
 #include "Erros.h"
 #include "Procedimento.h"
 #include "ServidorLocal.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -266,6 +269,111 @@ private slots:
             QCOMPARE(v.AsDateTime(), QDateTime::fromString(esperado, u"yyyy-MM-dd HH:mm:ss"_s));
         else
             QCOMPARE(v.AsString(), esperado);
+    }
+
+    // The late charges the open-invoice queries compute on the server, against the C++ rules: the
+    // same cents on both servers. Amounts and percentages go in as the databases hand them over.
+    void encargosIguaisAoCpp_data() {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QVariant>("vencimento");
+        QTest::addColumn<QDateTime>("agora");
+        // prMulta, prJuros, flUtilizarIGPM, prIGPM, administrativa, extrajudicial, judicial
+        QTest::addColumn<QVariantList>("tipo");
+        const QVariant N = VarNull();
+        const QVariantList todos{2.0, 1.0, 1, 0.5, 10.0, 5.0, 20.0};
+        auto em = [](int a, int m, int d, int h = 10) { return QDateTime(QDate(a, m, d), QTime(h, 0)); };
+        auto dia = [](int a, int m, int d) { return QVariant(QDate(a, m, d)); };
+        QTest::newRow("vence hoje, fim do dia") << QVariant(100.0) << dia(2025, 3, 1) << em(2025, 3, 1, 23) << todos;
+        QTest::newRow("vencimento futuro") << QVariant(100.0) << dia(2025, 5, 1) << em(2025, 4, 1) << todos;
+        QTest::newRow("30 dias, mesmo mês") << QVariant(100.0) << dia(2025, 3, 1) << em(2025, 3, 31) << todos;
+        QTest::newRow("31 dias, mês seguinte")
+            << QVariant(100.0) << dia(2025, 3, 1) << em(2025, 4, 1, 0) << todos;
+        QTest::newRow("30 dias em outro mês")
+            << QVariant(100.0) << dia(2025, 1, 15) << em(2025, 2, 14) << todos;
+        QTest::newRow("31 de janeiro a 3 de março")
+            << QVariant(1234.56) << dia(2025, 1, 31) << em(2025, 3, 3) << todos;
+        QTest::newRow("29 de fevereiro, 31 dias")
+            << QVariant(999.99) << dia(2024, 2, 29) << em(2024, 3, 31) << todos;
+        QTest::newRow("até 29 de fevereiro, 30 dias")
+            << QVariant(999.99) << dia(2024, 1, 30) << em(2024, 2, 29, 23) << todos;
+        QTest::newRow("virada de ano") << QVariant(100.5) << dia(2024, 12, 31) << em(2025, 1, 1, 0) << todos;
+        QTest::newRow("meio centavo sobe") << QVariant(1.45) << dia(2025, 1, 1) << em(2025, 3, 2)
+                                           << QVariantList{10.0, 10.0, 1, 10.0, 10.0, 10.0, 10.0};
+        QTest::newRow("meio centavo negativo") << QVariant(-1.45) << dia(2025, 1, 1) << em(2025, 3, 2)
+                                               << QVariantList{10.0, 10.0, 1, 10.0, 10.0, 10.0, 10.0};
+        QTest::newRow("percentual com três casas") << QVariant(100.5) << dia(2024, 1, 10) << em(2025, 4, 1)
+                                                   << QVariantList{0.125, 0.145, 1, 0.015, 2.005, 0.5, N};
+        QTest::newRow("valor inteiro, percentuais inteiros")
+            << QVariant(250) << dia(2024, 6, 5) << em(2025, 1, 5) << QVariantList{2, 1, 1, 3, 10, 5, 7};
+        QTest::newRow("valor grande, anos de atraso") << QVariant(9999999999.99) << dia(2020, 1, 31)
+                                                      << em(2025, 12, 1) << QVariantList{99.99, 9.99, 1, 5.55, 50.0, 25.0, 12.5};
+        QTest::newRow("multa vazia zera despesas")
+            << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15) << QVariantList{N, 1.0, 1, 0.5, 10.0, 5.0, 3.0};
+        QTest::newRow("juros vazios zeram despesas")
+            << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15) << QVariantList{2.0, N, 1, 0.5, 10.0, 5.0, 3.0};
+        QTest::newRow("percentual zero não é vazio")
+            << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15) << QVariantList{0, 0, 1, 0, 10.0, 0, N};
+        QTest::newRow("IGPM desligado") << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15)
+                                        << QVariantList{2.0, 1.0, 0, 0.5, 10.0, 5.0, N};
+        QTest::newRow("IGPM nulo") << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15)
+                                   << QVariantList{2.0, 1.0, N, 0.5, 10.0, 5.0, N};
+        QTest::newRow("sem tipo de cobrança")
+            << QVariant(100.0) << dia(2024, 1, 10) << em(2025, 4, 1) << QVariantList{N, N, N, N, N, N, N};
+        QTest::newRow("valor nulo") << N << dia(2024, 1, 10) << em(2025, 4, 1) << todos;
+        QTest::newRow("vencimento nulo") << QVariant(100.0) << N << em(2025, 4, 1) << todos;
+    }
+    void encargosIguaisAoCpp() {
+        QFETCH(QVariant, valor);
+        QFETCH(QVariant, vencimento);
+        QFETCH(QDateTime, agora);
+        QFETCH(QVariantList, tipo);
+        // What the embedded server's functions hand the rules: cents and hundredths of a percent.
+        auto pct = [](const QVariant &v) -> Encargos::Percentual {
+            if (v.isNull())
+                return std::nullopt;
+            return std::llround(v.toDouble() * 100.0);
+        };
+        Encargos::TTipoCobranca t;
+        t.prMulta = pct(tipo[0]);
+        t.prJuros = pct(tipo[1]);
+        t.flUtilizarIGPM = !tipo[2].isNull() && tipo[2].toInt() != 0;
+        t.prIGPM = pct(tipo[3]);
+        t.despesaAdministrativa = pct(tipo[4]);
+        t.despesaExtraJudicial = pct(tipo[5]);
+        t.despesaJudicial = pct(tipo[6]);
+
+        auto c = abre();
+        m_srv->fixaRelogio(agora);
+        TConsulta q(c.get(),
+                    u"SELECT vz_multa_atraso(:v, :d, :pm) AS m, vz_igpm_atraso(:v, :d, :fi, :pi) AS i, "
+                    "vz_juros_atraso(:v, :d, :pj) AS j, vz_despesas_atraso(:v, :d, :pm, :pj, :a, :e, :ju) AS x"_s);
+        q.setParam(u"v"_s, valor)
+            .setParam(u"d"_s, vencimento)
+            .setParam(u"pm"_s, tipo[0])
+            .setParam(u"pj"_s, tipo[1])
+            .setParam(u"fi"_s, tipo[2])
+            .setParam(u"pi"_s, tipo[3])
+            .setParam(u"a"_s, tipo[4])
+            .setParam(u"e"_s, tipo[5])
+            .setParam(u"ju"_s, tipo[6]);
+        q.Open();
+        m_srv->liberaRelogio();
+        const char *colunas[] = {"m", "i", "j", "x"};
+        if (valor.isNull() || vencimento.isNull()) {
+            for (const char *col : colunas)
+                QVERIFY2(q.FieldByName(QString::fromLatin1(col)).IsNull(), col);
+            return;
+        }
+        const Dinheiro v = Dinheiro::deReais(valor.toDouble());
+        const QDate d = vencimento.toDate();
+        const Dinheiro esperado[] = {Encargos::multa(v, d, agora, t.prMulta),
+                                     Encargos::igpm(v, d, agora, t.flUtilizarIGPM, t.prIGPM),
+                                     Encargos::juros(v, d, agora, t.prJuros), Encargos::despesas(v, d, agora, t)};
+        for (int k = 0; k < 4; ++k) {
+            const TCampo campo = q.FieldByName(QString::fromLatin1(colunas[k]));
+            QVERIFY2(!campo.IsNull(), colunas[k]);
+            QCOMPARE(campo.AsDinheiro().formatado(), esperado[k].formatado());
+        }
     }
 
     void catalogoResolveNomesSemBanco() {
