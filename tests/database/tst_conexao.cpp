@@ -283,7 +283,8 @@ private slots:
         const QVariantList todos{2.0, 1.0, 1, 0.5, 10.0, 5.0, 20.0};
         auto em = [](int a, int m, int d, int h = 10) { return QDateTime(QDate(a, m, d), QTime(h, 0)); };
         auto dia = [](int a, int m, int d) { return QVariant(QDate(a, m, d)); };
-        QTest::newRow("vence hoje, fim do dia") << QVariant(100.0) << dia(2025, 3, 1) << em(2025, 3, 1, 23) << todos;
+        QTest::newRow("vence hoje, fim do dia")
+            << QVariant(100.0) << dia(2025, 3, 1) << em(2025, 3, 1, 23) << todos;
         QTest::newRow("vencimento futuro") << QVariant(100.0) << dia(2025, 5, 1) << em(2025, 4, 1) << todos;
         QTest::newRow("30 dias, mesmo mês") << QVariant(100.0) << dia(2025, 3, 1) << em(2025, 3, 31) << todos;
         QTest::newRow("31 dias, mês seguinte")
@@ -305,12 +306,13 @@ private slots:
                                                    << QVariantList{0.125, 0.145, 1, 0.015, 2.005, 0.5, N};
         QTest::newRow("valor inteiro, percentuais inteiros")
             << QVariant(250) << dia(2024, 6, 5) << em(2025, 1, 5) << QVariantList{2, 1, 1, 3, 10, 5, 7};
-        QTest::newRow("valor grande, anos de atraso") << QVariant(9999999999.99) << dia(2020, 1, 31)
-                                                      << em(2025, 12, 1) << QVariantList{99.99, 9.99, 1, 5.55, 50.0, 25.0, 12.5};
-        QTest::newRow("multa vazia zera despesas")
-            << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15) << QVariantList{N, 1.0, 1, 0.5, 10.0, 5.0, 3.0};
-        QTest::newRow("juros vazios zeram despesas")
-            << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15) << QVariantList{2.0, N, 1, 0.5, 10.0, 5.0, 3.0};
+        QTest::newRow("valor grande, anos de atraso")
+            << QVariant(9999999999.99) << dia(2020, 1, 31) << em(2025, 12, 1)
+            << QVariantList{99.99, 9.99, 1, 5.55, 50.0, 25.0, 12.5};
+        QTest::newRow("multa vazia zera despesas") << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15)
+                                                   << QVariantList{N, 1.0, 1, 0.5, 10.0, 5.0, 3.0};
+        QTest::newRow("juros vazios zeram despesas") << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15)
+                                                     << QVariantList{2.0, N, 1, 0.5, 10.0, 5.0, 3.0};
         QTest::newRow("percentual zero não é vazio")
             << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15) << QVariantList{0, 0, 1, 0, 10.0, 0, N};
         QTest::newRow("IGPM desligado") << QVariant(100.0) << dia(2025, 1, 10) << em(2025, 4, 15)
@@ -344,9 +346,10 @@ private slots:
 
         auto c = abre();
         m_srv->fixaRelogio(agora);
-        TConsulta q(c.get(),
-                    u"SELECT vz_multa_atraso(:v, :d, :pm) AS m, vz_igpm_atraso(:v, :d, :fi, :pi) AS i, "
-                    "vz_juros_atraso(:v, :d, :pj) AS j, vz_despesas_atraso(:v, :d, :pm, :pj, :a, :e, :ju) AS x"_s);
+        TConsulta q(
+            c.get(),
+            u"SELECT vz_multa_atraso(:v, :d, :pm) AS m, vz_igpm_atraso(:v, :d, :fi, :pi) AS i, "
+            "vz_juros_atraso(:v, :d, :pj) AS j, vz_despesas_atraso(:v, :d, :pm, :pj, :a, :e, :ju) AS x"_s);
         q.setParam(u"v"_s, valor)
             .setParam(u"d"_s, vencimento)
             .setParam(u"pm"_s, tipo[0])
@@ -366,9 +369,9 @@ private slots:
         }
         const Dinheiro v = Dinheiro::deReais(valor.toDouble());
         const QDate d = vencimento.toDate();
-        const Dinheiro esperado[] = {Encargos::multa(v, d, agora, t.prMulta),
-                                     Encargos::igpm(v, d, agora, t.flUtilizarIGPM, t.prIGPM),
-                                     Encargos::juros(v, d, agora, t.prJuros), Encargos::despesas(v, d, agora, t)};
+        const Dinheiro esperado[] = {
+            Encargos::multa(v, d, agora, t.prMulta), Encargos::igpm(v, d, agora, t.flUtilizarIGPM, t.prIGPM),
+            Encargos::juros(v, d, agora, t.prJuros), Encargos::despesas(v, d, agora, t)};
         for (int k = 0; k < 4; ++k) {
             const TCampo campo = q.FieldByName(QString::fromLatin1(colunas[k]));
             QVERIFY2(!campo.IsNull(), colunas[k]);
