@@ -89,8 +89,8 @@ QMdiSubWindow *TfrmSimples::ShowChild(QMdiArea *area) {
     connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     sub->setWindowTitle(windowTitle());
     sub->show();
-    if (const QSize desejado = TamanhoDesejado().isValid() ? TamanhoDesejado() : proprio;
-        desejado.isValid()) {
+    const QSize pedido = TamanhoDesejado();
+    if (const QSize desejado = pedido.isValid() ? pedido : proprio; desejado.isValid()) {
         // Within the main window's area, moved back into it when the larger size would spill over.
         const QSize vp = area->viewport()->size();
         sub->resize((desejado + (sub->size() - size())).boundedTo(vp));

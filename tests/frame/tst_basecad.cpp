@@ -10,6 +10,7 @@
 #include "ServidorLocal.h"
 #include "ufrmCad_SP.h"
 #include "ufrmCad_SPMestreDetalhe.h"
+#include "ufrmSimples.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,6 +304,35 @@ private slots:
             msgs().respostas.clear();
         }
         QCOMPARE(f.NaoInclui, !permitido);
+    }
+
+    // A simple window opens as a child at the size it gave itself, but never beyond the area.
+    void janelaFilhaNoTamanhoQueSeDeu_data() {
+        QTest::addColumn<QSize>("proprio");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QSize>("esperado");
+        QTest::newRow("cabe") << QSize(700, 450) << QSize(1200, 900) << QSize(700, 450);
+        QTest::newRow("maior que a área") << QSize(1500, 1200) << QSize(800, 600) << QSize(800, 600);
+    }
+    void janelaFilhaNoTamanhoQueSeDeu() {
+        QFETCH(QSize, proprio);
+        QFETCH(QSize, area);
+        QFETCH(QSize, esperado);
+        QMdiArea mdi;
+        mdi.resize(area);
+        mdi.show();
+        auto *f = new TfrmSimples;
+        f->resize(proprio);
+        QMdiSubWindow *sub = f->ShowChild(&mdi);
+        const QSize vp = mdi.viewport()->size();
+        if (esperado == proprio) {
+            QCOMPARE(f->size(), proprio);
+        } else {
+            QCOMPARE(sub->size(), vp);
+            QVERIFY(f->width() < proprio.width() && f->height() < proprio.height());
+        }
+        QVERIFY(sub->geometry().right() < vp.width() && sub->geometry().bottom() < vp.height());
+        sub->close();
     }
 
     void escPerguntaAoFecharEmEdicao() {
