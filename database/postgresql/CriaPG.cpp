@@ -105,15 +105,21 @@ void CriaPG::cria(const QString &servidor, const QString &usuario, const QString
             executa(c.get(), sql, u"demonstração de "_s + b);
         }
     }
-    // Rows inserted with their keys leave the identities behind; the next key follows them.
-    executa(c.get(),
-            u"DO $$ DECLARE r record; BEGIN "
-            "FOR r IN SELECT table_schema, table_name, column_name FROM information_schema.columns "
-            "WHERE is_identity = 'YES' AND table_schema IN (%1) LOOP "
-            "EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, %L), "
-            "COALESCE((SELECT max(%I) FROM %I.%I), 0) + 1, false)', "
-            "r.table_schema || '.' || r.table_name, r.column_name, r.column_name, r.table_schema, "
-            "r.table_name); END LOOP; END $$"_s.arg(nomes.join(u", "_s)),
-            u"chaves"_s);
+    executa(c.get(), sqlAvancaIdentidades(), u"chaves"_s);
     executa(c.get(), u"COMMIT"_s, u"fim"_s);
+}
+
+QString CriaPG::sqlAvancaIdentidades() {
+    QStringList nomes;
+    for (const QString &b : TServidorLocal::Bancos())
+        nomes << u"'%1'"_s.arg(b.toLower());
+    return u"DO $$ DECLARE r record; BEGIN "
+           "FOR r IN SELECT n.nspname AS table_schema, c.relname AS table_name, a.attname AS column_name "
+           "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+           "JOIN pg_namespace n ON n.oid = c.relnamespace "
+           "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname IN (%1) LOOP "
+           "EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, %L), "
+           "COALESCE((SELECT max(%I) FROM %I.%I), 0) + 1, false)', "
+           "r.table_schema || '.' || r.table_name, r.column_name, r.column_name, r.table_schema, "
+           "r.table_name); END LOOP; END $$"_s.arg(nomes.join(u", "_s));
 }

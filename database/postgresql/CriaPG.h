@@ -11,4 +11,7 @@ namespace CriaPG {
 // database that already holds any of the schemas. Throws Exception with a message in Portuguese.
 void cria(const QString &servidor, const QString &usuario, const QString &senha, bool comDemo,
           const QString &senhaDemo = QString());
+// Moves every identity of the three schemas past the largest key stored: rows inserted with their
+// keys leave the identities behind, and the next key must follow them.
+QString sqlAvancaIdentidades();
 } // namespace CriaPG

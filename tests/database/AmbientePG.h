@@ -51,14 +51,15 @@ public:
     void administra(const QString &sql) const { executa(u"postgres"_s, sql); }
 
     // Runs SQL (several statements) in the test database, unqualified names in `banco` first, in
-    // one transaction.
+    // one transaction; rows the script inserted with their keys are followed by the identities.
     void script(const QString &banco, const QString &sql) const {
         QStringList caminho{banco};
         for (const QString &b : {u"dbVarzelonte"_s, u"dbCorporativo"_s, u"dbFolha"_s})
             if (b.compare(banco, Qt::CaseInsensitive) != 0)
                 caminho << b;
         executa(m_banco,
-                u"BEGIN; SET LOCAL search_path TO %1;\n%2;\nCOMMIT;"_s.arg(caminho.join(u", "_s), sql));
+                u"BEGIN; SET LOCAL search_path TO %1;\n%2;\n%3;\nCOMMIT;"_s.arg(caminho.join(u", "_s), sql,
+                                                                   CriaPG::sqlAvancaIdentidades()));
     }
 
 private:

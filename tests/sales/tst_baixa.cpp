@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -78,12 +79,16 @@ const QDateTime Login(QDate(2025, 4, 1), QTime(8, 0));
 
 // Runs `f` on the dialog of class T once it is shown modally (the test keeps running meanwhile).
 template <class T> void quandoModal(std::function<void(T *)> f) {
-    auto *timer = new QTimer;
-    auto tentativas = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, f, tentativas] {
+    auto *timer = new QTimer(qApp);
+    timer->setObjectName(u"quandoModal"_s);
+    // Generous: on a loaded machine the window may take seconds to open its dialog, and a dialog
+    // opened after the watcher gave up would wait for a click forever.
+    auto desde = std::make_shared<QElapsedTimer>();
+    desde->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, f, desde] {
         QWidget *m = QApplication::activeModalWidget();
         T *dlg = m ? m->findChild<T *>() : nullptr;
-        if (!dlg && ++*tentativas < 500)
+        if (!dlg && desde->elapsed() < 60000)
             return;
         timer->stop();
         timer->deleteLater();
@@ -166,6 +171,8 @@ private slots:
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
     }
     void cleanup() {
+        // A watcher whose dialog never opened must not take the next test's dialog.
+        qDeleteAll(qApp->findChildren<QTimer *>(u"quandoModal"_s));
         delete frm;
         frm = nullptr;
         amb.reset();
@@ -508,7 +515,7 @@ private slots:
             estacao.setServidor(amb->pasta());
             estacao.setDatabase("dbVarzelonte");
             estacao.Open();
-            estacao.Executar("PRAGMA busy_timeout = 200");
+            estacao.Executar(amb->postgresql() ? u"SET lock_timeout = 200"_s : u"PRAGMA busy_timeout = 200"_s);
             try {
                 estacao.Executar("INSERT INTO quadra (cdQuadra) VALUES ('B')");
                 outra.clear();
@@ -576,7 +583,7 @@ private slots:
         frm->cbUsuario->setCurrentIndex(frm->cbUsuario->findData(1));
         recebe("200");
         confirma();
-        QCOMPARE(valor("SELECT COALESCE(dtPago, '') FROM fatura WHERE idFatura = 5"), dtPago);
+        QCOMPARE(valor("SELECT dtPago FROM fatura WHERE idFatura = 5"), dtPago);
         QCOMPARE(msgs().ultimo(), dtPago.isEmpty() ? QString("informe uma data para a baixa!")
                                                    : QString("Baixa de faturas efetuada com sucesso!"));
     }

@@ -108,14 +108,18 @@ private slots:
         f.show();
         f.dtIni->setText(u"01/04/2025"_s);
         f.dtFin->setText(u"01/04/2025"_s);
-        sqlite3 *h = handle(DM->ADOConnectionVarzelonte);
+        // Statements are counted on the embedded server; the figures below hold on both.
+        sqlite3 *h = amb->postgresql() ? nullptr : handle(DM->ADOConnectionVarzelonte);
         instrucoes = 0;
-        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, contaInstrucao, nullptr);
+        if (h)
+            sqlite3_trace_v2(h, SQLITE_TRACE_STMT, contaInstrucao, nullptr);
         TRelatorio rel;
         const bool ok = f.Prepara(rel);
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        if (h)
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
         QVERIFY(ok);
-        QCOMPARE(instrucoes, 1);
+        if (h)
+            QCOMPARE(instrucoes, 1);
         QCOMPARE(f.Dados.qryRelatorio.RecordCount(), 300);
         QCOMPARE(f.Dados.resumoUsuario.quantidade(), 1);
         QCOMPARE(f.Dados.resumoUsuario.valor(0, 1).toLongLong(), 300);
@@ -124,6 +128,8 @@ private slots:
 
     // The period is read from the payment-date index alone, never from a scan of the invoices.
     void caixaPeloIndice() {
+        if (amb->postgresql())
+            QSKIP("plano de consulta do servidor embutido");
         Baixas::TFiltroCaixa filtro;
         filtro.inicio = filtro.fim = QDate(2025, 4, 1);
         for (int filial : {0, 1}) {
@@ -143,6 +149,8 @@ private slots:
     }
 
     void cacheDePaginas() {
+        if (amb->postgresql())
+            QSKIP("cache de páginas do servidor embutido");
         for (const QString &banco : TServidorLocal::Bancos())
             QCOMPARE(amb->primeiroValor(u"PRAGMA %1.cache_size"_s.arg(banco)).toInt(),
                      TServidorLocal::TamanhoCache);
@@ -182,10 +190,11 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QList<int>, esperado);
         chamadasNorm = 0;
-        QCOMPARE(sqlite3_create_function_v2(handle(DM->ADOConnectionVarzelonte), "norm", 1,
-                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, normContado, nullptr,
-                                            nullptr, nullptr),
-                 SQLITE_OK);
+        if (!amb->postgresql())
+            QCOMPARE(sqlite3_create_function_v2(handle(DM->ADOConnectionVarzelonte), "norm", 1,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, normContado, nullptr,
+                                                nullptr, nullptr),
+                     SQLITE_OK);
         QList<int> achados;
         if (finder) {
             TfrmLocalizaContrato f;
