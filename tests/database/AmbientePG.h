@@ -57,9 +57,8 @@ public:
         for (const QString &b : {u"dbVarzelonte"_s, u"dbCorporativo"_s, u"dbFolha"_s})
             if (b.compare(banco, Qt::CaseInsensitive) != 0)
                 caminho << b;
-        executa(m_banco,
-                u"BEGIN; SET LOCAL search_path TO %1;\n%2;\n%3;\nCOMMIT;"_s.arg(caminho.join(u", "_s), sql,
-                                                                   CriaPG::sqlAvancaIdentidades()));
+        executa(m_banco, u"BEGIN; SET LOCAL search_path TO %1;\n%2;\n%3;\nCOMMIT;"_s.arg(
+                             caminho.join(u", "_s), sql, CriaPG::sqlAvancaIdentidades()));
     }
 
 private:

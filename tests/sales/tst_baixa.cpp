@@ -16,13 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -515,7 +515,8 @@ private slots:
             estacao.setServidor(amb->pasta());
             estacao.setDatabase("dbVarzelonte");
             estacao.Open();
-            estacao.Executar(amb->postgresql() ? u"SET lock_timeout = 200"_s : u"PRAGMA busy_timeout = 200"_s);
+            estacao.Executar(amb->postgresql() ? u"SET lock_timeout = 200"_s
+                                               : u"PRAGMA busy_timeout = 200"_s);
             try {
                 estacao.Executar("INSERT INTO quadra (cdQuadra) VALUES ('B')");
                 outra.clear();

@@ -192,8 +192,8 @@ private slots:
         chamadasNorm = 0;
         if (!amb->postgresql())
             QCOMPARE(sqlite3_create_function_v2(handle(DM->ADOConnectionVarzelonte), "norm", 1,
-                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, normContado, nullptr,
-                                                nullptr, nullptr),
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, normContado,
+                                                nullptr, nullptr, nullptr),
                      SQLITE_OK);
         QList<int> achados;
         if (finder) {
