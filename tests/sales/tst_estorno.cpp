@@ -246,10 +246,11 @@ private slots:
         QCOMPARE(e.FieldByName("idUsuarioBaixaEstornado").AsInteger(), 1);
         QCOMPARE(e.FieldByName("idFilialBaixaEstornado").AsInteger(), 1);
         QVERIFY(e.FieldByName("idPagamentoEstornado").IsNull());
-        QCOMPARE(conta("SELECT COUNT(*) FROM fatura WHERE idFatura = 5003 AND vlPago IS NULL AND dtPago IS NULL "
-                       "AND idUsuarioBaixa IS NULL AND idFilialBaixa IS NULL AND vlDesconto IS NULL "
-                       "AND vlMulta IS NULL AND vlJuros IS NULL AND vlIGPM IS NULL AND vlDespesas IS NULL"),
-                 1);
+        QCOMPARE(
+            conta("SELECT COUNT(*) FROM fatura WHERE idFatura = 5003 AND vlPago IS NULL AND dtPago IS NULL "
+                  "AND idUsuarioBaixa IS NULL AND idFilialBaixa IS NULL AND vlDesconto IS NULL "
+                  "AND vlMulta IS NULL AND vlJuros IS NULL AND vlIGPM IS NULL AND vlDespesas IS NULL"),
+            1);
 
         TConsulta abertas(&amb->dm().ADOConnectionVarzelonte, Baixas::sqlFaturasAbertas());
         abertas.setParam("idContrato", 50);
