@@ -1,6 +1,7 @@
 #include "ImpressaoContrato.h"
 
 #include "Extenso.h"
+#include "Formatacao.h"
 
 #include <QSet>
 
@@ -43,8 +44,7 @@ const char *const Sql =
     "C.dsEmail, L.cdMatricula, L.mLote, L.mLoteDireito, L.mLoteEsquerdo, L.mLoteFrente, L.mLoteFundo, "
     "EL.sgEstado AS sgEstadoL, CL.nmCidade AS nmCidadeL, BL.nmBairro AS nmBairroL, "
     "GL.dsLogradouro AS dsLogradouroL, L.nnVarzelonte AS nnVarzelonteL, L.cdCEP AS cdCEPL, "
-    "fnRetornaDataComNomeDoMes(C.dtCadastro) AS dtCadastroExt, "
-    "fnRetornaDataComNomeDoMes(C.dtCancelado) AS dtCanceladoExt "
+    "C.dtCancelado "
     "FROM contrato C "
     "LEFT JOIN lote L ON L.idLote = C.idLote "
     "LEFT JOIN quadra Q ON Q.idQuadra = L.idQuadra "
@@ -81,6 +81,12 @@ QVariant comoData(const QVariant &v) {
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
+// "4 de março de 2026", written here rather than by the server so both servers print the same text.
+QVariant comNomeDoMes(const QVariant &v) {
+    const QString t = Formatacao::dataComNomeDoMes(DadosSQL::dataHora(v).date());
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
 } // namespace
 
 TDadosContrato::TDadosContrato(TConexaoBD *conexao) : qryImpressao(conexao) {
@@ -102,10 +108,10 @@ void TDadosContrato::monta(int idContrato, bool distrato) {
     linhas.clear();
     devolucao = {};
     for (const QString &c : qryImpressao.Campos())
-        if (c != u"dtCanceladoExt"_s)
+        if (c != u"dtCancelado"_s)
             campos << c;
-    campos << u"vlTotalCEntrada"_s << u"vlTotalCEntradaExtenso"_s << u"vlEntradaExtenso"_s
-           << u"vlParcelaExtenso"_s << u"diaVencimento"_s;
+    campos << u"dtCadastroExt"_s << u"vlTotalCEntrada"_s << u"vlTotalCEntradaExtenso"_s
+           << u"vlEntradaExtenso"_s << u"vlParcelaExtenso"_s << u"diaVencimento"_s;
     if (distrato)
         campos << u"dtCancelado"_s << u"vlRestituir"_s << u"vlRestituirExt"_s;
     if (qryImpressao.IsEmpty())
@@ -115,7 +121,7 @@ void TDadosContrato::monta(int idContrato, bool distrato) {
     QVector<QVariant> linha;
     for (const QString &c : qryImpressao.Campos()) {
         const TCampo f = qryImpressao.FieldByName(c);
-        if (c == u"dtCanceladoExt"_s)
+        if (c == u"dtCancelado"_s)
             continue;
         if (dinheiros().contains(c))
             linha << QVariant::fromValue(f.AsDinheiro());
@@ -132,12 +138,13 @@ void TDadosContrato::monta(int idContrato, bool distrato) {
         entrada +
         Dinheiro::centavos(parcela.emCentavos() * qryImpressao.FieldByName(u"qtdParcelas"_s).AsInteger());
     const QDate primeiro = qryImpressao.FieldByName(u"dtPrimeiroVencimento"_s).AsDate();
-    linha << QVariant::fromValue(total) << porExtenso(total) << porExtenso(entrada) << porExtenso(parcela)
+    linha << comNomeDoMes(qryImpressao.FieldByName(u"dtCadastro"_s).Value()) << QVariant::fromValue(total)
+          << porExtenso(total) << porExtenso(entrada) << porExtenso(parcela)
           << (primeiro.isValid() ? QVariant(primeiro.day()) : QVariant());
     if (distrato) {
         // One value, in cents, for the figure and the words.
         devolucao = restituicao(*qryImpressao.Connection(), idContrato);
-        linha << qryImpressao.FieldByName(u"dtCanceladoExt"_s).Value() << devolucao.valor.moeda()
+        linha << comNomeDoMes(qryImpressao.FieldByName(u"dtCancelado"_s).Value()) << devolucao.valor.moeda()
               << porExtenso(devolucao.valor);
     }
     linhas << linha;

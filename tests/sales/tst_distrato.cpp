@@ -249,8 +249,8 @@ private slots:
             sp.set("@idContrato", id);
             QVERIFY_THROWS_EXCEPTION(EOleException, sp.ExecProc());
         }
-        QCOMPARE(volte("SELECT dtCancelado FROM contrato WHERE idContrato = 4").toString(),
-                 QString("2025-05-15"));
+        QCOMPARE(DadosSQL::dataHora(volte("SELECT dtCancelado FROM contrato WHERE idContrato = 4")),
+                 QDateTime(QDate(2025, 5, 15), QTime(0, 0)));
     }
 
     // The freed lot is offered to a new contract and accepted by the insert procedure; a cancelled

@@ -246,11 +246,11 @@ private slots:
         QCOMPARE(e.FieldByName("idUsuarioBaixaEstornado").AsInteger(), 1);
         QCOMPARE(e.FieldByName("idFilialBaixaEstornado").AsInteger(), 1);
         QVERIFY(e.FieldByName("idPagamentoEstornado").IsNull());
-        QCOMPARE(volte("SELECT COALESCE(vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, vlDesconto, vlMulta, "
-                       "vlJuros, "
-                       "vlIGPM, vlDespesas, 'limpa') FROM fatura WHERE idFatura = 5003")
-                     .toString(),
-                 QString("limpa"));
+        QCOMPARE(
+            conta("SELECT COUNT(*) FROM fatura WHERE idFatura = 5003 AND vlPago IS NULL AND dtPago IS NULL "
+                  "AND idUsuarioBaixa IS NULL AND idFilialBaixa IS NULL AND vlDesconto IS NULL "
+                  "AND vlMulta IS NULL AND vlJuros IS NULL AND vlIGPM IS NULL AND vlDespesas IS NULL"),
+            1);
 
         TConsulta abertas(&amb->dm().ADOConnectionVarzelonte, Baixas::sqlFaturasAbertas());
         abertas.setParam("idContrato", 50);
@@ -262,9 +262,16 @@ private slots:
 
     // A failure on the second of three checked invoices undoes only that one; the message counts.
     void falhaNoMeio() {
-        amb->script("dbVarzelonte",
-                    "CREATE TRIGGER dbVarzelonte.falhaEstorno BEFORE INSERT ON estornoFatura "
-                    "WHEN NEW.idFatura = 5002 BEGIN SELECT RAISE(ABORT, 'falha forçada'); END;");
+        if (amb->postgresql())
+            amb->script("dbVarzelonte",
+                        "CREATE FUNCTION falhaEstorno() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$BEGIN RAISE EXCEPTION 'falha forçada'; END$$; "
+                        "CREATE TRIGGER falhaEstorno BEFORE INSERT ON estornoFatura FOR EACH ROW "
+                        "WHEN (NEW.idFatura = 5002) EXECUTE FUNCTION falhaEstorno()");
+        else
+            amb->script("dbVarzelonte",
+                        "CREATE TRIGGER dbVarzelonte.falhaEstorno BEFORE INSERT ON estornoFatura "
+                        "WHEN NEW.idFatura = 5002 BEGIN SELECT RAISE(ABORT, 'falha forçada'); END;");
         auto f = janela(50);
         estorna(*f, {5001, 5002, 5003});
         QVERIFY(!paga(5001));

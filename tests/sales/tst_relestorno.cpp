@@ -32,10 +32,9 @@ INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParce
                       idLogradouro)
 VALUES (7, 'FULANO DE TAL', '52998224725', '2024-12-20', 1, 12, 100, '2025-01-10', 1),
        (8, 'BELTRANO <b>&amp;</b>', '11144477735', '2024-12-20', 2, 1, 250.5, '2025-02-10', 1);
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11)
-INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento)
-SELECT 101 + i, 7, 2, strftime('%m/%Y', date('2025-01-10', '+' || i || ' months')), (i + 1) || '/12', 100,
-       date('2025-01-10', '+' || i || ' months') FROM n;
+)";
+// After contract 7's instalments: contract 8's invoice, the deleted instalment and the reversals.
+const char *const Estornos = R"(
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago,
                     dtPago, idUsuarioBaixa, idFilialBaixa)
 VALUES (201, 8, 2, '02/2025', '1/1', 250.5, '2025-02-10', 999, '2025-05-01 10:00:00', 2, 1);
@@ -50,6 +49,21 @@ VALUES (1, '2025-03-31 23:59:59', 'Véspera do período', 1, 102, 100, '2025-02-
        (6, '2025-04-01 09:00:00', 'Primeiro estorno <i>itálico</i>', 2, 201, 250.5, '2025-02-08 08:30:00', 1, 1),
        (7, '2025-04-01 11:00:00', 'Segundo estorno', 1, 201, 260.75, '2025-03-20 16:45:00', 2, 1);
 )";
+
+// The twelve monthly instalments of contract 7, due on the 10th from January 2025.
+QString parcelasDoContrato7() {
+    QStringList linhas;
+    for (int i = 0; i < 12; ++i) {
+        const QDate vencimento = QDate(2025, 1, 10).addMonths(i);
+        linhas << u"(%1, 7, 2, '%2', '%3/12', 100, '%4')"_s.arg(101 + i)
+                      .arg(vencimento.toString(u"MM/yyyy"_s))
+                      .arg(i + 1)
+                      .arg(vencimento.toString(Qt::ISODate));
+    }
+    return u"INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+           "dtVencimento) VALUES "_s +
+           linhas.join(u", "_s);
+}
 
 QStringList textoPdf(const QString &pdf) {
     QProcess p;
@@ -86,7 +100,8 @@ private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbCorporativo", Corporativo);
-        amb->script("dbVarzelonte", Programa);
+        amb->script("dbVarzelonte", QString::fromUtf8(Programa) + parcelasDoContrato7() + u";\n"_s +
+                                        QString::fromUtf8(Estornos));
         TGeral &g = amb->criaGeral();
         g.DataBase = "dbVarzelonte";
         QString erro;
