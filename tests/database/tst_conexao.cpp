@@ -109,11 +109,17 @@ private slots:
                                << false;
         QTest::newRow("porta inválida")
             << u"servidor:70000"_s << false << QString() << 0 << QString() << false;
+        // The installation settings name the database of a bare host; a URL names its own.
+        QTest::newRow("host, banco das configurações")
+            << u"servidor-bd|loteamento"_s << true << u"servidor-bd"_s << 5432 << u"loteamento"_s << false;
+        QTest::newRow("url, banco da url")
+            << u"postgresql://db/vendas|loteamento"_s << true << u"db"_s << 5432 << u"vendas"_s << false;
     }
     void servidorPeloTexto() {
         QFETCH(QString, texto);
         QFETCH(bool, ehPG);
-        const auto alvo = TAlvoPG::de(texto, TAlvoPG::BancoPadrao);
+        const QString padrao = texto.contains(u'|') ? texto.section(u'|', 1) : TAlvoPG::BancoPadrao;
+        const auto alvo = TAlvoPG::de(texto.section(u'|', 0, 0), padrao);
         QCOMPARE(alvo.has_value(), ehPG);
         if (!alvo)
             return;
@@ -121,6 +127,35 @@ private slots:
         QTEST(alvo->porta, "porta");
         QTEST(alvo->banco, "banco");
         QTEST(alvo->local(), "local");
+    }
+
+    // Over the network TLS is always required, and verified (certificate and host name) when the
+    // settings name the authorities; a Unix socket never leaves the machine.
+    void tlsDaConexao_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("autoridade");
+        QTest::addColumn<QString>("sslmode");
+        QTest::addColumn<QString>("sslrootcert");
+        QTest::newRow("rede") << u"postgresql://db/v"_s << QString() << u"require"_s << QString();
+        QTest::newRow("rede com autoridade")
+            << u"postgresql://db/v"_s << u"/etc/varzelonte/ca.pem"_s << u"verify-full"_s
+            << u"/etc/varzelonte/ca.pem"_s;
+        QTest::newRow("socket") << u"postgresql://%2Ftmp/v"_s << u"/etc/varzelonte/ca.pem"_s << u"disable"_s
+                                << QString();
+    }
+    void tlsDaConexao() {
+        QFETCH(QString, texto);
+        QFETCH(QString, autoridade);
+        auto alvo = TAlvoPG::de(texto, TAlvoPG::BancoPadrao);
+        QVERIFY(alvo);
+        alvo->autoridade = autoridade;
+        const TAlvoPG::Parametros p = alvo->parametros(u"u"_s, u"s"_s, u"teste"_s);
+        auto valor = [&p](const char *chave) {
+            const qsizetype i = p.chaves.indexOf(QByteArray(chave));
+            return i < 0 ? QString() : QString::fromUtf8(p.valores.at(i));
+        };
+        QTEST(valor("sslmode"), "sslmode");
+        QTEST(valor("sslrootcert"), "sslrootcert");
     }
 
     void servidorAusenteEhFalhaDeRede() {

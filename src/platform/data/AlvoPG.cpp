@@ -65,7 +65,14 @@ TAlvoPG::Parametros TAlvoPG::parametros(const QString &usuario, const QString &s
     poe("port", QByteArray::number(porta));
     poe("dbname", banco.toUtf8());
     poe("application_name", aplicacao.left(63).toUtf8());
-    poe("sslmode", local() ? "disable" : "require");
+    if (local()) {
+        poe("sslmode", "disable");
+    } else if (!autoridade.isEmpty()) {
+        poe("sslmode", "verify-full");
+        poe("sslrootcert", autoridade.toUtf8());
+    } else {
+        poe("sslmode", "require");
+    }
     poe("connect_timeout", "10");
     poe("client_encoding", "UTF8");
     if (!opcoes.isEmpty())

@@ -42,7 +42,8 @@ void TConexaoBD::Open() {
     if (!m_servidorBD)
         throw EOleException(TextosBD::SemConexao);
     finalizaPreparadas();
-    if (const auto alvo = TAlvoPG::de(m_servidor, TAlvoPG::BancoPadrao)) {
+    if (auto alvo = TAlvoPG::de(m_servidor, m_bancoPG.isEmpty() ? TAlvoPG::BancoPadrao : m_bancoPG)) {
+        alvo->autoridade = m_autoridadePG;
         m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao,
                                             m_servidorBD);
         emit conectada();

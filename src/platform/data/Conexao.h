@@ -37,6 +37,12 @@ public:
     void setAvisoProcedimento(const QString &texto) { m_avisoProcedimento = texto; }
     // Credentials are passed on to a server that has accounts; the embedded stand-in has none.
     void setCredenciais(const QString &usuario, const QString &senha);
+    // For a PostgreSQL server: the database of a bare "host[:port]" server text (empty: "varzelonte")
+    // and the PEM file of the authorities its certificate is verified against (empty: TLS unverified).
+    void setPadroesPG(const QString &banco, const QString &autoridade) {
+        m_bancoPG = banco;
+        m_autoridadePG = autoridade;
+    }
     void setNomeAplicacao(const QString &n) { m_nomeAplicacao = n; }
 
     void Open();  // throws EOleException
@@ -94,6 +100,8 @@ private:
     QString m_avisoProcedimento;
     QString m_usuario;
     QString m_senha;
+    QString m_bancoPG;
+    QString m_autoridadePG;
     QString m_nomeAplicacao;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;

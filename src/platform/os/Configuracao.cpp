@@ -36,6 +36,8 @@ TConfiguracao TConfiguracao::carrega(const QString &arquivo) {
         c.ServidorPadrao = QDir::homePath() + c.ServidorPadrao.mid(1);
     c.UsuarioBanco = le("UsuarioBanco");
     c.SenhaBanco = le("SenhaBanco");
+    c.BancoPostgreSQL = le("BancoPostgreSQL");
+    c.AutoridadePostgreSQL = le("AutoridadePostgreSQL");
     c.PaginaDeSuporte = le("PaginaDeSuporte");
     c.DonoCopyright = le("DonoCopyright");
     c.InstanciaProducao = le("InstanciaProducao");

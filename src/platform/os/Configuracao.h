@@ -11,6 +11,8 @@ struct TConfiguracao {
     QString ServidorPadrao;            // default database server (embedded stand-in: a folder)
     QString UsuarioBanco;              // database login (unused by the embedded stand-in)
     QString SenhaBanco;                // database password (unused by the embedded stand-in)
+    QString BancoPostgreSQL;           // database of a PostgreSQL server named as "host[:port]"
+    QString AutoridadePostgreSQL;      // PEM file of the CAs that sign the PostgreSQL server's certificate
     QString PaginaDeSuporte;           // support page address (http/https)
     QString DonoCopyright;             // owner line of the copyright caption
     QString InstanciaProducao;         // fragment of the production server name
