@@ -137,9 +137,8 @@ private slots:
         QTest::addColumn<QString>("sslmode");
         QTest::addColumn<QString>("sslrootcert");
         QTest::newRow("rede") << u"postgresql://db/v"_s << QString() << u"require"_s << QString();
-        QTest::newRow("rede com autoridade")
-            << u"postgresql://db/v"_s << u"/etc/varzelonte/ca.pem"_s << u"verify-full"_s
-            << u"/etc/varzelonte/ca.pem"_s;
+        QTest::newRow("rede com autoridade") << u"postgresql://db/v"_s << u"/etc/varzelonte/ca.pem"_s
+                                             << u"verify-full"_s << u"/etc/varzelonte/ca.pem"_s;
         QTest::newRow("socket") << u"postgresql://%2Ftmp/v"_s << u"/etc/varzelonte/ca.pem"_s << u"disable"_s
                                 << QString();
     }

@@ -1,0 +1,100 @@
+// The company's server restarted in the middle of a session: the next query meets the lost
+// connection, the reconnection window tries until the server is back, and the query is opened
+// again on the new connection. The server is a PostgreSQL cluster of this test's own, stopped and
+// started for real (the run's shared cluster serves the other programs meanwhile).
+
+#include "Fixtures.h"
+#include "ufrmErro.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TstReinicio : public QObject {
+    Q_OBJECT
+
+    QString m_pasta;
+    std::unique_ptr<TAmbienteTeste> amb;
+
+    // scripts/pg-teste <acao> on this test's cluster.
+    bool servidor(const QString &acao) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(qEnvironmentVariable("VZ_SOURCE_DIR") + u"/scripts/pg-teste"_s, {acao, m_pasta});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariable("VZ_SERVIDOR_TESTE") != "postgresql"_L1)
+            QSKIP("O servidor embutido não reinicia: a falta da pasta é provada em tst_fundacao.");
+        // Short: the server's socket lives in this folder.
+        m_pasta = u"/tmp/vz-pgr-%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(servidor(u"inicia"_s));
+        qputenv("VZ_PG_TESTE", m_pasta.toUtf8());
+        amb = std::make_unique<TAmbienteTeste>(true);
+    }
+    void cleanupTestCase() {
+        amb.reset();
+        if (!m_pasta.isEmpty())
+            servidor(u"para"_s);
+    }
+
+    void reinicioNoMeioDaSessao() {
+        TGeral &g = amb->criaGeral();
+        g.DataBase = u"dbCorporativo"_s; // the login entry's database
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        g.Logado = true;
+        g.MetodosAposLogin(); // now on dbVarzelonte
+        const QString contagem = u"SELECT COUNT(*) AS n FROM contrato"_s;
+        const int contratos = g.Volte(contagem, u"n"_s).toInt();
+        QVERIFY(contratos > 0);
+
+        QVERIFY(servidor(u"desliga"_s));
+        int tentativas = 0;
+        bool religou = false;
+        bool janela = false;
+        naProximaModal([&](QWidget *w) {
+            auto *e = w->findChild<TfrmErro *>();
+            janela = e != nullptr;
+            if (!e)
+                return;
+            e->setIntervalo(10);
+            // Back after some attempts have failed.
+            QTimer::singleShot(50, w, [&, e] {
+                tentativas = e->tentativas();
+                religou = servidor(u"liga"_s);
+            });
+        });
+        QCOMPARE(g.Volte(contagem, u"n"_s).toInt(), contratos);
+        QVERIFY(janela);
+        QVERIFY(religou);
+        QVERIFY(tentativas >= 1);
+        // The work goes on: the session writes on its new connection.
+        TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
+        QVERIFY(c.Connected());
+        QCOMPARE(c.Database(), u"dbVarzelonte"_s);
+        c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('R')"_s);
+        QCOMPARE(g.Volte(u"SELECT COUNT(*) AS n FROM quadra WHERE cdQuadra = 'R'"_s, u"n"_s).toInt(), 1);
+    }
+
+private:
+    static void naProximaModal(std::function<void(QWidget *)> acao) {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                acao(w);
+            }
+        });
+        timer->start();
+    }
+};
+
+VZ_TEST_MAIN(TstReinicio)
+#include "tst_reinicio.moc"
