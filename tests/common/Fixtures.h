@@ -89,6 +89,8 @@ public:
     // database of its own on the run's PostgreSQL server.
     QString pasta() const;
     bool postgresql() const { return m_pg != nullptr; }
+    // The PostgreSQL test database (null on the embedded server), for what only a server does.
+    TAmbientePG *pg() const { return m_pg.get(); }
     QString raiz() const { return m_dir.path(); }
     TDM &dm() { return *m_dm; }
     TServicosTeste fakes;

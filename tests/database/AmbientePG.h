@@ -46,6 +46,7 @@ public:
         return u"postgresql://%1/%2"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(m_pasta)), m_banco);
     }
     const QString &pasta() const { return m_pasta; }
+    const QString &banco() const { return m_banco; }
 
     // A statement on the server's maintenance database, outside the program's connections.
     void administra(const QString &sql) const { executa(u"postgres"_s, sql); }

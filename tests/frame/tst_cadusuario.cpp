@@ -192,9 +192,15 @@ private slots:
 
     // The date is set after the insert; when that fails, the insert goes too.
     void falhaAoGravarDataDesfazInclusao() {
-        amb->script("dbVarzelonte",
-                    "CREATE TRIGGER dbVarzelonte.trTeste BEFORE UPDATE OF dtInativo ON usuario "
-                    "BEGIN SELECT RAISE(ABORT, 'data recusada'); END;");
+        if (amb->postgresql())
+            amb->script("dbVarzelonte", "CREATE FUNCTION fnTeste() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$ BEGIN RAISE EXCEPTION 'data recusada'; END $$; "
+                                        "CREATE TRIGGER trTeste BEFORE UPDATE OF dtInativo ON usuario "
+                                        "FOR EACH ROW EXECUTE FUNCTION fnTeste()");
+        else
+            amb->script("dbVarzelonte",
+                        "CREATE TRIGGER dbVarzelonte.trTeste BEFORE UPDATE OF dtInativo ON usuario "
+                        "BEGIN SELECT RAISE(ABORT, 'data recusada'); END;");
         novo("PEDRO", "PEDRO", "abc", "01/07/2025");
         frm->tbtGravaClick();
         QCOMPARE(msgs().registros.size(), 1);

@@ -2,6 +2,7 @@
 // generic main window.
 
 #include "Fixtures.h"
+#include "database/AmbientePG.h"
 
 #include "Consulta.h"
 #include "Erros.h"
@@ -102,6 +103,60 @@ class TstFundacao : public QObject {
         return p;
     }
 
+    // The connection is lost under the program. A server ends the session itself, as a restart or a
+    // network failure does; the embedded server never loses one, so its connection is closed instead.
+    void perdeConexao(TConexaoBD &c) {
+        if (!amb->postgresql()) {
+            c.Close();
+            return;
+        }
+        TConsulta q(&c, u"SELECT pg_backend_pid() AS pid"_s);
+        q.Open();
+        encerraSessoes(u"pid = %1"_s.arg(q.FieldByName(u"pid"_s).AsInteger()));
+    }
+    // Ends the sessions of the test database that match `filtro` (waiting until they are gone).
+    void encerraSessoes(const QString &filtro) {
+        amb->script(u"dbVarzelonte"_s, u"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                       "AND %1"_s.arg(filtro));
+    }
+    // The test database refuses new sessions (a server that is down or restarting).
+    void aceitaSessoes(bool aceita) {
+        amb->pg()->administra(u"ALTER DATABASE %1 ALLOW_CONNECTIONS %2"_s.arg(
+            amb->pg()->banco(), aceita ? u"true"_s : u"false"_s));
+    }
+
+    // A server that ends every session of the program and refuses new ones for a while: the next
+    // query meets the lost connection, the window tries until the server is back, and the query is
+    // opened again on the connection's own database.
+    void reconexaoEsperaOServidorPG(TGeral &g) {
+        TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
+        encerraSessoes(u"application_name = 'Varzelonte'"_s); // the program's sessions, by its name
+        aceitaSessoes(false);
+        int tentativas = 0;
+        QString titulo;
+        TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
+        naProximaModal([&](QWidget *w) {
+            auto *e = w->findChild<TfrmErro *>();
+            e->setIntervalo(10);
+            QTest::keyClick(w, Qt::Key_Escape); // refused while reconnecting
+            QVERIFY(w->isVisible());
+            QTimer::singleShot(50, [&, e] {
+                tentativas = e->tentativas();
+                aceitaSessoes(true);
+            });
+        });
+        TConsulta q(&c, u"SELECT current_schema() AS esquema, COUNT(*) AS n FROM dbCorporativo.segUsuario"_s);
+        g.AbreConexao(q);
+        QCOMPARE(titulo, QString("Sem Conexão"));
+        QVERIFY(tentativas >= 1);
+        QVERIFY(q.Active());
+        QVERIFY(q.FieldByName(u"n"_s).AsInteger() >= 1);
+        QCOMPARE(q.FieldByName(u"esquema"_s).AsString(), QString("dbvarzelonte"));
+        QVERIFY(c.Connected());
+        QCOMPARE(c.Database(), QString("dbVarzelonte"));
+    }
+
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
@@ -182,7 +237,7 @@ private slots:
         QString erro;
         QVERIFY(g.ConectaBD(erro));
         // The connection drops: the next open meets "[DBNETLIB]", the window reconnects, the query opens.
-        amb->dm().ADOConnectionVarzelonte.Close();
+        perdeConexao(amb->dm().ADOConnectionVarzelonte);
         QString titulo;
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
         TConsulta q(&amb->dm().ADOConnectionVarzelonte, "SELECT COUNT(*) AS n FROM dbCorporativo.segUsuario");
@@ -201,6 +256,10 @@ private slots:
         g.Logado = true;
         g.MetodosAposLogin(); // now on dbVarzelonte
         QCOMPARE(amb->dm().ADOConnectionVarzelonte.Database(), QString("dbVarzelonte"));
+        if (amb->postgresql()) {
+            reconexaoEsperaOServidorPG(g);
+            return;
+        }
         // The server folder is away for a while: attempts fail until it is back.
         const QString longe = amb->raiz() + "/longe";
         QVERIFY(QDir().rename(amb->pasta(), longe));
@@ -227,18 +286,24 @@ private slots:
         QVERIFY(g.ConectaBD(erro));
         TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
         c.BeginTrans();
-        c.Close(); // lost inside the transaction
+        c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('PERDIDA')"_s);
+        perdeConexao(c); // lost inside the transaction
+        QString titulo;
+        TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
         TConsulta q(&c, "SELECT 1 AS um");
         const QString r = classeEMensagem([&] { g.AbreConexao(q); });
         QVERIFY2(r.startsWith("Exception|[DBNETLIB]"), qPrintable(r));
         QVERIFY(!q.Active());
+        QVERIFY2(titulo.isEmpty(), qPrintable(titulo)); // no reconnection in the middle of the work
         // The lost transaction cannot be committed on a new connection; the rollback clears it.
         QVERIFY(c.InTransaction());
         c.Open();
+        QVERIFY(c.Connected());
         QVERIFY(classeEMensagem([&] { c.CommitTrans(); }).contains("[DBNETLIB]"));
         QVERIFY(!c.InTransaction());
         c.BeginTrans();
         c.RollbackTrans();
+        QCOMPARE(amb->primeiroValor(u"SELECT COUNT(*) FROM quadra WHERE cdQuadra = 'PERDIDA'"_s).toInt(), 0);
     }
 
     void erroNaRede_data() {
@@ -433,7 +498,7 @@ private slots:
         TConexaoBD &corporativa = amb->dm().ADOConnection1;
         TConexaoBD &principal = amb->dm().ADOConnectionVarzelonte;
         QVERIFY(principal.Connected());
-        corporativa.Close();
+        perdeConexao(corporativa);
         QSignalSpy principalCaiu(&principal, &TConexaoBD::desconectada);
         QString titulo;
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
@@ -455,15 +520,36 @@ private slots:
         auto p = criaPrincipal();
         p->FormCreate();
         TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
-        c.Executar("PRAGMA query_only = 1");
+        const bool pg = amb->postgresql();
+        c.Executar(pg ? u"SET default_transaction_read_only = on"_s : u"PRAGMA query_only = 1"_s);
         try {
             c.Executar("INSERT INTO quadra (cdQuadra) VALUES ('Z')");
             QFAIL("gravou num banco somente leitura");
         } catch (const Exception &e) {
             p->AppException(e);
         }
-        c.Executar("PRAGMA query_only = 0");
-        QVERIFY2(amb->fakes.mensagens->ultimo().startsWith("Os arquivos do servidor não aceitam gravação"),
+        c.Executar(pg ? u"SET default_transaction_read_only = off"_s : u"PRAGMA query_only = 0"_s);
+        QVERIFY2(amb->fakes.mensagens->ultimo().startsWith(
+                     pg ? u"O servidor de banco de dados não aceita gravação"_s
+                        : u"Os arquivos do servidor não aceitam gravação"_s),
+                 qPrintable(amb->fakes.mensagens->ultimo()));
+        QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(amb->primeiroValor(u"SELECT COUNT(*) FROM quadra WHERE cdQuadra = 'Z'"_s).toInt(), 0);
+        if (!pg)
+            return;
+        // A full disk on the server, in the server's own code for it.
+        amb->script(u"dbVarzelonte"_s,
+                    u"CREATE FUNCTION fnTesteDisco() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$ BEGIN RAISE EXCEPTION 'could not extend file' USING ERRCODE = 'disk_full'; END $$; "
+                    "CREATE TRIGGER trTesteDisco BEFORE INSERT ON quadra "
+                    "FOR EACH ROW EXECUTE FUNCTION fnTesteDisco()"_s);
+        try {
+            c.Executar("INSERT INTO quadra (cdQuadra) VALUES ('Z')");
+            QFAIL("gravou num disco cheio");
+        } catch (const Exception &e) {
+            p->AppException(e);
+        }
+        QVERIFY2(amb->fakes.mensagens->ultimo().startsWith(u"O disco do servidor está cheio"_s),
                  qPrintable(amb->fakes.mensagens->ultimo()));
         QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
     }

@@ -205,6 +205,9 @@ private slots:
         QFETCH(bool, admitido);
         QFETCH(QString, mensagem);
         QFETCH(int, icone);
+        // The server keeps the views that read a table; the case wants the table gone all the same.
+        if (amb->postgresql() && corp.startsWith("DROP TABLE"))
+            corp += " CASCADE";
         if (!corp.isEmpty())
             amb->script("dbCorporativo", corp);
         if (!folha.isEmpty())

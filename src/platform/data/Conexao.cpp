@@ -42,6 +42,9 @@ void TConexaoBD::Open() {
     if (!m_servidorBD)
         throw EOleException(TextosBD::SemConexao);
     finalizaPreparadas();
+    // A new connection has no transaction: one begun on the lost connection can only be rolled back.
+    if (m_emTransacao)
+        m_transacaoPerdida = true;
     if (auto alvo = TAlvoPG::de(m_servidor, m_bancoPG.isEmpty() ? TAlvoPG::BancoPadrao : m_bancoPG)) {
         alvo->autoridade = m_autoridadePG;
         m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao,
@@ -300,8 +303,17 @@ struct Reinicia {
 
 int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
-    if (m_pg)
-        return m_pg->executa(sql, parametros, colunas, linhas);
+    if (m_pg) {
+        try {
+            return m_pg->executa(sql, parametros, colunas, linhas);
+        } catch (EOleException &e) {
+            // The handler reconnects the connection the error came from; a transaction it held is gone.
+            e.setConexao(this);
+            if (m_emTransacao && (!m_pg->conectada() || e.Message() == TextosBD::ConexaoPerdida))
+                m_transacaoPerdida = true;
+            throw;
+        }
+    }
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
     Reinicia reinicia{st};

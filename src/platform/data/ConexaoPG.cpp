@@ -417,6 +417,21 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
     const QString sql = QString::fromUtf8(sqlEnviado);
     if (!conectada() || estado.startsWith("08"_L1) || estado.startsWith("57P"_L1) || estado == "3B001"_L1)
         throw EOleException(TextosBD::ConexaoPerdida);
+    // Conditions the administrator can act on, in the user's words, as the embedded server gives them.
+    QString paraOUsuario;
+    if (estado == "25006"_L1)
+        paraOUsuario =
+            u"O servidor de banco de dados não aceita gravação (somente leitura): nada foi gravado. "
+            "Peça ao administrador que libere a gravação no servidor."_s;
+    else if (estado == "53100"_L1)
+        paraOUsuario =
+            u"O disco do servidor está cheio: nada foi gravado. Libere espaço no disco do servidor e "
+            "tente de novo."_s;
+    if (!paraOUsuario.isEmpty()) {
+        EOleException e(paraOUsuario);
+        e.setParaOUsuario(true);
+        throw e;
+    }
     const QString tabela = grafiaOriginal(campoErro(r, PG_DIAG_TABLE_NAME), sql);
     const QString posicao = campoErro(r, PG_DIAG_STATEMENT_POSITION);
     if (estado == "42703"_L1) {
