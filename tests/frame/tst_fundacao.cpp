@@ -2,6 +2,7 @@
 // generic main window.
 
 #include "Fixtures.h"
+#include "ModalTeste.h"
 #include "database/AmbientePG.h"
 
 #include "Consulta.h"
@@ -17,20 +18,6 @@
 #include <QTimer>
 
 namespace {
-// Runs `acao` on the next modal window that opens (once it is shown).
-void naProximaModal(std::function<void(QWidget *)> acao) {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, acao] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            acao(w);
-        }
-    });
-    timer->start();
-}
-
 // Calls `acao` with every TfrmErro when it is shown, however briefly.
 class TVigiaErro : public QObject {
 public:

@@ -5,7 +5,7 @@
 #include "Erros.h"
 #include "Fixtures.h"
 #include "Local.h"
-#include "sales/ModalTeste.h"
+#include "ModalTeste.h"
 #include "ufrmAdiantamentoParcela.h"
 #include "ufrmAlteraSenha.h"
 #include "ufrmLocalizaContrato.h"

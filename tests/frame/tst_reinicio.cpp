@@ -4,6 +4,7 @@
 // started for real (the run's shared cluster serves the other programs meanwhile).
 
 #include "Fixtures.h"
+#include "ModalTeste.h"
 #include "ufrmErro.h"
 
 #include <QProcess>
@@ -79,20 +80,6 @@ private slots:
         QCOMPARE(c.Database(), u"dbVarzelonte"_s);
         c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('R')"_s);
         QCOMPARE(g.Volte(u"SELECT COUNT(*) AS n FROM quadra WHERE cdQuadra = 'R'"_s, u"n"_s).toInt(), 1);
-    }
-
-private:
-    static void naProximaModal(std::function<void(QWidget *)> acao) {
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, acao] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                acao(w);
-            }
-        });
-        timer->start();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
+#include "ModalTeste.h"
 #include "Relatorio.h"
 #include "ufraFaturamento.h"
 #include "ufraIPTU.h"
@@ -59,19 +60,6 @@ QString textoDoPDF(const QString &pdf) {
     if (!p.waitForFinished(30000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void naProximaModal(std::function<void(QWidget *)> acao) {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, acao] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            acao(w);
-        }
-    });
-    timer->start();
 }
 
 } // namespace

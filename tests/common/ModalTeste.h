@@ -14,6 +14,21 @@ inline void naModal(std::function<void(QWidget *)> f) {
     QTimer::singleShot(0, qApp, [f = std::move(f)] { f(QApplication::activeModalWidget()); });
 }
 
+// `acao` gets the next modal window that opens, once it is shown (polled, so a dialog opened after
+// some work of its caller is caught too).
+inline void naProximaModal(std::function<void(QWidget *)> acao) {
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, acao = std::move(acao)] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            acao(w);
+        }
+    });
+    timer->start();
+}
+
 // Offscreen windows are never activated by a window manager; keys need an active window with focus.
 inline void ativa(QWidget *w) {
     QApplication::setActiveWindow(w->window());
