@@ -4,14 +4,35 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
-// `f` gets the modal window that is open when the event loop next runs (null when none opened).
+// Ends a modal window as a cancel, whatever the window would ask first.
+inline void encerraModal(QWidget *m) {
+    if (auto *d = qobject_cast<QDialog *>(m); d && d->isVisible())
+        d->done(QDialog::Rejected);
+}
+
+// `f` gets the modal window that is open when the event loop next runs (null when none opened). A
+// callback that fails (a failed check returns early, an exception escapes) would leave its window
+// open and the test waiting on it for ever: the window is then ended as a cancel.
 inline void naModal(std::function<void(QWidget *)> f) {
-    QTimer::singleShot(0, qApp, [f = std::move(f)] { f(QApplication::activeModalWidget()); });
+    QTimer::singleShot(0, qApp, [f = std::move(f)] {
+        const QPointer<QWidget> m = QApplication::activeModalWidget();
+        try {
+            f(m);
+        } catch (...) {
+            encerraModal(m);
+            throw;
+        }
+        if (QTest::currentTestFailed())
+            encerraModal(m);
+    });
 }
 
 // Offscreen windows are never activated by a window manager; keys need an active window with focus.
