@@ -5,6 +5,7 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
+#include "Dinheiro.h"
 #include "Reajustes.h"
 #include "ServidorLocal.h"
 
@@ -57,14 +58,16 @@ public:
                        "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
                        "WHERE L.idContrato = ? AND A.anoAniversario = "
                        "(SELECT anoAniversario FROM AtualizacaoAnual WHERE idRegistro = ?)");
-        m_update = prepara("UPDATE fatura SET vlFatura = "
-                           "(CAST(round(vlFatura * 100) AS INTEGER) * ? + 500000) / 1000000 / 100.0 "
-                           "WHERE idContrato = ? AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
-                           "AND idTipoFatura IN (1, 2) AND dtVencimento >= ?");
+        m_abertas = prepara("SELECT idFatura, vlFatura FROM fatura WHERE idContrato = ? AND flDeletado = 0 "
+                            "AND dtPago IS NULL AND vlPago IS NULL AND idTipoFatura IN (1, 2) "
+                            "AND dtVencimento >= ? ORDER BY idFatura");
+        m_update = prepara("UPDATE fatura SET vlFatura = N.valor FROM (SELECT json_extract(value, '$[0]') AS "
+                           "chave, json_extract(value, '$[1]') AS valor FROM json_each(?)) AS N "
+                           "WHERE fatura.idFatura = N.chave");
         m_link = prepara("INSERT INTO AtualizacaoAnual_Contrato (idRegistro, idContrato) VALUES (?, ?)");
     }
     ~TBase() {
-        for (sqlite3_stmt *s : {m_run, m_ja, m_update, m_link})
+        for (sqlite3_stmt *s : {m_run, m_ja, m_abertas, m_update, m_link})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
@@ -82,9 +85,23 @@ public:
             if (sqlite3_step(m_ja) == SQLITE_ROW)
                 qFatal("contrato %d já reajustado", c);
             sqlite3_reset(m_ja);
-            sqlite3_bind_int64(m_update, 1, 1000000 + Centesimos * 100);
-            sqlite3_bind_int(m_update, 2, c);
-            sqlite3_bind_text(m_update, 3, "2025-01-01", -1, SQLITE_STATIC);
+            // The new values computed in C++ and written back in one statement, as the procedure does.
+            sqlite3_bind_int(m_abertas, 1, c);
+            sqlite3_bind_text(m_abertas, 2, "2025-01-01", -1, SQLITE_STATIC);
+            QByteArray novos = "[";
+            while (sqlite3_step(m_abertas) == SQLITE_ROW) {
+                if (novos.size() > 1)
+                    novos += ',';
+                novos += '[' + QByteArray::number(sqlite3_column_int64(m_abertas, 0)) + ',' +
+                         Dinheiro::deReais(sqlite3_column_double(m_abertas, 1))
+                             .vezesRazao(1000000 + Centesimos * 100, 1000000)
+                             .sql()
+                             .toLatin1() +
+                         ']';
+            }
+            sqlite3_reset(m_abertas);
+            novos += ']';
+            sqlite3_bind_text(m_update, 1, novos.constData(), int(novos.size()), SQLITE_TRANSIENT);
             passo(m_update);
             sqlite3_bind_int64(m_link, 1, idRegistro);
             sqlite3_bind_int(m_link, 2, c);
@@ -110,7 +127,8 @@ private:
             qFatal("%s", sqlite3_errmsg(m_db));
     }
     sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_update = nullptr, *m_link = nullptr;
+    sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_abertas = nullptr, *m_update = nullptr,
+                 *m_link = nullptr;
 };
 
 } // namespace

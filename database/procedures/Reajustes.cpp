@@ -4,6 +4,10 @@
 
 #include "Procedimentos.h"
 
+#include "Conexao.h"
+#include "Consulta.h"
+#include "DialetoSQL.h"
+#include "Dinheiro.h"
 #include "ServidorLocal.h"
 
 #include <QDate>
@@ -81,33 +85,52 @@ void registraReajustes(TServidorLocal &s) {
                 {inteiro("@idRegistro", TDirecao::Saida), inteiro("@idUsuario"),
                  texto("@cdMesAnoAniversario", 8), real("@prAliquota"), retorno()},
                 [](TContextoProc &c) {
-                    c.exec(
-                        u"INSERT INTO dbVarzelonte.AtualizacaoAnual (anoAtualizacao, anoAniversario, "
-                        "idUsuario, cdMesAnoAniversario, prAliquota, dtRegistro) "
-                        "VALUES (CAST(strftime('%Y', GETDATE()) AS INTEGER), :aa, :u, :m, :p, GETDATE())"_s,
-                        {{u"aa"_s, anoDoAniversario(c)},
-                         {u"u"_s, chave(c, u"@idUsuario"_s)},
-                         {u"m"_s, c[u"@cdMesAnoAniversario"_s].toString().trimmed()},
-                         {u"p"_s, double(percentual(c)) / 10000.0}});
+                    TConsulta agora(&c.conexao(), u"SELECT GETDATE() AS agora"_s);
+                    agora.Open();
+                    c.exec(u"INSERT INTO dbVarzelonte.AtualizacaoAnual (anoAtualizacao, anoAniversario, "
+                           "idUsuario, cdMesAnoAniversario, prAliquota, dtRegistro) "
+                           "VALUES (:ano, :aa, :u, :m, :p, GETDATE())"_s,
+                           {{u"ano"_s, agora.FieldByName(u"agora"_s).AsDateTime().date().year()},
+                            {u"aa"_s, anoDoAniversario(c)},
+                            {u"u"_s, chave(c, u"@idUsuario"_s)},
+                            {u"m"_s, c[u"@cdMesAnoAniversario"_s].toString().trimmed()},
+                            {u"p"_s, double(percentual(c)) / 10000.0}});
                     c.define(u"@idRegistro"_s, c.ultimoId());
                     aceita(c);
                 }});
 
     // Only open instalments of the lot and of the entry (never IPTU, never a paid or deleted invoice)
     // due from @dtVencimento on. Each value is raised in whole cents, half away from zero:
-    // cents × (1 000 000 + p) / 1 000 000 with p in ten-thousandths of a percent.
-    s.registra({u"SPUFatura_ReajusteAnual2"_s,
-                {inteiro("@idContrato"), real("@prAliquota"), data("@dtVencimento"), retorno()},
-                [](TContextoProc &c) {
-                    c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = "
-                           "(CAST(round(vlFatura * 100) AS INTEGER) * :fator + 500000) / 1000000 / 100.0 "
-                           "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
-                           "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt"_s,
-                           {{u"fator"_s, 1000000 + percentual(c)},
-                            {u"c"_s, chave(c, u"@idContrato"_s)},
-                            {u"dt"_s, dataDe(c, u"@dtVencimento"_s)}});
-                    aceita(c);
-                }});
+    // cents × (1 000 000 + p) / 1 000 000 with p in ten-thousandths of a percent, computed here in C++
+    // so both servers raise by the same rule.
+    s.registra(
+        {u"SPUFatura_ReajusteAnual2"_s,
+         {inteiro("@idContrato"), real("@prAliquota"), data("@dtVencimento"), retorno()},
+         [](TContextoProc &c) {
+             const qint64 fator = 1000000 + percentual(c);
+             TConsulta q(&c.conexao(),
+                         u"SELECT idFatura, vlFatura FROM dbVarzelonte.fatura "
+                         "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
+                         "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt ORDER BY idFatura"_s +
+                             DialetoSQL::paraAlterar(c.conexao().postgresql()));
+             q.setParam(u"c"_s, chave(c, u"@idContrato"_s));
+             q.setParam(u"dt"_s, dataDe(c, u"@dtVencimento"_s));
+             q.Open();
+             if (q.IsEmpty())
+                 return aceita(c);
+             // The new values go back in one statement: a statement per invoice is several
+             // times slower on the embedded server.
+             QStringList novos;
+             for (; !q.Eof(); q.Next())
+                 novos << u"[%1,%2]"_s.arg(
+                     q.FieldByName(u"idFatura"_s).AsString(),
+                     q.FieldByName(u"vlFatura"_s).AsDinheiro().vezesRazao(fator, 1000000).sql());
+             const bool pg = c.conexao().postgresql();
+             c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = N.valor FROM (%1) AS N "
+                    "WHERE fatura.idFatura = N.chave"_s.arg(DialetoSQL::chavesValoresJson(pg, u"novos"_s)),
+                    {{u"novos"_s, u"["_s + novos.join(u',') + u"]"_s}});
+             aceita(c);
+         }});
 
     // A second link of the same contract for the same anniversary year is refused: two workstations
     // listing at once must not adjust a contract twice.

@@ -24,10 +24,10 @@ bool TAplicacao::notify(QObject *receptor, QEvent *evento) {
 void TAplicacao::trataExcecao(const Exception &e) {
     if (e.ClassName() == QLatin1String("EAbort"))
         return;
-    if (m_onException) {
+    if (const TManipulador &m = m_onException ? m_onException : m_reserva) {
         // The handler itself may fail (a message box during shutdown); never let that escape.
         try {
-            m_onException(e);
+            m(e);
         } catch (...) {
         }
         return;

@@ -18,6 +18,10 @@ public:
 
     using TManipulador = std::function<void(const Exception &)>;
     void setOnException(TManipulador m) { m_onException = std::move(m); }
+    // What reports an exception while no window has taken it (before the main window exists): a
+    // message box unless replaced. The tests replace it so an unexpected error fails the test instead
+    // of waiting on a box nobody answers.
+    void setReserva(TManipulador m) { m_reserva = std::move(m); }
     // Reports an exception as an escaped one would be (EAbort is ignored).
     void trataExcecao(const Exception &e);
 
@@ -31,6 +35,7 @@ public:
 
 private:
     TManipulador m_onException;
+    TManipulador m_reserva;
     bool m_terminado = false;
 };
 

@@ -3,6 +3,7 @@
 #include "Conexao.h"
 #include "Consulta.h"
 #include "DialetoSQL.h"
+#include "Formatacao.h"
 #include "Geral.h"
 
 #include <QJsonArray>
@@ -58,7 +59,7 @@ TDadosRecibo recibo(TConexaoBD &conexao, const QList<int> &idFaturas) {
         &conexao,
         u"SELECT %1 AS dia, C.nmCliente, formatarCPF(C.cdCPF) AS cdCPF, "
         "U.nmUsuario, C.idContrato, F.cdReferencia, F.vlPago, "
-        "fnRetornaDataComNomeDoMes(GETDATE()) AS dtAtual "
+        "GETDATE() AS agora "
         "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
         "LEFT JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
         "WHERE F.idFatura IN (%2) AND F.dtPago IS NOT NULL "
@@ -93,7 +94,7 @@ TDadosRecibo recibo(TConexaoBD &conexao, const QList<int> &idFaturas) {
             referencias.clear();
             const QDate dia = QDate::fromString(chave[0], u"yyyy-MM-dd"_s);
             linha = {QVariant(),
-                     campo("dtAtual").AsString(),
+                     Formatacao::dataComNomeDoMes(campo("agora").AsDateTime().date()),
                      QVariant(),
                      QVariant(),
                      dia.toString(u"dd/MM/yyyy"_s),

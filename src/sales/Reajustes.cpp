@@ -3,6 +3,7 @@
 #include "Conexao.h"
 #include "DialetoSQL.h"
 #include "Dinheiro.h"
+#include "Formatacao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,12 +18,9 @@ QString sqlContratos(const TFiltroReajuste &f, bool postgresql) {
                   "(SELECT COUNT(*) FROM fatura F WHERE F.idContrato = C.idContrato AND F.flDeletado = 0 "
                   "AND F.vlPago > 0) || '/' || "
                   "(SELECT COUNT(*) FROM fatura F WHERE F.idContrato = C.idContrato AND F.flDeletado = 0) "
-                  "AS qtParcela, "
-                  "fnCalculaTempo(C.dtCadastro, :dtFinal) AS Idade, "
-                  "fnCalculaIdade(C.dtCadastro, :dtFinal) AS IdadeNumero "
+                  "AS qtParcela "
                   "FROM contrato C "
                   "WHERE %2 <= :dtFinal "
-                  "AND fnCalculaIdade(C.dtCadastro, :dtFinal) > 0 "
                   "AND CAST(substr(%2, 6, 2) AS INTEGER) = :mes "
                   "AND NOT EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato L "
                   "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
@@ -48,6 +46,15 @@ QVariantHash parametros(const TFiltroReajuste &f) {
         p.insert(u"tipos"_s, QString::fromUtf8(QJsonDocument(tipos).toJson(QJsonDocument::Compact)));
     }
     return p;
+}
+
+bool completouAno(const QDate &dtCadastro, const QDate &dtFinal) {
+    return dtCadastro.isValid() && dtFinal.isValid() &&
+           Formatacao::aniversariosCompletos(dtCadastro, dtFinal) > 0;
+}
+
+QString tempo(const QDate &dtCadastro, const QDate &dtFinal) {
+    return Formatacao::tempoDecorrido(dtCadastro, dtFinal);
 }
 
 TReajusteAnual::TReajusteAnual(TConexaoBD *conexao)

@@ -180,12 +180,15 @@ void TfrmReajustesParcelas::MontaContratos() {
         qryDados.setParam(it.key(), it.value());
     Geral->AbreConexao(qryDados);
     for (; !qryDados.Eof(); qryDados.Next()) {
+        const QDate cadastro = qryDados.FieldByName(u"dtCadastro"_s).AsDate();
+        if (!Reajustes::completouAno(cadastro, f.dtFinal))
+            continue;
         auto *it = new QTreeWidgetItem(lsvContrato);
         it->setData(colNumero, Qt::UserRole, qryDados.FieldByName(u"idContrato"_s).AsInteger());
         it->setText(colNumero, qryDados.FieldByName(u"idContrato"_s).AsString().trimmed());
         it->setText(colCliente, qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
         it->setText(colAdesao, qryDados.FieldByName(u"dtAdesao"_s).AsString());
-        it->setText(colTempo, qryDados.FieldByName(u"Idade"_s).AsString());
+        it->setText(colTempo, Reajustes::tempo(cadastro, f.dtFinal));
         it->setText(colPaga, qryDados.FieldByName(u"qtParcela"_s).AsString());
     }
     qryDados.Close();

@@ -17,6 +17,11 @@ void prepararAmbienteDoProcesso(const QString &pasta) {
     QDir().mkpath(pasta + u"/dados"_s);
 }
 
+void falhaPorExcecaoNaoTratada(const Exception &e) {
+    const QByteArray texto = u"Exceção não tratada (%1): %2"_s.arg(e.ClassName(), e.Message()).toUtf8();
+    QTest::qFail(texto.constData(), __FILE__, __LINE__);
+}
+
 int TMensagensTeste::mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) {
     registros.push_back({titulo, texto, icone, botoes});
     if (!respostas.empty()) {

@@ -112,6 +112,10 @@ private:
 // writes the real ones.
 void prepararAmbienteDoProcesso(const QString &pasta);
 
+// An exception that reaches the application while no window handles it fails the running test with
+// its message (the program would show a box that, offscreen, nobody answers).
+void falhaPorExcecaoNaoTratada(const Exception &e);
+
 // Like QTEST_MAIN, with the program's application object (exception routing, Terminate).
 #define VZ_TEST_MAIN(TestObject)                                                                             \
     int main(int argc, char *argv[]) {                                                                       \
@@ -122,6 +126,7 @@ void prepararAmbienteDoProcesso(const QString &pasta);
         TAplicacao app(argc, argv);                                                                          \
         QApplication::setApplicationDisplayName(u"Varzelonte"_s);                                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        app.setReserva(falhaPorExcecaoNaoTratada);                                                           \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

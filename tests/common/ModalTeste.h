@@ -4,18 +4,39 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
-// `f` gets the modal window that is open when the event loop next runs (null when none opened).
+// Ends a modal window as a cancel, whatever the window would ask first.
+inline void encerraModal(QWidget *m) {
+    if (auto *d = qobject_cast<QDialog *>(m); d && d->isVisible())
+        d->done(QDialog::Rejected);
+}
+
+// `f` gets the modal window that is open when the event loop next runs (null when none opened). A
+// callback that fails (a failed check returns early, an exception escapes) would leave its window
+// open and the test waiting on it for ever: the window is then ended as a cancel.
 inline void naModal(std::function<void(QWidget *)> f) {
-    QTimer::singleShot(0, qApp, [f = std::move(f)] { f(QApplication::activeModalWidget()); });
+    QTimer::singleShot(0, qApp, [f = std::move(f)] {
+        const QPointer<QWidget> m = QApplication::activeModalWidget();
+        try {
+            f(m);
+        } catch (...) {
+            encerraModal(m);
+            throw;
+        }
+        if (QTest::currentTestFailed())
+            encerraModal(m);
+    });
 }
 
 // `acao` gets the next modal window that opens, once it is shown (polled, so a dialog opened after
-// some work of its caller is caught too).
+// some work of its caller is caught too); ended as a cancel when `acao` fails, as above.
 inline void naProximaModal(std::function<void(QWidget *)> acao) {
     auto *timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -23,7 +44,15 @@ inline void naProximaModal(std::function<void(QWidget *)> acao) {
         if (QWidget *w = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
-            acao(w);
+            const QPointer<QWidget> m = w;
+            try {
+                acao(w);
+            } catch (...) {
+                encerraModal(m);
+                throw;
+            }
+            if (QTest::currentTestFailed())
+                encerraModal(m);
         }
     });
     timer->start();

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
@@ -555,6 +556,20 @@ private slots:
         const int antes = amb->fakes.mensagens->registros.size();
         Guard([] { throw EAbort(); });
         QCOMPARE(amb->fakes.mensagens->registros.size(), antes);
+    }
+
+    // Before a window takes the handler, an error goes to the reserve (in the tests: a failure of the
+    // test, never a box that waits offscreen for an answer); the window's handler, once set, comes first.
+    void excecaoSemManipuladorVaiParaAReserva() {
+        TAplicacao *app = TAplicacao::instancia();
+        QStringList vistas;
+        app->setReserva([&](const Exception &e) { vistas << u"reserva: "_s + e.Message(); });
+        const auto restaura = qScopeGuard([app] { app->setReserva(falhaPorExcecaoNaoTratada); });
+        Guard([] { throw EConvertError(u"sem janela"_s); });
+        Guard([] { throw EAbort(); });
+        app->setOnException([&](const Exception &e) { vistas << u"janela: "_s + e.Message(); });
+        Guard([] { throw EConvertError(u"com janela"_s); });
+        QCOMPARE(vistas, (QStringList{u"reserva: sem janela"_s, u"janela: com janela"_s}));
     }
 };
 

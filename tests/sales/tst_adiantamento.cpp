@@ -46,13 +46,6 @@ VALUES (10, ' FULANO DE TAL ', '52998224725', '2025-12-20', 1, 12, 350, '2026-01
        (11, 'EMPATE NO DIA', '11144477735', '2025-12-20', 1, 2, 350, '2026-11-10', 1, 0),
        (12, 'CANCELADO', NULL, '2025-12-20', 1, 1, 350, '2026-11-10', 1, 1),
        (13, 'QUITADO', NULL, '2025-12-20', 1, 1, 350, '2026-01-10', 1, 0);
-WITH RECURSIVE m(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM m WHERE i < 12)
-INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
-                    vlPago, dtPago, idUsuarioBaixa, idFilialBaixa)
-SELECT i, 10, 2, printf('%02d/2026', i), i || '/12', 350 + i / 100.0, printf('2026-%02d-10', i),
-       CASE WHEN i <= 2 THEN 350 + i / 100.0 END, CASE WHEN i <= 2 THEN printf('2026-%02d-10 09:00:00', i) END,
-       CASE WHEN i <= 2 THEN 1 END, CASE WHEN i <= 2 THEN 1 END
-FROM m;
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, flDeletado)
 VALUES (20, 10, 2, '06/2026', '6/12', 999, '2026-06-11', 1),
        (31, 11, 2, '11/2026', '1/2', 350, '2026-11-10', 0),
@@ -63,6 +56,22 @@ VALUES (20, 10, 2, '06/2026', '6/12', 999, '2026-06-11', 1),
 UPDATE fatura SET vlPago = 350, dtPago = '2026-01-10 09:00:00' WHERE idFatura = 51;
 INSERT INTO finTipoPagamento (idTipoPagamento, nmTipoPagamento, flDesativado) VALUES (2, 'PIX', 0);
 )";
+
+// Contract 10's twelve instalments (invoice i due on 10/i/2026), the first two paid on their due date.
+QString faturasDoContrato10() {
+    QStringList linhas;
+    for (int i = 1; i <= 12; ++i) {
+        const QString mes = u"%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        const QString valor = u"350.%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        const bool paga = i <= 2;
+        linhas << u"(%1, 10, 2, '%2/2026', '%1/12', %3, '2026-%2-10', %4, %5, %6, %6)"_s.arg(
+            QString::number(i), mes, valor, paga ? valor : u"NULL"_s,
+            paga ? u"'2026-%1-10 09:00:00'"_s.arg(mes) : u"NULL"_s, paga ? u"1"_s : u"NULL"_s);
+    }
+    return u"INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+           "dtVencimento, vlPago, dtPago, idUsuarioBaixa, idFilialBaixa) VALUES "_s +
+           linhas.join(u",\n"_s);
+}
 
 const QDateTime Login(QDate(2026, 3, 10), QTime(8, 15, 30));
 
@@ -102,6 +111,15 @@ class TstAdiantamento : public QObject {
 
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
     QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
+    // The first column of every row, joined by commas.
+    QString junta(const QString &sql) {
+        TConsulta q(&DM->ADOConnectionVarzelonte, sql);
+        q.Open();
+        QStringList r;
+        for (const QVector<QVariant> &linha : q.Linhas())
+            r << linha.at(0).toString();
+        return r.join(u',');
+    }
     int conta(const QString &sql) { return volte(u"SELECT COUNT(*) FROM "_s + sql).toInt(); }
     int gravados() {
         return conta(u"finPagamento"_s) + conta(u"finPagamentoDoc"_s) + conta(u"finFaturaPagamento"_s) +
@@ -136,17 +154,15 @@ class TstAdiantamento : public QObject {
     void recebe(const QString &v) { frm->edtTotalRecebido->setText(v); }
     void baixa() { QTest::mouseClick(frm->btnBixar, Qt::LeftButton); }
     QString pagos() {
-        return volte(u"SELECT group_concat(idFatura) FROM (SELECT idFatura FROM fatura WHERE dtPago IS NOT "
-                     u"NULL "
-                     "AND dtPago >= '2026-03-01' ORDER BY idFatura)"_s)
-            .toString();
+        return junta(u"SELECT idFatura FROM fatura WHERE dtPago IS NOT NULL AND dtPago >= '2026-03-01' "
+                     "ORDER BY idFatura"_s);
     }
 
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script(u"dbCorporativo"_s, QString::fromUtf8(Corporativo));
-        amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa));
+        amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa) + faturasDoContrato10());
         DM->Servidor().fixaRelogio(QDateTime(QDate(2026, 3, 10), QTime(11, 0)));
         TGeral &g = amb->criaGeral();
         g.DataBase = u"dbVarzelonte"_s;
@@ -421,8 +437,8 @@ private slots:
         frm->nnQtdMinima = 0;
         baixa();
         QCOMPARE(
-            volte(u"SELECT group_concat(idFatura) FROM fatura WHERE idContrato = 11 AND dtPago IS NOT NULL"_s)
-                .toString(),
+            junta(
+                u"SELECT idFatura FROM fatura WHERE idContrato = 11 AND dtPago IS NOT NULL ORDER BY idFatura"_s),
             u"33"_s);
         QCOMPARE(volte(u"SELECT SUM(vlPagamento) FROM finPagamento"_s).toDouble(), 412.37);
     }
@@ -462,7 +478,8 @@ private slots:
     }
     void spuBaixaFaturaRecusa() {
         QFETCH(int, fatura);
-        const QVariant antes = volte(u"SELECT group_concat(coalesce(dtPago, '-')) FROM fatura"_s);
+        const QString antes =
+            junta(u"SELECT coalesce(CAST(dtPago AS TEXT), '-') FROM fatura ORDER BY idFatura"_s);
         TProcedimento p(&DM->ADOConnectionVarzelonte, u"SPUBaixaFatura"_s);
         p.set(u"@idFatura"_s, fatura);
         p.set(u"@vlPago"_s, QVariant::fromValue(Dinheiro::centavos(35000)));
@@ -472,7 +489,7 @@ private slots:
         p.set(u"@vlDesconto"_s, VarNull());
         p.set(u"@vlMulta"_s, VarNull());
         QVERIFY_THROWS_EXCEPTION(EOleException, p.ExecProc());
-        QCOMPARE(volte(u"SELECT group_concat(coalesce(dtPago, '-')) FROM fatura"_s), antes);
+        QCOMPARE(junta(u"SELECT coalesce(CAST(dtPago AS TEXT), '-') FROM fatura ORDER BY idFatura"_s), antes);
     }
 
     // The receipt: refused before an advance; after it, the same receipt on Yes and on "Recibo", with

@@ -103,6 +103,15 @@ class TstReajustes : public QObject {
         QTest::mouseClick(frm->btnAtualizar, Qt::LeftButton);
     }
     int conta(const QString &tabela) { return volte(u"SELECT COUNT(*) FROM "_s + tabela).toInt(); }
+    // The first column of every row, joined by commas.
+    QString junta(const QString &sql) {
+        TConsulta q(&DM->ADOConnectionVarzelonte, sql);
+        q.Open();
+        QStringList r;
+        for (const QVector<QVariant> &linha : q.Linhas())
+            r << linha.at(0).toString();
+        return r.join(u',');
+    }
 
 private slots:
     void init() {
@@ -288,8 +297,7 @@ private slots:
         QCOMPARE(q.FieldByName(u"idUsuario"_s).AsInteger(), 7);
         QCOMPARE(q.FieldByName(u"cdMesAnoAniversario"_s).AsString(), u"02/2026"_s);
         QCOMPARE(q.FieldByName(u"prAliquota"_s).AsFloat(), 5.0);
-        QCOMPARE(volte(u"SELECT group_concat(idContrato) FROM AtualizacaoAnual_Contrato"_s).toString(),
-                 u"2"_s);
+        QCOMPARE(junta(u"SELECT idContrato FROM AtualizacaoAnual_Contrato ORDER BY idContrato"_s), u"2"_s);
         QCOMPARE(valorFatura(101), u"100,00"_s);
         QCOMPARE(valorFatura(201), u"105,00"_s);
         // Listed again at once: the three dropped ones remain.

@@ -20,4 +20,11 @@ QString juntaTextos(bool postgresql, const QString &texto, const QString &separa
 QString caractere(bool postgresql, int codigo);
 // The integers of a JSON array text in a parameter, as a one-column SELECT for an IN.
 QString inteirosJson(bool postgresql, const QString &parametro);
+// The pairs of a JSON array text `[[key, decimal], …]` in a parameter, as a SELECT of `chave` (integer)
+// and `valor` (the decimal), for an UPDATE … FROM that writes values computed in C++ in one statement.
+QString chavesValoresJson(bool postgresql, const QString &parametro);
+// Appended to a SELECT whose rows the transaction then rewrites: PostgreSQL locks them until the end
+// (rows lock only as they are written there); the embedded server's write transaction already holds
+// the whole database.
+QString paraAlterar(bool postgresql);
 } // namespace DialetoSQL
