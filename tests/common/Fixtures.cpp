@@ -74,6 +74,15 @@ void TAmbienteTeste::script(const QString &banco, const QString &sql) {
         TServidorLocal::executaScript(pasta(), banco, sql);
 }
 
+QStringList TAmbienteTeste::primeiraColuna(const QString &sql) {
+    TConsulta q(&m_dm->ADOConnectionVarzelonte, sql);
+    q.Open();
+    QStringList r;
+    for (const QVector<QVariant> &linha : q.Linhas())
+        r << linha.at(0).toString();
+    return r;
+}
+
 QVariant TAmbienteTeste::primeiroValor(const QString &sql) {
     TConsulta q(&m_dm->ADOConnectionVarzelonte, sql);
     q.Open();

@@ -100,6 +100,8 @@ public:
     void script(const QString &banco, const QString &sql);
     // First column of the first row of a query on the main connection (invalid without rows).
     QVariant primeiroValor(const QString &sql);
+    // The first column of every row of a query on the main connection.
+    QStringList primeiraColuna(const QString &sql);
 
 private:
     QTemporaryDir m_dir;

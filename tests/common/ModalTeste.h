@@ -18,25 +18,28 @@ inline void encerraModal(QWidget *m) {
         d->done(QDialog::Rejected);
 }
 
-// `f` gets the modal window that is open when the event loop next runs (null when none opened). A
-// callback that fails (a failed check returns early, an exception escapes) would leave its window
-// open and the test waiting on it for ever: the window is then ended as a cancel.
+// Hands the modal window `w` to `f`. A callback that fails (a failed check returns early, an
+// exception escapes) would leave its window open and the test waiting on it for ever: the window is
+// then ended as a cancel.
+inline void entregaModal(QWidget *w, const std::function<void(QWidget *)> &f) {
+    const QPointer<QWidget> m = w;
+    try {
+        f(w);
+    } catch (...) {
+        encerraModal(m);
+        throw;
+    }
+    if (QTest::currentTestFailed())
+        encerraModal(m);
+}
+
+// `f` gets the modal window that is open when the event loop next runs (null when none opened).
 inline void naModal(std::function<void(QWidget *)> f) {
-    QTimer::singleShot(0, qApp, [f = std::move(f)] {
-        const QPointer<QWidget> m = QApplication::activeModalWidget();
-        try {
-            f(m);
-        } catch (...) {
-            encerraModal(m);
-            throw;
-        }
-        if (QTest::currentTestFailed())
-            encerraModal(m);
-    });
+    QTimer::singleShot(0, qApp, [f = std::move(f)] { entregaModal(QApplication::activeModalWidget(), f); });
 }
 
 // `acao` gets the next modal window that opens, once it is shown (polled, so a dialog opened after
-// some work of its caller is caught too); ended as a cancel when `acao` fails, as above.
+// some work of its caller is caught too).
 inline void naProximaModal(std::function<void(QWidget *)> acao) {
     auto *timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -44,15 +47,7 @@ inline void naProximaModal(std::function<void(QWidget *)> acao) {
         if (QWidget *w = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
-            const QPointer<QWidget> m = w;
-            try {
-                acao(w);
-            } catch (...) {
-                encerraModal(m);
-                throw;
-            }
-            if (QTest::currentTestFailed())
-                encerraModal(m);
+            entregaModal(w, acao);
         }
     });
     timer->start();

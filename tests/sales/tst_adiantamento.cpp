@@ -112,14 +112,7 @@ class TstAdiantamento : public QObject {
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
     QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
     // The first column of every row, joined by commas.
-    QString junta(const QString &sql) {
-        TConsulta q(&DM->ADOConnectionVarzelonte, sql);
-        q.Open();
-        QStringList r;
-        for (const QVector<QVariant> &linha : q.Linhas())
-            r << linha.at(0).toString();
-        return r.join(u',');
-    }
+    QString junta(const QString &sql) { return amb->primeiraColuna(sql).join(u','); }
     int conta(const QString &sql) { return volte(u"SELECT COUNT(*) FROM "_s + sql).toInt(); }
     int gravados() {
         return conta(u"finPagamento"_s) + conta(u"finPagamentoDoc"_s) + conta(u"finFaturaPagamento"_s) +

@@ -104,14 +104,7 @@ class TstReajustes : public QObject {
     }
     int conta(const QString &tabela) { return volte(u"SELECT COUNT(*) FROM "_s + tabela).toInt(); }
     // The first column of every row, joined by commas.
-    QString junta(const QString &sql) {
-        TConsulta q(&DM->ADOConnectionVarzelonte, sql);
-        q.Open();
-        QStringList r;
-        for (const QVector<QVariant> &linha : q.Linhas())
-            r << linha.at(0).toString();
-        return r.join(u',');
-    }
+    QString junta(const QString &sql) { return amb->primeiraColuna(sql).join(u','); }
 
 private slots:
     void init() {
