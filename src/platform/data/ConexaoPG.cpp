@@ -257,10 +257,22 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
         return Resultado(PQexecPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0));
     const QList<QByteArray> adiados = std::exchange(m_adiados, {});
     PGconn *c = m_c.get();
+    // The few savepoint statements are prepared once, so the server does not parse them per call.
+    QList<QByteArray> nomes;
+    for (const QByteArray &a : adiados) {
+        auto it = m_controles.find(a);
+        if (it == m_controles.end()) {
+            const QByteArray nomeControle = "vzc" + QByteArray::number(m_controles.size() + 1);
+            Resultado r(PQprepare(c, nomeControle.constData(), a.constData(), 0, nullptr));
+            if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+                lancaErro(r.get(), a);
+            it = m_controles.insert(a, nomeControle);
+        }
+        nomes << *it;
+    }
     bool enviado = PQenterPipelineMode(c) == 1;
-    for (const QByteArray &a : adiados)
-        enviado =
-            enviado && PQsendQueryParams(c, a.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (const QByteArray &a : nomes)
+        enviado = enviado && PQsendQueryPrepared(c, a.constData(), 0, nullptr, nullptr, nullptr, 0) == 1;
     enviado = enviado && PQsendQueryPrepared(c, nome.constData(), n, dados, tamanhos, formatos, 0) == 1 &&
               PQpipelineSync(c) == 1;
     // Every result up to the sync is read, so the connection leaves pipeline mode clean. A deferred

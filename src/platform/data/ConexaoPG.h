@@ -69,6 +69,7 @@ private:
     // SAVEPOINT and RELEASE inside a transaction wait to go with the next statement: a procedure's
     // savepoint costs no round trip of its own.
     QList<QByteArray> m_adiados;
+    QHash<QByteArray, QByteArray> m_controles; // prepared name of each deferred statement
     qint64 m_ultimoId = 0;
     // Tests fix the server's clock; the session's GETDATE follows it.
     const IServidorBD *m_servidorBD = nullptr;
