@@ -79,7 +79,7 @@ $$;
 -- shared table of cases. Arguments come in as double precision because the embedded server hands the
 -- C++ a double; its cents and hundredths of a percent are that double × 100 rounded as llround does.
 -- Each is one expression in which no parameter that may carry a computed argument appears twice, so
--- the planner inlines them into the query (a call it cannot inline costs microseconds per row).
+-- the planner inlines them into the query (a SQL function it cannot inline costs microseconds per call).
 CREATE FUNCTION dbVarzelonte.vz_llround100(x double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
     SELECT (trunc(x * 100) + CASE WHEN abs(x * 100 - trunc(x * 100)) >= 0.5 THEN sign(x * 100) ELSE 0 END)::numeric
 $$;
@@ -137,6 +137,16 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
              * dbVarzelonte.vz_meses_atraso(vencimento)
 $$;
 
+-- The three expenses over that base, computed once: a PL/pgSQL call costs less than the base three times.
+CREATE FUNCTION dbVarzelonte.vz_despesas_sobre(b numeric, administrativa double precision,
+                                               extrajudicial double precision, judicial double precision)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN (dbVarzelonte.vz_pct_centavos(b, administrativa) + dbVarzelonte.vz_pct_centavos(b, extrajudicial)
+            + dbVarzelonte.vz_pct_centavos(b, judicial)) / 100;
+END
+$$;
+
 CREATE FUNCTION dbVarzelonte.vz_despesas_atraso(valor double precision, vencimento timestamp,
                                                 prMulta double precision, prJuros double precision,
                                                 administrativa double precision,
@@ -145,11 +155,8 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN valor IS NULL OR vencimento IS NULL THEN NULL
                 WHEN dbVarzelonte.GETDATE()::date - vencimento::date <= 30 OR prMulta IS NULL
                      OR prJuros IS NULL THEN 0
-                ELSE (dbVarzelonte.vz_pct_centavos(
-                          dbVarzelonte.vz_base_despesas(valor, vencimento, prMulta, prJuros), administrativa)
-                      + dbVarzelonte.vz_pct_centavos(
-                          dbVarzelonte.vz_base_despesas(valor, vencimento, prMulta, prJuros), extrajudicial)
-                      + dbVarzelonte.vz_pct_centavos(
-                          dbVarzelonte.vz_base_despesas(valor, vencimento, prMulta, prJuros), judicial)) / 100
+                ELSE dbVarzelonte.vz_despesas_sobre(
+                         dbVarzelonte.vz_base_despesas(valor, vencimento, prMulta, prJuros),
+                         administrativa, extrajudicial, judicial)
                 END::numeric(19,2)
 $$;
