@@ -1,8 +1,11 @@
 #pragma once
 // The large database of the benchmarks: 5,000 contracts (times the scale) with ten years of monthly
 // instalments, those due before 12/2024 paid each with its payment, one document and one link; and a
-// plain sqlite3 runner of the same SQL on the same files, the yardstick of the data layer.
+// plain sqlite3 runner of the same SQL on the same files, the yardstick of the data layer. The same
+// rows go to a PostgreSQL database when the benchmark also measures that server (VZ_PG_TESTE names
+// the socket folder of a throwaway server, as for the tests), with a plain libpq connection beside.
 
+#include "AlvoPG.h"
 #include "Fixtures.h"
 #include "FuncoesSQL.h"
 #include "ServidorLocal.h"
@@ -12,8 +15,10 @@
 #include <QVariant>
 #include <QVariantHash>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,8 +38,19 @@ VALUES (1, 'ana', 1), (2, 'bruno', 2), (3, 'carla', 3), (4, 'daniel', 1), (5, 'e
 
 // Monthly instalments from 01/2020 for `contratos` contracts, then `semFaturas` contracts of 360
 // instalments with no invoice yet (keys from contratos + 1); those due before 12/2024 are paid on their due
-// day, each with its payment, one document and one link.
-inline QString programa(int contratos, int semFaturas) {
+// day, each with its payment, one document and one link. The server generates the rows itself; the two
+// dialects differ only in the date expressions and in how PostgreSQL loads them.
+inline QString programa(int contratos, int semFaturas, bool postgresql = false) {
+    // The k-th due date, its "MM/yyyy" reference and the time of day of its payment.
+    const QString vencimento = postgresql ? u"(DATE '2020-01-10' + k * INTERVAL '1 month')::date"_s
+                                          : u"date('2020-01-10', '+' || k || ' months')"_s;
+    const QString referencia =
+        postgresql ? u"to_char(venc, 'MM/YYYY')"_s : u"substr(venc, 6, 2) || '/' || substr(venc, 1, 4)"_s;
+    const QString pago = postgresql ? u"venc + make_time(8 + i % 10, i % 60, 0)"_s
+                                    : u"venc || printf(' %02d:%02d:00', 8 + i % 10, i % 60)"_s;
+    // The invoices and payments are consistent by construction: PostgreSQL loads them without firing
+    // a reference check per row (the throwaway server's account is its superuser).
+    const QString carga = postgresql ? u"SET LOCAL session_replication_role = replica;"_s : QString();
     return uR"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
@@ -51,15 +67,15 @@ WITH RECURSIVE c(i) AS (SELECT %1 + 1 WHERE %3 > 0 UNION ALL SELECT i + 1 FROM c
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, vlEntrada, qtdParcelasEntrada, qtdParcelas, vlParcela,
                       dtPrimeiroVencimento, idLogradouro, idTipoCobranca)
 SELECT i, 'NOVO ' || i, '2025-01-01', 1, 0, 0, 360, 512.34, '2025-01-31', 1, 1 FROM c;
+%7
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1),
                m(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM m WHERE k < %2 - 1),
-               f AS (SELECT i, k, date('2020-01-10', '+' || k || ' months') AS venc, 100 + (i % 7) * 0.15 AS vl
-                     FROM c, m)
+               f AS (SELECT i, k, %4 AS venc, 100 + (i % 7) * 0.15 AS vl FROM c, m)
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago,
                     dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
-SELECT (i - 1) * %2 + k + 1, i, 2, substr(venc, 6, 2) || '/' || substr(venc, 1, 4), (k + 1) || '/%2', vl, venc,
+SELECT (i - 1) * %2 + k + 1, i, 2, %5, (k + 1) || '/%2', vl, venc,
        CASE WHEN venc < '2024-12-01' THEN vl END,
-       CASE WHEN venc < '2024-12-01' THEN venc || printf(' %02d:%02d:00', 8 + i % 10, i % 60) END,
+       CASE WHEN venc < '2024-12-01' THEN %6 END,
        CASE WHEN venc < '2024-12-01' THEN 1 + i % 5 END,
        CASE WHEN venc < '2024-12-01' THEN 1 + i % 3 END, 0
 FROM f;
@@ -72,7 +88,8 @@ SELECT idFatura, idFatura, idFatura FROM fatura WHERE dtPago IS NOT NULL;
 ANALYZE;
 )"_s.arg(contratos)
         .arg(FaturasPorContrato)
-        .arg(semFaturas);
+        .arg(semFaturas)
+        .arg(vencimento, referencia, pago, carga);
 }
 
 // Fills the databases already created in the server folder `pasta`.
@@ -81,8 +98,93 @@ inline void preenche(const QString &pasta, int contratos, int semFaturas = 0) {
     TServidorLocal::executaScript(pasta, u"dbVarzelonte"_s, programa(contratos, semFaturas));
 }
 
+// A plain libpq connection to a PostgreSQL server text ("postgresql://<socket folder>/<database>"), names
+// resolved as the program's connections resolve them: dbVarzelonte first, then the other two.
+class TPG {
+public:
+    struct Libera {
+        void operator()(PGresult *r) const { PQclear(r); }
+    };
+    using Resultado = std::unique_ptr<PGresult, Libera>;
+
+    explicit TPG(const QString &servidor) {
+        const auto alvo = TAlvoPG::de(servidor, TAlvoPG::BancoPadrao);
+        if (!alvo)
+            qFatal("%s não é um servidor PostgreSQL", qPrintable(servidor));
+        const TAlvoPG::Parametros p =
+            alvo->parametros(QString(), QString(), u"bench"_s,
+                             "-c search_path=dbvarzelonte,dbcorporativo,dbfolha -c DateStyle=ISO,YMD");
+        m_c = PQconnectdbParams(p.chavesC.constData(), p.valoresC.constData(), 0);
+        if (PQstatus(m_c) != CONNECTION_OK)
+            qFatal("PostgreSQL: %s", PQerrorMessage(m_c));
+        PQsetNoticeProcessor(
+            m_c, [](void *, const char *) {}, nullptr);
+    }
+    ~TPG() { PQfinish(m_c); }
+    TPG(const TPG &) = delete;
+    TPG &operator=(const TPG &) = delete;
+    PGconn *c() const { return m_c; }
+
+    // A statement without parameters (several allowed); fails the run on an error.
+    void exec(const char *sql) {
+        const Resultado r(PQexec(m_c, sql));
+        confere(r.get(), sql);
+    }
+    // Prepares `sql` once under `nome`; parameter types are inferred by the server.
+    void prepara(const char *nome, const char *sql) {
+        const Resultado r(PQprepare(m_c, nome, sql, 0, nullptr));
+        confere(r.get(), sql);
+    }
+    // Runs a prepared statement with text parameters (nullptr: Null); results in text.
+    Resultado roda(const char *nome, int n, const char *const *valores) {
+        Resultado r(PQexecPrepared(m_c, nome, n, valores, nullptr, nullptr, 0));
+        confere(r.get(), nome);
+        return r;
+    }
+
+private:
+    void confere(const PGresult *r, const char *onde) {
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            qFatal("PostgreSQL (%s): %s", onde, PQerrorMessage(m_c));
+    }
+    PGconn *m_c = nullptr;
+};
+
+// The socket folder of the throwaway PostgreSQL server to measure on; empty: the embedded server only.
+inline QString pastaPG() {
+    return qEnvironmentVariable("VZ_PG_TESTE");
+}
+
+// A test environment on the embedded server or, with `postgresql`, on a database of its own on the
+// server of VZ_PG_TESTE.
+inline std::unique_ptr<TAmbienteTeste> ambiente(bool postgresql) {
+    const QByteArray antes = qgetenv("VZ_SERVIDOR_TESTE");
+    qputenv("VZ_SERVIDOR_TESTE", postgresql ? "postgresql" : "");
+    auto amb = std::make_unique<TAmbienteTeste>();
+    qputenv("VZ_SERVIDOR_TESTE", antes);
+    return amb;
+}
+
 inline void cria(TAmbienteTeste &amb, int contratos, int semFaturas = 0) {
-    preenche(amb.pasta(), contratos, semFaturas);
+    if (!amb.postgresql()) {
+        preenche(amb.pasta(), contratos, semFaturas);
+        return;
+    }
+    amb.script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
+    amb.script(u"dbVarzelonte"_s, programa(contratos, semFaturas, true));
+    TPG pg(amb.pasta());
+    // Rows inserted with their keys leave the identities behind; the program's next key follows them.
+    pg.exec("DO $$ DECLARE r record; BEGIN "
+            "FOR r IN SELECT table_schema, table_name, column_name FROM information_schema.columns "
+            "WHERE is_identity = 'YES' AND table_schema IN ('dbvarzelonte', 'dbcorporativo') LOOP "
+            "EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, %L), "
+            "COALESCE((SELECT max(%I) FROM %I.%I), 0) + 1, false)', "
+            "r.table_schema || '.' || r.table_name, r.column_name, r.column_name, r.table_schema, "
+            "r.table_name); END LOOP; END $$");
+    // A server's data after its nightly maintenance: the visibility map set, so an index holding
+    // every column a query reads answers it alone, as on the embedded server.
+    pg.exec("VACUUM (ANALYZE)");
 }
 
 // A new server folder `pasta` with the database, for benchmarks that open it without the test fixtures.

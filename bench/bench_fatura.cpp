@@ -3,7 +3,9 @@
 // transaction, its list reload after), against what a careful engineer would write directly with
 // sqlite3: the same check, the 360 rows through one prepared INSERT in one transaction, and the
 // series read back. Each round uses a contract without invoices; rounds alternate between the two
-// sides and the best of each counts. Last line: "ratio <tab / direct>".
+// sides and the best of each counts. When VZ_PG_TESTE names a throwaway PostgreSQL server, the same
+// on a database of its own there, the direct side with libpq prepared statements. Last line:
+// "ratio <tab / direct>", the larger of the two servers'.
 
 #include "BaseBench.h"
 #include "Conexao.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +38,7 @@ namespace {
 constexpr int Contratos = 5000;
 constexpr int N = 360;
 constexpr int Rodadas = 8;
+constexpr int RodadasPG = 5;
 
 struct TLinha {
     int idFatura;
@@ -94,23 +99,69 @@ qint64 direto(sqlite3 *h, int idContrato, std::vector<TLinha> &lista) {
     return ns;
 }
 
-} // namespace
+// The same on PostgreSQL: the statements prepared once on a connection of their own.
+class TDiretoPG {
+public:
+    explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
+        m_pg.prepara("existe", "SELECT 1 FROM fatura WHERE idContrato = $1 AND flDeletado = 0 LIMIT 1");
+        m_pg.prepara("ins",
+                     "INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+                     "dtVencimento, flDeletado) VALUES ($1, 2, $2, $3, $4, $5, 0)");
+        m_pg.prepara("le", "SELECT idFatura, cdReferencia, cdParcela, dtVencimento, vlFatura FROM fatura "
+                           "WHERE idContrato = $1 AND flDeletado = 0 ORDER BY idTipoFatura, dtVencimento");
+    }
+    qint64 mede(int idContrato, std::vector<TLinha> &lista) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray contrato = QByteArray::number(idContrato);
+        const char *chave[] = {contrato.constData()};
+        if (PQntuples(m_pg.roda("existe", 1, chave).get()) > 0)
+            qFatal("contrato %d já tem faturas", idContrato);
+        m_pg.exec("BEGIN");
+        const QDate base(2025, 1, 31);
+        for (int i = 0; i < N; ++i) {
+            const QDate venc = base.addMonths(i);
+            const QByteArray ref = venc.toString(u"MM/yyyy"_s).toUtf8();
+            const QByteArray parcela = u"%1/%2"_s.arg(i + 1).arg(N).toUtf8();
+            const QByteArray data = venc.toString(u"yyyy-MM-dd"_s).toUtf8();
+            const char *valores[] = {contrato.constData(), ref.constData(), parcela.constData(), "512.34",
+                                     data.constData()};
+            m_pg.roda("ins", 5, valores);
+        }
+        m_pg.exec("COMMIT");
+        lista.clear();
+        const BaseBench::TPG::Resultado r = m_pg.roda("le", 1, chave);
+        auto texto = [&r](int l, int c) {
+            return QString::fromUtf8(PQgetvalue(r.get(), l, c), PQgetlength(r.get(), l, c));
+        };
+        for (int l = 0, n = PQntuples(r.get()); l < n; ++l)
+            lista.push_back({atoi(PQgetvalue(r.get(), l, 0)), texto(l, 1), texto(l, 2), texto(l, 3),
+                             strtod(PQgetvalue(r.get(), l, 4), nullptr)});
+        const qint64 ns = t.nsecsElapsed();
+        if (lista.size() != size_t(N))
+            qFatal("série direta incompleta");
+        return ns;
+    }
 
-int main(int argc, char *argv[]) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir casa;
-    prepararAmbienteDoProcesso(casa.path());
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
+private:
+    BaseBench::TPG m_pg;
+};
 
-    TAmbienteTeste amb;
+struct TMedida {
+    qint64 janela, direto;
+    double razao() const { return double(janela) / double(direto); }
+};
+
+// The tab against the direct version on one server, `rodadas` counted rounds after one that warms up.
+TMedida mede(bool postgresql, int rodadas, QTextStream &out) {
+    const std::unique_ptr<TAmbienteTeste> amb = BaseBench::ambiente(postgresql);
     QElapsedTimer t;
     t.start();
-    BaseBench::cria(amb, Contratos, 2 * (Rodadas + 1));
-    out << "base: " << Contratos << " contratos, " << Contratos * BaseBench::FaturasPorContrato
-        << " faturas, criada em " << t.elapsed() << " ms" << Qt::endl;
-    TGeral &g = amb.criaGeral();
+    BaseBench::cria(*amb, Contratos, 2 * (rodadas + 1));
+    out << (postgresql ? "PostgreSQL" : "embutido") << ": base de " << Contratos << " contratos, "
+        << Contratos * BaseBench::FaturasPorContrato << " faturas, criada em " << t.elapsed() << " ms"
+        << Qt::endl;
+    TGeral &g = amb->criaGeral();
     g.DataBase = u"dbVarzelonte"_s;
     QString erro;
     if (!g.ConectaBD(erro))
@@ -123,8 +174,12 @@ int main(int argc, char *argv[]) {
     frm.resize(1100, 650);
     frm.show();
     auto *aba = frm.tbsFaturamento->findChild<TfraFaturamento *>();
-    sqlite3 *h =
-        *static_cast<sqlite3 *const *>(DM->ADOConnectionVarzelonte.db().driver()->handle().constData());
+    std::unique_ptr<TDiretoPG> diretoPG;
+    sqlite3 *h = nullptr;
+    if (postgresql)
+        diretoPG = std::make_unique<TDiretoPG>(amb->pasta());
+    else
+        h = *static_cast<sqlite3 *const *>(DM->ADOConnectionVarzelonte.db().driver()->handle().constData());
 
     int proximo = Contratos + 1;
     auto janela = [&] {
@@ -148,19 +203,47 @@ int main(int argc, char *argv[]) {
     };
     std::vector<TLinha> lista;
     // Round 0 warms both sides and does not count.
-    qint64 melhorJanela = std::numeric_limits<qint64>::max(), melhorDireto = melhorJanela;
-    for (int r = 0; r <= Rodadas; ++r) {
+    TMedida m{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    for (int r = 0; r <= rodadas; ++r) {
         const qint64 j = janela();
-        const qint64 d = direto(h, proximo++, lista);
+        const qint64 d = diretoPG ? diretoPG->mede(proximo++, lista) : direto(h, proximo++, lista);
         if (r == 0)
             continue;
-        melhorJanela = std::min(melhorJanela, j);
-        melhorDireto = std::min(melhorDireto, d);
+        m.janela = std::min(m.janela, j);
+        m.direto = std::min(m.direto, d);
     }
-    out << "geração pela aba (verificação, SPIFatura, recarga da lista): " << N << " faturas em "
-        << QString::number(melhorJanela / 1e6, 'f', 2) << " ms" << Qt::endl;
-    out << "direto (verificação, INSERT preparado, releitura):          " << N << " faturas em "
-        << QString::number(melhorDireto / 1e6, 'f', 2) << " ms" << Qt::endl;
-    out << "ratio " << QString::number(double(melhorJanela) / double(melhorDireto), 'f', 3) << Qt::endl;
+    out << "  geração pela aba (verificação, SPIFatura, recarga da lista): " << N << " faturas em "
+        << QString::number(m.janela / 1e6, 'f', 2) << " ms" << Qt::endl;
+    out << "  direto (verificação, INSERT preparado, releitura):          " << N << " faturas em "
+        << QString::number(m.direto / 1e6, 'f', 2) << " ms" << Qt::endl;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir casa;
+    prepararAmbienteDoProcesso(casa.path());
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    const TMedida embutido = mede(false, Rodadas, out);
+    std::optional<TMedida> pg;
+    if (BaseBench::pastaPG().isEmpty())
+        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    else
+        pg = mede(true, RodadasPG, out);
+    auto linha = [&out](const char *servidor, const TMedida &m) {
+        out << servidor << "aba " << QString::number(m.janela / 1e6, 'f', 2) << " ms, direto "
+            << QString::number(m.direto / 1e6, 'f', 2) << " ms, razão " << QString::number(m.razao(), 'f', 3)
+            << " (meta 2)" << Qt::endl;
+    };
+    linha("embutido:   ", embutido);
+    if (pg)
+        linha("PostgreSQL: ", *pg);
+    out << "ratio " << QString::number(std::max(embutido.razao(), pg ? pg->razao() : 0.0), 'f', 3)
+        << Qt::endl;
     return 0;
 }

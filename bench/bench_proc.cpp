@@ -1,9 +1,12 @@
 // Cost of 10,000 stored-procedure calls through the data-access layer against 10,000 hand-written
-// prepared INSERTs doing the same work, both inside one transaction.
+// prepared INSERTs doing the same work, both inside one transaction; on the embedded server and, when
+// VZ_PG_TESTE names a throwaway PostgreSQL server, on PostgreSQL against plain libpq.
 
+#include "BaseBench.h"
 #include "Conexao.h"
 #include "Procedimento.h"
 #include "ServidorLocal.h"
+#include "database/AmbientePG.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +18,67 @@
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The same calls on a database of its own on the PostgreSQL server, against the same INSERTs as libpq
+// prepared statements on a connection of their own. Returns the ratio (0: no server named).
+double mediPG(TServidorLocal &srv, int n, QTextStream &out) {
+    if (BaseBench::pastaPG().isEmpty()) {
+        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+        return 0;
+    }
+    constexpr int Rodadas = 5;
+    TAmbientePG pg;
+    TConexaoBD con(&srv);
+    con.setServidor(pg.servidor());
+    con.setDatabase(u"dbCorporativo"_s);
+    con.Open();
+    BaseBench::TPG direta(pg.servidor());
+    direta.prepara("ins", "INSERT INTO dbCorporativo.tbgPessoa (nmPessoa) VALUES ($1) RETURNING idPessoa");
+
+    auto medeProc = [&] {
+        QElapsedTimer t;
+        t.start();
+        con.BeginTrans();
+        TProcedimento sp(&con, u"SPIbenchPessoa"_s);
+        for (int i = 0; i < n; ++i) {
+            sp.set(u"@nmPessoa"_s, u"Pessoa %1"_s.arg(i));
+            sp.ExecProc();
+        }
+        con.CommitTrans();
+        return t.nsecsElapsed();
+    };
+    auto medeDireto = [&] {
+        QElapsedTimer t;
+        t.start();
+        direta.exec("BEGIN");
+        for (int i = 0; i < n; ++i) {
+            const QByteArray nome = u"Pessoa %1"_s.arg(i).toUtf8();
+            const char *valores[] = {nome.constData()};
+            const BaseBench::TPG::Resultado r = direta.roda("ins", 1, valores);
+            volatile qlonglong k = QByteArray(PQgetvalue(r.get(), 0, 0)).toLongLong();
+            (void)k;
+        }
+        direta.exec("COMMIT");
+        return t.nsecsElapsed();
+    };
+    // Warm-up, then rounds alternating between the two sides; the best of each counts.
+    medeProc();
+    medeDireto();
+    qint64 proc = std::numeric_limits<qint64>::max(), direto = proc;
+    for (int r = 0; r < Rodadas; ++r) {
+        proc = std::min(proc, medeProc());
+        direto = std::min(direto, medeDireto());
+    }
+    const double razao = double(proc) / double(direto);
+    out << "PostgreSQL: procedimentos " << QString::number(proc / 1e6, 'f', 1) << " ms, libpq "
+        << QString::number(direto / 1e6, 'f', 1) << " ms, razão " << QString::number(razao, 'f', 3)
+        << " (meta 2)" << Qt::endl;
+    return razao;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
@@ -105,6 +169,11 @@ int main(int argc, char *argv[]) {
         << double(proc) / double(direto) << ")\n";
     out << "INSERTs preparados (Qt SQL):   " << N << " em " << qt / 1e6 << " ms\n";
     // The target compares with the prepared INSERTs a Qt program writes by hand.
-    out << "ratio " << double(proc) / double(qt) << "\n";
+    const double razao = double(proc) / double(qt);
+    out << "embutido:   procedimentos " << QString::number(proc / 1e6, 'f', 1) << " ms, Qt SQL "
+        << QString::number(qt / 1e6, 'f', 1) << " ms, razão " << QString::number(razao, 'f', 3) << " (meta 2)"
+        << Qt::endl;
+    const double razaoPG = mediPG(srv, N, out);
+    out << "ratio " << QString::number(std::max(razao, razaoPG), 'f', 3) << "\n";
     return 0;
 }

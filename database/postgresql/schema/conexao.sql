@@ -78,26 +78,24 @@ $$;
 -- Late charges: copies of the C++ rules (database/functions/Encargos.cpp), proved equal to them on a
 -- shared table of cases. Arguments come in as double precision because the embedded server hands the
 -- C++ a double; its cents and hundredths of a percent are that double × 100 rounded as llround does.
+-- Each is one expression in which no parameter that may carry a computed argument appears twice, so
+-- the planner inlines them into the query (a SQL function it cannot inline costs microseconds per call).
 CREATE FUNCTION dbVarzelonte.vz_llround100(x double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
-    SELECT (trunc(y) + CASE WHEN abs(y - trunc(y)) >= 0.5 THEN sign(y) ELSE 0 END)::numeric
-    FROM (SELECT x * 100 AS y) AS t
+    SELECT (trunc(x * 100) + CASE WHEN abs(x * 100 - trunc(x * 100)) >= 0.5 THEN sign(x * 100) ELSE 0 END)::numeric
 $$;
 
--- n / d rounded half away from zero, exact for any size (d > 0).
-CREATE FUNCTION dbVarzelonte.vz_div_arred(n numeric, d numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
-    SELECT div(n, d) + CASE WHEN 2 * abs(mod(n, d)) >= d THEN sign(n) ELSE 0 END
-$$;
-
--- Cents × hundredths of a percent, in cents; an empty percentage is nothing.
-CREATE FUNCTION dbVarzelonte.vz_pct_centavos(c numeric, p numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN p IS NULL THEN 0 ELSE dbVarzelonte.vz_div_arred(c * p, 10000) END
+-- Cents × hundredths of a percent, in cents, rounded half away from zero (numeric's round; the
+-- quotient by 10000 is exact below 10^20); an empty percentage is nothing.
+CREATE FUNCTION dbVarzelonte.vz_pct_centavos(c numeric, p double precision) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT COALESCE(round(c * dbVarzelonte.vz_llround100(p) / 10000), 0)
 $$;
 
 -- Calendar-month boundaries from the due date to the server's today (DATEDIFF in months).
 CREATE FUNCTION dbVarzelonte.vz_meses_atraso(vencimento timestamp) RETURNS integer LANGUAGE sql STABLE AS $$
-    SELECT (extract(year FROM h)::integer * 12 + extract(month FROM h)::integer)
+    SELECT (extract(year FROM dbVarzelonte.GETDATE())::integer * 12
+            + extract(month FROM dbVarzelonte.GETDATE())::integer)
          - (extract(year FROM vencimento)::integer * 12 + extract(month FROM vencimento)::integer)
-    FROM (SELECT dbVarzelonte.GETDATE()::date AS h) AS t
 $$;
 
 CREATE FUNCTION dbVarzelonte.vz_multa_atraso(valor double precision, vencimento timestamp,
@@ -105,8 +103,7 @@ CREATE FUNCTION dbVarzelonte.vz_multa_atraso(valor double precision, vencimento 
 RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN valor IS NULL OR vencimento IS NULL THEN NULL
                 WHEN vencimento::date < dbVarzelonte.GETDATE()::date
-                THEN dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor),
-                                                  dbVarzelonte.vz_llround100(prMulta)) / 100
+                THEN dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor), prMulta) / 100
                 ELSE 0 END::numeric(19,2)
 $$;
 
@@ -115,8 +112,7 @@ CREATE FUNCTION dbVarzelonte.vz_igpm_atraso(valor double precision, vencimento t
 RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN valor IS NULL OR vencimento IS NULL THEN NULL
                 WHEN vencimento::date < dbVarzelonte.GETDATE()::date AND COALESCE(flUtilizarIGPM, 0) <> 0
-                THEN dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor),
-                                                  dbVarzelonte.vz_llround100(prIGPM)) / 100
+                THEN dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor), prIGPM) / 100
                 ELSE 0 END::numeric(19,2)
 $$;
 
@@ -126,10 +122,29 @@ CREATE FUNCTION dbVarzelonte.vz_juros_atraso(valor double precision, vencimento 
 RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN valor IS NULL OR vencimento IS NULL THEN NULL
                 WHEN vencimento::date < dbVarzelonte.GETDATE()::date
-                THEN dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor),
-                                                  dbVarzelonte.vz_llround100(prJuros))
+                THEN dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor), prJuros)
                      * dbVarzelonte.vz_meses_atraso(vencimento) / 100
                 ELSE 0 END::numeric(19,2)
+$$;
+
+-- The base of the expenses, in cents: the amount with its fine and its interest.
+CREATE FUNCTION dbVarzelonte.vz_base_despesas(valor double precision, vencimento timestamp,
+                                              prMulta double precision, prJuros double precision)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+    SELECT dbVarzelonte.vz_llround100(valor)
+           + dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor), prMulta)
+           + dbVarzelonte.vz_pct_centavos(dbVarzelonte.vz_llround100(valor), prJuros)
+             * dbVarzelonte.vz_meses_atraso(vencimento)
+$$;
+
+-- The three expenses over that base, computed once: a PL/pgSQL call costs less than the base three times.
+CREATE FUNCTION dbVarzelonte.vz_despesas_sobre(b numeric, administrativa double precision,
+                                               extrajudicial double precision, judicial double precision)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN (dbVarzelonte.vz_pct_centavos(b, administrativa) + dbVarzelonte.vz_pct_centavos(b, extrajudicial)
+            + dbVarzelonte.vz_pct_centavos(b, judicial)) / 100;
+END
 $$;
 
 CREATE FUNCTION dbVarzelonte.vz_despesas_atraso(valor double precision, vencimento timestamp,
@@ -140,12 +155,8 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN valor IS NULL OR vencimento IS NULL THEN NULL
                 WHEN dbVarzelonte.GETDATE()::date - vencimento::date <= 30 OR prMulta IS NULL
                      OR prJuros IS NULL THEN 0
-                ELSE (dbVarzelonte.vz_pct_centavos(b, dbVarzelonte.vz_llround100(administrativa))
-                      + dbVarzelonte.vz_pct_centavos(b, dbVarzelonte.vz_llround100(extrajudicial))
-                      + dbVarzelonte.vz_pct_centavos(b, dbVarzelonte.vz_llround100(judicial))) / 100
+                ELSE dbVarzelonte.vz_despesas_sobre(
+                         dbVarzelonte.vz_base_despesas(valor, vencimento, prMulta, prJuros),
+                         administrativa, extrajudicial, judicial)
                 END::numeric(19,2)
-    FROM (SELECT c + dbVarzelonte.vz_pct_centavos(c, dbVarzelonte.vz_llround100(prMulta))
-                 + dbVarzelonte.vz_pct_centavos(c, dbVarzelonte.vz_llround100(prJuros))
-                   * dbVarzelonte.vz_meses_atraso(vencimento) AS b
-          FROM (SELECT dbVarzelonte.vz_llround100(valor) AS c) AS v) AS t
 $$;

@@ -12,6 +12,8 @@
 
 #include <libpq-fe.h>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -237,10 +239,71 @@ void TConexaoPG::desfaz(const QString &sql) noexcept {
 TConexaoPG::Resultado TConexaoPG::comando(const QByteArray &sql) {
     if (!conectada())
         throw EOleException(TextosBD::ConexaoPerdida);
-    Resultado r(PQexec(m_c.get(), sql.constData()));
+    // The deferred statements go first in the same message; the first that fails stops the rest.
+    QByteArray texto = sql;
+    if (!m_adiados.isEmpty()) {
+        texto = m_adiados.join("; ") + "; " + sql;
+        m_adiados.clear();
+    }
+    Resultado r(PQexec(m_c.get(), texto.constData()));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         lancaErro(r.get(), sql);
     return r;
+}
+
+TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n, const char *const *dados,
+                                                   const int *tamanhos, const int *formatos) {
+    if (m_adiados.isEmpty())
+        return Resultado(PQexecPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0));
+    const QList<QByteArray> adiados = std::exchange(m_adiados, {});
+    PGconn *c = m_c.get();
+    // The few savepoint statements are prepared once, so the server does not parse them per call.
+    QList<QByteArray> nomes;
+    for (const QByteArray &a : adiados) {
+        auto it = m_controles.find(a);
+        if (it == m_controles.end()) {
+            const QByteArray nomeControle = "vzc" + QByteArray::number(m_controles.size() + 1);
+            Resultado r(PQprepare(c, nomeControle.constData(), a.constData(), 0, nullptr));
+            if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+                lancaErro(r.get(), a);
+            it = m_controles.insert(a, nomeControle);
+        }
+        nomes << *it;
+    }
+    bool enviado = PQenterPipelineMode(c) == 1;
+    for (const QByteArray &a : nomes)
+        enviado = enviado && PQsendQueryPrepared(c, a.constData(), 0, nullptr, nullptr, nullptr, 0) == 1;
+    enviado = enviado && PQsendQueryPrepared(c, nome.constData(), n, dados, tamanhos, formatos, 0) == 1 &&
+              PQpipelineSync(c) == 1;
+    // Every result up to the sync is read, so the connection leaves pipeline mode clean. A deferred
+    // statement that fails is reported (the statement after it did not run); the statement's own
+    // result, failed or not, goes to the caller.
+    Resultado resultado;
+    qsizetype falhou = -1;
+    Resultado erro;
+    for (qsizetype i = 0; enviado && i <= adiados.size(); ++i) {
+        Resultado r(PQgetResult(c));
+        while (PGresult *resto = PQgetResult(c))
+            PQclear(resto);
+        if (i == adiados.size()) {
+            resultado = std::move(r);
+        } else if (falhou < 0 && (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)) {
+            falhou = i;
+            erro = std::move(r);
+        }
+    }
+    for (PGresult *r = enviado ? PQgetResult(c) : nullptr; r; r = PQgetResult(c)) {
+        const bool sincronizado = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sincronizado)
+            break;
+    }
+    PQexitPipelineMode(c);
+    if (!enviado)
+        throw EOleException(TextosBD::ConexaoPerdida);
+    if (falhou >= 0)
+        lancaErro(erro.get(), adiados.at(falhou));
+    return resultado;
 }
 
 // Transaction statements keep the embedded server's meaning: BEGIN IMMEDIATE is a plain BEGIN
@@ -259,6 +322,8 @@ int TConexaoPG::controle(const QString &sql) {
     if (s.compare("COMMIT"_L1, Qt::CaseInsensitive) == 0 ||
         s.compare("ROLLBACK"_L1, Qt::CaseInsensitive) == 0) {
         m_savepointImplicito.clear();
+        if (comeca(s, "ROLLBACK"_L1))
+            m_adiados.clear();
         comando(s.toUtf8());
         return 0;
     }
@@ -284,7 +349,13 @@ int TConexaoPG::controle(const QString &sql) {
         return 0;
     } else if (implicito) {
         // The RELEASE that follows an undo finds no transaction left and does nothing.
+        m_adiados.clear();
         comando("ROLLBACK");
+        return 0;
+    }
+    if (!verbo.startsWith("ROLLBACK"_L1) && conectada() &&
+        PQtransactionStatus(m_c.get()) == PQTRANS_INTRANS) {
+        m_adiados << s.toUtf8();
         return 0;
     }
     comando(s.toUtf8());
@@ -375,8 +446,8 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
         tamanhos << int(v.texto.size());
         formatos << (v.binario ? 1 : 0);
     }
-    Resultado r(PQexecPrepared(m_c.get(), p.nome.constData(), int(valores.size()), dados.constData(),
-                               tamanhos.constData(), formatos.constData(), 0));
+    Resultado r = executaPreparada(p.nome, int(valores.size()), dados.constData(), tamanhos.constData(),
+                                   formatos.constData());
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         lancaErro(r.get(), sql.toUtf8());
@@ -480,6 +551,8 @@ void TConexaoPG::acertaRelogio() {
     if (m_relogioEnviado && *m_relogioEnviado == fixo)
         return;
     // Only tests fix the clock; an empty value lets GETDATE run free again.
+    if (!m_adiados.isEmpty())
+        comando(std::exchange(m_adiados, {}).join("; "));
     const QByteArray valor = fixo.isValid() ? fixo.toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8() : QByteArray();
     const char *param[] = {valor.constData()};
     Resultado r(PQexecParams(m_c.get(), "SELECT set_config('vz.agora', $1, false)", 1, nullptr, param,

@@ -54,6 +54,9 @@ private:
     };
     Preparada &preparada(const QString &sql, const QString &assinatura, const QVector<unsigned> &tipos);
     Resultado comando(const QByteArray &sql);
+    // Runs a prepared statement after the deferred savepoint statements, in one round trip.
+    Resultado executaPreparada(const QByteArray &nome, int n, const char *const *dados, const int *tamanhos,
+                               const int *formatos);
     int controle(const QString &sql);
     [[noreturn]] void lancaErro(const pg_result *r, const QByteArray &sqlEnviado);
 
@@ -63,6 +66,10 @@ private:
     QHash<QString, QStringList> m_nomes;       // the placeholders of each statement, in $n order
     // The savepoint that opened a transaction of its own (a procedure called outside one).
     QString m_savepointImplicito;
+    // SAVEPOINT and RELEASE inside a transaction wait to go with the next statement: a procedure's
+    // savepoint costs no round trip of its own.
+    QList<QByteArray> m_adiados;
+    QHash<QByteArray, QByteArray> m_controles; // prepared name of each deferred statement
     qint64 m_ultimoId = 0;
     // Tests fix the server's clock; the session's GETDATE follows it.
     const IServidorBD *m_servidorBD = nullptr;
