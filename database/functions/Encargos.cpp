@@ -63,6 +63,20 @@ TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agor
             juros(valor, vencimento, agora, tipo.prJuros), despesas(valor, vencimento, agora, tipo)};
 }
 
+Percentual percentualArmazenado(const QVariant &armazenado) {
+    if (armazenado.isNull() || !armazenado.isValid())
+        return std::nullopt;
+    switch (armazenado.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return armazenado.toLongLong() * 100;
+    default:
+        return std::llround(armazenado.toDouble() * 100.0);
+    }
+}
+
 Dinheiro multaLoja(const QDate &vencimento, int qtDiasJuros, Dinheiro vlJuros, const QDateTime &agora) {
     const QDate limite = vencimento.addDays(qtDiasJuros);
     if (!limite.isValid() || !(QDateTime(limite, QTime(0, 0)) < agora))

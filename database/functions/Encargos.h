@@ -1,8 +1,8 @@
 #pragma once
 // Late charges of an open invoice (fine, IGPM, interest per calendar month and collection
-// expenses), computed in whole cents. The open-invoice query and the delinquency report compute
-// them in the database through the SQL functions registered here, which call this same code with
-// the server's clock.
+// expenses), computed in whole cents. The settlement list calls this code after its fetch, with the
+// server's clock; the delinquency report computes them in the database through the SQL functions
+// registered here, which call this same code.
 //
 // Percentages are whole hundredths of a percent (2 % is 200). An empty percentage (NULL, which is
 // also how a configured 0 is stored) is std::nullopt and counts as the rules say.
@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QVariant>
 
 #include <optional>
 
@@ -50,6 +51,9 @@ Dinheiro juros(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, 
 Dinheiro despesas(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, const TTipoCobranca &tipo);
 
 TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agora, const TTipoCobranca &tipo);
+
+// A percentage as stored (percent: 2, 0.5) in hundredths; NULL is empty.
+Percentual percentualArmazenado(const QVariant &armazenado);
 
 // Late charge of a shop's invoice: once `qtDiasJuros` days past the due date are over (that day's
 // midnight before the moment), `vlJuros` per calendar-month boundary from then to the moment, plus one.

@@ -32,8 +32,8 @@ QString sqlEncargos(const QString &igpm, const QString &juros, const QString &de
 
 QString sqlFaturasAbertas() {
     return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
-           "F.dtVencimento, C.dtCadastro, C.nmCliente, "_s +
-           sqlEncargos(u"vlIGPMAtraso"_s, u"vlJurosAtraso"_s, u"vlDespesasAtraso"_s) +
+           "F.dtVencimento, C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
+           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, GETDATE() AS dtAgora"_s
            u", EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = :idContrato AND M.flAtiva = 1) "
            "AS flMensagens "
            "FROM fatura F "
@@ -41,6 +41,32 @@ QString sqlFaturasAbertas() {
            "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
            "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
            "ORDER BY F.dtVencimento, F.idFatura"_s;
+}
+
+TEncargosDaLinha::TEncargosDaLinha(const TConsulta &q)
+    : m_valor(q.FieldByName(u"vlFatura"_s)), m_vencimento(q.FieldByName(u"dtVencimento"_s)),
+      m_agora(q.FieldByName(u"dtAgora"_s)), m_prMulta(q.FieldByName(u"prMulta"_s)),
+      m_prJuros(q.FieldByName(u"prJuros"_s)), m_flIGPM(q.FieldByName(u"flUtilizarIGPM"_s)),
+      m_prIGPM(q.FieldByName(u"prIGPM"_s)), m_administrativa(q.FieldByName(u"vlDespesaAdministrativa"_s)),
+      m_extrajudicial(q.FieldByName(u"vlDespesaExtraJudicial"_s)),
+      m_judicial(q.FieldByName(u"vlDespesaJudicial"_s)) {}
+
+Encargos::TEncargos TEncargosDaLinha::operator()() {
+    const QDate vencimento = m_vencimento.AsDate();
+    if (m_valor.IsNull() || !vencimento.isValid())
+        return {};
+    if (!m_contrato) {
+        Encargos::TTipoCobranca t;
+        t.prMulta = Encargos::percentualArmazenado(m_prMulta.Value());
+        t.prJuros = Encargos::percentualArmazenado(m_prJuros.Value());
+        t.flUtilizarIGPM = !m_flIGPM.IsNull() && m_flIGPM.AsInteger() != 0;
+        t.prIGPM = Encargos::percentualArmazenado(m_prIGPM.Value());
+        t.despesaAdministrativa = Encargos::percentualArmazenado(m_administrativa.Value());
+        t.despesaExtraJudicial = Encargos::percentualArmazenado(m_extrajudicial.Value());
+        t.despesaJudicial = Encargos::percentualArmazenado(m_judicial.Value());
+        m_contrato.emplace(t, m_agora.AsDateTime());
+    }
+    return Encargos::calcula(m_valor.AsDinheiro(), vencimento, m_contrato->second, m_contrato->first);
 }
 
 // ---- Writing a settlement

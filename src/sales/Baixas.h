@@ -6,6 +6,7 @@
 #include "Consulta.h"
 #include "DadosRelatorio.h"
 #include "Dinheiro.h"
+#include "Encargos.h"
 #include "Procedimento.h"
 
 #include <QDate>
@@ -30,9 +31,24 @@ inline const QString MsgContratoInvalido = u"Código de contrato inválido: info
 // vlMultaAtraso, the others under the given names. The settlement and the delinquency report share it.
 QString sqlEncargos(const QString &igpm, const QString &juros, const QString &despesas);
 
-// Open invoices of the contract :idContrato with the four late charges computed by the database
-// from its clock, by due date; flMensagens tells whether the contract has active notes.
+// Open invoices of the contract :idContrato by due date, with what their late charges are computed
+// from: the charge type's columns and the database's clock (dtAgora). flMensagens tells whether the
+// contract has active notes.
 QString sqlFaturasAbertas();
+
+// The late charges of the current row of a query made from sqlFaturasAbertas(), computed here
+// after the fetch (one implementation with the SQL functions, and no work for the server per row).
+// The rows are one contract's at one moment: its charge type and the clock are read once.
+class TEncargosDaLinha {
+public:
+    explicit TEncargosDaLinha(const TConsulta &q);
+    Encargos::TEncargos operator()();
+
+private:
+    TCampo m_valor, m_vencimento, m_agora, m_prMulta, m_prJuros, m_flIGPM, m_prIGPM, m_administrativa,
+        m_extrajudicial, m_judicial;
+    std::optional<std::pair<Encargos::TTipoCobranca, QDateTime>> m_contrato;
+};
 
 // One invoice as the settlement list holds it (its working copy of the charges).
 struct TLinhaBaixa {

@@ -338,11 +338,8 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
                      referencia = qryDados.FieldByName(u"cdReferencia"_s),
                      dtVencimento = qryDados.FieldByName(u"dtVencimento"_s),
                      parcela = qryDados.FieldByName(u"cdParcela"_s),
-                     valor = qryDados.FieldByName(u"vlFatura"_s),
-                     multa = qryDados.FieldByName(u"vlMultaAtraso"_s),
-                     juros = qryDados.FieldByName(u"vlJurosAtraso"_s),
-                     igpm = qryDados.FieldByName(u"vlIGPMAtraso"_s),
-                     despesas = qryDados.FieldByName(u"vlDespesasAtraso"_s);
+                     valor = qryDados.FieldByName(u"vlFatura"_s);
+        Baixas::TEncargosDaLinha encargosDaLinha(qryDados);
         for (; !qryDados.Eof(); qryDados.Next()) {
             auto *it = novas.emplace_back(std::make_unique<QTreeWidgetItem>()).get();
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -354,10 +351,11 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
             it->setTextAlignment(colVencimento, Qt::AlignCenter);
             it->setText(colParcela, parcela.AsString().trimmed());
             DefineValor(it, colValor, valor.AsDinheiro());
-            DefineValor(it, colMulta, multa.AsDinheiro());
-            DefineValor(it, colJuros, juros.AsDinheiro());
-            DefineValor(it, colIGPM, igpm.AsDinheiro());
-            DefineValor(it, colDespesas, despesas.AsDinheiro());
+            const Encargos::TEncargos encargos = encargosDaLinha();
+            DefineValor(it, colMulta, encargos.multa);
+            DefineValor(it, colJuros, encargos.juros);
+            DefineValor(it, colIGPM, encargos.igpm);
+            DefineValor(it, colDespesas, encargos.despesas);
             // Overdue by the workstation's clock: a row due today is already red.
             if (vencimento < agora.date() || (vencimento == agora.date() && agora.time() > QTime(0, 0)))
                 for (int c = 0; c <= colDespesas; ++c)

@@ -256,8 +256,9 @@ private slots:
         abertas.setParam("idContrato", 50);
         abertas.Open();
         QCOMPARE(abertas.FieldByName("idFatura").AsInteger(), 5003);
-        QVERIFY(abertas.FieldByName("vlMultaAtraso").AsDinheiro() > Dinheiro());
-        QVERIFY(abertas.FieldByName("vlJurosAtraso").AsDinheiro() > Dinheiro());
+        const Encargos::TEncargos encargos = Baixas::TEncargosDaLinha(abertas)();
+        QVERIFY(encargos.multa > Dinheiro());
+        QVERIFY(encargos.juros > Dinheiro());
     }
 
     // A failure on the second of three checked invoices undoes only that one; the message counts.
