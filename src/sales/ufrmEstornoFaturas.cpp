@@ -1,13 +1,12 @@
 #include "ufrmEstornoFaturas.h"
 
 #include "Aplicacao.h"
+#include "FiltroPeriodo.h"
 #include "Geral.h"
 #include "Relatorio.h"
 #include "uDM.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,24 +18,12 @@ TfrmEstornoFaturas::TfrmEstornoFaturas(QWidget *parent)
     setObjectName(u"frmEstornoFaturas"_s);
     setWindowTitle(u"Estorno de Faturas"_s);
     qryDados.setNome(u"qryDados"_s);
-    dtIni = TGeral::EditData(this, u"dtIni"_s);
-    dtFin = TGeral::EditData(this, u"dtFin"_s);
-    edtContrato = new QLineEdit(this);
-    edtContrato->setObjectName(u"edtContrato"_s);
-    edtContrato->setFixedWidth(110);
+    const TFiltroPeriodo filtro = montaFiltroPeriodo(this);
+    dtIni = filtro.dtIni;
+    dtFin = filtro.dtFin;
+    edtContrato = filtro.edtContrato;
     edtContrato->setMaxLength(12);
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
-
-    auto *lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(u"Data Inicial"_s, this), 0, 0);
-    lay->addWidget(new QLabel(u"Data Final"_s, this), 0, 1);
-    lay->addWidget(new QLabel(u"Contrato"_s, this), 0, 2);
-    lay->addWidget(dtIni, 1, 0);
-    lay->addWidget(dtFin, 1, 1);
-    lay->addWidget(edtContrato, 1, 2);
-    lay->addWidget(btnVisualizar, 2, 2, Qt::AlignRight);
-    lay->setRowStretch(3, 1);
+    btnVisualizar = filtro.btnVisualizar;
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { Guard([this] { btnVisualizarClick(); }); });
 }
 

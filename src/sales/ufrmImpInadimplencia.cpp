@@ -2,14 +2,13 @@
 
 #include "Aplicacao.h"
 #include "Baixas.h"
+#include "FiltroPeriodo.h"
 #include "Geral.h"
 #include "Inadimplencia.h"
 #include "Relatorio.h"
 #include "uDM.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,23 +18,11 @@ TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget *parent)
     : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte) {
     setObjectName(u"frmImpInadimplencia"_s);
     setWindowTitle(u"Inadimplência"_s);
-    dtIni = TGeral::EditData(this, u"dtIni"_s);
-    dtFin = TGeral::EditData(this, u"dtFin"_s);
-    edtContrato = new QLineEdit(this);
-    edtContrato->setObjectName(u"edtContrato"_s);
-    edtContrato->setFixedWidth(110);
-    btnVisualizar = new QPushButton(u"Visualizar"_s, this);
-    btnVisualizar->setObjectName(u"btnVisualizar"_s);
-
-    auto *lay = new QGridLayout(this);
-    lay->addWidget(new QLabel(u"Data Inicial"_s, this), 0, 0);
-    lay->addWidget(new QLabel(u"Data Final"_s, this), 0, 1);
-    lay->addWidget(new QLabel(u"Contrato"_s, this), 0, 2);
-    lay->addWidget(dtIni, 1, 0);
-    lay->addWidget(dtFin, 1, 1);
-    lay->addWidget(edtContrato, 1, 2);
-    lay->addWidget(btnVisualizar, 2, 2, Qt::AlignRight);
-    lay->setRowStretch(3, 1);
+    const TFiltroPeriodo filtro = montaFiltroPeriodo(this);
+    dtIni = filtro.dtIni;
+    dtFin = filtro.dtFin;
+    edtContrato = filtro.edtContrato;
+    btnVisualizar = filtro.btnVisualizar;
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { Guard([this] { btnVisualizarClick(); }); });
 }
 
