@@ -63,6 +63,15 @@ TGeral &TAmbienteTeste::criaGeral() {
     return *m_geral;
 }
 
+TGeral &TAmbienteTeste::conecta(const QString &banco) {
+    TGeral &g = criaGeral();
+    g.DataBase = banco;
+    QString erro;
+    if (!g.ConectaBD(erro))
+        throw Exception(u"Falha ao conectar a %1: %2"_s.arg(banco, erro));
+    return g;
+}
+
 QString TAmbienteTeste::pasta() const {
     return m_pg ? m_pg->servidor() : m_dir.path() + u"/servidor"_s;
 }

@@ -96,6 +96,8 @@ public:
     TServicosTeste fakes;
     // Creates Geral (TLocal) with the fake services, logged in as the given user of the demo data.
     TGeral &criaGeral();
+    // criaGeral(), connected to `banco`; throws with the reason when the connection fails.
+    TGeral &conecta(const QString &banco);
     // Runs SQL (several statements) on one database of the test server.
     void script(const QString &banco, const QString &sql);
     // First column of the first row of a query on the main connection (invalid without rows).

@@ -181,10 +181,7 @@ private slots:
     }
 
     void volteComESemLinhas() {
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbCorporativo";
-        QString erro;
-        QVERIFY(g.ConectaBD(erro));
+        TGeral &g = amb->conecta(u"dbCorporativo"_s);
         const QString sql = "SELECT nmPessoa FROM dbCorporativo.tbgPessoa WHERE idPessoa = :id";
         QCOMPARE(g.Volte(sql, "nmPessoa", {{"id", 1}}).toString(), QString("Usuário de Demonstração"));
         QVERIFY(g.Volte(sql, "nmPessoa", {{"id", 99}}).isNull());

@@ -157,10 +157,7 @@ private slots:
         amb->script(u"dbCorporativo"_s, QString::fromUtf8(Corporativo));
         amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa) + faturasDoContrato10());
         DM->Servidor().fixaRelogio(QDateTime(QDate(2026, 3, 10), QTime(11, 0)));
-        TGeral &g = amb->criaGeral();
-        g.DataBase = u"dbVarzelonte"_s;
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 1;
         g.idFilialUsuario = 1;
         g.nmFilial = u"MATRIZ"_s;

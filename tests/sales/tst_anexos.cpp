@@ -107,10 +107,7 @@ class TstAnexos : public QObject {
         c.ServidorPadrao = amb->pasta();
         dm = std::make_unique<TDM>(c);
         DM = dm.get();
-        TGeral &g = amb->criaGeral();
-        g.DataBase = u"dbVarzelonte"_s;
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 1;
         DM->Servidor().fixaRelogio(QDateTime(QDate(2025, 3, 10), QTime(14, 30, 15)));
         dialogos = std::make_shared<TDialogosTeste>();

@@ -32,10 +32,7 @@ class TstAparencia : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = u"dbVarzelonte"_s;
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 1;
     }
     void cleanup() { amb.reset(); }

@@ -163,10 +163,7 @@ private slots:
         dm = std::make_unique<TDM>(c);
         DM = dm.get();
         DM->Servidor().fixaRelogio(AgoraServidor);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.dtServidor = Login;
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
     }

@@ -117,10 +117,7 @@ private slots:
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbCorporativo", Corporativo);
         amb->script("dbVarzelonte", Programa);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.dtServidor = QDateTime(QDate(2025, 4, 1), QTime(8, 0));
         g.Nome = "ANA CAIXA";
         g.Versao = "1.0.0.1";

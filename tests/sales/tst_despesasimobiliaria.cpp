@@ -86,10 +86,7 @@ private slots:
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbCorporativo", Corporativo);
         amb->script("dbVarzelonte", Programa);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.dtServidor = QDateTime(QDate(2025, 4, 17), QTime(8, 0));
         QDir().mkpath(pasta());
         sugestoes.clear();

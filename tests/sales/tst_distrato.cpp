@@ -97,10 +97,7 @@ class TstDistrato : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 2;
         g.Copyright = "© Varzelonte Empreendimentos";
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));

@@ -93,10 +93,7 @@ private slots:
         amb = std::make_unique<TAmbienteTeste>();
         amb->script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
         amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa));
-        TGeral &g = amb->criaGeral();
-        g.DataBase = u"dbVarzelonte"_s;
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.dtServidor = QDateTime(QDate(2025, 4, 1), QTime(8, 0));
         amb->fakes.relogio->atual = g.dtServidor;
     }

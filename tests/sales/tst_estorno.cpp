@@ -92,10 +92,7 @@ class TstEstorno : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 2;
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 3, 4), QTime(10, 15, 30)));
     }

@@ -137,10 +137,7 @@ private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbVarzelonte", Fixture);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY(g.ConectaBD(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 1;
         g.Logado = true;
         g.Copyright = "Varzelonte Loteamentos © 2025";

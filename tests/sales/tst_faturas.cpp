@@ -83,10 +83,7 @@ private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbVarzelonte", Fixture);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY(g.ConectaBD(erro));
+        amb->conecta(u"dbVarzelonte"_s);
     }
     void cleanup() { amb.reset(); }
 

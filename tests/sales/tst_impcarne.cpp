@@ -113,10 +113,7 @@ class TstImpCarne : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>(true);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 1;
         g.nmLogin = "demo";
         g.Nome = "Usuário de Demonstração";

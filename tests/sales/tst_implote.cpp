@@ -81,10 +81,7 @@ private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbVarzelonte", Programa);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.Nome = "ANA CAIXA";
         g.Versao = "1.0.0.1";
         g.Copyright = "© Varzelonte Empreendimentos";

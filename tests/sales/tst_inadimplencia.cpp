@@ -81,10 +81,7 @@ class TstInadimplencia : public QObject {
             amb->script("dbVarzelonte", Programa);
         }
         amb->dm().Servidor().fixaRelogio(agora);
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.dtServidor = QDateTime(QDate(2025, 3, 30), QTime(8, 0)); // the login day; not the defaults' source
         g.nmFilial = "MATRIZ";
         g.Nome = "ANA CAIXA";

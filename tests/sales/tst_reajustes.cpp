@@ -110,10 +110,7 @@ private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa));
-        TGeral &g = amb->criaGeral();
-        g.DataBase = u"dbVarzelonte"_s;
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.idUsuario = 7;
         relogio(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         abre();

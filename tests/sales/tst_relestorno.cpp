@@ -102,10 +102,7 @@ private slots:
         amb->script("dbCorporativo", Corporativo);
         amb->script("dbVarzelonte", QString::fromUtf8(Programa) + parcelasDoContrato7() + u";\n"_s +
                                         QString::fromUtf8(Estornos));
-        TGeral &g = amb->criaGeral();
-        g.DataBase = "dbVarzelonte";
-        QString erro;
-        QVERIFY2(g.ConectaBD(erro), qPrintable(erro));
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
         g.dtServidor = QDateTime(QDate(2025, 4, 1), QTime(8, 0));
         g.Nome = "ANA CAIXA";
         g.nmFilial = "MATRIZ";
