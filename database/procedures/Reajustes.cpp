@@ -85,12 +85,11 @@ void registraReajustes(TServidorLocal &s) {
                 {inteiro("@idRegistro", TDirecao::Saida), inteiro("@idUsuario"),
                  texto("@cdMesAnoAniversario", 8), real("@prAliquota"), retorno()},
                 [](TContextoProc &c) {
-                    TConsulta agora(&c.conexao(), u"SELECT GETDATE() AS agora"_s);
-                    agora.Open();
+                    const QDateTime agora = DadosSQL::dataHora(c.volte(u"SELECT GETDATE()"_s));
                     c.exec(u"INSERT INTO dbVarzelonte.AtualizacaoAnual (anoAtualizacao, anoAniversario, "
                            "idUsuario, cdMesAnoAniversario, prAliquota, dtRegistro) "
                            "VALUES (:ano, :aa, :u, :m, :p, GETDATE())"_s,
-                           {{u"ano"_s, agora.FieldByName(u"agora"_s).AsDateTime().date().year()},
+                           {{u"ano"_s, agora.date().year()},
                             {u"aa"_s, anoDoAniversario(c)},
                             {u"u"_s, chave(c, u"@idUsuario"_s)},
                             {u"m"_s, c[u"@cdMesAnoAniversario"_s].toString().trimmed()},
@@ -108,11 +107,12 @@ void registraReajustes(TServidorLocal &s) {
          {inteiro("@idContrato"), real("@prAliquota"), data("@dtVencimento"), retorno()},
          [](TContextoProc &c) {
              const qint64 fator = 1000000 + percentual(c);
+             const bool pg = c.conexao().postgresql();
              TConsulta q(&c.conexao(),
                          u"SELECT idFatura, vlFatura FROM dbVarzelonte.fatura "
                          "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
                          "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt ORDER BY idFatura"_s +
-                             DialetoSQL::paraAlterar(c.conexao().postgresql()));
+                             DialetoSQL::paraAlterar(pg));
              q.setParam(u"c"_s, chave(c, u"@idContrato"_s));
              q.setParam(u"dt"_s, dataDe(c, u"@dtVencimento"_s));
              q.Open();
@@ -125,7 +125,6 @@ void registraReajustes(TServidorLocal &s) {
                  novos << u"[%1,%2]"_s.arg(
                      q.FieldByName(u"idFatura"_s).AsString(),
                      q.FieldByName(u"vlFatura"_s).AsDinheiro().vezesRazao(fator, 1000000).sql());
-             const bool pg = c.conexao().postgresql();
              c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = N.valor FROM (%1) AS N "
                     "WHERE fatura.idFatura = N.chave"_s.arg(DialetoSQL::chavesValoresJson(pg, u"novos"_s)),
                     {{u"novos"_s, u"["_s + novos.join(u',') + u"]"_s}});

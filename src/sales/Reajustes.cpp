@@ -53,10 +53,6 @@ bool completouAno(const QDate &dtCadastro, const QDate &dtFinal) {
            Formatacao::aniversariosCompletos(dtCadastro, dtFinal) > 0;
 }
 
-QString tempo(const QDate &dtCadastro, const QDate &dtFinal) {
-    return Formatacao::tempoDecorrido(dtCadastro, dtFinal);
-}
-
 TReajusteAnual::TReajusteAnual(TConexaoBD *conexao)
     : SPIAtualizacao(conexao, u"SPIAtualizacaoAnual"_s), SPUFatura(conexao, u"SPUFatura_ReajusteAnual2"_s),
       SPIAtualizacao_Contrato(conexao, u"SPIAtualizacaoAnual_Contrato;1"_s) {}

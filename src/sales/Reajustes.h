@@ -28,8 +28,6 @@ QVariantHash parametros(const TFiltroReajuste &f);
 // At least one whole year old at dtFinal (registered on 29/02: on 28/02 of a common year). Decided in
 // C++ after the fetch, so the rule is written once and the query is the same on both servers.
 bool completouAno(const QDate &dtCadastro, const QDate &dtFinal);
-// The age shown in the list ("1 ano e 13 dias").
-QString tempo(const QDate &dtCadastro, const QDate &dtFinal);
 
 struct TRodadaReajuste {
     int idUsuario = 0;

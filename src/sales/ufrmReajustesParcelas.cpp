@@ -3,6 +3,7 @@
 #include "Aplicacao.h"
 #include "Conexao.h"
 #include "FloatEdt.h"
+#include "Formatacao.h"
 #include "Geral.h"
 #include "Reajustes.h"
 #include "uDM.h"
@@ -188,7 +189,7 @@ void TfrmReajustesParcelas::MontaContratos() {
         it->setText(colNumero, qryDados.FieldByName(u"idContrato"_s).AsString().trimmed());
         it->setText(colCliente, qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
         it->setText(colAdesao, qryDados.FieldByName(u"dtAdesao"_s).AsString());
-        it->setText(colTempo, Reajustes::tempo(cadastro, f.dtFinal));
+        it->setText(colTempo, Formatacao::tempoDecorrido(cadastro, f.dtFinal));
         it->setText(colPaga, qryDados.FieldByName(u"qtParcela"_s).AsString());
     }
     qryDados.Close();

@@ -364,11 +364,7 @@ private slots:
         QFETCH(QDateTime, agora);
         QFETCH(QVariantList, tipo);
         // What the embedded server's functions hand the rules: cents and hundredths of a percent.
-        auto pct = [](const QVariant &v) -> Encargos::Percentual {
-            if (v.isNull())
-                return std::nullopt;
-            return std::llround(v.toDouble() * 100.0);
-        };
+        const auto pct = Encargos::percentualArmazenado;
         Encargos::TTipoCobranca t;
         t.prMulta = pct(tipo[0]);
         t.prJuros = pct(tipo[1]);

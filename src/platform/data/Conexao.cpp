@@ -476,9 +476,7 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
         {"attempt to write a readonly database",
          u"Os arquivos do servidor não aceitam gravação (somente leitura): nada foi gravado. Peça ao "
          "administrador permissão de gravação na pasta do servidor e nos seus arquivos."_s},
-        {"database or disk is full",
-         u"O disco do servidor está cheio: nada foi gravado. Libere espaço no disco do servidor e tente de "
-         "novo."_s},
+        {"database or disk is full", TextosBD::DiscoCheio},
         {"database disk image is malformed",
          u"Um arquivo do servidor está corrompido: a operação não foi concluída e nada foi gravado. Peça ao "
          "administrador que restaure o arquivo da cópia de segurança."_s},

@@ -495,9 +495,7 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
             u"O servidor de banco de dados não aceita gravação (somente leitura): nada foi gravado. "
             "Peça ao administrador que libere a gravação no servidor."_s;
     else if (estado == "53100"_L1)
-        paraOUsuario =
-            u"O disco do servidor está cheio: nada foi gravado. Libere espaço no disco do servidor e "
-            "tente de novo."_s;
+        paraOUsuario = TextosBD::DiscoCheio;
     if (!paraOUsuario.isEmpty()) {
         EOleException e(paraOUsuario);
         e.setParaOUsuario(true);

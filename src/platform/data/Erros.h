@@ -60,6 +60,9 @@ private:
 namespace TextosBD {
 inline const QString SemConexao =
     u"[DBNETLIB][ConnectionOpen (Connect()).]SQL Server não existe ou acesso negado."_s;
+inline const QString DiscoCheio =
+    u"O disco do servidor está cheio: nada foi gravado. Libere espaço no disco do "
+    "servidor e tente de novo."_s;
 inline const QString ConexaoPerdida =
     u"[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede."_s;
 } // namespace TextosBD
