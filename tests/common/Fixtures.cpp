@@ -72,6 +72,14 @@ TGeral &TAmbienteTeste::conecta(const QString &banco) {
     return g;
 }
 
+TGeral &TAmbienteTeste::conectaParaRelatorios() {
+    TGeral &g = conecta(u"dbVarzelonte"_s);
+    g.Nome = u"ANA CAIXA"_s;
+    g.Versao = u"1.0.0.1"_s;
+    g.Copyright = u"© Varzelonte Empreendimentos"_s;
+    return g;
+}
+
 QString TAmbienteTeste::pasta() const {
     return m_pg ? m_pg->servidor() : m_dir.path() + u"/servidor"_s;
 }

@@ -98,6 +98,9 @@ public:
     TGeral &criaGeral();
     // criaGeral(), connected to `banco`; throws with the reason when the connection fails.
     TGeral &conecta(const QString &banco);
+    // conecta("dbVarzelonte") as the user whose identity the report footers print: "ANA CAIXA",
+    // version 1.0.0.1 and the company's copyright line.
+    TGeral &conectaParaRelatorios();
     // Runs SQL (several statements) on one database of the test server.
     void script(const QString &banco, const QString &sql);
     // First column of the first row of a query on the main connection (invalid without rows).

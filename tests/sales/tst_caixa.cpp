@@ -117,11 +117,8 @@ private slots:
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbCorporativo", Corporativo);
         amb->script("dbVarzelonte", Programa);
-        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        TGeral &g = amb->conectaParaRelatorios();
         g.dtServidor = QDateTime(QDate(2025, 4, 1), QTime(8, 0));
-        g.Nome = "ANA CAIXA";
-        g.Versao = "1.0.0.1";
-        g.Copyright = "© Varzelonte Empreendimentos";
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(18, 30, 5));
         frm = new TfrmBaixa;
         frm->show();

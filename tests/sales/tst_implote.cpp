@@ -81,10 +81,7 @@ private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbVarzelonte", Programa);
-        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
-        g.Nome = "ANA CAIXA";
-        g.Versao = "1.0.0.1";
-        g.Copyright = "© Varzelonte Empreendimentos";
+        amb->conectaParaRelatorios();
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(18, 30, 5));
         frm = new TfrmImpLote;
         frm->show();

@@ -81,12 +81,9 @@ class TstInadimplencia : public QObject {
             amb->script("dbVarzelonte", Programa);
         }
         amb->dm().Servidor().fixaRelogio(agora);
-        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        TGeral &g = amb->conectaParaRelatorios();
         g.dtServidor = QDateTime(QDate(2025, 3, 30), QTime(8, 0)); // the login day; not the defaults' source
         g.nmFilial = "MATRIZ";
-        g.Nome = "ANA CAIXA";
-        g.Versao = "1.0.0.1";
-        g.Copyright = "© Varzelonte Empreendimentos";
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 3), QTime(18, 30, 5));
         frm = new TfrmImpInadimplencia;
         frm->show();

@@ -102,12 +102,9 @@ private slots:
         amb->script("dbCorporativo", Corporativo);
         amb->script("dbVarzelonte", QString::fromUtf8(Programa) + parcelasDoContrato7() + u";\n"_s +
                                         QString::fromUtf8(Estornos));
-        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        TGeral &g = amb->conectaParaRelatorios();
         g.dtServidor = QDateTime(QDate(2025, 4, 1), QTime(8, 0));
-        g.Nome = "ANA CAIXA";
         g.nmFilial = "MATRIZ";
-        g.Versao = "1.0.0.1";
-        g.Copyright = "© Varzelonte Empreendimentos";
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 2), QTime(18, 30, 5));
         frm = new TfrmEstornoFaturas;
         frm->show();
