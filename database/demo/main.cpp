@@ -1,6 +1,8 @@
 // Creates the demo databases in the default server folder when it holds none of its files, and prints the
 // demo password once. The password comes from VARZELONTE_DEMO_PASSWORD or is generated here.
+// Settings that name a PostgreSQL server leave it alone: its databases are created by varzelonte-pg.
 
+#include "AlvoPG.h"
 #include "Configuracao.h"
 #include "Demo.h"
 #include "Erros.h"
@@ -18,6 +20,15 @@ int main(int argc, char *argv[]) {
     QTextStream err(stderr);
     const TConfiguracao cfg = TConfiguracao::carrega();
     const QString pasta = cfg.ServidorPadrao;
+    // The program would go to that server, so nothing is made here; scripts/run goes on to start it.
+    if (TAlvoPG::de(pasta, cfg.padroesPG())) {
+        out << "As configurações de instalação"
+            << (cfg.arquivo.isEmpty() ? QString() : u" ("_s + cfg.arquivo + u")"_s)
+            << " apontam o servidor PostgreSQL " << pasta << ".\n"
+            << "Os bancos de um servidor PostgreSQL são criados pelo administrador com varzelonte-pg "
+               "(veja o README); nada foi criado.\n";
+        return 0;
+    }
     QString senha = QString::fromLocal8Bit(qgetenv("VARZELONTE_DEMO_PASSWORD"));
     const bool gerada = senha.isEmpty();
     if (gerada) {

@@ -65,17 +65,17 @@ QString demo(const QString &banco) {
 
 } // namespace
 
-void CriaPG::cria(const QString &servidor, const QString &usuario, const QString &senha, bool comDemo,
-                  const QString &senhaDemo) {
-    const auto alvo = TAlvoPG::de(servidor, TAlvoPG::BancoPadrao);
+void CriaPG::cria(const QString &servidor, const TPadroesPG &padroes, const QString &usuario,
+                  const QString &senha, bool comDemo, const QString &senhaDemo) {
+    const auto alvo = TAlvoPG::de(servidor, padroes);
     if (!alvo)
         throw Exception(
             u"'%1' não é um servidor PostgreSQL (postgresql://servidor[:porta]/banco)."_s.arg(servidor));
     const TAlvoPG::Parametros p = alvo->parametros(usuario, senha, u"varzelonte-pg"_s);
     Conexao c(PQconnectdbParams(p.chavesC.constData(), p.valoresC.constData(), 0));
     if (!c || PQstatus(c.get()) != CONNECTION_OK)
-        throw Exception(u"Não foi possível conectar ao servidor %1: %2"_s.arg(
-            servidor, c ? QString::fromUtf8(PQerrorMessage(c.get())).trimmed() : QString()));
+        throw Exception(u"Não foi possível conectar ao servidor %1:\n%2"_s.arg(
+            servidor, alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString())));
 
     executa(c.get(), u"BEGIN"_s, u"início"_s);
     // The schemas of another installation are never touched.

@@ -1,6 +1,7 @@
 // The administrator's command that prepares a PostgreSQL database for the program:
 //   varzelonte-pg postgresql://servidor[:porta]/banco [--demo]
-// The account comes from the installation settings (UsuarioBanco/SenhaBanco) or ~/.pgpass. With
+// The account comes from the installation settings (UsuarioBanco/SenhaBanco) or ~/.pgpass, and the
+// server is verified with their AutoridadePostgreSQL as every workstation verifies it. With
 // --demo the demo rows go in too; their password comes from VARZELONTE_DEMO_PASSWORD or is
 // generated and printed once.
 
@@ -33,7 +34,7 @@ int main(int argc, char *argv[]) {
             senha += alfabeto.at(QRandomGenerator::system()->bounded(alfabeto.size()));
     }
     try {
-        CriaPG::cria(args.first(), cfg.UsuarioBanco, cfg.SenhaBanco, demo, senha);
+        CriaPG::cria(args.first(), cfg.padroesPG(), cfg.UsuarioBanco, cfg.SenhaBanco, demo, senha);
     } catch (const Exception &e) {
         err << "Não foi possível criar os bancos: " << e.Message() << "\n";
         return 1;

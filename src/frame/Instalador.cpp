@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +22,39 @@ using namespace Qt::StringLiterals;
 namespace {
 // A detached Ed25519 signature is 64 bytes; anything much larger is not one.
 constexpr qint64 TamanhoMaximoAssinatura = 4096;
+constexpr QFile::Permissions SoDono = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The folder that will hold `arquivo`, created when missing, or empty (with `erro`) when the file
+// would not lie inside the installers' folder. Every folder from there down is a real folder, not a
+// link, and the user's own: nobody else can swap the file between the check and the start.
+QString pastaDoInstalador(const QString &arquivo, QString &erro) {
+    const QString base = QDir::cleanPath(TInstalador::PastaInstaladores());
+    const QString alvo = QDir::cleanPath(arquivo);
+    if (arquivo.isEmpty() || !alvo.startsWith(base + QLatin1Char('/'))) {
+        erro = u"Destino do instalador recusado: fora da pasta "_s + base + u"."_s;
+        return QString();
+    }
+    QString pasta = QFileInfo(base).absolutePath();
+    if (!QDir().mkpath(pasta)) {
+        erro = u"Não foi possível criar a pasta "_s + pasta;
+        return QString();
+    }
+    const QStringList partes = alvo.mid(pasta.size() + 1).split(QLatin1Char('/'));
+    for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
+        pasta += QLatin1Char('/') + partes.at(i);
+        const QFileInfo info(pasta);
+        if (info.isSymLink() || (info.exists() && !info.isDir())) {
+            erro = u"Destino do instalador recusado: "_s + pasta + u" não é uma pasta."_s;
+            return QString();
+        }
+        if (!info.exists() && !QDir().mkdir(pasta)) {
+            erro = u"Não foi possível criar a pasta "_s + pasta;
+            return QString();
+        }
+        QFile::setPermissions(pasta, SoDono);
+    }
+    return pasta;
+}
 } // namespace
 
 TInstalador::TInstalador(QObject *parent) : QObject(parent) {
@@ -27,13 +64,13 @@ TInstalador::TInstalador(QObject *parent) : QObject(parent) {
     });
 }
 
-QString TInstalador::PastaDownloads() {
+QString TInstalador::PastaInstaladores() {
     QString pasta = Geral->PastaTemporaria;
     if (pasta.isEmpty())
         pasta = QCoreApplication::applicationDirPath();
     if (!pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
-    return pasta;
+    return pasta + u"Atualizações/"_s;
 }
 
 QString TInstalador::ArquivoSob(const QString &pasta, const QString &relativo) {
@@ -54,40 +91,54 @@ QString TInstalador::ArquivoSob(const QString &pasta, const QString &relativo) {
 
 TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QString &arquivo) {
     TResultadoHttp r;
-    if (arquivo.isEmpty()) {
-        r.mensagem = u"Destino do instalador recusado."_s;
+    QString erro;
+    const QString pasta = pastaDoInstalador(arquivo, erro);
+    if (pasta.isEmpty()) {
+        r.mensagem = erro;
         return r;
     }
-    const QFileInfo info(arquivo);
-    if (!QDir().mkpath(info.absolutePath())) {
-        r.mensagem = u"Não foi possível criar a pasta "_s + info.absolutePath();
+    // Beside its destination, so that the final rename stays inside the folder; removed unless the
+    // signature verifies.
+    QTemporaryFile temporario(pasta + u"/."_s + QFileInfo(arquivo).fileName() + u".XXXXXX.baixando"_s);
+    if (!temporario.open()) {
+        r.mensagem =
+            u"Não foi possível criar o arquivo temporário em "_s + pasta + u": "_s + temporario.errorString();
         return r;
     }
-    // A sub-folder of installers is the user's own: nobody else can swap the file between check and
-    // start. The data folder itself (Config.ini, the embedded server) keeps the permissions it has.
-    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(PastaDownloads()))
-        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_relata = true;
-    r = m_http.Baixa(QUrl(endereco.trimmed()), arquivo);
+    r = m_http.Baixa(QUrl(endereco.trimmed()), temporario);
     m_relata = false;
     if (!r.ok)
         return r;
+    if (!temporario.flush()) {
+        r.ok = false;
+        r.mensagem = u"Não foi possível gravar o instalador: "_s + temporario.errorString();
+        return r;
+    }
 
     QByteArray assinatura;
     const TResultadoHttp rs =
         m_http.BaixaDados(QUrl(endereco.trimmed() + u".sig"_s), assinatura, TamanhoMaximoAssinatura);
-    QString erro;
-    const bool valida = rs.ok && TVerificadorAssinatura::Verifica(
-                                     arquivo, assinatura, DM->Config().ChavePublicaAtualizacoes, erro);
+    const bool valida =
+        rs.ok && TVerificadorAssinatura::Verifica(temporario.fileName(), assinatura,
+                                                  DM->Config().ChavePublicaAtualizacoes, erro);
     if (!valida) {
-        QFile::remove(arquivo);
         r.ok = false;
         r.erroHttp = false;
         r.mensagem = rs.ok ? erro : u"Assinatura do instalador não encontrada: "_s + rs.mensagem;
         return r;
     }
     // Only a verified file may be run.
-    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    temporario.setPermissions(SoDono);
+    temporario.close();
+    if (std::rename(QFile::encodeName(temporario.fileName()).constData(),
+                    QFile::encodeName(arquivo).constData()) != 0) {
+        r.ok = false;
+        r.mensagem = u"Não foi possível gravar o instalador "_s + arquivo + u": "_s +
+                     QString::fromLocal8Bit(std::strerror(errno));
+        return r;
+    }
+    temporario.setAutoRemove(false);
     return r;
 }
 

@@ -15,13 +15,17 @@ class TInstalador : public QObject {
 public:
     explicit TInstalador(QObject *parent = nullptr);
 
-    // Where installers are saved: the user's data folder of the program, with a trailing "/".
-    static QString PastaDownloads();
+    // The installers' own folder, "Atualizações" in the user's data folder of the program, with a
+    // trailing "/". Catalogue destinations are taken under it: the data folder itself holds
+    // Config.ini and the embedded server, which no download may replace.
+    static QString PastaInstaladores();
     // A catalogue destination as a file under `pasta`; empty when it is absolute or climbs out.
     static QString ArquivoSob(const QString &pasta, const QString &relativo);
 
-    // Downloads `endereco` into `arquivo` and its signature from `endereco` + ".sig"; true only for a
-    // file that verifies. A refused file is deleted.
+    // Downloads `endereco` under a temporary name beside `arquivo`, and its signature from
+    // `endereco` + ".sig"; only a file that verifies is renamed to `arquivo`. A destination outside
+    // the installers' folder is refused before anything is requested; nothing but the temporary
+    // file is ever removed.
     TResultadoHttp BaixaVerificado(const QString &endereco, const QString &arquivo);
 
     // The catalogue's parameters split as a command line would be (quotes kept together, no

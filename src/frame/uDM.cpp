@@ -19,11 +19,11 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     ADOConnectionVarzelonte.setServidor(m_config.ServidorPadrao);
     ADOConnectionVarzelonte.setDatabase(u"dbVarzelonte"_s);
     ADOConnectionVarzelonte.setCredenciais(m_config.UsuarioBanco, m_config.SenhaBanco);
-    ADOConnectionVarzelonte.setPadroesPG(m_config.BancoPostgreSQL, m_config.AutoridadePostgreSQL);
+    ADOConnectionVarzelonte.setPadroesPG(m_config.padroesPG());
     ADOConnection1.setServidor(m_config.ServidorPadrao);
     ADOConnection1.setDatabase(u"dbCorporativo"_s);
     ADOConnection1.setCredenciais(m_config.UsuarioBanco, m_config.SenhaBanco);
-    ADOConnection1.setPadroesPG(m_config.BancoPostgreSQL, m_config.AutoridadePostgreSQL);
+    ADOConnection1.setPadroesPG(m_config.padroesPG());
     ADOConnection1.Open();
 }
 

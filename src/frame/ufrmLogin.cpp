@@ -438,7 +438,7 @@ bool TfrmLogin::ProcuraAtualizacoes(bool &obrigatoria) {
         obrigatoria = true;
     }
 
-    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaDownloads(), v.dsArquivoDestino);
+    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaInstaladores(), v.dsArquivoDestino);
     if (obrigatoria) {
         lblMensagens->setText(u"Atualização obrigatória encontrada!"_s);
         repaint();

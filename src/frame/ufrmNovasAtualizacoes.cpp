@@ -132,8 +132,8 @@ void TfrmNovasAtualizacoes::BtnAtualizarClick() {
     btnNaoAtualizar->setEnabled(false);
     BtnAtualizar->setEnabled(false);
     const QString versao = qry->nnVersao.trimmed();
-    const QString arquivo = TInstalador::PastaDownloads() + u"Atualizações/Qen"_s +
-                            QString(versao).remove(QLatin1Char('.')) + u".exe"_s;
+    const QString arquivo =
+        TInstalador::PastaInstaladores() + u"Qen"_s + QString(versao).remove(QLatin1Char('.')) + u".exe"_s;
     const QString sufixo = u"_"_s + QString(versao).replace(QLatin1Char('.'), QLatin1Char('_')) + u".exe"_s;
 
     const bool baixou =

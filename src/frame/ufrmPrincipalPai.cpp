@@ -541,7 +541,7 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
     if (Geral->MSG_SIM_NAO(u"A versão mais nova deste programa é: "_s + v.nnVersao +
                            u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim)
         return;
-    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaDownloads(), v.dsArquivoDestino);
+    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaInstaladores(), v.dsArquivoDestino);
     // The window stays live during the download: the command must not start a second one.
     const bool antes1 = InstalarltimaVerso1->isEnabled(), antes2 = InstalarltimaVerso2->isEnabled();
     InstalarltimaVerso1->setEnabled(false);

@@ -29,7 +29,7 @@ public:
         m_banco = u"vzt_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++contador);
         administra(u"DROP DATABASE IF EXISTS %1"_s.arg(m_banco));
         administra(u"CREATE DATABASE %1"_s.arg(m_banco));
-        CriaPG::cria(servidor(), QString(), QString(), comDemo, senhaDemo);
+        CriaPG::cria(servidor(), {}, QString(), QString(), comDemo, senhaDemo);
     }
     ~TAmbientePG() {
         try {

@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(q.FieldByName(u"dtVencimento"_s).AsString(), u"2030-01-10"_s);
 
         // Created twice: refused, and the rows stay.
-        const QString m = erroDe([&] { CriaPG::cria(pg->servidor(), QString(), QString(), true, u"x"_s); });
+        const QString m =
+            erroDe([&] { CriaPG::cria(pg->servidor(), {}, QString(), QString(), true, u"x"_s); });
         QVERIFY2(m.contains(u"já contém o esquema"_s), qPrintable(m));
         QCOMPARE(conta(*c, u"fatura"_s), 477);
     }
@@ -78,14 +79,14 @@ private slots:
             c->Executar(u"DROP SCHEMA dbVarzelonte CASCADE"_s);
             c->Executar(u"DROP SCHEMA dbCorporativo CASCADE"_s);
         }
-        const QString m = erroDe([&] { CriaPG::cria(pg->servidor(), QString(), QString(), false); });
+        const QString m = erroDe([&] { CriaPG::cria(pg->servidor(), {}, QString(), QString(), false); });
         QVERIFY2(m.contains(u"dbfolha"_s) && m.contains(u"nada foi alterado"_s), qPrintable(m));
         // Nothing half-made stays behind.
         QVERIFY(erroDe([&] { abre(*pg); }).contains(u"login failed"_s, Qt::CaseInsensitive));
     }
 
     void servidorQueNaoEhPostgreSQL() {
-        const QString m = erroDe([] { CriaPG::cria(u"/uma/pasta"_s, QString(), QString(), false); });
+        const QString m = erroDe([] { CriaPG::cria(u"/uma/pasta"_s, {}, QString(), QString(), false); });
         QVERIFY2(m.contains(u"não é um servidor PostgreSQL"_s), qPrintable(m));
     }
 };

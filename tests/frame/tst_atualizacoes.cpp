@@ -14,6 +14,7 @@
 #include "ufrmPrincipal.h"
 
 #include <QDialog>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,7 @@ class TstAtualizacoes : public QObject {
                               u"/Corporativo/Varzelonte/"_s;
         QDir(dados + u"Instaladores"_s).removeRecursively();
         QDir(dados + u"Atualizações"_s).removeRecursively();
+        QDir(dados + u"Servidor"_s).removeRecursively();
         QFile::remove(dados + u"inst.run"_s);
         configura(comChave);
         amb = std::make_unique<TAmbienteTeste>(comDemo);
@@ -122,7 +124,11 @@ class TstAtualizacoes : public QObject {
                     u"INSERT INTO segSistema (idSistema, nmSistema, flAtiva, dsURL, dsURLLocal) "
                     "VALUES (1, 'Varzelonte', 1, '%1', '%2')"_s.arg(dsURL, dsURLLocal));
     }
-    QString pasta() const { return TInstalador::PastaDownloads(); }
+    QString pasta() const { return TInstalador::PastaInstaladores(); }
+    static QString pastaDeDados() {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               u"/Corporativo/Varzelonte/"_s;
+    }
     bool mostrouFalha() const {
         for (const auto &r : amb->fakes.mensagens->registros)
             if (r.texto == TInstalador::MensagemFalha())
@@ -287,6 +293,104 @@ private slots:
         QVERIFY(mostrouFalha());
     }
 
+    // The data folder holds the user's settings and the default server: a catalogue row naming one
+    // of them gets its installer in the installers' folder, and the file itself is never replaced
+    // nor removed, whatever the download gives.
+    void nadaForaDaPastaDosInstaladores_data() {
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<QString>("modos");
+        QTest::addColumn<bool>("pastaLigada"); // Atualizações/Instaladores links to the data folder
+        QTest::addColumn<bool>("inicia");
+        QTest::newRow("Config.ini, sem .sig") << u"Config.ini"_s << u"semsig/semsig"_s << false << false;
+        QTest::newRow("Config.ini, assinado") << u"Config.ini"_s << u"ok/ok"_s << false << true;
+        QTest::newRow("banco do servidor, sem .sig")
+            << u"Servidor/dbVarzelonte.db"_s << u"semsig/semsig"_s << false << false;
+        QTest::newRow("banco do servidor, outra chave")
+            << u"Servidor/dbVarzelonte.db"_s << u"sigruim/sigruim"_s << false << false;
+        QTest::newRow("banco do servidor, assinado")
+            << u"Servidor/dbVarzelonte.db"_s << u"ok/ok"_s << false << true;
+        QTest::newRow("subpasta que é um link")
+            << u"Instaladores/Config.ini"_s << u"ok/ok"_s << true << false;
+    }
+    void nadaForaDaPastaDosInstaladores() {
+        QFETCH(QString, destino);
+        QFETCH(QString, modos);
+        QFETCH(bool, pastaLigada);
+        QFETCH(bool, inicia);
+        novoAmbiente(false);
+        const QString dados = pastaDeDados();
+        {
+            // Before the settings object reads the file, which the login window writes back.
+            QFile ini(dados + u"Config.ini"_s);
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write("\n[Marca]\nchave=do usuario\n");
+        }
+        amb->criaGeral();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        programaNoCatalogo();
+        QVERIFY(QDir().mkpath(dados + u"Servidor"_s));
+        const QByteArray banco = "SQLite format 3 - dados reais";
+        {
+            QFile f(dados + u"Servidor/dbVarzelonte.db"_s);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(banco);
+        }
+        if (pastaLigada) {
+            QVERIFY(QDir().mkpath(pasta()));
+            QVERIFY(QFile::link(dados, pasta() + u"Instaladores"_s));
+        }
+        const int id = insereVersao(u"1.0.6.0:1:1"_s, modos, destino);
+
+        TfrmLogin frm([](int) {});
+        frm.show();
+        QCoreApplication::processEvents();
+
+        QFile ini(dados + u"Config.ini"_s);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("[Marca]\nchave=do usuario"));
+        QFile f(dados + u"Servidor/dbVarzelonte.db"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), banco);
+        QCOMPARE(processos().chamadas.size(), inicia ? 1 : 0);
+        QCOMPARE(mostrouFalha(), !inicia);
+        if (inicia) {
+            const QString arquivo = pasta() + destino;
+            QCOMPARE(processos().chamadas.first().first, arquivo);
+            QFile instalado(arquivo);
+            QVERIFY(instalado.open(QIODevice::ReadOnly));
+            QCOMPARE(instalado.readAll(), instalador(id));
+        }
+        if (pastaLigada)
+            QCOMPARE(srv->pedidos(u"/v%1/a"_s.arg(id)), 0);
+        // No temporary download is left behind.
+        QDirIterator it(pasta(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY2(!it.next().endsWith(u".baixando"_s), qPrintable(it.filePath()));
+    }
+
+    // A failed check keeps the installer a previous download verified.
+    void falhaMantemInstaladorAnterior() {
+        novoAmbiente(false);
+        amb->criaGeral();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        programaNoCatalogo();
+        QVERIFY(QDir().mkpath(pasta() + u"Instaladores"_s));
+        {
+            QFile f(pasta() + u"Instaladores/inst.run"_s);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("anterior");
+        }
+        insereVersao(u"1.0.6.0:1:1"_s, u"sigruim/semsig"_s, u"Instaladores/inst.run"_s);
+        TfrmLogin frm([](int) {});
+        frm.show();
+        QCoreApplication::processEvents();
+        QVERIFY(mostrouFalha());
+        QFile f(pasta() + u"Instaladores/inst.run"_s);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("anterior"));
+        QCOMPARE(QDir(pasta() + u"Instaladores"_s).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     void destinos_data() {
         QTest::addColumn<QString>("relativo");
         QTest::addColumn<bool>("aceito");
@@ -439,7 +543,7 @@ private slots:
         QVERIFY(roteiro->executado);
         QCOMPARE(srv->pedidos(u"/local/Varzelonte_1_0_6_0.exe"_s), 1);
         QCOMPARE(processos().chamadas.size(), 1);
-        const QString arquivo = pasta() + u"Atualizações/Qen1060.exe"_s;
+        const QString arquivo = pasta() + u"Qen1060.exe"_s;
         QCOMPARE(processos().chamadas.first().first, arquivo);
         QCOMPARE(processos().chamadas.first().second, (QStringList{u"/SILENT"_s, u"Login=demo"_s}));
         QVERIFY(TAplicacao::instancia()->Terminated());

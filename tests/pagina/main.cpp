@@ -1,5 +1,6 @@
-// Runs the stand-in upload page by hand: varzelonte-pagina-anexos <folder> [port]. It makes a
-// certificate in the folder and writes there the settings file that points the program at it.
+// Runs the stand-in upload page by hand: varzelonte-pagina-anexos <folder> [port] (8443 unless
+// given; 0 takes any free one). It makes a certificate in the folder and writes there the settings
+// file that points the program at it.
 
 #include "CertificadoTeste.h"
 #include "PaginaAnexos.h"
@@ -19,6 +20,17 @@ int main(int argc, char *argv[]) {
         saida << "Uso: varzelonte-pagina-anexos <pasta> [porta]\n";
         return 2;
     }
+    constexpr quint16 PortaPadrao = 8443;
+    quint16 porta = PortaPadrao;
+    if (args.size() > 2) {
+        bool ok = false;
+        const uint p = args[2].toUInt(&ok);
+        if (!ok || p > 65535) {
+            saida << "Porta inválida: " << args[2] << ".\nUso: varzelonte-pagina-anexos <pasta> [porta]\n";
+            return 2;
+        }
+        porta = quint16(p);
+    }
     const QString pasta = QDir(args[1]).absolutePath();
     QDir().mkpath(pasta);
     TCertificadoTeste cert;
@@ -28,8 +40,11 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     TPaginaAnexos pagina(QDir(pasta).filePath(u"arquivos"_s), u"/adm/Upload.aspx"_s);
-    if (!pagina.inicia(cert.certificado, cert.chave, quint16(args.value(2, u"8443"_s).toUInt()))) {
-        saida << "Não foi possível escutar na porta.\n";
+    if (!pagina.inicia(cert.certificado, cert.chave, porta)) {
+        saida << "Não foi possível escutar na porta " << porta
+              << " de 127.0.0.1: outro programa já a usa? Escolha outra porta no segundo argumento: "
+                 "varzelonte-pagina-anexos "
+              << args[1] << " <porta> (0 escolhe uma porta livre).\n";
         return 1;
     }
     const QString base = u"https://127.0.0.1:%1"_s.arg(pagina.porta());

@@ -89,3 +89,60 @@ TAlvoPG::Parametros TAlvoPG::parametros(const QString &usuario, const QString &s
     p.valoresC << nullptr;
     return p;
 }
+
+std::optional<TAlvoPG> TAlvoPG::de(const QString &servidor, const TPadroesPG &padroes) {
+    auto alvo = de(servidor, padroes.banco.trimmed().isEmpty() ? BancoPadrao : padroes.banco.trimmed());
+    if (alvo)
+        alvo->autoridade = padroes.autoridade.trimmed();
+    return alvo;
+}
+
+QString TAlvoPG::motivoFalha(const QString &erroLibpq) const {
+    const QString e = erroLibpq.simplified();
+    if (e.isEmpty())
+        return u"Memória insuficiente para conectar ao servidor."_s; // the only way libpq gives no text
+    const auto citado = [&e](const QString &antes) {
+        static const QRegularExpression aspas(u"\"([^\"]*)\""_s);
+        const int i = e.indexOf(antes);
+        const auto m = aspas.match(e, i < 0 ? 0 : i);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const QString onde = local() ? u"no socket da pasta %1 (porta %2)"_s.arg(host).arg(porta)
+                                 : u"em %1, porta %2"_s.arg(host).arg(porta);
+    if (e.contains(u"root certificate file"_s))
+        return u"O arquivo da autoridade certificadora (AutoridadePostgreSQL) não existe ou não pode ser "
+               "lido: %1."_s.arg(citado(u"root certificate file"_s));
+    if (e.contains(u"certificate verify failed"_s))
+        return u"O certificado do servidor não é assinado pela autoridade de %1: este pode não ser o "
+               "servidor da empresa."_s.arg(autoridade.isEmpty()
+                                                ? u"~/.postgresql/root.crt"_s
+                                                : u"AutoridadePostgreSQL ("_s + autoridade + u")"_s);
+    if (e.contains(u"does not match host name"_s))
+        return u"O certificado do servidor não é do nome %1: confira o servidor nas configurações."_s.arg(
+            host);
+    if (e.contains(u"password authentication failed"_s))
+        return u"O servidor recusou a senha do usuário %1 (UsuarioBanco e SenhaBanco, ou ~/.pgpass)."_s.arg(
+            citado(u"for user"_s));
+    if (e.contains(u"no password supplied"_s))
+        return u"O servidor pede uma senha e nenhuma foi informada (SenhaBanco ou ~/.pgpass)."_s;
+    if (e.contains(u"pg_hba.conf"_s))
+        return u"O servidor não admite esta estação, este usuário ou este banco (pg_hba.conf)."_s;
+    if (e.contains(u"SSL was required"_s))
+        return u"O servidor não aceita conexões seguras (TLS), que a conexão pela rede exige."_s;
+    if (e.contains(u"translate host name"_s))
+        return u"O nome do servidor %1 não foi encontrado."_s.arg(host);
+    if (e.contains(u"Connection refused"_s) || (local() && e.contains(u"No such file or directory"_s)))
+        return u"Nenhum servidor atende %1: ele está desligado ou o endereço está errado."_s.arg(onde);
+    if (e.contains(u"timeout expired"_s) || e.contains(u"No route to host"_s) ||
+        e.contains(u"Network is unreachable"_s))
+        return u"O servidor %1 não respondeu: confira a rede."_s.arg(host);
+    if (e.contains(u"database system is"_s))
+        return u"O servidor está iniciando ou desligando: tente de novo em instantes."_s;
+    if (e.contains(u"too many clients"_s))
+        return u"O servidor atingiu o limite de conexões."_s;
+    if (e.contains(u"does not exist"_s) && e.contains(u"database \""_s))
+        return u"O banco %1 não existe no servidor."_s.arg(citado(u"database"_s));
+    if (e.contains(u"does not exist"_s) && e.contains(u"role \""_s))
+        return u"O usuário %1 não existe no servidor."_s.arg(citado(u"role"_s));
+    return e;
+}

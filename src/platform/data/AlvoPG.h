@@ -11,6 +11,13 @@
 
 using namespace Qt::StringLiterals;
 
+// The installation's settings of the PostgreSQL path, taken the same way by the workstations and by
+// the administrator's varzelonte-pg.
+struct TPadroesPG {
+    QString banco;      // the database of a bare "host[:port]" server text; empty: TAlvoPG::BancoPadrao
+    QString autoridade; // PEM file of the authorities of the server's certificate; empty: not verified
+};
+
 struct TAlvoPG {
     QString host;
     // The database of a "host[:port]" server text.
@@ -23,6 +30,9 @@ struct TAlvoPG {
 
     // Nothing when the text names the embedded server (a folder).
     static std::optional<TAlvoPG> de(const QString &servidor, const QString &bancoPadrao);
+    // The same with the installation's settings applied: the one way a server text and the settings
+    // become a connection's target.
+    static std::optional<TAlvoPG> de(const QString &servidor, const TPadroesPG &padroes);
     // A Unix socket never leaves the machine, so it needs no TLS.
     bool local() const { return host.startsWith(QLatin1Char('/')); }
 
@@ -34,4 +44,8 @@ struct TAlvoPG {
     };
     Parametros parametros(const QString &usuario, const QString &senha, const QString &aplicacao,
                           const QByteArray &opcoes = {}) const;
+    // Why a connection to this target failed, in one line for the user: the usual causes (a refused
+    // password, a server that is down, a certificate the authority does not sign, a missing
+    // authority file) in Portuguese, anything else as libpq words it.
+    QString motivoFalha(const QString &erroLibpq) const;
 };

@@ -45,8 +45,7 @@ void TConexaoBD::Open() {
     // A new connection has no transaction: one begun on the lost connection can only be rolled back.
     if (m_emTransacao)
         m_transacaoPerdida = true;
-    if (auto alvo = TAlvoPG::de(m_servidor, m_bancoPG.isEmpty() ? TAlvoPG::BancoPadrao : m_bancoPG)) {
-        alvo->autoridade = m_autoridadePG;
+    if (const auto alvo = TAlvoPG::de(m_servidor, m_padroesPG)) {
         m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao,
                                             m_servidorBD);
         emit conectada();

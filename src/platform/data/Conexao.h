@@ -2,6 +2,8 @@
 // A database connection: target server and catalogue, open/close, transactions and a cache of
 // prepared statements (a statement text is prepared once per connection and reused).
 
+#include "AlvoPG.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -37,12 +39,9 @@ public:
     void setAvisoProcedimento(const QString &texto) { m_avisoProcedimento = texto; }
     // Credentials are passed on to a server that has accounts; the embedded stand-in has none.
     void setCredenciais(const QString &usuario, const QString &senha);
-    // For a PostgreSQL server: the database of a bare "host[:port]" server text (empty: "varzelonte")
-    // and the PEM file of the authorities its certificate is verified against (empty: TLS unverified).
-    void setPadroesPG(const QString &banco, const QString &autoridade) {
-        m_bancoPG = banco;
-        m_autoridadePG = autoridade;
-    }
+    // For a PostgreSQL server: the installation's database of a bare "host[:port]" server text and
+    // authority of its certificate.
+    void setPadroesPG(const TPadroesPG &padroes) { m_padroesPG = padroes; }
     void setNomeAplicacao(const QString &n) { m_nomeAplicacao = n; }
 
     void Open();  // throws EOleException
@@ -100,8 +99,7 @@ private:
     QString m_avisoProcedimento;
     QString m_usuario;
     QString m_senha;
-    QString m_bancoPG;
-    QString m_autoridadePG;
+    TPadroesPG m_padroesPG;
     QString m_nomeAplicacao;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;

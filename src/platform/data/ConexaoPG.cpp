@@ -201,8 +201,10 @@ TConexaoPG::TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QStri
                               " -c lock_timeout=15s -c DateStyle=ISO,YMD";
     const TAlvoPG::Parametros p = alvo.parametros(usuario, senha, aplicacao, opcoes);
     m_c.reset(PQconnectdbParams(p.chavesC.constData(), p.valoresC.constData(), 0));
+    // The provider's text stays first (the reconnection keys on it); the server's reason follows.
     if (!m_c || PQstatus(m_c.get()) != CONNECTION_OK)
-        throw EOleException(TextosBD::SemConexao);
+        throw EOleException(TextosBD::SemConexao + u"\n"_s +
+                            alvo.motivoFalha(m_c ? QString::fromUtf8(PQerrorMessage(m_c.get())) : QString()));
     // The server's notices are for its log, not the workstation's terminal.
     PQsetNoticeProcessor(
         m_c.get(), [](void *, const char *) {}, nullptr);

@@ -3,6 +3,8 @@
 // Looked up in $VARZELONTE_CONFIG, then /etc/varzelonte/varzelonte.ini; a missing file gives the
 // defaults below. Nothing here is built into the program but the embedded server's folder.
 
+#include "AlvoPG.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,9 @@ struct TConfiguracao {
     QStringList UsuariosPrivilegiados; // logins allowed to change the settlement's date, user and branch
     QString ObservacaoContrato;        // default observation of a new contract
     QString ChavePublicaAtualizacoes;  // PEM file of the Ed25519 key that signs the installers
+
+    // The PostgreSQL settings as every connection to the server takes them.
+    TPadroesPG padroesPG() const { return {BancoPostgreSQL, AutoridadePostgreSQL}; }
 
     static QString arquivoPadrao();
     static QString servidorEmbutidoPadrao();

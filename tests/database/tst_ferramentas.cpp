@@ -1,0 +1,202 @@
+// The commands an administrator runs, as built: varzelonte-demo with settings that name a
+// PostgreSQL server, scripts/run (with stand-ins for cmake and the package check, so that nothing is
+// installed or built, and for the program, so that nothing is shown) and the stand-in attachments
+// page with its port taken.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Binarios = QString::fromUtf8(VZ_PASTA_BINARIOS);
+
+struct TSaida {
+    int codigo = -1; // -1: did not end by itself
+    QString texto;   // standard output and error together
+};
+
+TSaida roda(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente,
+            const QString &pasta) {
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    p.setWorkingDirectory(pasta);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, argumentos);
+    TSaida s;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        s.codigo = p.exitCode();
+    }
+    s.texto = QString::fromUtf8(p.readAll());
+    return s;
+}
+
+bool grava(const QString &arquivo, const QByteArray &conteudo, bool executavel = false) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
+        return false;
+    f.close();
+    return !executavel || f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+QStringList conteudo(const QString &pasta) {
+    QStringList r;
+    QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        r << it.next();
+    return r;
+}
+} // namespace
+
+class TstFerramentas : public QObject {
+    Q_OBJECT
+
+    QString m_fontes;
+
+private slots:
+    void initTestCase() {
+        m_fontes = qEnvironmentVariable("VZ_SOURCE_DIR");
+        QVERIFY2(!m_fontes.isEmpty(), "VZ_SOURCE_DIR: rode pelo ctest");
+    }
+
+    // The demo tool never makes a folder of the embedded server out of a PostgreSQL address, and
+    // says where that server's databases come from.
+    void demoComServidorPostgreSQL_data() {
+        QTest::addColumn<QString>("servidor");
+        QTest::newRow("endereço postgresql://") << u"postgresql://127.0.0.1:1/varzelonte"_s;
+        QTest::newRow("servidor:porta") << u"servidor-da-empresa:5432"_s;
+    }
+    void demoComServidorPostgreSQL() {
+        QFETCH(QString, servidor);
+        QTemporaryDir dir;
+        const QString trabalho = dir.filePath(u"trabalho"_s), casa = dir.filePath(u"casa"_s);
+        QVERIFY(QDir().mkpath(trabalho) && QDir().mkpath(casa));
+        QVERIFY(grava(dir.filePath(u"varzelonte.ini"_s),
+                      "[Varzelonte]\nServidorPadrao=" + servidor.toUtf8() + "\n"));
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(u"VARZELONTE_CONFIG"_s, dir.filePath(u"varzelonte.ini"_s));
+        amb.insert(u"HOME"_s, casa);
+        amb.remove(u"VARZELONTE_DEMO_PASSWORD"_s);
+
+        const TSaida s = roda(Binarios + u"/varzelonte-demo"_s, {}, amb, trabalho);
+        QCOMPARE(s.codigo, 0);
+        QVERIFY2(s.texto.contains(u"servidor PostgreSQL "_s + servidor) &&
+                     s.texto.contains(u"varzelonte-pg"_s) && s.texto.contains(u"nada foi criado"_s),
+                 qPrintable(s.texto));
+        QVERIFY2(!s.texto.contains(u"Senha"_s), qPrintable(s.texto));
+        QCOMPARE(conteudo(trabalho), QStringList());
+        QCOMPARE(conteudo(casa), QStringList());
+    }
+
+    // scripts/run builds the program and its tools, not the tests, and starts the program after
+    // the demo tool, on the embedded demo databases or on the PostgreSQL server of the settings.
+    void run_data() {
+        QTest::addColumn<bool>("postgresql");
+        QTest::newRow("servidor embutido") << false;
+        QTest::newRow("servidor PostgreSQL") << true;
+    }
+    void run() {
+        QFETCH(bool, postgresql);
+        QTemporaryDir dir;
+        const QString bin = dir.filePath(u"bin"_s), build = dir.filePath(u"build"_s);
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(build) && QDir().mkpath(dir.filePath(u"casa"_s)));
+        const QByteArray registro = dir.path().toUtf8();
+        QVERIFY(grava(bin + u"/cmake"_s, "#!/bin/sh\necho \"$*\" >>'" + registro + "/cmake.txt'\n", true));
+        QVERIFY(grava(bin + u"/dpkg-query"_s, "#!/bin/sh\necho 'install ok installed'\n", true));
+        QVERIFY(QFile::link(Binarios + u"/varzelonte-demo"_s, build + u"/varzelonte-demo"_s));
+        QVERIFY(grava(build + u"/varzelonte"_s, "#!/bin/sh\necho \"$*\" >'" + registro + "/programa.txt'\n",
+                      true));
+        const QString servidor =
+            postgresql ? u"postgresql://127.0.0.1:1/varzelonte"_s : dir.filePath(u"Servidor"_s);
+        QVERIFY(grava(dir.filePath(u"varzelonte.ini"_s),
+                      "[Varzelonte]\nServidorPadrao=" + servidor.toUtf8() + "\n"));
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(u"PATH"_s, bin + u":"_s + amb.value(u"PATH"_s));
+        amb.insert(u"VZ_BUILD_DIR"_s, build);
+        amb.insert(u"VARZELONTE_CONFIG"_s, dir.filePath(u"varzelonte.ini"_s));
+        amb.insert(u"HOME"_s, dir.filePath(u"casa"_s));
+        amb.insert(u"VARZELONTE_DEMO_PASSWORD"_s, u"segredo"_s);
+
+        const TSaida s = roda(m_fontes + u"/scripts/run"_s, {u"Login=demo"_s}, amb, dir.path());
+        QVERIFY2(s.codigo == 0, qPrintable(s.texto));
+        QFile cmake(dir.filePath(u"cmake.txt"_s));
+        QVERIFY(cmake.open(QIODevice::ReadOnly));
+        QStringList construcoes;
+        for (const QByteArray &l : cmake.readAll().split('\n'))
+            if (l.startsWith("--build"))
+                construcoes << QString::fromUtf8(l);
+        QCOMPARE(construcoes.size(), 1);
+        QVERIFY2(construcoes.first().endsWith(u" --target programa"_s), qPrintable(construcoes.first()));
+        QVERIFY2(s.texto.contains(postgresql ? u"nada foi criado"_s : u"criados em "_s + servidor),
+                 qPrintable(s.texto));
+        QCOMPARE(QFileInfo::exists(servidor), !postgresql);
+        QFile programa(dir.filePath(u"programa.txt"_s));
+        QVERIFY2(programa.open(QIODevice::ReadOnly), "o programa não foi iniciado");
+        QCOMPARE(programa.readAll(), QByteArray("Login=demo\n"));
+    }
+
+    // What that target builds: the program, its tools and the report definitions, no test and no
+    // benchmark.
+    void alvoDoProgramaSemTestes() {
+        if (!QFileInfo::exists(Binarios + u"/build.ninja"_s))
+            QSKIP("A pasta de construção não usa o Ninja.");
+        QProcess ninja;
+        ninja.start(u"ninja"_s, {u"-C"_s, Binarios, u"-t"_s, u"commands"_s, u"programa"_s});
+        if (!ninja.waitForStarted())
+            QSKIP("ninja não está no PATH.");
+        QVERIFY(ninja.waitForFinished(60000));
+        QCOMPARE(ninja.exitCode(), 0);
+        const QString comandos = QString::fromUtf8(ninja.readAllStandardOutput());
+        for (const QString &alvo : {u"-o varzelonte "_s, u"-o varzelonte-demo "_s, u"-o varzelonte-pg "_s,
+                                    u"-o varzelonte-pagina-anexos "_s, u"/Relatorios"_s})
+            QVERIFY2(comandos.contains(alvo), qPrintable(alvo));
+        for (const QString &fora : {u"tst_"_s, u"bench_"_s})
+            QVERIFY2(!comandos.contains(fora), qPrintable(fora));
+    }
+
+    void paginaDeAnexos_data() {
+        QTest::addColumn<bool>("ocupada");
+        QTest::addColumn<QString>("porta"); // empty: the port the test holds
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QStringList>("diz");
+        QTest::newRow("porta ocupada")
+            << true << QString() << 1
+            << QStringList{
+                   u"Não foi possível escutar na porta %1 de 127.0.0.1"_s,
+                   u"segundo argumento: varzelonte-pagina-anexos %2 <porta> (0 escolhe uma porta livre)."_s};
+        QTest::newRow("porta que não é número")
+            << false << u"84a3"_s << 2
+            << QStringList{u"Porta inválida: 84a3."_s, u"Uso: varzelonte-pagina-anexos <pasta> [porta]"_s};
+    }
+    void paginaDeAnexos() {
+        QFETCH(bool, ocupada);
+        QFETCH(QString, porta);
+        QFETCH(int, codigo);
+        QFETCH(QStringList, diz);
+        QTcpServer outro;
+        if (ocupada) {
+            QVERIFY(outro.listen(QHostAddress::LocalHost, 0));
+            porta = QString::number(outro.serverPort());
+        }
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath(u"pagina"_s);
+        const TSaida s = roda(Binarios + u"/varzelonte-pagina-anexos"_s, {pasta, porta},
+                              QProcessEnvironment::systemEnvironment(), dir.path());
+        QCOMPARE(s.codigo, codigo);
+        for (const QString &d : diz)
+            QVERIFY2(s.texto.contains(QString(d).replace(u"%1"_s, porta).replace(u"%2"_s, pasta)),
+                     qPrintable(s.texto));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFerramentas)
+#include "tst_ferramentas.moc"
