@@ -847,11 +847,11 @@ void TfrmCadContrato::btnCancelarContratoClick() {
     // The contract of the data page, with its state as the database holds it now, not as the list
     // read it: the key and the state must name the same contract.
     const int id = TfrmCadSPBase::ChaveID;
-    if (GetOp() != TOperacao::b)
+    // A search that found nothing leaves no contract in the window, whatever the key still holds.
+    if (GetOp() != TOperacao::b || !TemRegistros())
         return;
     if (id <= 0) {
-        if (TemRegistros())
-            Geral->MSG_OK(u"Abra o contrato na aba Dados para cancelá-lo."_s);
+        Geral->MSG_OK(u"Abra o contrato na aba Dados para cancelá-lo."_s);
         return;
     }
     TConsulta q(&DM->ADOConnectionVarzelonte,

@@ -228,6 +228,22 @@ private slots:
         QCOMPARE(volte("SELECT flVendido FROM lote WHERE idLote = 6").toInt(), 1);
     }
 
+    // A search that finds nothing leaves no current record: the contract shown before is not
+    // offered for cancellation.
+    void buscaSemResultadoNaoCancela() {
+        auto f = janela();
+        abre(*f, 50);
+        f->cmbLocalizaPor->setCurrentIndex(0);
+        f->EdtTextoLocaliza->setText("99999");
+        f->btnLocalizaClick();
+        QVERIFY(f->QRY.Active() && f->QRY.IsEmpty());
+        msgs().registros.clear();
+        msgs().responde(Resultado::Sim);
+        f->btnCancelarContrato->click();
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 50").toInt(), 0);
+    }
+
     void procedimentoRecusa() {
         TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, "SPUcontrato_Distrato;1");
         sp.set("@idUsuario", 1);
