@@ -31,6 +31,13 @@ QString formatarCPF(const QString &cpf) {
            d.mid(9);
 }
 
+QString formatarCEP(const QString &cep) {
+    const QString d = soDigitos(cep);
+    if (d.size() != 8 || d.size() != cep.trimmed().size())
+        return cep;
+    return d.left(5) + QLatin1Char('-') + d.mid(5);
+}
+
 QString normaliza(const QString &s) {
     const QString d = s.normalized(QString::NormalizationForm_D);
     QString r;

@@ -15,6 +15,8 @@ inline bool anoAceito(const QDate &d) {
 QString soDigitos(const QString &s);
 // "12345678901" -> "123.456.789-01"; a text that is not 11 digits is returned as it is.
 QString formatarCPF(const QString &cpf);
+// "74000123" -> "74000-123", as the CEP edits show it; a text that is not 8 digits is returned as it is.
+QString formatarCEP(const QString &cep);
 // Lower case without accents, for case- and accent-insensitive comparison.
 QString normaliza(const QString &s);
 // The corporate password hash: MD5 of the text converted to ASCII (every character above 127

@@ -32,6 +32,18 @@ void TFloatEdt::setDinheiro(::Dinheiro d) {
 void TFloatEdt::Clear() {
     clear();
     setValor(0);
+    mostraCompleto();
+}
+
+QString TFloatEdt::textoCompleto(double v) const {
+    const QString t = Formatacao::floatFixo(v, 2);
+    return isReadOnly() ? Formatacao::agrupaMilhar(t) : t;
+}
+
+void TFloatEdt::mostraCompleto() {
+    m_formatando = true;
+    setText(textoCompleto(m_valor));
+    m_formatando = false;
 }
 
 QString TFloatEdt::reformata(const QString &t) {
@@ -40,7 +52,8 @@ QString TFloatEdt::reformata(const QString &t) {
         v = 0;
     } else {
         bool ok = false;
-        const double d = Formatacao::textoParaFloat(t, &ok);
+        const double d =
+            Formatacao::textoParaFloat(isReadOnly() ? QString(t).remove(QLatin1Char('.')) : t, &ok);
         // Beyond the largest amount the text would show one number and the value hold another.
         bool cabe = false;
         const qint64 centavos = ok ? Formatacao::centavosDe(d, &cabe) : 0;
@@ -49,7 +62,9 @@ QString TFloatEdt::reformata(const QString &t) {
     }
     const int virgula = t.indexOf(QLatin1Char(','));
     QString novo;
-    if (virgula < 0)
+    if (isReadOnly())
+        novo = textoCompleto(v);
+    else if (virgula < 0)
         novo = Formatacao::floatGeral(v);
     else if (t.size() - virgula - 1 == 1)
         novo = Formatacao::floatFixo(v, 1);
@@ -91,7 +106,11 @@ void TFloatEdt::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
     if (m_valor == 0)
         m_valor = 0; // no "-0,00" once the edit is left
-    m_formatando = true;
-    setText(Formatacao::floatFixo(m_valor, 2));
-    m_formatando = false;
+    mostraCompleto();
+}
+
+void TFloatEdt::changeEvent(QEvent *e) {
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::ReadOnlyChange)
+        mostraCompleto();
 }

@@ -2,7 +2,8 @@
 // An edit that holds a decimal value with two decimals. The text is reformatted on every change,
 // typed or set by code, so that only a valid number stays; an unconvertible text, or an amount
 // beyond Dinheiro::MaximoCentavos, falls back to the last value: the text and the value always
-// agree. The full form ("7,00") is written when the edit loses the focus.
+// agree. The full form ("7,00") is written when the edit loses the focus. A read-only edit shows an
+// amount nobody types, in full and grouped by thousands ("1.261,50"), as amounts are shown elsewhere.
 
 #include "Dinheiro.h"
 
@@ -21,7 +22,7 @@ public:
     // The value in exact cents, for money.
     ::Dinheiro Dinheiro() const;
     void setDinheiro(::Dinheiro d);
-    // Empty text, then value 0 (the text shows "0").
+    // Value 0, shown in full ("0,00") as a new edit shows it.
     void Clear();
 
 signals:
@@ -30,9 +31,13 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void Change();
+    // The value in full: "1234,50", or "1.234,50" when read-only.
+    QString textoCompleto(double v) const;
+    void mostraCompleto();
     // The text `t` reformatted; updates the value.
     QString reformata(const QString &t);
 

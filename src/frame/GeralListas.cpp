@@ -212,10 +212,9 @@ TModeloConsulta &modeloDe(QTableView *Grid) {
 void TGeralListas::AdicionaColuna(const QString &Campo, const QString &Titulo, int Tamanho, QTableView *Grid,
                                   int TipoFormato) {
     TModeloConsulta &m = modeloDe(Grid);
-    const int c = m.AdicionaColuna(Campo, Titulo, Tamanho, TipoFormato);
+    m.AdicionaColuna(Campo, Titulo, Tamanho, TipoFormato);
     // The model was reset: every width is given again.
     m.aplicaNaVisao(*Grid);
-    Grid->setColumnWidth(c, Tamanho);
 }
 
 void TGeralListas::LimpaColunas(QTableView *Grid) {

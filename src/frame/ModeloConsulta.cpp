@@ -32,7 +32,7 @@ void TModeloConsulta::atualiza() {
 int TModeloConsulta::AdicionaColuna(const QString &campo, const QString &titulo, int tamanho, int formato) {
     beginResetModel();
     m_colunas.push_back({campo, titulo, tamanho, false});
-    if (formato >= FormatoCampo::Moeda && formato <= FormatoCampo::SimNao)
+    if (formato >= FormatoCampo::Moeda && formato <= FormatoCampo::CEP)
         m_formatos.insert(campo.toLower(), formato);
     endResetModel();
     return int(m_colunas.size()) - 1;
@@ -78,10 +78,20 @@ int TModeloConsulta::formatoCampo(const QString &campo) const {
 void TModeloConsulta::aplicaNaVisao(QTableView &visao) const {
     const QHeaderView *cabecalho = visao.horizontalHeader();
     const int margem = 2 * visao.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) + 4;
+    // A cell's text is drawn inside the item's focus margins and the grid line.
+    const int margemCelula =
+        2 * (visao.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &visao) + 1) + 4;
+    const QFontMetrics fonte(visao.font());
+    const int linhas = std::min(rowCount(), LinhasMedidas);
     for (int i = 0; i < m_colunas.size(); ++i) {
         // Never narrower than its title: a cut title ("Cancelad") leaves the clerk guessing.
         const int titulo = cabecalho->fontMetrics().horizontalAdvance(m_colunas.at(i).Titulo) + margem;
-        visao.setColumnWidth(i, std::max(m_colunas.at(i).Tamanho, titulo));
+        // Nor than the texts it shows, up to a limit: a long free text is still cut.
+        int conteudo = 0;
+        for (int l = 0; l < linhas && conteudo < LarguraMaximaConteudo; ++l)
+            conteudo = std::max(conteudo, fonte.horizontalAdvance(texto(l, i)) + margemCelula);
+        conteudo = std::min(conteudo, LarguraMaximaConteudo);
+        visao.setColumnWidth(i, std::max({m_colunas.at(i).Tamanho, titulo, conteudo}));
         visao.setColumnHidden(i, m_colunas.at(i).Oculta);
     }
 }
@@ -184,6 +194,8 @@ QString TModeloConsulta::formata(const QVariant &valor, int formato) {
     }
     case FormatoCampo::SimNao:
         return formataSimNao(valor);
+    case FormatoCampo::CEP:
+        return Formatacao::formatarCEP(valor.toString().trimmed());
     default:
         break;
     }

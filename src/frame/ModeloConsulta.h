@@ -21,6 +21,7 @@ constexpr int Data = 2;     // "dd/mm/yyyy"
 constexpr int DataHora = 3; // "dd/mm/yyyy hh:nn"
 constexpr int Hora = 4;     // "hh:nn"
 constexpr int SimNao = 5;   // "Sim;Não"
+constexpr int CEP = 6;      // "99999-999", as the CEP edits show it
 } // namespace FormatoCampo
 
 struct TColunaConsulta {
@@ -57,8 +58,11 @@ public:
     void setFormatoCampo(const QString &campo, int formato);
     int formatoCampo(const QString &campo) const;
 
-    // Widths and hidden columns applied to a view showing this model.
+    // Widths and hidden columns applied to a view showing this model: each column as wide as asked,
+    // and at least as wide as its title and the texts of its first rows (up to a limit).
     void aplicaNaVisao(QTableView &visao) const;
+    static constexpr int LinhasMedidas = 200;
+    static constexpr int LarguraMaximaConteudo = 400;
 
     // The raw value of a cell (the stored value; invalid when the field is absent).
     QVariant valor(int linha, const QString &campo) const;

@@ -53,6 +53,9 @@ QMdiSubWindow *TfrmSimples::subJanela() const {
 }
 
 int TfrmSimples::ShowModal() {
+    // A window never shown nor resized reports Qt's default 640×480, not a size it asked for: it
+    // opens at its layout's size (one without a layout has nothing else to go by).
+    const QSize proprio = testAttribute(Qt::WA_Resized) ? size() : QSize();
     THostModal host(this, DonoModal());
     host.setWindowTitle(windowTitle());
     host.setWindowIcon(windowIcon());
@@ -63,7 +66,8 @@ int TfrmSimples::ShowModal() {
     setParent(&host);
     lay->addWidget(this);
     setVisible(true);
-    host.resize(sizeHint().expandedTo(size()));
+    const QSize conteudo = sizeHint();
+    host.resize(conteudo.isValid() ? conteudo.expandedTo(proprio) : size());
     ConfiguraHostModal(host);
     m_host = &host;
     m_modalResult = ModalResult::mrNone;
@@ -235,20 +239,22 @@ bool TfrmSimples::eventFilter(QObject *obj, QEvent *e) {
     const bool jaVista = m_teclaVista.evento == esta.evento && m_teclaVista.tecla == esta.tecla &&
                          m_teclaVista.instante == esta.instante;
     if (w != this && !isAncestorOf(w)) {
-        // With no control able to take the focus (a page of disabled edits) the key goes to the
-        // frame around the window: the dialog or MDI sub-window hosting it, or the main window
-        // while its sub-window is the active one. A key that came up through this window was
-        // already looked at.
+        // With no control able to take the focus (a page of disabled edits, or the edit that had
+        // it disabled by a save) the key goes to the frame around the window: the dialog or MDI
+        // sub-window hosting it, or the main window while its sub-window is the active one. The
+        // main window being one of ours does not make it the inner window. A key that came up
+        // through this window was already looked at.
         if (jaVista || !RecebeTeclaDaMoldura(w, foco))
             return false;
     } else if (m_teclaVista = esta; foco ? w != foco : w != this) {
         // A key ignored by a control travels up to its parents; look at it once, at its first receiver.
         return false;
+    } else {
+        // Only the innermost window handles a key that reaches several nested windows.
+        for (QWidget *p = w; p && p != this; p = p->parentWidget())
+            if (qobject_cast<TfrmSimples *>(p))
+                return false;
     }
-    // Only the innermost window handles a key that reaches several nested windows.
-    for (QWidget *p = w; p && p != this; p = p->parentWidget())
-        if (qobject_cast<TfrmSimples *>(p))
-            return false;
     bool tratada = false;
     Guard([&] { FormKeyDown(static_cast<QKeyEvent *>(e), tratada); });
     return tratada;

@@ -62,7 +62,8 @@ const char *const Sql =
     "LEFT JOIN dbCorporativo.tbgEstadoCivil EC2 ON EC2.idEstadoCivil = C.idEstadoCivil2 "
     "WHERE C.idContrato = :idContrato";
 
-// Amounts print as money and stored dates as dates; birth dates are text already.
+// Amounts print as money and stored dates as dates; birth dates are text already; CEPs as the
+// forms show them.
 const QSet<QString> &dinheiros() {
     static const QSet<QString> s{u"vlEntrada"_s, u"vlParcela"_s};
     return s;
@@ -129,6 +130,8 @@ void TDadosContrato::monta(int idContrato, bool distrato) {
             linha << comoData(f.Value());
         else if (c == u"dtNascimento"_s || c == u"dtNascimento2"_s)
             linha << (f.IsNull() ? QVariant() : QVariant(f.AsDate().toString(u"dd/MM/yyyy"_s)));
+        else if (c == u"cdCEP"_s || c == u"cdCEPL"_s)
+            linha << (f.IsNull() ? QVariant() : QVariant(Formatacao::formatarCEP(f.AsString().trimmed())));
         else
             linha << f.Value();
     }

@@ -2,6 +2,7 @@
 
 #include "Aplicacao.h"
 #include "Configuracao.h"
+#include "DialetoSQL.h"
 #include "Dinheiro.h"
 #include "Erros.h"
 #include "FloatEdt.h"
@@ -735,7 +736,7 @@ void TfrmCadContrato::MontaLotes() {
     // The block's unsold lots, plus the contract's own lot whatever its block or sold flag. The
     // area is written with two decimals whatever the database keeps.
     const QString select =
-        u"SELECT L.idLote, L.cdLote || ' - ' || %1 || 'm²' AS dsLote, "
+        u"SELECT L.idLote, L.cdLote, L.cdLote || ' - ' || %1 || 'm²' AS dsLote, "
         "L.idQuadra, Q.cdQuadra FROM lote L INNER JOIN quadra Q ON Q.idQuadra = L.idQuadra "_s.arg(
             duasCasas(u"L.mLote"_s));
     QString sql = select + u"WHERE L.flVendido = 0 AND L.idQuadra = :idQuadra"_s;
@@ -744,7 +745,10 @@ void TfrmCadContrato::MontaLotes() {
         sql += u" UNION "_s + select + u"WHERE L.idLote = :idLote"_s;
         p.insert(u"idLote"_s, idLote);
     }
-    montaCombo(cbLote, u"- LOTE -"_s, sql + u" ORDER BY dsLote"_s, u"idLote"_s, u"dsLote"_s, p);
+    // By block, then "2" before "10".
+    sql = u"SELECT * FROM ("_s + sql + u") X ORDER BY X.cdQuadra, "_s +
+          DialetoSQL::ordemNatural(qryDiversos.Connection()->postgresql(), u"X.cdLote"_s) + u", X.idLote"_s;
+    montaCombo(cbLote, u"- LOTE -"_s, sql, u"idLote"_s, u"dsLote"_s, p);
 }
 
 void TfrmCadContrato::MontaEstados() {
@@ -843,11 +847,11 @@ void TfrmCadContrato::btnCancelarContratoClick() {
     // The contract of the data page, with its state as the database holds it now, not as the list
     // read it: the key and the state must name the same contract.
     const int id = TfrmCadSPBase::ChaveID;
-    if (GetOp() != TOperacao::b)
+    // A search that found nothing leaves no contract in the window, whatever the key still holds.
+    if (GetOp() != TOperacao::b || !TemRegistros())
         return;
     if (id <= 0) {
-        if (TemRegistros())
-            Geral->MSG_OK(u"Abra o contrato na aba Dados para cancelá-lo."_s);
+        Geral->MSG_OK(u"Abra o contrato na aba Dados para cancelá-lo."_s);
         return;
     }
     TConsulta q(&DM->ADOConnectionVarzelonte,

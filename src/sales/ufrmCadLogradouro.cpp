@@ -1,6 +1,7 @@
 #include "ufrmCadLogradouro.h"
 
 #include "Aplicacao.h"
+#include "ModeloConsulta.h"
 #include "uDM.h"
 #include "ufrmCadBairro.h"
 
@@ -130,7 +131,7 @@ void TfrmCadLogradouro::MontaQry(bool PreencherCampos) {
 void TfrmCadLogradouro::SetVisible() {
     Geral->LimpaColunas(dbg);
     Geral->AdicionaColuna(u"dsLogradouro"_s, u"Logradouro"_s, 170, dbg, 0);
-    Geral->AdicionaColuna(u"cdCEP"_s, u"CEP"_s, 100, dbg, 0);
+    Geral->AdicionaColuna(u"cdCEP"_s, u"CEP"_s, 100, dbg, FormatoCampo::CEP);
     Geral->AdicionaColuna(u"nmBairro"_s, u"Bairro"_s, 170, dbg, 0);
     Geral->AdicionaColuna(u"nmCidade"_s, u"Cidade"_s, 150, dbg, 0);
     Geral->AdicionaColuna(u"sgEstado"_s, u"UF"_s, 30, dbg, 0);

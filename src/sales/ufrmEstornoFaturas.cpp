@@ -65,7 +65,8 @@ void TfrmEstornoFaturas::MontaRelatorio(const QDate &inicio, const QDate &fim, i
         sql += u" AND C.idContrato = :idContrato"_s;
         qryDados.setParam(u"idContrato"_s, contrato);
     }
-    qryDados.setSQL(sql + u" ORDER BY C.nmCliente, F.idFatura, E.idEstorno"_s);
+    // The report groups by client (CPF and name) and by contract: each group's rows together.
+    qryDados.setSQL(sql + u" ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.idFatura, E.idEstorno"_s);
     Geral->AbreConexao(qryDados);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Aplicacao.h"
 #include "Baixas.h"
+#include "DialetoSQL.h"
 #include "Geral.h"
 #include "Relatorio.h"
 #include "uDM.h"
@@ -114,6 +115,13 @@ int TfrmImpLote::idQuadra() const {
     return cbQuadra->currentIndex() > 0 ? cbQuadra->currentData().toInt() : 0;
 }
 
+QString TfrmImpLote::ordemDosLotes() {
+    // By block, then "A 2" before "A 10".
+    return u" ORDER BY Q.cdQuadra, "_s +
+           DialetoSQL::ordemNatural(DM->ADOConnectionVarzelonte.postgresql(), u"L.cdLote"_s) +
+           u", L.idLote"_s;
+}
+
 void TfrmImpLote::MontaVendidos() {
     QString sql = u"SELECT C.idContrato, %1 AS dtCadastro, %2 AS dtCancelado, C.nmCliente, Q.cdQuadra, "
                   "L.cdLote, L.cdImovel, L.cdMatricula "
@@ -139,7 +147,7 @@ void TfrmImpLote::MontaVendidos() {
             p.insert(u"fim"_s, Geral->TextoParaData(dtFin->text()).addDays(1));
         }
     }
-    sql += u" ORDER BY Q.cdQuadra, L.cdLote"_s;
+    sql += ordemDosLotes();
     qryVendidos.Close();
     qryVendidos.setSQL(sql);
     qryVendidos.limpaParametros();
@@ -154,7 +162,7 @@ void TfrmImpLote::MontaNaoVendidos() {
                   "WHERE L.flVendido = 0"_s;
     if (idQuadra() > 0)
         sql += u" AND L.idQuadra = :idQuadra"_s;
-    sql += u" ORDER BY Q.cdQuadra, L.cdLote"_s;
+    sql += ordemDosLotes();
     qryNaoVendidos.Close();
     qryNaoVendidos.setSQL(sql);
     qryNaoVendidos.limpaParametros();

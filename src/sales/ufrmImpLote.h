@@ -51,6 +51,7 @@ private:
     void MontaQuadras();
     void MontaVendidos();
     void MontaNaoVendidos();
+    static QString ordemDosLotes();
     int idQuadra() const; // 0: every block
     // A bound of the sold list applies only when its edit holds a digit.
     bool temDigitos(const QLineEdit *e) const;

@@ -1,6 +1,7 @@
 #include "ufrmLocalizaContrato.h"
 
 #include "Aplicacao.h"
+#include "Formatacao.h"
 #include "Geral.h"
 #include "ModeloConsulta.h"
 #include "uDM.h"
@@ -115,15 +116,18 @@ bool TfrmLocalizaContrato::Montaqry() {
         filtro = TfrmCadSPBase::CondicaoBuscaNormalizada(u"nmClienteBusca"_s, u"valor"_s);
         valor = TfrmCadSPBase::Normalizado(TfrmCadSPBase::PadraoContem(texto));
         break;
-    default:
+    default: {
+        // The CPF is stored as its digits: a CPF typed as the grid shows it is found too.
+        const QString digitos = Formatacao::soDigitos(texto);
         filtro = TfrmCadSPBase::CondicaoBusca(u"cdCPF"_s, u"valor"_s);
-        valor = TfrmCadSPBase::PadraoContem(texto);
+        valor = TfrmCadSPBase::PadraoContem(digitos.isEmpty() ? texto : digitos);
         break;
+    }
     }
     qry.Close();
     DTS->atualiza();
     qry.limpaParametros();
-    qry.setSQL(u"SELECT idContrato, nmCliente, cdCPF FROM contrato WHERE "_s + filtro +
+    qry.setSQL(u"SELECT idContrato, nmCliente, formatarCPF(cdCPF) AS cdCPF FROM contrato WHERE "_s + filtro +
                u" ORDER BY nmCliente, idContrato"_s);
     qry.setParam(u"valor"_s, valor);
     Geral->AbreConexao(qry);

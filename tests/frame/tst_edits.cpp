@@ -152,7 +152,36 @@ private slots:
         e.setValor(3.25);
         e.Clear();
         QCOMPARE(e.Valor(), 0.0);
-        QCOMPARE(e.text(), QString("0"));
+        QCOMPARE(e.text(), QString("0,00")); // as a new edit shows it
+    }
+
+    // An amount nobody types (a total, the change) is shown as money is shown elsewhere.
+    void floatSomenteLeitura() {
+        QWidget w;
+        TFloatEdt e(&w);
+        e.setValor(1261.5);
+        QCOMPARE(e.text(), QString("1261,50"));
+        e.setReadOnly(true);
+        QCOMPARE(e.text(), QString("1.261,50"));
+        QSignalSpy mudou(&e, &TFloatEdt::changed);
+        e.setValor(-1050);
+        QCOMPARE(e.text(), QString("-1.050,00"));
+        QVERIFY(mudou.count() >= 1);
+        e.setDinheiro(Dinheiro::centavos(123456789));
+        QCOMPARE(e.text(), QString("1.234.567,89"));
+        QCOMPARE(e.Dinheiro(), Dinheiro::centavos(123456789));
+        e.setText("2500,5"); // set by code
+        QCOMPARE(e.text(), QString("2.500,50"));
+        QCOMPARE(e.Valor(), 2500.5);
+        e.Clear();
+        QCOMPARE(e.text(), QString("0,00"));
+        e.setValor(999.99);
+        QCOMPARE(e.text(), QString("999,99"));
+        // Editable again: the typed form, without grouping.
+        e.setValor(4321);
+        e.setReadOnly(false);
+        QCOMPARE(e.text(), QString("4321,00"));
+        QCOMPARE(e.Valor(), 4321.0);
     }
 
     void floatDinheiroExato() {

@@ -275,6 +275,12 @@ private slots:
         QTest::newRow("sim booleano") << QVariant(true) << 5 << "Sim";
         QTest::newRow("não texto") << QVariant("0") << 5 << "Não";
         QTest::newRow("nulo") << VarNull() << 2 << "";
+        // A CEP as its edits show it; one typed some other way is shown as it was typed.
+        QTest::newRow("CEP") << QVariant("13224110") << 6 << "13224-110";
+        QTest::newRow("CEP com brancos") << QVariant("13224110  ") << 6 << "13224-110";
+        QTest::newRow("CEP já formatado") << QVariant("13224-110") << 6 << "13224-110";
+        QTest::newRow("CEP incompleto") << QVariant("1322411") << 6 << "1322411";
+        QTest::newRow("CEP nulo") << VarNull() << 6 << "";
         QTest::newRow("sem formato real") << QVariant(12.5) << 0 << "12,5";
         QTest::newRow("sem formato texto") << QVariant("abc") << 0 << "abc";
     }

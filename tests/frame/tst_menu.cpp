@@ -8,6 +8,7 @@
 #include "ModalTeste.h"
 #include "ufrmAdiantamentoParcela.h"
 #include "ufrmAlteraSenha.h"
+#include "ufrmCad_SPBase.h"
 #include "ufrmLocalizaContrato.h"
 #include "ufrmPrincipal.h"
 #include "ufrmReajustesParcelas.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -182,6 +184,38 @@ private slots:
         sub = frm->Area()->activeSubWindow();
         QVERIFY(sub && qobject_cast<TfrmAdiantamentoParcelas *>(sub->widget()));
         QCOMPARE(sub->windowTitle(), QString("Adiantamento de Parcelas"));
+    }
+
+    // Saving disables the edit that had the keyboard and nothing inside the child window keeps
+    // it: the key goes to the main window, itself one of ours, and Esc still closes the child.
+    void escFechaARegistracaoLogoAposAceitar_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("digitado"); // into the data page's first edits, in order
+        QTest::newRow("Quadra") << "CadastrodeQuadra1" << QStringList{"Q9"};
+        QTest::newRow("Usuário") << "Usurio1" << QStringList{"NOVO USUÁRIO", "NOVO", "senha1"};
+    }
+    void escFechaARegistracaoLogoAposAceitar() {
+        QFETCH(QString, item);
+        QFETCH(QStringList, digitado);
+        mostra();
+        frm->findChild<QAction *>(item)->trigger();
+        QMdiSubWindow *sub = frm->Area()->activeSubWindow();
+        auto *cad = sub ? qobject_cast<TfrmCadSPBase *>(sub->widget()) : nullptr;
+        QVERIFY(cad);
+        const QPointer<TfrmCadSPBase> vivo(cad);
+        QTest::mouseClick(cad->tbtInclui, Qt::LeftButton);
+        for (int i = 0; i < digitado.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), digitado[i]);
+        }
+        QTest::mouseClick(cad->tbtGrava, Qt::LeftButton);
+        QCOMPARE(cad->GetOp(), TOperacao::b);
+        QVERIFY(msgs().registros.isEmpty());
+        // As the keyboard delivers it: to whatever has the focus in the active window.
+        QTest::keyClick(frm->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!vivo);
+        QVERIFY(frm->isVisible());
     }
 
     void barraDeFerramentas() {

@@ -179,6 +179,8 @@ private slots:
     void posicaoForaDoRelatorio();
     void variaveisSaoTextoLiteral();
     void richTextContinuaNasPaginasSeguintes();
+    void richTextCadaLinhaNumaSoPagina_data();
+    void richTextCadaLinhaNumaSoPagina();
     void arquivoAusenteRecusado();
     void definicaoInvalidaRecusada_data();
     void definicaoInvalidaRecusada();
@@ -385,6 +387,41 @@ void TstReport::richTextContinuaNasPaginasSeguintes() {
         for (const TItemPronto &it : p.itens)
             if (it.objeto->tipo == TipoObjeto::RichText)
                 QVERIFY(it.ret.bottom() <= 297 - 15 - 6 + 1e-6);
+}
+
+// A line split off at a page's foot is written on that page only: none is kept as hidden (clipped)
+// text on the neighbouring page, where a reader of the PDF would still find it.
+void TstReport::richTextCadaLinhaNumaSoPagina_data() {
+    QTest::addColumn<QString>("html");
+    QString paragrafos, quebras, espacados;
+    for (int i = 1; i <= 150; ++i) {
+        paragrafos += u"<p>Linha %1 do texto.</p>"_s.arg(i);
+        quebras += u"Linha %1 do texto.<br/>"_s.arg(i);
+        espacados += u"<p style=\"margin-bottom: 6px\">Linha %1 do texto.</p>"_s.arg(i);
+    }
+    QTest::newRow("um parágrafo por linha") << paragrafos;
+    QTest::newRow("linhas de um parágrafo") << u"<p>"_s + quebras + u"</p>"_s;
+    QTest::newRow("parágrafos espaçados") << espacados;
+}
+
+void TstReport::richTextCadaLinhaNumaSoPagina() {
+    QFETCH(QString, html);
+    const QString xml = uR"(<relatorio nome="Linhas"><pagina margens="20 15 20 15">
+      <dados alias="contrato"><banda tipo="registro" altura="5">
+        <richtexto x="0" y="0" largura="170" altura="5" estica="sim" tamanho="11"><![CDATA[%1]]></richtexto>
+      </banda></dados>
+      <banda tipo="rodapePagina" altura="6">
+        <texto x="0" y="0" largura="170" altura="5" alinhamento="direita">Folha [Page#]</texto>
+      </banda></pagina></relatorio>)"_s.arg(html);
+    TRelatorio r;
+    novo(r, escreve(u"Linhas.xml"_s, xml));
+    r.setDataset(u"contrato"_s, {u"nmCliente"_s}, {{u"PEDRO"_s}});
+    r.exportaPDF(caminho(u"linhas.pdf"_s));
+    const QStringList paginas = textoPdf(caminho(u"linhas.pdf"_s));
+    QVERIFY2(paginas.size() >= 3, qPrintable(QString::number(paginas.size())));
+    const QString tudo = paginas.join(QLatin1Char('\n'));
+    for (int i = 1; i <= 150; ++i)
+        QVERIFY2(tudo.count(u"Linha %1 do texto."_s.arg(i)) == 1, qPrintable(u"Linha %1"_s.arg(i)));
 }
 
 void TstReport::arquivoAusenteRecusado() {

@@ -234,6 +234,9 @@ private slots:
         recebe(recebido);
         QCOMPARE(frm->edtTotalPagar->Dinheiro().formatado(), total);
         QCOMPARE(frm->edtTroco->Dinheiro().formatado(), troco);
+        // What the clerk reads: the amounts as money is shown elsewhere, grouped by thousands.
+        QCOMPARE(frm->edtTotalPagar->text(), total);
+        QCOMPARE(frm->edtTroco->text(), troco);
         QCOMPARE(frm->edtTroco->palette().color(QPalette::Text),
                  cor.isValid() ? cor : frm->palette().color(QPalette::WindowText));
         QVERIFY(!frm->edtTotalPagar->isEnabled());

@@ -1,15 +1,29 @@
 // What a clerk sees of the registration windows over the demo data, inside a main window of a
-// 1600×1000 screen: every grid column as wide as its title, a child window opening at a size that
-// shows its grid's columns within the main window's area, and the CPF formatted in the contract grid.
+// 1600×1000 screen: every grid column as wide as its title and its texts, a child window opening at
+// a size that shows its grid's columns within the main window's area, CPF and CEP formatted as the
+// forms show them, percentages in the Brazilian format, and dialogs at the size of what they hold.
 
 #include "Fixtures.h"
+#include "FloatEdt.h"
+#include "ModalTeste.h"
 #include "ModeloConsulta.h"
+#include "ufrmAlteraSenha.h"
+#include "ufrmBaixaDocumentoVarzelonte.h"
+#include "ufrmBoasVindas.h"
 #include "ufrmCadBairro.h"
 #include "ufrmCadContrato.h"
 #include "ufrmCadLogradouro.h"
 #include "ufrmCadTipoCobranca.h"
+#include "ufrmCadUsuario.h"
+#include "ufrmEditarMultaJuros.h"
+#include "ufrmGerarIPTU.h"
+#include "ufrmLocalizaContrato.h"
+#include "ufrmLogin.h"
+#include "ufrmSobre.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -23,6 +37,20 @@ using namespace Qt::StringLiterals;
 
 using TFabrica = std::function<TfrmCadSPBase *()>;
 Q_DECLARE_METATYPE(TFabrica)
+using TFabricaDialogo = std::function<TfrmSimples *()>;
+Q_DECLARE_METATYPE(TFabricaDialogo)
+
+namespace {
+// The texts of one grid column, as shown.
+QStringList textosDaColuna(const TfrmCadSPBase &f, const QString &campo) {
+    auto *modelo = qobject_cast<TModeloConsulta *>(f.dbg->model());
+    QStringList r;
+    const int coluna = modelo ? modelo->colunaDoCampo(campo) : -1;
+    for (int l = 0; coluna >= 0 && l < modelo->rowCount(); ++l)
+        r << modelo->data(modelo->index(l, coluna)).toString();
+    return r;
+}
+} // namespace
 
 class TstAparencia : public QObject {
     Q_OBJECT
@@ -73,6 +101,136 @@ private slots:
             QCOMPARE(grade->horizontalScrollBar()->maximum(), 0);
         QVERIFY(grade->viewport()->height() >= 15 * grade->verticalHeader()->defaultSectionSize());
         delete sub;
+    }
+
+    // No text of the first rows is cut ("Avenida Fernão Dias Pae...") while the window has room.
+    void celulasInteiras_data() {
+        QTest::addColumn<TFabrica>("fabrica");
+        QTest::newRow("Usuários") << TFabrica([] { return new TfrmCadUsuario; });
+        QTest::newRow("Logradouro") << TFabrica([] { return new TfrmCadLogradouro; });
+        QTest::newRow("Contrato") << TFabrica([] { return new TfrmCadContrato; });
+    }
+    void celulasInteiras() {
+        QFETCH(TFabrica, fabrica);
+        QWidget principal;
+        principal.resize(1600, 1000);
+        auto *area = new QMdiArea(&principal);
+        area->resize(1580, 900);
+        principal.show();
+        TfrmCadSPBase *f = fabrica();
+        QMdiSubWindow *sub = f->ShowChild(area);
+        QVERIFY(QTest::qWaitForWindowExposed(sub));
+        QCoreApplication::processEvents();
+        QTableView *grade = f->dbg;
+        QVERIFY(grade->model()->rowCount() > 0);
+        // The item's text margins and the grid line, as the view draws a cell.
+        const int margens =
+            2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1) + 1;
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            if (grade->isColumnHidden(c))
+                continue;
+            for (int l = 0; l < grade->model()->rowCount(); ++l) {
+                const QString t = grade->model()->index(l, c).data().toString();
+                QVERIFY2(grade->fontMetrics().horizontalAdvance(t) + margens <= grade->columnWidth(c),
+                         qPrintable(t));
+            }
+        }
+        // Every column in view, unless they need more than the main window's area.
+        if (sub->width() < area->viewport()->width())
+            QCOMPARE(grade->horizontalScrollBar()->maximum(), 0);
+        delete sub;
+    }
+
+    void cepFormatadoNaGradeDeLogradouros() {
+        TfrmCadLogradouro f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QStringList ceps = textosDaColuna(f, u"cdCEP"_s);
+        QVERIFY(!ceps.isEmpty());
+        for (const QString &cep : ceps)
+            QVERIFY2(QRegularExpression(u"^\\d{5}-\\d{3}$"_s).match(cep).hasMatch(), qPrintable(cep));
+        // The grid shows it as the data page's edit does.
+        f.dbgDblClick();
+        QCOMPARE(f.edtCdCEP->text(), ceps.first());
+    }
+
+    // Percentages of a charge type in the program's Brazilian format, in the grid and in the fields.
+    void tipoDeCobrancaEmFormatoBrasileiro() {
+        TfrmCadTipoCobranca f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QStringList multas = textosDaColuna(f, u"prMulta"_s);
+        QVERIFY(multas.contains(u"2,00"_s));
+        QVERIFY(textosDaColuna(f, u"prJuros"_s).contains(u"1,00"_s));
+        for (const QString &t : multas + textosDaColuna(f, u"prJuros"_s))
+            QVERIFY2(t.isEmpty() ||
+                         QRegularExpression(u"^\\d{1,3}(\\.\\d{3})*,\\d{2}$"_s).match(t).hasMatch(),
+                     qPrintable(t));
+        f.dbg->setCurrentIndex(f.dbg->model()->index(int(multas.indexOf(u"2,00"_s)), 0));
+        f.dbgDblClick();
+        QCOMPARE(f.edtMulta->text(), u"2,00"_s);
+        QCOMPARE(f.edtJuros->text(), u"1,00"_s);
+    }
+
+    // The finder shows the CPF as the forms do, and finds a CPF typed that way or as digits.
+    void localizadorComCpfFormatado_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::newRow("como a grade mostra") << "111.444.777-35";
+        QTest::newRow("só dígitos") << "11144477735";
+        QTest::newRow("parte formatada") << "111.444";
+    }
+    void localizadorComCpfFormatado() {
+        QFETCH(QString, digitado);
+        TfrmLocalizaContrato f;
+        f.show();
+        f.cmbLocalizaPor->setCurrentIndex(2);
+        f.EdtLocaliza->setText(digitado);
+        QVERIFY(f.Montaqry());
+        QVERIFY(amb->fakes.mensagens->registros.isEmpty());
+        QCOMPARE(f.qry.RecordCount(), 1);
+        const QModelIndex cpf = f.dbg->model()->index(0, f.DTS->colunaDoCampo(u"cdCPF"_s));
+        QCOMPARE(cpf.data().toString(), u"111.444.777-35"_s);
+        QCOMPARE(f.dbg->model()->index(0, 0).data().toString(), u"MARIA APARECIDA SOUZA"_s);
+        QVERIFY(f.dbg->columnWidth(cpf.column()) >=
+                f.dbg->fontMetrics().horizontalAdvance(u"111.444.777-35"_s));
+    }
+
+    // A dialog opens at the size its contents ask for (not Qt's 640×480 default with a few fields
+    // in a corner); one that gave itself a size keeps it.
+    void dialogosNoTamanhoDoConteudo_data() {
+        QTest::addColumn<TFabricaDialogo>("fabrica");
+        QTest::addColumn<QSize>("proprio");
+        QTest::newRow("Edição Juros / Multa")
+            << TFabricaDialogo([] { return new TfrmEditarMultaJuros; }) << QSize();
+        QTest::newRow("Gerar IPTU") << TFabricaDialogo([] { return new TfrmGerarIPTU(QDate(2026, 5, 20)); })
+                                    << QSize();
+        QTest::newRow("Boas-vindas") << TFabricaDialogo([] { return new TfrmBoasVindas; }) << QSize();
+        QTest::newRow("Sobre") << TFabricaDialogo([] { return new TfrmSobre; }) << QSize();
+        QTest::newRow("Alterar senha") << TFabricaDialogo([] { return new TfrmAlteraSenha; }) << QSize();
+        QTest::newRow("Login") << TFabricaDialogo([] { return new TfrmLogin([](int) {}); }) << QSize();
+        QTest::newRow("Documentos da baixa")
+            << TFabricaDialogo([] { return new TfrmBaixaDocumentoVarzelonte; }) << QSize(620, 420);
+    }
+    void dialogosNoTamanhoDoConteudo() {
+        QFETCH(TFabricaDialogo, fabrica);
+        QFETCH(QSize, proprio);
+        std::unique_ptr<TfrmSimples> f(fabrica());
+        QSize aberto, conteudo;
+        naProximaModal([&](QWidget *m) {
+            aberto = m->size();
+            conteudo = m->sizeHint();
+            encerraModal(m);
+        });
+        f->ShowModal();
+        QVERIFY(conteudo.isValid());
+        // Wrapped texts ask a few pixels less once laid out at their width.
+        const QSize esperado = conteudo.expandedTo(proprio);
+        QVERIFY2(qAbs(aberto.width() - esperado.width()) <= 16 &&
+                     qAbs(aberto.height() - esperado.height()) <= 16,
+                 qPrintable(u"%1x%2, conteúdo %3x%4"_s.arg(aberto.width())
+                                .arg(aberto.height())
+                                .arg(esperado.width())
+                                .arg(esperado.height())));
     }
 
     void cpfFormatadoNaGradeDoContrato() {

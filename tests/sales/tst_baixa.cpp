@@ -718,6 +718,7 @@ private slots:
         // The fields are emptied after each line.
         QCOMPARE(d.cbbFormaPagamento->currentIndex(), 0);
         QCOMPARE(d.EdtValor->Dinheiro(), Dinheiro());
+        QCOMPARE(d.EdtValor->text(), QString("0,00")); // as a new edit shows it
         QCOMPARE(d.lblTotal->text(), QString("TOTAL A LANÇAR \nR$ 0,00"));
         QCOMPARE(d.lblRegistrado->text(), QString("TOTAL REGISTRADO \nR$ 100,00"));
         const int n = int(msgs().registros.size());

@@ -353,9 +353,11 @@ private slots:
         abre(*f, 2);
         QCOMPARE(f->cbLote->currentText(), QString("12 - 360.00m²"));
         QCOMPARE(f->LoteDoContrato(), 5);
+        // By block, then by the number in the lot's code: A's 2, 3 and 10, then the contract's own
+        // lot of block B.
         escolhe(f->cbQuadra, 1);
         QCOMPARE(textos(f->cbLote),
-                 (QStringList{"- LOTE -", "10 - 231.00m²", "12 - 360.00m²", "2 - 360.00m²", "3 - 375.00m²"}));
+                 (QStringList{"- LOTE -", "2 - 360.00m²", "3 - 375.00m²", "10 - 231.00m²", "12 - 360.00m²"}));
         escolhe(f->cbQuadra, 3); // lot 1 of C is sold; lot 2 was freed by a cancellation
         QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360.00m²", "2 - 450.00m²"}));
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idQuadra = 3");

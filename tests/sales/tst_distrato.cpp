@@ -12,6 +12,7 @@
 #include "ModalTeste.h"
 #include "Procedimento.h"
 #include "Relatorio.h"
+#include "TextoPdf.h"
 #include "ufrmCadContrato.h"
 #include "ufrmMensagens.h"
 
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -42,17 +42,6 @@ public:
 private:
     QString m_arquivo;
 };
-
-QStringList paginasDoPDF(const QString &pdf) {
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
-        paginas.removeLast();
-    return paginas;
-}
 
 // Blanks and line breaks of the PDF's layout made single spaces, so sentences can be searched.
 QString corrido(const QString &texto) {
@@ -239,6 +228,22 @@ private slots:
         QCOMPARE(volte("SELECT flVendido FROM lote WHERE idLote = 6").toInt(), 1);
     }
 
+    // A search that finds nothing leaves no current record: the contract shown before is not
+    // offered for cancellation.
+    void buscaSemResultadoNaoCancela() {
+        auto f = janela();
+        abre(*f, 50);
+        f->cmbLocalizaPor->setCurrentIndex(0);
+        f->EdtTextoLocaliza->setText("99999");
+        f->btnLocalizaClick();
+        QVERIFY(f->QRY.Active() && f->QRY.IsEmpty());
+        msgs().registros.clear();
+        msgs().responde(Resultado::Sim);
+        f->btnCancelarContrato->click();
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 50").toInt(), 0);
+    }
+
     void procedimentoRecusa() {
         TProcedimento sp(&amb->dm().ADOConnectionVarzelonte, "SPUcontrato_Distrato;1");
         sp.set("@idUsuario", 1);
@@ -317,7 +322,7 @@ private slots:
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2027, 3, 4), QTime(9, 0)));
         f->ImprimirDistrato->trigger();
         QCOMPARE(pdf->mostrados, 2);
-        const QStringList paginas = paginasDoPDF(amb->raiz() + "/distrato.pdf");
+        const QStringList paginas = textoPdf(amb->raiz() + "/distrato.pdf");
         QCOMPARE(paginas.size(), 2);
         const QString acordo = corrido(paginas.at(0));
         for (const char *t :
@@ -351,12 +356,14 @@ private slots:
         abre(*f, 2);
         f->ImprimirContrato->trigger();
         QCOMPARE(pdf->mostrados, 1);
-        const QStringList paginas = paginasDoPDF(amb->raiz() + "/contrato.pdf");
+        const QStringList paginas = textoPdf(amb->raiz() + "/contrato.pdf");
         QVERIFY(!paginas.isEmpty());
         const QString texto = corrido(paginas.join(" "));
         for (const char *t :
              {"COMPROMISSO DE COMPRA E VENDA DE LOTE", "MARIA APARECIDA SOUZA", "111.444.777-35",
               "JOSÉ CARLOS SOUZA", "390.533.447-05", "Lote 12 da Quadra B", "matrícula nº 45.212",
+              // Both CEPs as the forms show them: the buyer's and the lot's.
+              "CEP 13201-010", "CEP 13224-110",
               "R$ 40.368,00 (quarenta mil, trezentos e sessenta e oito reais)",
               "96 parcelas mensais e sucessivas de R$ 420,50 (quatrocentos e vinte reais e cinquenta "
               "centavos)",
@@ -367,11 +374,36 @@ private slots:
         QVERIFY(!texto.contains("a título de entrada"));
         abre(*f, 1);
         f->ImprimirContrato->trigger();
-        const QString comEntrada = corrido(paginasDoPDF(amb->raiz() + "/contrato.pdf").join(" "));
+        const QString comEntrada = corrido(textoPdf(amb->raiz() + "/contrato.pdf").join(" "));
         QVERIFY2(comEntrada.contains(
                      "a título de entrada, R$ 1.000,00 (um mil reais), em 2 parcela(s), a primeira "
                      "com vencimento em 10/03/2025"),
                  qPrintable(comEntrada));
+    }
+
+    // A clause split by the page break is read once: the line before the break is not also kept,
+    // hidden, at the top of the next page (nor the next page's first line at the foot of this one).
+    void contratoSemLinhaRepetidaNaQuebra() {
+        auto f = janela();
+        pdfs(*f, "contrato.pdf");
+        abre(*f, 2);
+        f->ImprimirContrato->trigger();
+        const QStringList paginas = textoPdf(amb->raiz() + "/contrato.pdf");
+        QVERIFY(paginas.size() >= 2);
+        const auto corpo = [](const QString &pagina) {
+            QStringList linhas;
+            for (const QString &l : pagina.split(QLatin1Char('\n')))
+                if (!l.trimmed().isEmpty() && !l.contains(u"Página "_s))
+                    linhas << l.simplified();
+            return linhas;
+        };
+        for (int i = 0; i + 1 < paginas.size(); ++i) {
+            const QStringList esta = corpo(paginas[i]);
+            const QStringList proxima = corpo(paginas[i + 1]);
+            QVERIFY(!esta.isEmpty() && !proxima.isEmpty());
+            QVERIFY2(!proxima.contains(esta.last()), qPrintable(esta.last()));
+            QVERIFY2(!esta.contains(proxima.first()), qPrintable(proxima.first()));
+        }
     }
 
     void impressaoRecusada() {

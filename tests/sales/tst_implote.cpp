@@ -177,6 +177,34 @@ private slots:
             QVERIFY(!frm->qryNaoVendidos.Active());
     }
 
+    // Lots by block, then by the number in their code taken as a number ("A 2" before "A 10"),
+    // codes without a number last; the same on both servers.
+    void ordemNatural() {
+        amb->script("dbVarzelonte", R"(
+INSERT INTO quadra (idQuadra, cdQuadra) VALUES (4, 'D');
+INSERT INTO lote (idLote, cdLote, idQuadra, flVendido)
+VALUES (20, 'L10', 4, 0), (21, 'ESQUINA', 4, 0), (22, '2A', 4, 0), (23, 'L2', 4, 0), (24, '007', 4, 0),
+       (25, '2', 4, 0), (26, 'L1', 4, 0), (27, '10', 1, 0), (28, '20', 1, 1);
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, flCancelado)
+VALUES (20, 'GUSTAVO', '2025-01-05', 28, 10, 100, '2025-02-05', 1, 0);
+)");
+        // The window lists the blocks as it opens.
+        delete frm;
+        frm = new TfrmImpLote;
+        frm->show();
+        escolhe(0, 0, false, "", "");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(naoVendidos(), (QStringList{"A-2", "A-10", "B-1", "C-1", "D-L1", "D-2", "D-2A", "D-L2",
+                                             "D-007", "D-L10", "D-ESQUINA"}));
+        QCOMPARE(vendidos(), (QList<int>{10, 13, 20, 14})); // A-1, A-3, A-20, B-2
+        // The block filter keeps the order.
+        escolhe(4, 2, false, "", "");
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(naoVendidos(), (QStringList{"D-L1", "D-2", "D-2A", "D-L2", "D-007", "D-L10", "D-ESQUINA"}));
+    }
+
     void camposDosVendidos() {
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));

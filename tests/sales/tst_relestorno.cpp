@@ -121,7 +121,7 @@ private slots:
         QTest::addColumn<QString>("fim");
         QTest::addColumn<QString>("contrato");
         QTest::addColumn<QList<int>>("esperados");
-        // By client name (BELTRANO before FULANO), then invoice, then reversal.
+        // By client name (BELTRANO before FULANO), CPF and contract, then invoice, then reversal.
         QTest::newRow("o dia inteiro e a meia-noite seguinte") << "01/04/2025"
                                                                << "01/04/2025"
                                                                << "" << QList<int>{6, 7, 2, 3};
@@ -232,6 +232,38 @@ private slots:
         QCOMPARE(amb->fakes.mensagens->ultimo(), mensagem);
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
         QVERIFY(!frm->qryDados.Active());
+    }
+
+    // A client's contracts stay together, each printed once with its whole total, even when their
+    // invoice keys interleave; two clients of the same name stay apart by their CPF.
+    void contratosDoClienteJuntos() {
+        amb->script("dbVarzelonte", R"(
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (3, '9', 1), (4, '10', 1);
+INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro)
+VALUES (9, 'FULANO DE TAL', '52998224725', '2024-12-20', 3, 2, 100, '2025-01-10', 1),
+       (10, 'FULANO DE TAL', '39053344705', '2024-12-20', 4, 1, 100, '2025-01-10', 1);
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento)
+VALUES (100, 9, 2, '01/2025', '1/2', 100, '2025-01-10'), (300, 9, 2, '02/2025', '2/2', 100, '2025-02-10'),
+       (250, 10, 2, '01/2025', '1/1', 100, '2025-01-10');
+INSERT INTO estornoFatura (idEstorno, dtEstorno, dsComentario, idUsuarioEstorno, idFatura, vlPagoEstornado,
+                           dtPagoEstornado, idUsuarioBaixaEstornado, idFilialBaixaEstornado)
+VALUES (8, '2025-04-01 12:00:00', 'Contrato 9, primeira', 1, 100, 100, '2025-01-09 10:00:00', 1, 1),
+       (9, '2025-04-01 12:00:00', 'Contrato 9, segunda', 1, 300, 100, '2025-02-09 10:00:00', 1, 1),
+       (10, '2025-04-01 12:00:00', 'Outro FULANO', 1, 250, 100, '2025-01-09 10:00:00', 1, 1);
+)");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(estornos(), (QList<int>{6, 7, 10, 2, 3, 8, 9}));
+        const QString pdf = amb->raiz() + "/clientes.pdf";
+        rel.exportaPDF(pdf);
+        const QString t = textoPdf(pdf).join(QLatin1Char('\n')).simplified();
+        QCOMPARE(t.count("Contrato: 7"), 1);
+        QCOMPARE(t.count("Contrato: 9"), 1);
+        QCOMPARE(t.count("Cliente: FULANO DE TAL"), 2);
+        // Contracts 7 and 9 each with both of their reversals, and the client with all four.
+        QCOMPARE(t.count("Total à Receber: 200,00 Total Recebido: 200,00"), 2);
+        QVERIFY(t.contains("Total à Receber Cliente: 400,00 Total Recebido Cliente: 400,00"));
     }
 
     void relatorioEmPDF() {

@@ -77,6 +77,22 @@ QString DialetoSQL::chavesValoresJson(bool postgresql, const QString &parametro)
         .arg(parametro);
 }
 
+QString DialetoSQL::ordemNatural(bool postgresql, const QString &coluna) {
+    QString numero;
+    if (postgresql) {
+        numero = u"CAST(substring(%1 from '[0-9]+') AS numeric)"_s.arg(coluna);
+    } else {
+        // Without regular expressions: ltrim drops the leading characters that are not digits (the
+        // set is the text without its digits), and CAST reads the digits that follow.
+        QString semDigitos = coluna;
+        for (char d = '0'; d <= '9'; ++d)
+            semDigitos = u"replace(%1, '%2', '')"_s.arg(semDigitos).arg(QLatin1Char(d));
+        numero = u"(CASE WHEN %1 GLOB '*[0-9]*' THEN CAST(ltrim(%1, %2) AS INTEGER) END)"_s.arg(coluna,
+                                                                                                semDigitos);
+    }
+    return u"%1 IS NULL, %1, %2"_s.arg(numero, coluna);
+}
+
 QString DialetoSQL::paraAlterar(bool postgresql) {
     return postgresql ? u" FOR UPDATE"_s : QString();
 }

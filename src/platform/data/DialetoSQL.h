@@ -23,6 +23,9 @@ QString inteirosJson(bool postgresql, const QString &parametro);
 // The pairs of a JSON array text `[[key, decimal], …]` in a parameter, as a SELECT of `chave` (integer)
 // and `valor` (the decimal), for an UPDATE … FROM that writes values computed in C++ in one statement.
 QString chavesValoresJson(bool postgresql, const QString &parametro);
+// ORDER BY terms that list codes in natural order ("A 2" before "A 10"): by the first number in the
+// text, as a number (codes without one last), then by the text.
+QString ordemNatural(bool postgresql, const QString &coluna);
 // Appended to a SELECT whose rows the transaction then rewrites: PostgreSQL locks them until the end
 // (rows lock only as they are written there); the embedded server's write transaction already holds
 // the whole database.

@@ -5,6 +5,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,19 +35,57 @@ void pintaMoldura(QPainter &p, const QRectF &r, const TObjetoRelatorio &o, doubl
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+// Draws the part of a rich text between two line ends: the paginator cuts it on page breaks. The
+// document layout draws every line that touches its clip, and the line before it within a block,
+// leaving the painter's clip to hide them; a PDF keeps that hidden text, so a reader would find
+// the neighbour page's line on this one too. Blocks the part cuts are therefore drawn line by
+// line, only the lines of the part, and the layout draws the whole blocks between them.
 void pintaRichText(QPainter &p, const TItemPronto &it, const QRectF &r, double pxPorMm) {
     const double escala = pxPorMm / kPxPorMmReferencia;
     p.save();
     p.translate(r.topLeft());
     p.scale(escala, escala);
     const double topo = it.docTopo * kPxPorMmReferencia;
+    const double fundo = topo + it.ret.height() * kPxPorMmReferencia;
+    const double largura = it.ret.width() * kPxPorMmReferencia;
+    constexpr double meio = 0.5; // half a reference pixel: what touches a cut is not inside it
     p.translate(0, -topo);
-    const QRectF recorte(0, topo, it.ret.width() * kPxPorMmReferencia, it.ret.height() * kPxPorMmReferencia);
-    p.setClipRect(recorte);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = recorte;
-    ctx.palette.setColor(QPalette::Text, it.objeto->cor);
-    it.doc->documentLayout()->draw(&p, ctx);
+    p.setClipRect(QRectF(0, topo, largura, fundo - topo));
+    p.setPen(it.objeto->cor);
+
+    auto *layout = it.doc->documentLayout();
+    double inteirosTopo = topo;
+    double inteirosFundo = fundo;
+    for (QTextBlock b = it.doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *tl = b.layout();
+        if (!tl || tl->lineCount() == 0)
+            continue;
+        const QRectF rb = layout->blockBoundingRect(b);
+        const QTextLine ultima = tl->lineAt(tl->lineCount() - 1);
+        const double inicio = rb.top() + tl->lineAt(0).y();
+        const double fim = rb.top() + ultima.y() + ultima.height();
+        const bool cortadoNoTopo = inicio < topo - meio && fim > topo + meio;
+        const bool cortadoNoFundo = inicio < fundo - meio && fim > fundo + meio;
+        if (!cortadoNoTopo && !cortadoNoFundo)
+            continue;
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine linha = tl->lineAt(i);
+            const double y = rb.top() + linha.y();
+            if (y >= topo - meio && y + linha.height() <= fundo + meio)
+                linha.draw(&p, rb.topLeft());
+        }
+        if (cortadoNoTopo)
+            inteirosTopo = std::max(inteirosTopo, fim);
+        if (cortadoNoFundo)
+            inteirosFundo = std::min(inteirosFundo, inicio);
+    }
+    // An invalid clip would draw the whole document: nothing is left when one block fills the part.
+    if (inteirosFundo - inteirosTopo > 2 * meio) {
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = QRectF(0, inteirosTopo + meio, largura, inteirosFundo - inteirosTopo - 2 * meio);
+        ctx.palette.setColor(QPalette::Text, it.objeto->cor);
+        layout->draw(&p, ctx);
+    }
     p.restore();
 }
 
