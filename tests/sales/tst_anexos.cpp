@@ -14,10 +14,13 @@
 #include "ufrmMensagens.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -62,6 +65,42 @@ QByteArray le(const QString &arquivo) {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The stand-in page as its own program, on a port the system picks: the settings it writes point the
+// window at it, as an installation's would.
+class TPaginaProcesso {
+public:
+    explicit TPaginaProcesso(const QString &pasta) : m_pasta(pasta) {
+        m_processo.setProcessChannelMode(QProcess::MergedChannels);
+        m_processo.start(QString::fromUtf8(VZ_PAGINA_ANEXOS), {pasta, u"0"_s});
+    }
+    ~TPaginaProcesso() {
+        m_processo.kill();
+        m_processo.waitForFinished();
+    }
+    // Waits until the page listens; false (with what it printed) when it did not start.
+    bool inicia(QString &saida) {
+        QDeadlineTimer prazo(60000);
+        while (!m_saida.contains("AutoridadesCertificado=") && !prazo.hasExpired() &&
+               m_processo.state() != QProcess::NotRunning) {
+            m_processo.waitForReadyRead(int(prazo.remainingTime()));
+            m_saida += m_processo.readAll();
+        }
+        saida = QString::fromUtf8(m_saida);
+        return m_saida.contains("AutoridadesCertificado=");
+    }
+    TConfiguracao configuracao() const {
+        return TConfiguracao::carrega(QDir(m_pasta).filePath(u"varzelonte.ini"_s));
+    }
+    QString armazem() const {
+        return QDir(m_pasta).filePath(u"arquivos/ArquivosAnexados/Varzelonte/Contrato"_s);
+    }
+
+private:
+    QString m_pasta;
+    QProcess m_processo;
+    QByteArray m_saida;
+};
 
 } // namespace
 
@@ -273,8 +312,11 @@ private slots:
     void envioRecusado_data() {
         QTest::addColumn<bool>("confiavel");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("página com erro") << true << u"ERRO: HTTP 500 Erro"_s;
-        QTest::newRow("certificado não confiável") << false << u"ERRO: "_s;
+        QTest::newRow("página com erro") << true << u"ERRO: HTTP 500 Erro interno do servidor"_s;
+        QTest::newRow("certificado não confiável")
+            << false
+            << u"ERRO: Falha na conexão segura com 127.0.0.1: o certificado do servidor não é de uma "
+               "autoridade confiável."_s;
     }
     void envioRecusado() {
         QFETCH(bool, confiavel);
@@ -287,7 +329,7 @@ private slots:
         const QString arquivo = tmp.filePath(u"doc.pdf"_s);
         grava(arquivo, "x");
         envia(arquivo);
-        QVERIFY2(msgs().ultimo().startsWith(mensagem), qPrintable(msgs().ultimo()));
+        QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
         QCOMPARE(linhas(1), 1);
         QCOMPARE(lista().size(), 1);
@@ -312,6 +354,49 @@ private slots:
         QVERIFY2(msgs().ultimo().startsWith(u"ERRO: "_s) && msgs().ultimo().contains(u"cancelado"_s),
                  qPrintable(msgs().ultimo()));
         QCOMPARE(linhas(1), 1);
+    }
+
+    // Large files through the window to the page running as its own program, up to the limit, in a
+    // few seconds: the progress dialog must not stall the transfer.
+    void envioGrandeParaPaginaEmOutroProcesso_data() {
+        QTest::addColumn<qint64>("tamanho");
+        QTest::newRow("20 MB") << qint64(20) * 1048576;
+        QTest::newRow("50 MB, o limite") << qint64(50) * 1048576;
+    }
+    void envioGrandeParaPaginaEmOutroProcesso() {
+        QFETCH(qint64, tamanho);
+        const QTemporaryDir pasta;
+        TPaginaProcesso processo(pasta.filePath(u"pagina"_s));
+        QString saida;
+        QVERIFY2(processo.inicia(saida), qPrintable(saida));
+        TConfiguracao c = processo.configuracao();
+        QVERIFY2(!c.PaginaUpload.isEmpty(), qPrintable(saida));
+        prepara(c);
+        const QString arquivo = pasta.filePath(u"grande.bin"_s);
+        {
+            QByteArray bloco(1048576, Qt::Uninitialized);
+            for (int i = 0; i < bloco.size(); ++i)
+                bloco[i] = char(i * 7 + i / 251);
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (qint64 feito = 0; feito < tamanho; feito += bloco.size())
+                QCOMPARE(f.write(bloco), qint64(bloco.size()));
+        }
+        dialogos->arquivos.push_back(arquivo);
+        QElapsedTimer relogio;
+        relogio.start();
+        tab->btnEnviaContratoClick();
+        const qint64 ms = relogio.elapsed();
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+        const QString nome = volte(u"SELECT nmArquivo FROM arquivoContrato WHERE idContrato = 1 "
+                                   "ORDER BY idArquivo DESC"_s)
+                                 .toString();
+        QVERIFY2(nome.endsWith(u"-grande.bin"_s), qPrintable(nome));
+        const QString guardado = QDir(processo.armazem()).filePath(nome);
+        QCOMPARE(QFileInfo(guardado).size(), tamanho);
+        QVERIFY(le(guardado) == le(arquivo));
+        QVERIFY2(ms < 15000, qPrintable(u"%1 ms"_s.arg(ms)));
+        QVERIFY(lista().contains(nome));
     }
 
     void envioRecusadoAntesDeEnviar() {
