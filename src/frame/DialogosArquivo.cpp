@@ -11,3 +11,19 @@ QString TDialogosArquivoQt::escolhePasta(const QString &titulo, const QString &r
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), titulo, raiz,
                                              QFileDialog::ShowDirsOnly);
 }
+
+std::unique_ptr<QFileDialog> TDialogosArquivoQt::dialogoSalvar(QWidget *pai, const QString &titulo,
+                                                               const QString &sugestao, const QString &filtro,
+                                                               const QString &sufixo) {
+    auto d = std::make_unique<QFileDialog>(pai, titulo, QString(), filtro);
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+    d->setDefaultSuffix(sufixo);
+    d->selectFile(sugestao);
+    return d;
+}
+
+QString TDialogosArquivoQt::executa(QFileDialog &dialogo) {
+    return dialogo.exec() == QDialog::Accepted ? dialogo.selectedFiles().value(0) : QString();
+}

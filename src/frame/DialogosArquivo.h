@@ -3,6 +3,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
 class IDialogosArquivo {
 public:
     virtual ~IDialogosArquivo() = default;
@@ -17,4 +22,13 @@ class TDialogosArquivoQt : public IDialogosArquivo {
 public:
     QString abreArquivo(const QString &titulo, const QString &filtro) override;
     QString escolhePasta(const QString &titulo, const QString &raiz) override;
+
+    // A save dialog proposing `sugestao` that adds `sufixo` to a name typed without one before it
+    // asks whether to replace an existing file, so the question is about the file to be written.
+    // Qt's own dialog: a native one on Linux asks about the name as typed, then Qt adds the suffix.
+    static std::unique_ptr<QFileDialog> dialogoSalvar(QWidget *pai, const QString &titulo,
+                                                      const QString &sugestao, const QString &filtro,
+                                                      const QString &sufixo);
+    // Shows `dialogo` modally: the file chosen, empty when the user cancels.
+    static QString executa(QFileDialog &dialogo);
 };

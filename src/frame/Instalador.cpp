@@ -153,9 +153,11 @@ bool TInstalador::Inicia(const QString &arquivo, const QStringList &argumentos) 
 }
 
 QString TInstalador::MensagemFalha() {
-    return u"Não foi possível baixar o arquivo de instalação.\nBaixe da internet e faça a instalação "
-           "manualmente.\n\nEndereço: "_s +
-           Geral->PaginaDeSuporte;
+    const QString mensagem =
+        u"Não foi possível baixar o arquivo de instalação.\nBaixe da internet e faça a instalação manualmente."_s;
+    // Without a support page an empty "Endereço:" would only puzzle the user.
+    const QString suporte = Geral->PaginaDeSuporte.trimmed();
+    return suporte.isEmpty() ? mensagem : mensagem + u"\n\nEndereço: "_s + suporte;
 }
 
 void TInstalador::MostraProgresso(QProgressBar &barra, qint64 recebidos, qint64 total) {

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -111,9 +112,15 @@ void TfrmBoasVindas::MontaNovidades() {
     q.setParam(u"r3"_s, Geral->nnVersao3.toInt());
     q.setParam(u"r4"_s, Geral->nnVersao4.toInt());
     q.Open();
+    // Plain text, as written: append() would take "<b>" or "&amp;" in the notes for markup.
+    QTextCursor c(redVersoes->document());
+    c.movePosition(QTextCursor::End);
     for (q.First(); !q.Eof(); q.Next()) {
-        redVersoes->append(q.FieldByName(u"dsVersao"_s).AsString());
-        redVersoes->append(u" "_s);
+        if (!redVersoes->document()->isEmpty())
+            c.insertBlock();
+        c.insertText(q.FieldByName(u"dsVersao"_s).AsString());
+        c.insertBlock();
+        c.insertText(u" "_s);
     }
     redVersoes->moveCursor(QTextCursor::Start);
 }

@@ -29,8 +29,12 @@ namespace {
 // A failed transfer, raised so the tab's actions unwind as they do for any other error.
 class EErroHTTP : public Exception {
 public:
-    using Exception::Exception;
+    EErroHTTP(const QString &mensagem, int status) : Exception(mensagem), m_status(status) {}
     QString ClassName() const override { return u"EErroHTTP"_s; }
+    int status() const { return m_status; }
+
+private:
+    int m_status;
 };
 
 const QString FormatoCarimbo = u"yyMMddHHmmsszzz"_s;
@@ -39,6 +43,20 @@ const QString FormatoCarimbo = u"yyMMddHHmmsszzz"_s;
 bool eEndereco(const QString &nome) {
     static const QRegularExpression esquema(u"^[A-Za-z][A-Za-z0-9+.-]*://"_s);
     return esquema.match(nome.trimmed()).hasMatch();
+}
+
+// The folders and the file of a stored name ("a/b/c.pdf", or with "\" from older systems); none when
+// a part is empty, a dot part or a drive: such a name would fetch or delete another file.
+QStringList partesDoNome(const QString &nome) {
+    static const QRegularExpression separador(u"[/\\\\]"_s);
+    static const QRegularExpression unidade(u"^[A-Za-z]:$"_s);
+    const QStringList partes = nome.split(separador);
+    for (const QString &p : partes)
+        if (p.isEmpty() || p == u"."_s || p == u".."_s)
+            return {};
+    if (unidade.match(partes.first()).hasMatch())
+        return {};
+    return partes;
 }
 
 } // namespace
@@ -253,13 +271,50 @@ void TfraAnexos::transfere(const QString &texto, const std::function<TResultadoH
     } fim{this, c1, c2};
     const TResultadoHttp r = trabalho();
     if (!r.ok)
-        throw EErroHTTP(r.mensagem);
+        throw EErroHTTP(r.mensagem, r.statusHttp);
 }
 
-void TfraAnexos::pedeExclusao(const Enderecos &e, const QString &nome) {
+TfraAnexos::AnexoNoServidor TfraAnexos::anexoNoServidor(const Enderecos &e, const QString &armazenado) {
+    AnexoNoServidor a;
+    const QString nome = armazenado.trimmed();
+    QStringList partes;
+    if (eEndereco(nome)) {
+        a.origem = QUrl(nome, QUrl::StrictMode);
+        // Only the company's own file store: a row written elsewhere must not choose where we connect.
+        if (!TClienteHttp::EnderecoAceito(a.origem) ||
+            a.origem.host().compare(e.base.host(), Qt::CaseInsensitive) != 0 ||
+            a.origem.port(443) != e.base.port(443)) {
+            a.erro = u"Endereço de anexo não permitido: %1. Somente arquivos de %2 são baixados."_s.arg(
+                a.origem.host().isEmpty() ? nome : a.origem.host(), e.base.host());
+            return a;
+        }
+        const QString caminho = a.origem.path(QUrl::FullyDecoded), base = e.base.path(QUrl::FullyDecoded);
+        if (caminho.startsWith(base) && !a.origem.hasQuery())
+            partes = partesDoNome(caminho.mid(base.size()));
+    } else {
+        partes = partesDoNome(nome);
+        if (partes.isEmpty()) {
+            a.erro = u"Nome de anexo inválido: %1"_s.arg(nome);
+            return a;
+        }
+        QStringList codificadas;
+        for (const QString &p : partes)
+            codificadas << QString::fromLatin1(QUrl::toPercentEncoding(p));
+        a.origem = QUrl(e.base.toString(QUrl::FullyEncoded) + codificadas.join(u'/'), QUrl::StrictMode);
+        a.local = partes.last();
+    }
+    if (!partes.isEmpty()) {
+        a.daPagina = true;
+        a.nome = partes.takeLast();
+        a.pasta = e.pasta + (partes.isEmpty() ? QString() : partes.join(u'/') + u'/');
+    }
+    return a;
+}
+
+void TfraAnexos::pedeExclusao(const Enderecos &e, const QString &pasta, const QString &nome) {
     transfere(u"Excluindo o arquivo…"_s, [&] {
         return IdHTTP1->EnviaFormulario(e.pagina, {{u"nmArquivo"_s, nome, {}, {}},
-                                                   {u"dsCaminho"_s, e.pasta, {}, {}},
+                                                   {u"dsCaminho"_s, pasta, {}, {}},
                                                    {u"sgOperacao"_s, u"D"_s, {}, {}}});
     });
 }
@@ -327,7 +382,7 @@ void TfraAnexos::btnEnviaContratoClick() {
         // The file reached the page but has no row: take it back, or nobody would ever see it.
         if (enviado) {
             try {
-                pedeExclusao(e, nome);
+                pedeExclusao(e, e.pasta, nome);
             } catch (const Exception &) {
             }
         }
@@ -363,11 +418,27 @@ void TfraAnexos::btnContratoRemoveClick() {
     }
     const QString nome = item->text(0);
     const QVariant id = item->data(0, Qt::UserRole);
-    if (Geral->MSG_SIM_NAO(u"Excluir o anexo %1?"_s.arg(nome)) != Resultado::Sim)
+    const AnexoNoServidor a = anexoNoServidor(e, nome);
+    // A file the page does not serve cannot be deleted there; its row can, once the user knows.
+    const QString pergunta =
+        a.daPagina ? u"Excluir o anexo %1?"_s
+                   : u"O arquivo %1 não está no servidor de anexos desta instalação e não será apagado.\n\n"
+                     "Excluir somente o registro do anexo?"_s;
+    if (Geral->MSG_SIM_NAO(pergunta.arg(nome)) != Resultado::Sim)
         return;
     try {
-        // The row goes only after the page confirmed, so a file is never left without its row.
-        pedeExclusao(e, nome);
+        if (a.daPagina) {
+            try {
+                // The row goes only after the page confirmed, so a file is never left without its row.
+                pedeExclusao(e, a.pasta, a.nome);
+            } catch (const EErroHTTP &E) {
+                if (E.status() != 404)
+                    throw;
+                if (Geral->MSG_SIM_NAO(u"O arquivo %1 não existe mais no servidor de anexos.\n\n"
+                                       "Excluir somente o registro do anexo?"_s.arg(nome)) != Resultado::Sim)
+                    return;
+            }
+        }
         TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPDarquivoContrato"_s);
         sp.set(u"@idArquivo"_s, id);
         sp.ExecProc();
@@ -390,24 +461,18 @@ void TfraAnexos::lvContratosDblClick() {
         Geral->MSG_OK(e.problema);
         return;
     }
+    const AnexoNoServidor a = anexoNoServidor(e, item->text(0));
+    if (!a.erro.isEmpty()) {
+        Geral->MSG_OK(a.erro, true);
+        return;
+    }
     QString pasta;
     if (!Geral->SelectDirectory(u"Selecione uma pasta para baixar os arquivos:"_s, QString(), pasta))
         return;
-    const QString nome = item->text(0);
-    QUrl origem;
-    QString local;
-    if (eEndereco(nome)) {
-        origem = QUrl(nome.trimmed(), QUrl::StrictMode);
-        // Only the company's own file store: a row written elsewhere must not choose where we connect.
-        if (!TClienteHttp::EnderecoAceito(origem) ||
-            origem.host().compare(e.base.host(), Qt::CaseInsensitive) != 0 ||
-            origem.port(443) != e.base.port(443)) {
-            Geral->MSG_OK(u"Endereço de anexo não permitido: %1. Somente arquivos de %2 são baixados."_s.arg(
-                              origem.host().isEmpty() ? nome : origem.host(), e.base.host()),
-                          true);
-            return;
-        }
-        QString extensao = QFileInfo(origem.path()).suffix();
+    QString local = a.local;
+    if (local.isEmpty()) {
+        // A full address is saved under the server's time, keeping its extension.
+        QString extensao = QFileInfo(a.origem.path()).suffix();
         static const QRegularExpression simples(u"^[A-Za-z0-9]{1,10}$"_s);
         if (!simples.match(extensao).hasMatch())
             extensao = u"jpg"_s;
@@ -417,15 +482,6 @@ void TfraAnexos::lvContratosDblClick() {
             Geral->MSG_OK(u"Erro: "_s + E.ClassName() + u" | Mensagem: "_s + E.Message() + u"."_s, true);
             return;
         }
-    } else {
-        local = TGeralPastas::UltimoComponente(nome);
-        if (local.isEmpty()) {
-            Geral->MSG_OK(u"Nome de anexo inválido: %1"_s.arg(nome), true);
-            return;
-        }
-        origem =
-            QUrl(e.base.toString(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(local)),
-                 QUrl::StrictMode);
     }
     const QString destino = QDir(pasta).filePath(local);
     if (QFileInfo::exists(destino) &&
@@ -436,11 +492,15 @@ void TfraAnexos::lvContratosDblClick() {
         QSaveFile arquivo(destino);
         if (!arquivo.open(QIODevice::WriteOnly))
             throw Exception(u"Não foi possível gravar %1: %2"_s.arg(destino, arquivo.errorString()));
-        transfere(u"Baixando o arquivo…"_s, [&] { return IdHTTP1->Baixa(origem, arquivo); });
+        transfere(u"Baixando o arquivo…"_s, [&] { return IdHTTP1->Baixa(a.origem, arquivo); });
         if (!arquivo.commit())
             throw Exception(u"Não foi possível gravar %1: %2"_s.arg(destino, arquivo.errorString()));
     } catch (const Exception &E) {
-        Geral->MSG_OK(u"Erro: "_s + E.ClassName() + u" | Mensagem: "_s + E.Message() + u"."_s, true);
+        QString mensagem = E.Message();
+        const auto *http = dynamic_cast<const EErroHTTP *>(&E);
+        if (http && http->status() == 404)
+            mensagem += u": o arquivo não existe mais no servidor de anexos"_s;
+        Geral->MSG_OK(u"Erro: "_s + E.ClassName() + u" | Mensagem: "_s + mensagem + u"."_s, true);
         return;
     }
     Geral->MSG_OK(u"Download Concluído!"_s);

@@ -73,8 +73,18 @@ private:
     // Runs a transfer of the HTTP client under a progress dialog, the tab's actions disabled; a failed
     // one raises EErroHTTP.
     void transfere(const QString &texto, const std::function<TResultadoHttp()> &trabalho);
-    // Sends the delete request of the page for a stored name.
-    void pedeExclusao(const Enderecos &e, const QString &nome);
+    // Where a stored name (a name under the attachments' folder, possibly with sub-folders, or a full
+    // address) lives on the server.
+    struct AnexoNoServidor {
+        QUrl origem;           // what a download fetches
+        QString local;         // the name a download saves under; empty for a full address
+        bool daPagina = false; // under the attachments' folder: the page deletes it by `pasta` and `nome`
+        QString pasta, nome;
+        QString erro; // why it is not fetched at all
+    };
+    static AnexoNoServidor anexoNoServidor(const Enderecos &e, const QString &armazenado);
+    // Sends the page's delete request for the file `nome` in its folder `pasta`.
+    void pedeExclusao(const Enderecos &e, const QString &pasta, const QString &nome);
 
     TContratoExibido m_contrato;
     TClienteHttp *IdHTTP1;

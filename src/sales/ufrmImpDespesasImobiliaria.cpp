@@ -2,6 +2,7 @@
 
 #include "Aplicacao.h"
 #include "Baixas.h"
+#include "DialogosArquivo.h"
 #include "Erros.h"
 #include "Geral.h"
 #include "PlanilhaExcel.h"
@@ -40,10 +41,7 @@ TfrmImpDespesasImobiliaria::TfrmImpDespesasImobiliaria(QWidget *parent)
     lay->addWidget(btnGerar, 2, 1, Qt::AlignRight);
     lay->setRowStretch(3, 1);
 
-    escolheArquivo = [this](const QString &sugestao) {
-        return QFileDialog::getSaveFileName(this, u"Salvar planilha"_s, sugestao,
-                                            u"Pasta de trabalho do Excel (*.xlsx)"_s);
-    };
+    escolheArquivo = &TDialogosArquivoQt::executa;
     connect(btnGerar, &QPushButton::clicked, this, [this] { Guard([this] { btnGerarClick(); }); });
 }
 
@@ -102,6 +100,11 @@ QString TfrmImpDespesasImobiliaria::ArquivoSugerido() const {
         return Geral->TextoParaData(e->text()).toString(u"dd-MM-yyyy"_s);
     };
     return QDir(pasta).filePath(u"Honorarios_%1_%2.xlsx"_s.arg(nome(dtIni), nome(dtFim)));
+}
+
+std::unique_ptr<QFileDialog> TfrmImpDespesasImobiliaria::DialogoSalvar() {
+    return TDialogosArquivoQt::dialogoSalvar(this, u"Salvar planilha"_s, ArquivoSugerido(),
+                                             u"Pasta de trabalho do Excel (*.xlsx)"_s, u"xlsx"_s);
 }
 
 void TfrmImpDespesasImobiliaria::MontaPlanilha(TPastaExcel &pasta) const {
@@ -183,11 +186,10 @@ void TfrmImpDespesasImobiliaria::Grava(const TPastaExcel &pasta, const QString &
 void TfrmImpDespesasImobiliaria::MontaExcel() {
     TPastaExcel pasta;
     MontaPlanilha(pasta);
-    QString caminho = escolheArquivo(ArquivoSugerido());
+    // The file the dialog asked about is the file written: nothing is added to the name after it.
+    const QString caminho = escolheArquivo(*DialogoSalvar());
     if (caminho.isEmpty())
         return;
-    if (!caminho.endsWith(u".xlsx"_s, Qt::CaseInsensitive))
-        caminho += u".xlsx"_s;
     Grava(pasta, caminho);
     if (!Geral->Servicos().so.urls->abreArquivo(caminho))
         Geral->MSG_OK(u"A planilha foi gravada em:\n%1"_s.arg(QDir::toNativeSeparators(caminho)));

@@ -7,7 +7,9 @@
 #include "ufrmSimples.h"
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QLineEdit;
 class QPushButton;
 class TPastaExcel;
@@ -26,13 +28,16 @@ public:
     QLineEdit *dtFim;
     QPushButton *btnGerar;
     TConsulta qryRelatorio;
-    // Asks where to save, proposing `sugestao`; empty when the user cancels. Replaceable for tests.
-    std::function<QString(const QString &sugestao)> escolheArquivo;
+    // Shows the save dialog: the file chosen, empty when the user cancels. Replaceable for tests,
+    // which answer the real dialog.
+    std::function<QString(QFileDialog &)> escolheArquivo;
 
     void FormShow() override;
     void btnGerarClick();
     // The proposed file: the documents folder and "Honorarios_<start>_<end>.xlsx".
     QString ArquivoSugerido() const;
+    // The save dialog, proposing that file; ".xlsx" is added before it asks whether to replace one.
+    std::unique_ptr<QFileDialog> DialogoSalvar();
     // The workbook of the open query, as it will be written.
     void MontaPlanilha(TPastaExcel &pasta) const;
 

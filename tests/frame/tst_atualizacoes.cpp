@@ -56,15 +56,15 @@ class TstAtualizacoes : public QObject {
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
     TProcessosTeste &processos() { return *amb->fakes.processos; }
 
-    void configura(bool comChave) {
+    void configura(bool comChave, const QString &suporte) {
         QFile f(QString::fromLocal8Bit(qgetenv("VARZELONTE_CONFIG")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray ini = "[Varzelonte]\nPaginaDeSuporte=" + Suporte.toUtf8() + "\n";
+        QByteArray ini = "[Varzelonte]\nPaginaDeSuporte=" + suporte.toUtf8() + "\n";
         if (comChave)
             ini += "ChavePublicaAtualizacoes=" + chaves.filePath(u"editora.pem"_s).toUtf8() + "\n";
         f.write(ini);
     }
-    void novoAmbiente(bool comDemo, bool comChave = true) {
+    void novoAmbiente(bool comDemo, bool comChave = true, const QString &suporte = Suporte) {
         principal.reset();
         amb.reset();
         limpaConfigIni();
@@ -74,7 +74,7 @@ class TstAtualizacoes : public QObject {
         QDir(dados + u"Atualizações"_s).removeRecursively();
         QDir(dados + u"Servidor"_s).removeRecursively();
         QFile::remove(dados + u"inst.run"_s);
-        configura(comChave);
+        configura(comChave, suporte);
         amb = std::make_unique<TAmbienteTeste>(comDemo);
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 6, 10), QTime(9, 30)));
         TAplicacao::instancia()->limpaTerminado();
@@ -276,6 +276,30 @@ private slots:
         QCOMPARE(frm.edtLogin->isVisible(), !encerra);
         QVERIFY(frm.edtLogin->isEnabled());
         QVERIFY(frm.ProgressBar1->isHidden());
+    }
+
+    // The failure message names the support page, and says nothing of it when there is none.
+    void mensagemDeFalha_data() {
+        QTest::addColumn<QString>("suporte");
+        QTest::addColumn<QString>("mensagem");
+        const QString base = u"Não foi possível baixar o arquivo de instalação.\nBaixe da internet e faça a "
+                             "instalação manualmente."_s;
+        QTest::newRow("com página de suporte") << Suporte << base + u"\n\nEndereço: "_s + Suporte;
+        QTest::newRow("sem página de suporte") << QString() << base;
+    }
+    void mensagemDeFalha() {
+        QFETCH(QString, suporte);
+        QFETCH(QString, mensagem);
+        novoAmbiente(false, true, suporte);
+        amb->criaGeral();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        programaNoCatalogo();
+        insereVersao(u"1.0.6.0:1:1"_s, u"404/404"_s, u"inst.run"_s);
+        TfrmLogin frm([](int) {});
+        frm.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(msgs().ultimo(), mensagem);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
     }
 
     // The address climbing out of the folder or naming another one is never even requested.

@@ -164,6 +164,30 @@ private slots:
         QVERIFY(notas.isEmpty());
     }
 
+    // Release notes are shown as written: a text that looks like markup is not interpreted.
+    void notasComoTextoSimples_data() {
+        QTest::addColumn<QString>("notas");
+        QTest::newRow("marcação") << u"<b>Corrigido</b> valor < 0 & <i>x</i>"_s;
+        QTest::newRow("entidade e quebra") << u"a &amp; b<br>c\n- d &lt;e&gt;"_s;
+    }
+    void notasComoTextoSimples() {
+        QFETCH(QString, notas);
+        amb->criaGeral();
+        Geral->nnVersao1 = Geral->nnVersao2 = Geral->nnVersao3 = Geral->nnVersao4 = u"7"_s;
+        amb->script(
+            u"dbCorporativo"_s,
+            u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
+            "nnVersao4, dsVersao, flAtiva, flVersaoMinima) VALUES (77, 1, 7, 7, 7, 7, '%1', 1, 0)"_s.arg(
+                QString(notas).replace(u"'"_s, u"''"_s)));
+        QString visto;
+        QVERIFY(noDialogo<TfrmBoasVindas>([] { TfrmBoasVindas().ShowModal(); },
+                                          [&](TfrmBoasVindas &frm) {
+                                              visto = frm.redVersoes->toPlainText();
+                                              frm.btnFechar->click();
+                                          }));
+        QCOMPARE(visto, notas + u"\n "_s);
+    }
+
     // ---- About
 
     void sobreHistorico() {

@@ -62,7 +62,8 @@ void TPaginaAnexos::chegou(QSslSocket *s) {
     const QList<QByteArray> inicio = linhas.first().trimmed().split(' ');
     Pedido p;
     p.metodo = QString::fromLatin1(inicio.value(0));
-    p.caminho = QUrl::fromPercentEncoding(inicio.value(1));
+    p.original = inicio.value(1);
+    p.caminho = QUrl::fromPercentEncoding(p.original);
     const QByteArray corpo = c.dados.mid(fim + 4, tamanho);
     c.dados.clear();
     if (p.metodo == u"POST"_s)

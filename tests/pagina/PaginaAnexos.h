@@ -16,7 +16,8 @@ class TPaginaAnexos : public QObject {
 public:
     struct Pedido {
         QString metodo;
-        QString caminho;
+        QString caminho;     // decoded
+        QByteArray original; // as the request line sent it
         QHash<QString, QByteArray> campos;
     };
 

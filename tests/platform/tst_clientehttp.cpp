@@ -60,23 +60,37 @@ private slots:
         }
     }
 
-    // A failed download never replaces the file that was there, nor leaves a partial one.
+    // A failed download never replaces the file that was there, nor leaves a partial one; the user
+    // reads why in Portuguese, whatever Qt or the server's reason phrase said.
     void falhaMantemArquivoAnterior_data() {
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("erroHttp");
-        QTest::newRow("404") << u"/nao-existe"_s << 404 << true;
-        QTest::newRow("500") << u"/erro"_s << 500 << true;
-        QTest::newRow("conexão cortada no meio") << u"/cortado"_s << 200 << false;
-        QTest::newRow("transferência parada") << u"/parado"_s << 200 << false;
-        QTest::newRow("redirecionamento para http") << u"/para-http"_s << 302 << false;
-        QTest::newRow("redirecionamentos demais") << u"/laco"_s << 302 << false;
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("404") << u"/nao-existe"_s << 404 << true << u"HTTP 404 Não encontrado"_s;
+        QTest::newRow("500") << u"/erro"_s << 500 << true << u"HTTP 500 Erro interno do servidor"_s;
+        QTest::newRow("418 desconhecido")
+            << u"/bule"_s << 418 << true << u"HTTP 418 Pedido recusado pelo servidor"_s;
+        QTest::newRow("conexão cortada no meio")
+            << u"/cortado"_s << 200 << false
+            << u"O servidor 127.0.0.1 encerrou a conexão antes do fim da transferência."_s;
+        QTest::newRow("transferência parada")
+            << u"/parado"_s << 200 << false
+            << u"A transferência com 127.0.0.1 ficou parada por mais de 0,3 s e foi interrompida."_s;
+        QTest::newRow("redirecionamento para http") << u"/para-http"_s << 302 << false
+                                                    << u"Redirecionamento recusado: 127.0.0.1 mandou buscar "
+                                                       u"em http://127.0.0.1:1/instalador, endereço "
+                                                       "que não é aceito."_s;
+        QTest::newRow("redirecionamentos demais")
+            << u"/laco"_s << 302 << false << u"O servidor 127.0.0.1 redirecionou o pedido vezes demais."_s;
     }
     void falhaMantemArquivoAnterior() {
         QFETCH(QString, caminho);
         QFETCH(int, status);
         QFETCH(bool, erroHttp);
+        QFETCH(QString, mensagem);
         srv->define(u"/erro"_s, {500, "falhou"});
+        srv->define(u"/bule"_s, {418, "bule"});
         srv->define(u"/cortado"_s, {200, QByteArray(50000, 'c'), {}, 1000, true});
         srv->define(u"/parado"_s, {200, QByteArray(50000, 'p'), {}, 1000, false});
         srv->define(u"/para-http"_s, {302, {}, "http://127.0.0.1:1/instalador"});
@@ -88,12 +102,56 @@ private slots:
         c.setTempoParadoMs(300);
         const TResultadoHttp r = c.Baixa(QUrl(srv->url(caminho)), destino);
         QVERIFY(!r.ok);
-        QVERIFY(!r.mensagem.isEmpty());
+        QCOMPARE(r.mensagem, mensagem);
         QCOMPARE(r.erroHttp, erroHttp);
         if (erroHttp)
             QCOMPARE(r.statusHttp, status);
         QCOMPARE(le(destino), QByteArray("versão anterior"));
         QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{u"existente.bin"_s});
+    }
+
+    // Failures before any answer, also in Portuguese: nobody listening, a certificate nobody vouches
+    // for, a redirect to another origin when the caller keeps to its own.
+    void falhasDeConexao_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("conexão recusada")
+            << u"recusada"_s
+            << u"O servidor 127.0.0.1 recusou a conexão (o serviço pode estar fora do ar)."_s;
+        QTest::newRow("certificado não confiável")
+            << u"estranho"_s
+            << u"Falha na conexão segura com 127.0.0.1: o certificado do servidor não é de uma autoridade "
+               "confiável."_s;
+        QTest::newRow("outra origem")
+            << u"origem"_s
+            << u"Redirecionamento recusado: 127.0.0.1 mandou buscar em %1, endereço que não é aceito."_s;
+    }
+    void falhasDeConexao() {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        Servidor estranho; // its certificate is not handed to the client
+        QUrl url;
+        TClienteHttp c;
+        if (caso == u"recusada"_s) {
+            QTcpServer livre;
+            QVERIFY(livre.listen(QHostAddress::LocalHost));
+            url = QUrl(u"https://127.0.0.1:%1/x"_s.arg(livre.serverPort()));
+        } else if (caso == u"estranho"_s) {
+            url = QUrl(estranho.url(u"/x"_s));
+        } else {
+            QUrl outra(srv->url(u"/de-outra-origem"_s));
+            outra.setHost(u"localhost"_s);
+            srv->define(u"/para-outra-origem"_s, {302, {}, outra.toEncoded()});
+            url = QUrl(srv->url(u"/para-outra-origem"_s));
+            mensagem = mensagem.arg(outra.toString());
+            c.setSomenteMesmaOrigem(true);
+        }
+        QBuffer corpo;
+        QVERIFY(corpo.open(QIODevice::WriteOnly));
+        const TResultadoHttp r = c.Baixa(url, corpo);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, mensagem);
+        QVERIFY(corpo.data().isEmpty());
     }
 
     void redirecionamentoHttpsESeguido() {
@@ -213,6 +271,41 @@ private slots:
             QVERIFY(r.mensagem.contains(u"nao-existe.pem"_s));
         else if (caso == u"parte-ausente"_s)
             QVERIFY(r.mensagem.contains(u"sumiu.bin"_s));
+    }
+
+    // A receiver of the progress may run events, as a modal QProgressDialog does in setValue: a
+    // large upload still goes through whole, and the reports only grow.
+    void progressoQueRodaEventosNaoParaOEnvio() {
+        const QTemporaryDir pasta;
+        TCertificadoTeste cert;
+        QString erro;
+        QVERIFY2(cert.gera(pasta.path(), &erro), qPrintable(erro));
+        TPaginaAnexos pagina(pasta.filePath(u"pagina"_s), u"/upload"_s);
+        QVERIFY(pagina.inicia(cert.certificado, cert.chave));
+        const QString anexo = pasta.filePath(u"grande.bin"_s);
+        QByteArray conteudo(20 * 1048576, Qt::Uninitialized);
+        for (qsizetype i = 0; i < conteudo.size(); ++i)
+            conteudo[i] = char(i % 251);
+        grava(anexo, conteudo);
+        TClienteHttp c;
+        c.setAutoridades(cert.certificado);
+        c.setTempoParadoMs(5000);
+        qint64 ultimo = -1;
+        bool recuou = false;
+        connect(&c, &TClienteHttp::progresso, this, [&](qint64 feito) {
+            recuou = recuou || feito < ultimo;
+            ultimo = feito;
+            QCoreApplication::processEvents();
+        });
+        const TResultadoHttp r = c.EnviaFormulario(QUrl(u"https://127.0.0.1:%1/upload"_s.arg(pagina.porta())),
+                                                   {{u"File"_s, {}, anexo, u"g.bin"_s},
+                                                    {u"nmArquivo"_s, u"g.bin"_s, {}, {}},
+                                                    {u"dsCaminho"_s, u"Anexos"_s, {}, {}},
+                                                    {u"sgOperacao"_s, u"I"_s, {}, {}}});
+        QVERIFY2(r.ok, qPrintable(r.mensagem));
+        QVERIFY(le(pasta.filePath(u"pagina/Anexos/g.bin"_s)) == conteudo);
+        QVERIFY(!recuou);
+        QVERIFY(ultimo > conteudo.size());
     }
 
     // Asked for, redirects keep the origin; otherwise another https host may answer ("localhost" is

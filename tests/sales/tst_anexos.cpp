@@ -9,15 +9,19 @@
 #include "ModalTeste.h"
 #include "PaginaAnexos.h"
 #include "Procedimento.h"
+#include "TextoPdf.h"
 #include "ufraAnexos.h"
 #include "ufrmCadContrato.h"
 #include "ufrmMensagens.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -62,6 +66,42 @@ QByteArray le(const QString &arquivo) {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The stand-in page as its own program, on a port the system picks: the settings it writes point the
+// window at it, as an installation's would.
+class TPaginaProcesso {
+public:
+    explicit TPaginaProcesso(const QString &pasta) : m_pasta(pasta) {
+        m_processo.setProcessChannelMode(QProcess::MergedChannels);
+        m_processo.start(QString::fromUtf8(VZ_PAGINA_ANEXOS), {pasta, u"0"_s});
+    }
+    ~TPaginaProcesso() {
+        m_processo.kill();
+        m_processo.waitForFinished();
+    }
+    // Waits until the page listens; false (with what it printed) when it did not start.
+    bool inicia(QString &saida) {
+        QDeadlineTimer prazo(60000);
+        while (!m_saida.contains("AutoridadesCertificado=") && !prazo.hasExpired() &&
+               m_processo.state() != QProcess::NotRunning) {
+            m_processo.waitForReadyRead(int(prazo.remainingTime()));
+            m_saida += m_processo.readAll();
+        }
+        saida = QString::fromUtf8(m_saida);
+        return m_saida.contains("AutoridadesCertificado=");
+    }
+    TConfiguracao configuracao() const {
+        return TConfiguracao::carrega(QDir(m_pasta).filePath(u"varzelonte.ini"_s));
+    }
+    QString armazem() const {
+        return QDir(m_pasta).filePath(u"arquivos/ArquivosAnexados/Varzelonte/Contrato"_s);
+    }
+
+private:
+    QString m_pasta;
+    QProcess m_processo;
+    QByteArray m_saida;
+};
 
 } // namespace
 
@@ -273,8 +313,11 @@ private slots:
     void envioRecusado_data() {
         QTest::addColumn<bool>("confiavel");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("página com erro") << true << u"ERRO: HTTP 500 Erro"_s;
-        QTest::newRow("certificado não confiável") << false << u"ERRO: "_s;
+        QTest::newRow("página com erro") << true << u"ERRO: HTTP 500 Erro interno do servidor"_s;
+        QTest::newRow("certificado não confiável")
+            << false
+            << u"ERRO: Falha na conexão segura com 127.0.0.1: o certificado do servidor não é de uma "
+               "autoridade confiável."_s;
     }
     void envioRecusado() {
         QFETCH(bool, confiavel);
@@ -287,7 +330,7 @@ private slots:
         const QString arquivo = tmp.filePath(u"doc.pdf"_s);
         grava(arquivo, "x");
         envia(arquivo);
-        QVERIFY2(msgs().ultimo().startsWith(mensagem), qPrintable(msgs().ultimo()));
+        QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
         QCOMPARE(linhas(1), 1);
         QCOMPARE(lista().size(), 1);
@@ -312,6 +355,49 @@ private slots:
         QVERIFY2(msgs().ultimo().startsWith(u"ERRO: "_s) && msgs().ultimo().contains(u"cancelado"_s),
                  qPrintable(msgs().ultimo()));
         QCOMPARE(linhas(1), 1);
+    }
+
+    // Large files through the window to the page running as its own program, up to the limit, in a
+    // few seconds: the progress dialog must not stall the transfer.
+    void envioGrandeParaPaginaEmOutroProcesso_data() {
+        QTest::addColumn<qint64>("tamanho");
+        QTest::newRow("20 MB") << qint64(20) * 1048576;
+        QTest::newRow("50 MB, o limite") << qint64(50) * 1048576;
+    }
+    void envioGrandeParaPaginaEmOutroProcesso() {
+        QFETCH(qint64, tamanho);
+        const QTemporaryDir pasta;
+        TPaginaProcesso processo(pasta.filePath(u"pagina"_s));
+        QString saida;
+        QVERIFY2(processo.inicia(saida), qPrintable(saida));
+        TConfiguracao c = processo.configuracao();
+        QVERIFY2(!c.PaginaUpload.isEmpty(), qPrintable(saida));
+        prepara(c);
+        const QString arquivo = pasta.filePath(u"grande.bin"_s);
+        {
+            QByteArray bloco(1048576, Qt::Uninitialized);
+            for (int i = 0; i < bloco.size(); ++i)
+                bloco[i] = char(i * 7 + i / 251);
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (qint64 feito = 0; feito < tamanho; feito += bloco.size())
+                QCOMPARE(f.write(bloco), qint64(bloco.size()));
+        }
+        dialogos->arquivos.push_back(arquivo);
+        QElapsedTimer relogio;
+        relogio.start();
+        tab->btnEnviaContratoClick();
+        const qint64 ms = relogio.elapsed();
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+        const QString nome = volte(u"SELECT nmArquivo FROM arquivoContrato WHERE idContrato = 1 "
+                                   "ORDER BY idArquivo DESC"_s)
+                                 .toString();
+        QVERIFY2(nome.endsWith(u"-grande.bin"_s), qPrintable(nome));
+        const QString guardado = QDir(processo.armazem()).filePath(nome);
+        QCOMPARE(QFileInfo(guardado).size(), tamanho);
+        QVERIFY(le(guardado) == le(arquivo));
+        QVERIFY2(ms < 15000, qPrintable(u"%1 ms"_s.arg(ms)));
+        QVERIFY(lista().contains(nome));
     }
 
     void envioRecusadoAntesDeEnviar() {
@@ -405,41 +491,204 @@ private slots:
         QCOMPARE(msgs().ultimo(), u"Selecione o Anexo que deseja excluir!"_s);
     }
 
-    // Download: only the final component of a stored name becomes the local name and the address.
+    // What the page can delete is deleted there by its folder and name; a row naming anything else is
+    // removed alone, after the user is told the file stays where it is.
+    void excluiPorOndeEsta_data() {
+        QTest::addColumn<QString>("armazenado"); // %1: the page's port
+        QTest::addColumn<QString>("noServidor"); // the file under the attachments' folder
+        QTest::addColumn<QString>("pasta");      // dsCaminho sent; empty: nothing sent
+        QTest::addColumn<QString>("nome");
+        const QString p = u"ArquivosAnexados/Varzelonte/Contrato/"_s;
+        QTest::newRow("endereço completo da página")
+            << u"https://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/scan.pdf"_s << u"scan.pdf"_s << p
+            << u"scan.pdf"_s;
+        QTest::newRow("endereço em subpasta")
+            << u"HTTPS://127.0.0.1:%1/ArquivosAnexados/Varzelonte/Contrato/2019/scan%20antigo.pdf"_s
+            << u"2019/scan antigo.pdf"_s << p + u"2019/"_s << u"scan antigo.pdf"_s;
+        QTest::newRow("nome com pastas") << u"a/b/c.pdf"_s << u"a/b/c.pdf"_s << p + u"a/b/"_s << u"c.pdf"_s;
+        QTest::newRow("endereço de outro servidor")
+            << u"https://exemplo.invalid/ArquivosAnexados/Varzelonte/Contrato/x.pdf"_s << QString()
+            << QString() << QString();
+        QTest::newRow("endereço fora da pasta de anexos")
+            << u"https://127.0.0.1:%1/Outros/x.pdf"_s << QString() << QString() << QString();
+        QTest::newRow("nome inválido") << u"../fora.pdf"_s << QString() << QString() << QString();
+    }
+    void excluiPorOndeEsta() {
+        QFETCH(QString, armazenado);
+        QFETCH(QString, noServidor);
+        QFETCH(QString, pasta);
+        QFETCH(QString, nome);
+        preparaConfigurada(2);
+        if (armazenado.contains(u"%1"_s))
+            armazenado = armazenado.arg(pagina->porta());
+        const QString arquivo = QDir(armazem()).filePath(noServidor.isEmpty() ? u"x.pdf"_s : noServidor);
+        QDir().mkpath(QFileInfo(arquivo).path());
+        grava(arquivo, "anexo");
+        linha(2, armazenado);
+        const int antes = linhas(2);
+        seleciona(armazenado);
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        const QString pergunta =
+            pasta.isEmpty() ? u"O arquivo %1 não está no servidor de anexos desta instalação e não será "
+                              "apagado.\n\nExcluir somente o registro do anexo?"_s.arg(armazenado)
+                            : u"Excluir o anexo %1?"_s.arg(armazenado);
+        QCOMPARE(msgs().registros.first().texto, pergunta);
+        QCOMPARE(msgs().registros.size(), 1);
+        QCOMPARE(linhas(2), antes - 1);
+        QVERIFY(!lista().contains(armazenado));
+        if (pasta.isEmpty()) {
+            QVERIFY(pagina->pedidos.isEmpty());
+            QVERIFY(QFileInfo::exists(arquivo));
+            return;
+        }
+        QCOMPARE(pagina->pedidos.size(), 1);
+        const TPaginaAnexos::Pedido &pedido = pagina->pedidos.first();
+        QCOMPARE(pedido.campos.value(u"sgOperacao"_s), QByteArray("D"));
+        QCOMPARE(QString::fromUtf8(pedido.campos.value(u"dsCaminho"_s)), pasta);
+        QCOMPARE(QString::fromUtf8(pedido.campos.value(u"nmArquivo"_s)), nome);
+        QVERIFY(!QFileInfo::exists(arquivo));
+    }
+
+    // A file already gone from the page: the user may still remove its row.
+    void excluiArquivoQueNaoExisteMais_data() {
+        QTest::addColumn<int>("resposta");
+        QTest::newRow("remove o registro") << int(Resultado::Sim);
+        QTest::newRow("mantém o registro") << int(Resultado::Nao);
+    }
+    void excluiArquivoQueNaoExisteMais() {
+        QFETCH(int, resposta);
+        preparaConfigurada(2);
+        seleciona(u"foto 1.jpg"_s);
+        msgs().responde(Resultado::Sim);
+        msgs().responde(resposta);
+        tab->btnContratoRemoveClick();
+        QCOMPARE(pagina->pedidos.size(), 1);
+        QCOMPARE(msgs().registros.size(), 2);
+        QCOMPARE(msgs().ultimo(), u"O arquivo foto 1.jpg não existe mais no servidor de anexos.\n\n"
+                                  "Excluir somente o registro do anexo?"_s);
+        QCOMPARE(linhas(2), resposta == Resultado::Sim ? 0 : 1);
+        QCOMPARE(lista().contains(u"foto 1.jpg"_s), resposta != Resultado::Sim);
+    }
+
+    // A missing file says what it means, and nothing is saved.
+    void baixaArquivoQueNaoExisteMais() {
+        preparaConfigurada(2);
+        seleciona(u"foto 1.jpg"_s);
+        dialogos->pastas.push_back(tmp.filePath(u"baixados"_s));
+        tab->lvContratosDblClick();
+        QCOMPARE(msgs().ultimo(),
+                 u"Erro: EErroHTTP | Mensagem: HTTP 404 Não encontrado: o arquivo não existe "
+                 "mais no servidor de anexos."_s);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(QDir(tmp.filePath(u"baixados"_s)).isEmpty());
+    }
+
+    // The stand-in page run by hand serves the files of the demo's attachment rows.
+    void demoBaixaDaPaginaEmOutroProcesso_data() {
+        QTest::addColumn<int>("contrato");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("inicio");
+        QTest::newRow("contrato escaneado")
+            << 1 << u"250310143015123-ContratoAssinado.pdf"_s << QByteArray("%PDF-");
+        QTest::newRow("foto") << 2 << u"foto 1.jpg"_s << QByteArray("\xFF\xD8\xFF");
+    }
+    void demoBaixaDaPaginaEmOutroProcesso() {
+        QFETCH(int, contrato);
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, inicio);
+        const QTemporaryDir pasta;
+        TPaginaProcesso processo(pasta.filePath(u"pagina"_s));
+        QString saida;
+        QVERIFY2(processo.inicia(saida), qPrintable(saida));
+        prepara(processo.configuracao(), contrato);
+        seleciona(nome);
+        const QString destino = pasta.filePath(u"baixados"_s);
+        QVERIFY(QDir().mkpath(destino));
+        dialogos->pastas.push_back(destino);
+        tab->lvContratosDblClick();
+        QCOMPARE(msgs().ultimo(), u"Download Concluído!"_s);
+        const QByteArray baixado = le(QDir(destino).filePath(nome));
+        QVERIFY(baixado.startsWith(inicio));
+        // The size the row shows is the size of the file served.
+        QCOMPARE(tab->lvContratos->currentItem()->text(1), TfraAnexos::FormataTamanhoArquivo(baixado.size()));
+        if (nome.endsWith(u".pdf"_s))
+            QVERIFY(textoPdf(QDir(destino).filePath(nome)).value(0).contains(u"Contrato assinado"_s));
+    }
+
+    // Download: a stored name with folders is fetched from those folders under the base, each part
+    // percent-encoded, and saved under its last part only. A decoy with the same file name at the base
+    // shows which file came.
     void baixa_data() {
         QTest::addColumn<QString>("armazenado");
+        QTest::addColumn<QString>("noServidor");
+        QTest::addColumn<QByteArray>("pedido");
         QTest::addColumn<QString>("local");
-        QTest::addColumn<QString>("pedido");
-        QTest::newRow("nome com brancos") << u"foto 1.jpg"_s << u"foto 1.jpg"_s << u"foto%201.jpg"_s;
-        QTest::newRow("subida de pasta") << u"../../fora.pdf"_s << u"fora.pdf"_s << u"fora.pdf"_s;
-        QTest::newRow("caminho") << u"a/b/c.pdf"_s << u"c.pdf"_s << u"c.pdf"_s;
-        QTest::newRow("barras invertidas") << u"..\\..\\x.pdf"_s << u"x.pdf"_s << u"x.pdf"_s;
-        QTest::newRow("interrogação e cerquilha") << u"a?b#c.pdf"_s << u"a?b#c.pdf"_s << u"a%3Fb%23c.pdf"_s;
+        QTest::newRow("nome com brancos")
+            << u"foto 1.jpg"_s << u"foto 1.jpg"_s << QByteArray("foto%201.jpg") << u"foto 1.jpg"_s;
+        QTest::newRow("pastas") << u"a/b/c.pdf"_s << u"a/b/c.pdf"_s << QByteArray("a/b/c.pdf") << u"c.pdf"_s;
+        QTest::newRow("barras invertidas de sistemas antigos")
+            << u"a\\b\\c.pdf"_s << u"a/b/c.pdf"_s << QByteArray("a/b/c.pdf") << u"c.pdf"_s;
+        QTest::newRow("interrogação e cerquilha")
+            << u"a?b#c.pdf"_s << u"a?b#c.pdf"_s << QByteArray("a%3Fb%23c.pdf") << u"a?b#c.pdf"_s;
+        QTest::newRow("pasta com branco e acento")
+            << u"2024 março/recibo ç.pdf"_s << u"2024 março/recibo ç.pdf"_s
+            << QByteArray("2024%20mar%C3%A7o/recibo%20%C3%A7.pdf") << u"recibo ç.pdf"_s;
     }
     void baixa() {
         QFETCH(QString, armazenado);
+        QFETCH(QString, noServidor);
+        QFETCH(QByteArray, pedido);
         QFETCH(QString, local);
-        QFETCH(QString, pedido);
         preparaConfigurada(2);
-        QDir().mkpath(armazem());
-        grava(QDir(armazem()).filePath(local), "conteudo " + local.toUtf8());
+        const QString arquivo = QDir(armazem()).filePath(noServidor);
+        QDir().mkpath(QFileInfo(arquivo).path());
+        grava(arquivo, "conteudo " + noServidor.toUtf8());
+        if (noServidor != local)
+            grava(QDir(armazem()).filePath(local), "outro arquivo");
         if (armazenado != u"foto 1.jpg"_s)
             linha(2, armazenado);
         seleciona(armazenado);
         const QString destino = tmp.filePath(u"baixados"_s);
         dialogos->pastas.push_back(destino);
-        QString caminhoPedido;
-        QUrl url;
+        QByteArray pedidoFeito;
         connect(pagina.get(), &TPaginaAnexos::recebido, this,
-                [&](const TPaginaAnexos::Pedido &p) { caminhoPedido = p.caminho; });
+                [&](const TPaginaAnexos::Pedido &p) { pedidoFeito = p.original; });
         tab->lvContratosDblClick();
         QCOMPARE(msgs().ultimo(), u"Download Concluído!"_s);
         QCOMPARE(dialogos->titulos.value(0), u"Selecione uma pasta para baixar os arquivos:"_s);
-        QCOMPARE(caminhoPedido,
-                 u"/ArquivosAnexados/Varzelonte/Contrato/"_s + QUrl::fromPercentEncoding(pedido.toUtf8()));
+        QCOMPARE(pedidoFeito, "/ArquivosAnexados/Varzelonte/Contrato/" + pedido);
         QCOMPARE(QDir(destino).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{local});
-        QCOMPARE(le(QDir(destino).filePath(local)), "conteudo " + local.toUtf8());
-        QVERIFY(!QFileInfo::exists(tmp.filePath(u"fora.pdf"_s)));
+        QCOMPARE(le(QDir(destino).filePath(local)), "conteudo " + noServidor.toUtf8());
+    }
+
+    // A name that would climb out of the attachments' folder, or that has an empty or absolute part,
+    // is refused before anything is asked or fetched.
+    void baixaNomeInvalido_data() {
+        QTest::addColumn<QString>("armazenado");
+        QTest::newRow("subida de pasta") << u"../../fora.pdf"_s;
+        QTest::newRow("subida no meio") << u"a/../../fora.pdf"_s;
+        QTest::newRow("barras invertidas") << u"..\\..\\fora.pdf"_s;
+        QTest::newRow("ponto") << u"a/./fora.pdf"_s;
+        QTest::newRow("parte vazia") << u"a//fora.pdf"_s;
+        QTest::newRow("absoluto") << u"/etc/fora.pdf"_s;
+        QTest::newRow("unidade do Windows") << u"C:\\fora.pdf"_s;
+        QTest::newRow("pasta sem arquivo") << u"a/"_s;
+    }
+    void baixaNomeInvalido() {
+        QFETCH(QString, armazenado);
+        preparaConfigurada(2);
+        QDir().mkpath(armazem());
+        grava(QDir(armazem()).filePath(u"fora.pdf"_s), "nao deveria vir");
+        linha(2, armazenado);
+        seleciona(armazenado);
+        dialogos->pastas.push_back(tmp.filePath(u"baixados"_s));
+        tab->lvContratosDblClick();
+        QCOMPARE(msgs().ultimo(), u"Nome de anexo inválido: "_s + armazenado);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(dialogos->titulos.isEmpty());
+        QVERIFY(pagina->pedidos.isEmpty());
+        QVERIFY(QDir(tmp.filePath(u"baixados"_s)).isEmpty());
     }
 
     // A full address: fetched only from the configured host, saved under the server time with its extension.

@@ -2,17 +2,23 @@
 // save dialog and what cancelling it leaves, and the workbook read back from its zip (cell types,
 // texts, formulas with their stored results, formats, fills, paper).
 
+#include "DialogosArquivo.h"
 #include "Fixtures.h"
+#include "ModalTeste.h"
 #include "PlanilhaExcel.h"
 #include "XlsxLido.h"
 #include "ufrmImpDespesasImobiliaria.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -92,9 +98,13 @@ private slots:
         sugestoes.clear();
         resposta = pasta() + "/honorarios.xlsx";
         frm = new TfrmImpDespesasImobiliaria;
-        frm->escolheArquivo = [this](const QString &s) {
-            sugestoes << s;
-            return resposta;
+        // Answers the window's own dialog as a user typing `resposta` would: the dialog decides the name.
+        frm->escolheArquivo = [this](QFileDialog &d) {
+            sugestoes << d.selectedFiles().value(0);
+            if (resposta.isEmpty())
+                return QString();
+            d.selectFile(resposta);
+            return d.selectedFiles().value(0);
         };
         frm->show();
         QApplication::setActiveWindow(frm);
@@ -231,17 +241,73 @@ private slots:
         QCOMPARE(valor(x, "I8"), QString("15.45"));
     }
 
-    // An existing file is replaced whole; a name typed without the extension gets it.
-    void substituiArquivoExistente() {
+    // The real save dialog: a name typed without ".xlsx" gets it before the dialog asks whether to
+    // replace the file, so the question is about the file written, and "No" leaves it as it was.
+    void dialogoPerguntaSobreOArquivoGravado_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("botao"); // the answer to the replace question; 0: none expected
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("sem extensão, não substitui") << "honorarios" << int(QMessageBox::No) << QString();
+        QTest::newRow("sem extensão, substitui")
+            << "honorarios" << int(QMessageBox::Yes) << "honorarios.xlsx";
+        QTest::newRow("com extensão, substitui")
+            << "honorarios.xlsx" << int(QMessageBox::Yes) << "honorarios.xlsx";
+        QTest::newRow("arquivo novo") << "novo" << 0 << "novo.xlsx";
+    }
+    void dialogoPerguntaSobreOArquivoGravado() {
+        QFETCH(QString, digitado);
+        QFETCH(int, botao);
+        QFETCH(QString, gravado);
         QFile antigo(resposta);
         QVERIFY(antigo.open(QIODevice::WriteOnly));
         antigo.write("conteúdo antigo");
         antigo.close();
-        resposta = pasta() + "/honorarios";
+        frm->escolheArquivo = &TDialogosArquivoQt::executa;
+        QString pergunta, proposto;
+        naProximaModal([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            QVERIFY(d);
+            proposto = d->selectedFiles().value(0);
+            auto *nome = d->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(nome);
+            nome->setText(pasta() + "/" + digitado);
+            // The replace question opens inside the click, as a modal box of its own.
+            QTimer espera;
+            espera.setInterval(5);
+            connect(&espera, &QTimer::timeout, this, [&] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    espera.stop();
+                    pergunta = box->text();
+                    box->button(QMessageBox::StandardButton(botao))->click();
+                }
+            });
+            espera.start();
+            auto *botoes = d->findChild<QDialogButtonBox *>("buttonBox");
+            QVERIFY(botoes && botoes->button(QDialogButtonBox::Save));
+            botoes->button(QDialogButtonBox::Save)->click();
+            espera.stop();
+            if (d->isVisible()) // "No" keeps the dialog open; the user then cancels it
+                d->reject();
+        });
         gera("01/04/2025", "30/04/2025");
-        resposta += ".xlsx";
-        QCOMPARE(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList({"honorarios.xlsx"}));
-        QCOMPARE(TXlsxLido(resposta).texto("A9"), QString("TOTAIS"));
+        QVERIFY(proposto.endsWith("/Honorarios_01-04-2025_30-04-2025.xlsx"));
+        QCOMPARE(pergunta.isEmpty(), botao == 0);
+        if (botao)
+            QVERIFY2(pergunta.contains("honorarios.xlsx"), qPrintable(pergunta));
+        QStringList esperados{"honorarios.xlsx"};
+        if (!gravado.isEmpty() && !esperados.contains(gravado))
+            esperados << gravado;
+        esperados.sort();
+        QCOMPARE(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), esperados);
+        if (gravado.isEmpty()) {
+            QFile f(resposta);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("conteúdo antigo"));
+            QVERIFY(amb->fakes.urls->arquivos.isEmpty());
+            return;
+        }
+        QCOMPARE(amb->fakes.urls->arquivos, QStringList({pasta() + "/" + gravado}));
+        QCOMPARE(TXlsxLido(pasta() + "/" + gravado).texto("A9"), QString("TOTAIS"));
     }
 
     // Without a program for workbooks the user is told where the file is.

@@ -2,13 +2,15 @@
 // The program's one HTTP client: https only, certificates verified (the system's authorities, Qt's
 // default configuration where tests add theirs, and those of a PEM file the caller names), few
 // redirects and only on https, a transfer that stalls is abandoned, one transfer at a time, waited on in
-// a local event loop so the windows keep painting. Every call answers with a TResultadoHttp.
+// a local event loop so the windows keep painting. Every call answers with a TResultadoHttp, whose
+// message is in Portuguese.
 
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <QUrl>
 
@@ -22,7 +24,7 @@ struct TResultadoHttp {
     bool ok = false;
     int statusHttp = 0;    // the server's answer, 0 when none came
     bool erroHttp = false; // the server answered with an error status
-    QString mensagem;      // why it failed, for the user
+    QString mensagem;      // why it failed, for the user ("HTTP 404 Não encontrado" for an error status)
 };
 
 // One field of a multipart form: a text value, or the contents of a local file when `arquivo` is set.
@@ -46,6 +48,8 @@ public:
     void setAutoridades(const QString &arquivoPem);
 
     static bool EnderecoAceito(const QUrl &url);
+    // "HTTP <status> <meaning>", the meaning in Portuguese whatever the server's reason phrase says.
+    static QString TextoStatus(int status);
 
     // Downloads `url` into `arquivo`, replacing it only when the whole body arrived.
     TResultadoHttp Baixa(const QUrl &url, const QString &arquivo);
@@ -61,7 +65,9 @@ public:
     bool EmAndamento() const { return !m_atual.isNull(); }
 
 signals:
-    // Bytes sent or received so far and the announced total (-1 or 0 when unknown).
+    // Bytes sent or received so far and the announced total (-1 or 0 when unknown). Emitted from the
+    // client's own loop, never from inside the network layer's signals, so a receiver may run events
+    // (a modal QProgressDialog does in setValue) without breaking the transfer.
     void progresso(qint64 feito, qint64 total);
 
 private:
@@ -72,14 +78,24 @@ private:
     QString recusa(const QUrl &url) const;
     QNetworkRequest requisicao(const QUrl &url) const;
     TResultadoHttp recebe(const QUrl &url, const Gravador &grava);
-    // Waits for `resposta`, handing its body to `grava`. Takes ownership.
-    TResultadoHttp aguarda(QNetworkReply *resposta, const Gravador &grava);
+    // Waits for `resposta`, handing its body to `grava`; `envio` reports the bytes sent, else those
+    // received. Takes ownership.
+    TResultadoHttp aguarda(QNetworkReply *resposta, const Gravador &grava, bool envio);
+    // Keeps the latest progress and schedules its report.
+    void anotaProgresso(qint64 feito, qint64 total);
+    void publicaProgresso();
+    // Why a transfer that the network layer failed did not work, for the user.
+    QString mensagemDeErro(const QNetworkReply &resposta) const;
 
     QNetworkAccessManager m_rede;
     QList<QSslCertificate> m_autoridades;
     QString m_erroAutoridades;
     QPointer<QNetworkReply> m_atual;
     QString m_erroLocal;
+    QList<QSslError> m_errosTls;
+    qint64 m_feito = 0, m_total = 0;
+    bool m_progressoPendente = false;
+    quint64 m_serie = 0; // transfers so far: a report scheduled by an earlier one is dropped
     int m_tempoParadoMs = 30000;
     bool m_somenteMesmaOrigem = false;
     static constexpr int MaxRedirecionamentos = 5;
