@@ -631,12 +631,12 @@ void TfrmBaixaFaturas::BaixarFaturas() {
         [this](const Exception &e) {
             // Refused because another workstation settled an invoice first: the list shows what is
             // open now.
-            if (!AtualizaAposRecusa())
-                return Geral->MSG_ERRO(e);
-            return Geral->MSG_OK(e.Message() +
-                                     u"\n\nA lista de faturas foi atualizada com o que está em aberto "
-                                     "agora: confira as faturas marcadas e o total e baixe de novo."_s,
-                                 true);
+            if (AtualizaAposRecusa())
+                Geral->MSG_OK(e.Message() + u"\n\nA lista de faturas foi atualizada com o que está em aberto "
+                                            "agora: confira as faturas marcadas e o total e baixe de novo."_s,
+                              true);
+            else
+                Geral->MSG_ERRO(e);
         });
     if (!gravou) {
         // What the cashier typed waits for the next attempt.
