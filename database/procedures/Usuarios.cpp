@@ -1,8 +1,8 @@
 // Procedures of the program's own user list. Name and login are stored trimmed; a login is the same
 // login whatever its letter case or surrounding blanks: the procedures store its key
-// (Formatacao::chaveLogin), on which the table's unique index stands. A
-// blank name, login or password, or a key that does not exist, is refused with @Retorno = -1; a login
-// that another user already has raises the window's own message.
+// (Formatacao::chaveLogin), on which the table's unique index stands. A blank name, login or
+// password, or a key that does not exist, is refused with @Retorno = -1; a login that another user
+// already has raises the window's own message.
 
 #include "Procedimentos.h"
 
