@@ -52,6 +52,19 @@ QString normaliza(const QString &s) {
     return r;
 }
 
+QString chaveLogin(const QString &login) {
+    // Qt's upper and lower case maps are the full ones (ß gives SS, ﬁ gives FI): lower, upper and
+    // lower again bring every cased form of a letter to one text; the simple folding then settles
+    // the few letters whose folded form is not their lower case.
+    return login.trimmed()
+        .normalized(QString::NormalizationForm_D)
+        .toLower()
+        .toUpper()
+        .toLower()
+        .toCaseFolded()
+        .normalized(QString::NormalizationForm_C);
+}
+
 QString hashSenha(const QString &senha) {
     QByteArray ascii;
     ascii.reserve(senha.size());

@@ -19,6 +19,9 @@ QString formatarCPF(const QString &cpf);
 QString formatarCEP(const QString &cep);
 // Lower case without accents, for case- and accent-insensitive comparison.
 QString normaliza(const QString &s);
+// What a login is unique by: the trimmed text with its letter case fully folded ("ß", "ẞ" and "SS"
+// are one, as are "joão" and "JOÃO") in one Unicode normal form, the same on both servers.
+QString chaveLogin(const QString &login);
 // The corporate password hash: MD5 of the text converted to ASCII (every character above 127
 // becomes "?"), as 32 upper-case hexadecimal digits.
 QString hashSenha(const QString &senha);

@@ -1,11 +1,13 @@
 // Procedures of the program's own user list. Name and login are stored trimmed; a login is the same
-// login whatever its letter case or surrounding blanks (the table's unique index says so too). A
-// blank name, login or password, or a key that does not exist, is refused with @Retorno = -1; a login
-// that another user already has raises the window's own message.
+// login whatever its letter case or surrounding blanks: the procedures store its key
+// (Formatacao::chaveLogin), on which the table's unique index stands. A blank name, login or
+// password, or a key that does not exist, is refused with @Retorno = -1; a login that another user
+// already has raises the window's own message.
 
 #include "Procedimentos.h"
 
 #include "Consulta.h"
+#include "Formatacao.h"
 #include "ServidorLocal.h"
 
 using namespace Qt::StringLiterals;
@@ -19,17 +21,20 @@ bool camposValidos(TContextoProc &c) {
 }
 
 void recusaLoginRepetido(TContextoProc &c, const QVariant &idUsuario) {
-    const QString login = c[u"@cdLogin"_s].toString().trimmed();
-    const QVariant outro = c.volte(u"SELECT 1 FROM dbVarzelonte.usuario WHERE upper(trim(cdLogin)) = "
-                                   "upper(:login) AND idUsuario <> :id"_s,
-                                   {{u"login"_s, login}, {u"id"_s, idUsuario.isNull() ? 0 : idUsuario}});
+    const QString login = c[u"@cdLogin"_s].toString();
+    const QVariant outro =
+        c.volte(u"SELECT 1 FROM dbVarzelonte.usuario WHERE cdLoginChave = :chave "
+                "AND idUsuario <> :id"_s,
+                {{u"chave"_s, Formatacao::chaveLogin(login)}, {u"id"_s, idUsuario.isNull() ? 0 : idUsuario}});
     if (!outro.isNull())
-        c.erro(u"Já existe um usuário com o login '%1'. Não é possível gravar."_s.arg(login));
+        c.erro(u"Já existe um usuário com o login '%1'. Não é possível gravar."_s.arg(login.trimmed()));
 }
 
 QVariantHash valores(TContextoProc &c) {
+    const QString login = c[u"@cdLogin"_s].toString();
     return {{u"nm"_s, c[u"@nmUsuario"_s].toString().trimmed()},
-            {u"login"_s, c[u"@cdLogin"_s].toString().trimmed()},
+            {u"login"_s, login.trimmed()},
+            {u"chave"_s, Formatacao::chaveLogin(login)},
             {u"senha"_s, c[u"@dsSenha"_s]}};
 }
 
@@ -43,8 +48,8 @@ void registraUsuarios(TServidorLocal &s) {
                     if (!camposValidos(c))
                         return recusa(c);
                     recusaLoginRepetido(c, QVariant());
-                    c.exec(u"INSERT INTO dbVarzelonte.usuario (nmUsuario, cdLogin, dsSenha) "
-                           "VALUES (:nm, :login, :senha)"_s,
+                    c.exec(u"INSERT INTO dbVarzelonte.usuario (nmUsuario, cdLogin, cdLoginChave, dsSenha) "
+                           "VALUES (:nm, :login, :chave, :senha)"_s,
                            valores(c));
                     c.define(u"@idUsuario"_s, c.ultimoId());
                     aceita(c);
@@ -64,7 +69,8 @@ void registraUsuarios(TServidorLocal &s) {
                     p.insert(u"id"_s, c[u"@idUsuario"_s]);
                     const int n =
                         c.exec(u"UPDATE dbVarzelonte.usuario SET nmUsuario = :nm, cdLogin = :login, "
-                               "dsSenha = :senha, dtInativo = :inativo WHERE idUsuario = :id"_s,
+                               "cdLoginChave = :chave, dsSenha = :senha, dtInativo = :inativo "
+                               "WHERE idUsuario = :id"_s,
                                p);
                     n == 1 ? aceita(c) : recusa(c);
                 }});

@@ -269,6 +269,59 @@ void TGeral::ReestabeleceConexao(TConexaoBD *conexao) {
         HabilitaJanelaPrincipal(true);
 }
 
+const QString TGeral::MsgConexaoPerdidaNaGravacao =
+    u"A conexão com o servidor de banco de dados caiu e já foi restabelecida. Nada foi gravado: "
+    "repita a operação agora."_s;
+const QString TGeral::MsgConexaoPerdidaNaConfirmacao =
+    u"A conexão com o servidor de banco de dados caiu enquanto a gravação era confirmada e já foi "
+    "restabelecida. Não é possível saber se a gravação foi concluída: confira os dados antes de repetir "
+    "a operação."_s;
+const QString TGeral::MsgConexaoPerdidaNaOperacao =
+    u"A conexão com o servidor de banco de dados caiu e já foi restabelecida. A operação em andamento "
+    "não foi concluída: repita-a agora."_s;
+
+bool TGeral::AvisaConexaoPerdida(const Exception &E, TConexaoBD *conexao) {
+    if (!ErroNaRede(E.Message()))
+        return false;
+    const auto *ole = dynamic_cast<const EOleException *>(&E);
+    TConexaoBD *perdida = ole && ole->conexao() ? ole->conexao() : conexao;
+    const bool incerta = perdida && perdida->ConfirmacaoIncerta();
+    ReestabeleceConexao(perdida);
+    MSG_OK(incerta ? MsgConexaoPerdidaNaConfirmacao : MsgConexaoPerdidaNaGravacao, true);
+    return true;
+}
+
+bool TGeral::GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
+                              const std::function<void(const Exception &)> &mostraErro) {
+    try {
+        con.BeginTrans();
+        escrita();
+        con.CommitTrans();
+        return true;
+    } catch (const EAbort &) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    } catch (const Exception &e) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        if (AvisaConexaoPerdida(e, &con))
+            return false;
+        const auto *ole = dynamic_cast<const EOleException *>(&e);
+        if (ole && ole->paraOUsuario())
+            MSG_OK(e.Message(), true);
+        else if (mostraErro)
+            mostraErro(e);
+        else
+            MSG_ERRO(e);
+        return false;
+    } catch (...) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    }
+}
+
 void TGeral::ExibeErro(const QString &Titulo, const QString &Texto, bool PermiteSair) {
     TfrmErro frm;
     frm.Label2->setText(Titulo);

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class Exception;
@@ -169,6 +170,24 @@ public:
     bool Reconecta(TConexaoBD *conexao, QString &Erro);
     void ExibeErro(const QString &Titulo, const QString &Texto, bool PermiteSair);
     void HabilitaJanelaPrincipal(bool Habilita);
+
+    // ---- Writes
+    // What the user is told once a lost connection is back: after a write known to be undone, and
+    // after any other operation the global handler saw fail.
+    static const QString MsgConexaoPerdidaNaGravacao;
+    static const QString MsgConexaoPerdidaNaOperacao;
+    static const QString MsgConexaoPerdidaNaConfirmacao;
+    // After a failed write was rolled back: a lost connection is re-established and the user told
+    // that nothing was saved and that the operation can be repeated now, or, when it went while the
+    // server was committing, to check before repeating (true); any other error is left to the caller
+    // (false).
+    bool AvisaConexaoPerdida(const Exception &E, TConexaoBD *conexao = nullptr);
+    // Runs `escrita` as one transaction of `con`, begun inside so that a failed begin is handled as
+    // any other failure. Every failure is rolled back before anything is shown: a lost connection as
+    // in AvisaConexaoPerdida, a text meant for the user as it stands, any other error through
+    // `mostraErro` (MSG_ERRO by default). True when committed.
+    bool GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
+                          const std::function<void(const Exception &)> &mostraErro = {});
 
 protected:
     TServicos m_servicos;

@@ -2,6 +2,7 @@
 
 #include "Criptografia.h"
 #include "Erros.h"
+#include "Formatacao.h"
 #include "Geral.h"
 
 #include <QComboBox>
@@ -13,12 +14,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString mesmoLogin(const QString &login) {
-    return login.trimmed().toUpper();
-}
-} // namespace
 
 TfrmCadUsuario::TfrmCadUsuario(QWidget *parent) : TfrmCad_SPMestreDetalhe(parent) {
     setObjectName(u"frmCadUsuario"_s);
@@ -101,15 +96,16 @@ void TfrmCadUsuario::tbtGravaClick() {
     const bool inserindo = GetOp() == TOperacao::i;
     if (inserindo || GetOp() == TOperacao::u) {
         const QString login = edtLogin->text().trimmed();
+        // Compared by the key the procedures store and the unique index holds.
+        const QString chave = Formatacao::chaveLogin(login);
         const int qtd = Geral
-                            ->Volte(u"SELECT COUNT(*) AS qtd FROM usuario WHERE upper(trim(cdLogin)) = "
-                                    "upper(:login)"_s,
-                                    u"qtd"_s, {{u"login"_s, login}})
+                            ->Volte(u"SELECT COUNT(*) AS qtd FROM usuario WHERE cdLoginChave = :chave"_s,
+                                    u"qtd"_s, {{u"chave"_s, chave}})
                             .toInt();
         const QString repetido =
             u"Já existe um usuário com o login '%1'. Não é possível gravar."_s.arg(login);
         if (!Verifica(inserindo && qtd > 0, repetido, edtLogin) ||
-            !Verifica(!inserindo && mesmoLogin(login) != mesmoLogin(Login) && qtd > 0, repetido, edtLogin) ||
+            !Verifica(!inserindo && chave != Formatacao::chaveLogin(Login) && qtd > 0, repetido, edtLogin) ||
             !Verifica(bedtNome->text().trimmed().isEmpty(), u"Digite o nome do usuário!"_s, bedtNome) ||
             !Verifica(login.isEmpty(), u"Digite o login do usuário!"_s, edtLogin) ||
             !Verifica(edtSenha->text().trimmed().isEmpty(), u"Digite a senha do usuário!"_s, edtSenha) ||

@@ -449,6 +449,11 @@ bool TfrmCadSPBase::ExcluiConfirmado() {
         SPD.limpaValores();
         SetDelete();
         SPD.ExecProc();
+    } catch (const Exception &e) {
+        tbtCancelaClick();
+        if (Geral->AvisaConexaoPerdida(e, SPD.Connection()))
+            return false;
+        throw;
     } catch (...) {
         tbtCancelaClick();
         throw;
@@ -469,7 +474,8 @@ bool TfrmCadSPBase::GravaOuMantem() {
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        Geral->MSG_OK(u"Aconteceu um erro ao tentar gravar: \r\r"_s + e.Message(), true);
+        if (!Geral->AvisaConexaoPerdida(e, SPI.Connection()))
+            Geral->MSG_OK(u"Aconteceu um erro ao tentar gravar: \r\r"_s + e.Message(), true);
         return false;
     }
 }

@@ -578,8 +578,10 @@ void TfrmPrincipalPai::AlterarMinhaSenhaClick() {}
 void TfrmPrincipalPai::AppException(const Exception &E) {
     const auto *ole = dynamic_cast<const EOleException *>(&E);
     if (TGeral::ErroNaRede(E.Message())) {
-        // The connection that was lost (the corporate one too); the main one when unknown.
+        // The connection that was lost (the corporate one too); the main one when unknown. The
+        // operation is not repeated, but the user learns that it did not finish.
         Geral->ReestabeleceConexao(ole ? ole->conexao() : nullptr);
+        Geral->MSG_OK(TGeral::MsgConexaoPerdidaNaOperacao, true);
         return;
     }
     if (ole && ole->paraOUsuario()) {

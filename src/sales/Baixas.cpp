@@ -169,7 +169,7 @@ QString sqlListaBaixas(const TFiltroCaixa &f, bool postgresql) {
     const QString documentos =
         DialetoSQL::juntaTextos(postgresql,
                                 u"CAST(PD.idPagamentoDoc AS TEXT) || %1 || CAST(CAST(round(PD.vlPagamento * "
-                                u"100) AS INTEGER) AS TEXT) "
+                                u"100) AS BIGINT) AS TEXT) "
                                 "|| %1 || TP.nmTipoPagamento"_s.arg(us),
                                 DialetoSQL::caractere(postgresql, 30));
     QString sql =

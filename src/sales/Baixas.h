@@ -65,6 +65,13 @@ struct TDocumentoBaixa {
     QString observacao;
 };
 
+// The documents typed for a settlement that was not saved and the total they cover: the documents
+// dialog opens with them again while the total is the same.
+struct TDocumentosDigitados {
+    Dinheiro total;
+    QVector<TDocumentoBaixa> documentos;
+};
+
 // Who, where and when the settlement is recorded.
 struct TDestinoBaixa {
     QDate dtPago;

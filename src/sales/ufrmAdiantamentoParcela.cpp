@@ -153,6 +153,7 @@ void TfrmAdiantamentoParcelas::btnOutroContratoClick() {
     idContrato = finder->idContrato();
     idFaturasRecibo.clear();
     cdReferenciaRecibo.clear();
+    m_documentosDigitados.reset();
     MontaContrato();
     // The total shown always belongs to the contract shown.
     CalculaTotalPagar();
@@ -250,10 +251,13 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
     const QVector<Adiantamentos::TFaturaAdiantada> mostradas = m_faturas;
 
     // The documents are asked for before the transaction: no dialog while it holds the lock.
+    const Dinheiro total = Adiantamentos::total(mostradas);
     std::optional<QVector<Baixas::TDocumentoBaixa>> documentos;
     if (chkRegistro->isChecked()) {
         auto dlg = std::make_unique<TfrmBaixaDocumentoVarzelonte>();
-        dlg->vlTotal = Adiantamentos::total(mostradas);
+        dlg->vlTotal = total;
+        if (m_documentosDigitados && m_documentosDigitados->total == total)
+            dlg->documentosIniciais = m_documentosDigitados->documentos;
         if (dlg->ShowModal() != ModalResult::mrOk)
             return;
         documentos = dlg->Documentos();
@@ -262,13 +266,14 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
     QVector<Adiantamentos::TFaturaAdiantada> baixadas;
     bool mudou = false;
-    try {
-        con.BeginTrans();
-        baixadas = Adiantamentos::ultimasAbertas(con, idContrato, edtQtdReceber->Valor());
-        mudou = baixadas != mostradas;
-        if (mudou) {
-            con.RollbackTrans();
-        } else {
+    const bool gravou = Geral->GravaEmTransacao(
+        con,
+        [&] {
+            baixadas = Adiantamentos::ultimasAbertas(con, idContrato, edtQtdReceber->Valor());
+            // Nothing is written when the set changed; the transaction only read.
+            mudou = baixadas != mostradas;
+            if (mudou)
+                return;
             QVector<Baixas::TLinhaBaixa> linhas;
             for (const Adiantamentos::TFaturaAdiantada &f : baixadas) {
                 Baixas::TLinhaBaixa l;
@@ -280,12 +285,12 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
                                                 Geral->idFilialUsuario};
             Adiantamentos::TGravaAdiantamento(&con, Geral->dtServidor)
                 .grava(linhas, documentos, destino, Geral->idUsuario);
-            con.CommitTrans();
-        }
-    } catch (const Exception &e) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        Geral->MSG_OK(u"Erro ao Baixar Parcelas\n"_s + e.Message(), true);
+        },
+        [](const Exception &e) { Geral->MSG_OK(u"Erro ao Baixar Parcelas\n"_s + e.Message(), true); });
+    if (!gravou) {
+        // What was typed waits for the next attempt.
+        if (documentos)
+            m_documentosDigitados = Baixas::TDocumentosDigitados{total, *documentos};
         return;
     }
     if (mudou) {
@@ -303,6 +308,7 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
         chaves << QString::number(f.idFatura);
         referencias << f.cdReferencia;
     }
+    m_documentosDigitados.reset();
     Geral->MSG_OK(u"Adiantamento de Parcela efetuada com Sucesso!"_s);
     LimpaCampos();
     idFaturasRecibo = chaves.join(u","_s);

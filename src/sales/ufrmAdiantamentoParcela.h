@@ -6,6 +6,8 @@
 #include "Relatorio.h"
 #include "ufrmSimples.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -58,4 +60,5 @@ private:
 
     // The invoices whose sum "Total a Pagar" shows, as the total query chose them.
     QVector<Adiantamentos::TFaturaAdiantada> m_faturas;
+    std::optional<Baixas::TDocumentosDigitados> m_documentosDigitados;
 };

@@ -105,7 +105,10 @@ void TfrmBaixaDocumentoVarzelonte::FormShow() {
     TfrmSimples::FormShow();
     MontaTiposPagamento();
     vlLancado = Dinheiro();
-    vlRestate = vlTotal;
+    lvDocumentos->clear();
+    for (const Baixas::TDocumentoBaixa &d : std::as_const(documentosIniciais))
+        AdicionaLinha(d);
+    vlRestate = vlTotal - vlLancado;
     EscreveTotais();
 }
 
@@ -139,18 +142,23 @@ void TfrmBaixaDocumentoVarzelonte::btnAdicionarClick() {
         EdtValor->setFocus();
         return;
     }
-    auto *item = new QTreeWidgetItem(lvDocumentos);
-    item->setText(0, cbbFormaPagamento->currentText());
-    item->setData(0, Qt::UserRole, cbbFormaPagamento->currentData().toInt());
-    // As the totals under the list show money.
-    item->setText(1, valor.moeda());
-    item->setData(1, RoleCentavos, QVariant::fromValue(valor.emCentavos()));
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    item->setText(2, EdtObservacoes->text());
-    vlLancado += valor;
+    AdicionaLinha({cbbFormaPagamento->currentData().toInt(), cbbFormaPagamento->currentText(), valor,
+                   EdtObservacoes->text()});
     vlRestate = vlTotal - vlLancado;
     EscreveTotais();
     LimpaCampos();
+}
+
+void TfrmBaixaDocumentoVarzelonte::AdicionaLinha(const Baixas::TDocumentoBaixa &d) {
+    auto *item = new QTreeWidgetItem(lvDocumentos);
+    item->setText(0, d.nmTipoPagamento);
+    item->setData(0, Qt::UserRole, d.idTipoPagamento);
+    // As the totals under the list show money.
+    item->setText(1, d.valor.moeda());
+    item->setData(1, RoleCentavos, QVariant::fromValue(d.valor.emCentavos()));
+    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(2, d.observacao);
+    vlLancado += d.valor;
 }
 
 void TfrmBaixaDocumentoVarzelonte::lvDocumentosKeyDown(int tecla) {

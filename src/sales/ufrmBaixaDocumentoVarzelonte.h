@@ -37,6 +37,8 @@ public:
     Dinheiro vlTotal;   // what the documents must cover; set by the caller
     Dinheiro vlRestate; // vlTotal - vlLancado
     Dinheiro vlLancado; // sum of the registered lines
+    // Lines the dialog opens with: what was typed for a settlement that was not saved.
+    QVector<Baixas::TDocumentoBaixa> documentosIniciais;
 
     QComboBox *cbbFormaPagamento;
     TFloatEdt *EdtValor;
@@ -61,4 +63,5 @@ public:
 private:
     void MontaTiposPagamento();
     void EscreveTotais();
+    void AdicionaLinha(const Baixas::TDocumentoBaixa &d);
 };

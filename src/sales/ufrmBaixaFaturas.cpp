@@ -18,11 +18,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
@@ -305,14 +307,8 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
         edtCodigo->selectAll();
         return;
     }
-    qryDados.Close();
-    qryDados.setSQL(Baixas::sqlFaturasAbertas());
-    qryDados.setParam(u"idContrato"_s, *idContrato);
-    Geral->AbreConexao(qryDados);
-    {
-        const QSignalBlocker bloqueio(lsvFaturas);
-        lsvFaturas->clear();
-    }
+    m_documentosDigitados.reset();
+    PreencheLista(*idContrato);
     if (qryDados.IsEmpty()) {
         grpFaturas->setEnabled(false);
         edtNome->clear();
@@ -326,53 +322,106 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
     qryDados.First();
     edtDataVenda->setText(qryDados.FieldByName(u"dtCadastro"_s).AsDate().toString(u"dd/MM/yyyy"_s));
     edtNome->setText(qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
-
-    const QDateTime agora = Geral->Servicos().so.relogio->agora();
     {
-        // Rows are built detached and added at once: an item inside the tree notifies the view on
-        // every text and colour it gets.
-        std::vector<std::unique_ptr<QTreeWidgetItem>> novas;
-        novas.reserve(size_t(qryDados.RecordCount()));
-        // Fields looked up once; each reads the current row.
-        const TCampo idFatura = qryDados.FieldByName(u"idFatura"_s),
-                     referencia = qryDados.FieldByName(u"cdReferencia"_s),
-                     dtVencimento = qryDados.FieldByName(u"dtVencimento"_s),
-                     parcela = qryDados.FieldByName(u"cdParcela"_s),
-                     valor = qryDados.FieldByName(u"vlFatura"_s);
-        Baixas::TEncargosDaLinha encargosDaLinha(qryDados);
-        for (; !qryDados.Eof(); qryDados.Next()) {
-            auto *it = novas.emplace_back(std::make_unique<QTreeWidgetItem>()).get();
-            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            it->setCheckState(colReferencia, Qt::Unchecked);
-            it->setData(colReferencia, Qt::UserRole, idFatura.AsInteger());
-            it->setText(colReferencia, referencia.AsString().trimmed());
-            const QDate vencimento = dtVencimento.AsDate();
-            it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
-            it->setTextAlignment(colVencimento, Qt::AlignCenter);
-            it->setText(colParcela, parcela.AsString().trimmed());
-            DefineValor(it, colValor, valor.AsDinheiro());
-            const Encargos::TEncargos encargos = encargosDaLinha();
-            DefineValor(it, colMulta, encargos.multa);
-            DefineValor(it, colJuros, encargos.juros);
-            DefineValor(it, colIGPM, encargos.igpm);
-            DefineValor(it, colDespesas, encargos.despesas);
-            // Overdue by the workstation's clock: a row due today is already red.
-            if (vencimento < agora.date() || (vencimento == agora.date() && agora.time() > QTime(0, 0)))
-                for (int c = 0; c <= colDespesas; ++c)
-                    it->setForeground(c, QColor(255, 0, 0));
-        }
-        novas.front()->setCheckState(colReferencia, Qt::Checked);
-        QList<QTreeWidgetItem *> itens;
-        itens.reserve(qsizetype(novas.size()));
-        for (auto &n : novas)
-            itens.append(n.release());
         const QSignalBlocker bloqueio(lsvFaturas);
-        lsvFaturas->addTopLevelItems(itens);
+        lsvFaturas->topLevelItem(0)->setCheckState(colReferencia, Qt::Checked);
     }
     CalculaTotal();
-    qryDados.First();
     if (qryDados.FieldByName(u"flMensagens"_s).AsBoolean())
         MostraMensagens(int(*idContrato));
+}
+
+void TfrmBaixaFaturas::PreencheLista(qint64 idContrato) {
+    qryDados.Close();
+    qryDados.setSQL(Baixas::sqlFaturasAbertas());
+    qryDados.setParam(u"idContrato"_s, idContrato);
+    Geral->AbreConexao(qryDados);
+    const QSignalBlocker bloqueio(lsvFaturas);
+    lsvFaturas->clear();
+    if (qryDados.IsEmpty())
+        return;
+
+    const QDateTime agora = Geral->Servicos().so.relogio->agora();
+    // Rows are built detached and added at once: an item inside the tree notifies the view on
+    // every text and colour it gets.
+    std::vector<std::unique_ptr<QTreeWidgetItem>> novas;
+    novas.reserve(size_t(qryDados.RecordCount()));
+    // Fields looked up once; each reads the current row.
+    const TCampo idFatura = qryDados.FieldByName(u"idFatura"_s),
+                 referencia = qryDados.FieldByName(u"cdReferencia"_s),
+                 dtVencimento = qryDados.FieldByName(u"dtVencimento"_s),
+                 parcela = qryDados.FieldByName(u"cdParcela"_s), valor = qryDados.FieldByName(u"vlFatura"_s);
+    Baixas::TEncargosDaLinha encargosDaLinha(qryDados);
+    for (; !qryDados.Eof(); qryDados.Next()) {
+        auto *it = novas.emplace_back(std::make_unique<QTreeWidgetItem>()).get();
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        it->setCheckState(colReferencia, Qt::Unchecked);
+        it->setData(colReferencia, Qt::UserRole, idFatura.AsInteger());
+        it->setText(colReferencia, referencia.AsString().trimmed());
+        const QDate vencimento = dtVencimento.AsDate();
+        it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
+        it->setTextAlignment(colVencimento, Qt::AlignCenter);
+        it->setText(colParcela, parcela.AsString().trimmed());
+        DefineValor(it, colValor, valor.AsDinheiro());
+        const Encargos::TEncargos encargos = encargosDaLinha();
+        DefineValor(it, colMulta, encargos.multa);
+        DefineValor(it, colJuros, encargos.juros);
+        DefineValor(it, colIGPM, encargos.igpm);
+        DefineValor(it, colDespesas, encargos.despesas);
+        // Overdue by the workstation's clock: a row due today is already red.
+        if (vencimento < agora.date() || (vencimento == agora.date() && agora.time() > QTime(0, 0)))
+            for (int c = 0; c <= colDespesas; ++c)
+                it->setForeground(c, QColor(255, 0, 0));
+    }
+    QList<QTreeWidgetItem *> itens;
+    itens.reserve(qsizetype(novas.size()));
+    for (auto &n : novas)
+        itens.append(n.release());
+    lsvFaturas->addTopLevelItems(itens);
+    qryDados.First();
+}
+
+bool TfrmBaixaFaturas::AtualizaAposRecusa() {
+    const std::optional<qint64> idContrato = Baixas::codigoContrato(edtCodigo->text());
+    if (!idContrato || lsvFaturas->topLevelItemCount() == 0)
+        return false;
+    // What the user left on each row, by invoice.
+    struct TEstado {
+        Qt::CheckState marca;
+        Baixas::TLinhaBaixa linha;
+    };
+    QHash<int, TEstado> estados;
+    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lsvFaturas->topLevelItem(i);
+        estados.insert(it->data(colReferencia, Qt::UserRole).toInt(),
+                       {it->checkState(colReferencia), Linha(it)});
+    }
+    TConsulta abertas(&DM->ADOConnectionVarzelonte, Baixas::sqlFaturasAbertas());
+    abertas.setParam(u"idContrato"_s, *idContrato);
+    Geral->AbreConexao(abertas);
+    QSet<int> agora;
+    for (; !abertas.Eof(); abertas.Next())
+        agora.insert(abertas.FieldByName(u"idFatura"_s).AsInteger());
+    if (agora == QSet<int>(estados.keyBegin(), estados.keyEnd()))
+        return false;
+    PreencheLista(*idContrato);
+    {
+        const QSignalBlocker bloqueio(lsvFaturas);
+        for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *it = lsvFaturas->topLevelItem(i);
+            const auto e = estados.constFind(it->data(colReferencia, Qt::UserRole).toInt());
+            if (e == estados.cend())
+                continue;
+            it->setCheckState(colReferencia, e->marca);
+            DefineValor(it, colMulta, e->linha.multa);
+            DefineValor(it, colJuros, e->linha.juros);
+            DefineValor(it, colIGPM, e->linha.igpm);
+            DefineValor(it, colDespesas, e->linha.despesas);
+        }
+    }
+    grpFaturas->setEnabled(lsvFaturas->topLevelItemCount() > 0);
+    CalculaTotal();
+    return true;
 }
 
 void TfrmBaixaFaturas::MostraMensagens(int idContrato) {
@@ -563,27 +612,39 @@ Baixas::TDestinoBaixa TfrmBaixaFaturas::Destino() const {
 void TfrmBaixaFaturas::BaixarFaturas() {
     const QVector<Baixas::TLinhaBaixa> linhas = LinhasMarcadas();
     const Baixas::TDestinoBaixa destino = Destino();
+    const Dinheiro total = Total();
     // The documents are typed before the transaction opens: other workstations keep saving while
     // the cashier types. The invoices are checked again inside it.
     std::optional<QVector<Baixas::TDocumentoBaixa>> documentos;
     if (chkRegistro->isChecked()) {
         auto dlg = std::make_unique<TfrmBaixaDocumentoVarzelonte>();
-        dlg->vlTotal = Total();
+        dlg->vlTotal = total;
+        if (m_documentosDigitados && m_documentosDigitados->total == total)
+            dlg->documentosIniciais = m_documentosDigitados->documentos;
         if (dlg->ShowModal() != ModalResult::mrOk)
             return;
         documentos = dlg->Documentos();
     }
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    con.BeginTrans();
-    try {
-        Baixas::TGravaBaixa(&con).grava(linhas, documentos, destino, Geral->idUsuario);
-        con.CommitTrans();
-    } catch (const Exception &e) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        Geral->MSG_ERRO(e);
+    const bool gravou = Geral->GravaEmTransacao(
+        con, [&] { Baixas::TGravaBaixa(&con).grava(linhas, documentos, destino, Geral->idUsuario); },
+        [this](const Exception &e) {
+            // Refused because another workstation settled an invoice first: the list shows what is
+            // open now.
+            if (AtualizaAposRecusa())
+                Geral->MSG_OK(e.Message() + u"\n\nA lista de faturas foi atualizada com o que está em aberto "
+                                            "agora: confira as faturas marcadas e o total e baixe de novo."_s,
+                              true);
+            else
+                Geral->MSG_ERRO(e);
+        });
+    if (!gravou) {
+        // What the cashier typed waits for the next attempt.
+        if (documentos)
+            m_documentosDigitados = Baixas::TDocumentosDigitados{total, *documentos};
         return;
     }
+    m_documentosDigitados.reset();
     edtTotalFatura->setDinheiro(Dinheiro());
     fedtRecebido->setDinheiro(Dinheiro());
     btnConfirma->setEnabled(false);

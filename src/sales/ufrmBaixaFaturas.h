@@ -9,6 +9,7 @@
 #include "ufrmSimples.h"
 
 #include <initializer_list>
+#include <optional>
 
 class ClickableLabel;
 class QAction;
@@ -85,6 +86,12 @@ public:
 
 private:
     void MontaFaturas(const QString &codigo);
+    // Opens the open-invoice query of the contract and fills the list from it, nothing checked.
+    void PreencheLista(qint64 idContrato);
+    // After a refused settlement: when invoices of the list were settled (or reopened) elsewhere
+    // meanwhile, the list is read again; the rows still open keep their check and charges as the
+    // user left them. True when the list changed.
+    bool AtualizaAposRecusa();
     void MontaFiliais();
     void MontaUsuarios();
     void CalculaTotal();
@@ -101,4 +108,5 @@ private:
     void Zera(std::initializer_list<Coluna> colunas);
     static void DefineValor(QTreeWidgetItem *item, Coluna c, Dinheiro v);
     void PintaBotao(const char *cor);
+    std::optional<Baixas::TDocumentosDigitados> m_documentosDigitados;
 };

@@ -45,7 +45,7 @@ namespace {
 // A non-negative number as text with two decimals (rounded to the cent), in SQL both servers
 // understand: neither has the other's formatting function.
 QString duasCasas(const QString &coluna) {
-    const QString cent = u"CAST(ROUND(COALESCE(%1, 0) * 100) AS INTEGER)"_s.arg(coluna);
+    const QString cent = u"CAST(ROUND(COALESCE(%1, 0) * 100) AS BIGINT)"_s.arg(coluna);
     return u"CAST(%1 / 100 AS TEXT) || '.' || CASE WHEN %1 % 100 < 10 THEN '0' ELSE '' END || "
            "CAST(%1 % 100 AS TEXT)"_s.arg(cent);
 }
@@ -867,20 +867,16 @@ void TfrmCadContrato::btnCancelarContratoClick() {
     if (Geral->MSG_SIM_NAO(u"Deseja Realmente Cancelar o Contrato %1 - %2?"_s.arg(id).arg(
             q.FieldByName(u"nmCliente"_s).AsString().trimmed())) != Resultado::Sim)
         return;
-    TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    try {
-        con.BeginTrans();
-        SPU_Distrato.limpaValores();
-        SPU_Distrato.set(u"@idContrato"_s, id);
-        SPU_Distrato.set(u"@idUsuario"_s, Geral->idUsuario);
-        SPU_Distrato.ExecProc();
-        con.CommitTrans();
-    } catch (const Exception &e) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        Geral->MSG_OK(u"Erro ao Cancelar Contrato\n"_s + e.Message(), true);
+    if (!Geral->GravaEmTransacao(
+            DM->ADOConnectionVarzelonte,
+            [&] {
+                SPU_Distrato.limpaValores();
+                SPU_Distrato.set(u"@idContrato"_s, id);
+                SPU_Distrato.set(u"@idUsuario"_s, Geral->idUsuario);
+                SPU_Distrato.ExecProc();
+            },
+            [](const Exception &e) { Geral->MSG_OK(u"Erro ao Cancelar Contrato\n"_s + e.Message(), true); }))
         return;
-    }
     Geral->MSG_OK(u"Contrato cancelado com sucesso!"_s);
     // The tabs and the print menu see the cancelled contract at once.
     RecarregaAposGravar();

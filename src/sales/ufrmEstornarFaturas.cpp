@@ -238,19 +238,21 @@ void TfrmEstornarFaturas::mmoEstornoChange() {
 
 // ---- Reversal
 
-bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo, QString &erro) {
+bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo) {
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
     const QString pagamento = item->data(0, PapelPagamento).toString();
-    try {
-        con.BeginTrans();
-        SPEstorno.limpaValores();
-        SPEstorno.set(u"@dtEstorno"_s, Geral->DataServidor());
-        SPEstorno.set(u"@dsComentario"_s, motivo);
-        SPEstorno.set(u"@idUsuarioEstorno"_s, Geral->idUsuario);
-        SPEstorno.set(u"@idFatura"_s, item->data(0, PapelFatura).toInt());
-        SPEstorno.ExecProc();
-        // A payment shared with other invoices stays while any of them is still linked to it.
-        if (!pagamento.isEmpty()) {
+    return Geral->GravaEmTransacao(
+        con,
+        [&] {
+            SPEstorno.limpaValores();
+            SPEstorno.set(u"@dtEstorno"_s, Geral->DataServidor());
+            SPEstorno.set(u"@dsComentario"_s, motivo);
+            SPEstorno.set(u"@idUsuarioEstorno"_s, Geral->idUsuario);
+            SPEstorno.set(u"@idFatura"_s, item->data(0, PapelFatura).toInt());
+            SPEstorno.ExecProc();
+            // A payment shared with other invoices stays while any of them is still linked to it.
+            if (pagamento.isEmpty())
+                return;
             TConsulta vinculos(&con,
                                u"SELECT COUNT(*) AS n FROM finFaturaPagamento WHERE idPagamento = :p"_s);
             vinculos.setParam(u"p"_s, pagamento.toInt());
@@ -260,15 +262,11 @@ bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo, 
                 SPDPagamentoCompleto.set(u"@idPagamento"_s, pagamento.toInt());
                 SPDPagamentoCompleto.ExecProc();
             }
-        }
-        con.CommitTrans();
-        return true;
-    } catch (const Exception &e) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        erro = e.Message();
-        return false;
-    }
+        },
+        // Shown after the rollback: no dialog while a transaction is open.
+        [item](const Exception &e) {
+            Geral->MSG_OK(u"Fatura %1: %2"_s.arg(item->text(Referencia), e.Message()), true);
+        });
 }
 
 void TfrmEstornarFaturas::BtnExcluirClick() {
@@ -292,14 +290,10 @@ void TfrmEstornarFaturas::BtnExcluirClick() {
     int estornadas = 0;
     int falhas = 0;
     for (QTreeWidgetItem *item : std::as_const(marcadas)) {
-        QString erro;
-        if (estorna(item, motivo, erro)) {
+        if (estorna(item, motivo))
             ++estornadas;
-        } else {
+        else
             ++falhas;
-            // Shown after the rollback: no dialog while a transaction is open.
-            Geral->MSG_OK(u"Fatura %1: %2"_s.arg(item->text(Referencia), erro), true);
-        }
         MontaQry();
     }
     if (falhas == 0)

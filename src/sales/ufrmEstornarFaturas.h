@@ -59,7 +59,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
-    // One invoice in its own transaction; false (after rolling back) when it failed, with `erro`.
-    bool estorna(QTreeWidgetItem *item, const QString &motivo, QString &erro);
+    // One invoice in its own transaction; false when it failed (rolled back, and the user told).
+    bool estorna(QTreeWidgetItem *item, const QString &motivo);
     void mostraCabecalho();
 };

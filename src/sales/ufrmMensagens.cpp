@@ -161,9 +161,9 @@ void TfrmMensagens::btnDesativarTodasClick() {
     // All or none: a failure in the middle leaves every message as it was.
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
     const bool propria = !con.InTransaction();
-    if (propria)
-        con.BeginTrans();
     try {
+        if (propria)
+            con.BeginTrans();
         for (TfrmItemMensagem *c : Cartoes()) {
             SPUtbgMensagem_flAtiva.limpaValores();
             SPUtbgMensagem_flAtiva.set(u"@idMensagem"_s, c->idMensagem);

@@ -244,17 +244,14 @@ void TfrmReajustesParcelas::AtualizaParcelas() {
         contratos << lsvContrato->topLevelItem(i)->data(colNumero, Qt::UserRole).toInt();
 
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    try {
-        const TCursorEspera espera;
-        con.BeginTrans();
-        Reajustes::TReajusteAnual(&con).aplica(rodada, contratos);
-        con.CommitTrans();
-    } catch (const Exception &e) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        Geral->MSG_OK(u"Fianlização com ERRO.\n"_s + e.Message(), true);
+    if (!Geral->GravaEmTransacao(
+            con,
+            [&] {
+                const TCursorEspera espera;
+                Reajustes::TReajusteAnual(&con).aplica(rodada, contratos);
+            },
+            [](const Exception &e) { Geral->MSG_OK(u"Fianlização com ERRO.\n"_s + e.Message(), true); }))
         return;
-    }
     Geral->MSG_OK(u"Contratos Atualizados com Sucesso"_s);
     btnListarClick();
 }

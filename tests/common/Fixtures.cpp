@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 void prepararAmbienteDoProcesso(const QString &pasta) {
@@ -24,6 +26,8 @@ void falhaPorExcecaoNaoTratada(const Exception &e) {
 
 int TMensagensTeste::mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) {
     registros.push_back({titulo, texto, icone, botoes});
+    if (m_enquantoAberta)
+        std::exchange(m_enquantoAberta, {})();
     if (!respostas.empty()) {
         const int r = respostas.front();
         respostas.pop_front();
@@ -89,6 +93,18 @@ void TAmbienteTeste::script(const QString &banco, const QString &sql) {
         m_pg->script(banco, sql);
     else
         TServidorLocal::executaScript(pasta(), banco, sql);
+}
+
+void TAmbienteTeste::perdeConexao(TConexaoBD &c) {
+    if (!m_pg) {
+        c.Close();
+        return;
+    }
+    TConsulta q(&c, u"SELECT pg_backend_pid() AS pid"_s);
+    q.Open();
+    m_pg->script(u"dbVarzelonte"_s, u"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                                    "WHERE datname = current_database() AND pid = %1"_s.arg(
+                                        q.FieldByName(u"pid"_s).AsInteger()));
 }
 
 QStringList TAmbienteTeste::primeiraColuna(const QString &sql) {

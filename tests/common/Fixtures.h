@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -27,9 +28,14 @@ public:
     };
     int mostra(const QString &titulo, const QString &texto, TIconeMsg icone, TBotoesMsg botoes) override;
     void responde(int r) { respostas.push_back(r); }
+    // Runs once, while the next box is open (what happens as the user reads it).
+    void enquantoAberta(std::function<void()> f) { m_enquantoAberta = std::move(f); }
     QString ultimo() const { return registros.isEmpty() ? QString() : registros.last().texto; }
     QVector<Registro> registros;
     std::deque<int> respostas;
+
+private:
+    std::function<void()> m_enquantoAberta;
 };
 
 class TRelogioTeste : public IRelogioEstacao {
@@ -103,6 +109,9 @@ public:
     TGeral &conectaParaRelatorios();
     // Runs SQL (several statements) on one database of the test server.
     void script(const QString &banco, const QString &sql);
+    // The connection is lost under the program: the server ends its session, as a restart or a
+    // network failure does; the embedded server never loses one, so the connection is closed instead.
+    void perdeConexao(TConexaoBD &c);
     // First column of the first row of a query on the main connection (invalid without rows).
     QVariant primeiroValor(const QString &sql);
     // The first column of every row of a query on the main connection.

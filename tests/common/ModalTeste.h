@@ -75,3 +75,22 @@ inline QStringList textos(const QComboBox *cb) {
         r << cb->itemText(i);
     return r;
 }
+
+// Calls `acao` with every window of class T when it is shown, however briefly (the reconnection
+// window shows and closes inside the call that lost the connection).
+template <class T> class TVigiaJanela : public QObject {
+public:
+    explicit TVigiaJanela(std::function<void(T *)> acao) : m_acao(std::move(acao)) {
+        qApp->installEventFilter(this);
+    }
+    ~TVigiaJanela() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            if (auto *f = qobject_cast<T *>(o))
+                m_acao(f);
+        return false;
+    }
+
+private:
+    std::function<void(T *)> m_acao;
+};

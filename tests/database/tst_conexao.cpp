@@ -222,6 +222,61 @@ private slots:
         c->Executar(u"DELETE FROM dbCorporativo.segImagemSistemas"_s);
     }
 
+    // A NUL inside a text would be cut there by PostgreSQL and kept by the embedded server: both
+    // refuse it before anything runs, naming the value, in a query as in a procedure, inside the
+    // caller's transaction too. Other control characters still go through.
+    void textoComNuloRecusadoNosDoisServidores_data() {
+        QTest::addColumn<bool>("procedimento");
+        QTest::addColumn<bool>("emTransacao");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("consulta") << false << false << u":n"_s;
+        QTest::newRow("consulta na transação") << false << true << u":n"_s;
+        QTest::newRow("procedimento") << true << false << u"@nmFantasia"_s;
+        QTest::newRow("procedimento na transação") << true << true << u"@nmFantasia"_s;
+    }
+    void textoComNuloRecusadoNosDoisServidores() {
+        QFETCH(bool, procedimento);
+        QFETCH(bool, emTransacao);
+        QFETCH(QString, nome);
+        auto c = abre();
+        const QString texto = u"ab"_s + QChar(0) + u"cdef"_s;
+        auto grava = [&](const QString &t) {
+            if (procedimento) {
+                TProcedimento sp(c.get(), u"SPItesteEmpresa"_s);
+                sp.set(u"@nmFantasia"_s, t).set(u"@flFalha"_s, 0);
+                sp.ExecProc();
+            } else {
+                c->Executar(u"INSERT INTO dbCorporativo.tbgEmpresa (nmFantasia) VALUES (:n)"_s,
+                            {{u"n"_s, t}});
+            }
+        };
+        if (emTransacao)
+            c->BeginTrans();
+        bool paraOUsuario = false;
+        QString m;
+        try {
+            grava(texto);
+        } catch (const EOleException &e) {
+            m = e.Message();
+            paraOUsuario = e.paraOUsuario();
+        }
+        QVERIFY2(m.contains(nome) && m.contains(u"caractere nulo"_s) && m.contains(u"posição 3"_s) &&
+                     m.contains(u"Nada foi gravado"_s),
+                 qPrintable(m));
+        QVERIFY(paraOUsuario);
+        // The caller's transaction goes on: nothing was sent to the server.
+        grava(u"a\x01\tb"_s);
+        if (emTransacao)
+            c->CommitTrans();
+        QCOMPARE(empresas(*abre()), 1);
+        QCOMPARE(valor(*c, u"SELECT nmFantasia FROM dbCorporativo.tbgEmpresa"_s).toString(), u"a\x01\tb"_s);
+        // A read is refused the same way.
+        QVERIFY(mensagemDe([&] {
+                    valor(*c, u"SELECT COUNT(*) FROM dbCorporativo.tbgEmpresa WHERE nmFantasia = :nome"_s,
+                          {{u"nome"_s, texto}});
+                }).contains(u":nome"_s));
+    }
+
     void errosComAsPalavrasDoProvedor_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("esperado");
@@ -460,12 +515,20 @@ private slots:
         b->Executar(postgresql ? u"SET lock_timeout = '100ms'"_s : u"PRAGMA busy_timeout = 100"_s);
         a->BeginTrans();
         a->Executar(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = 'de a' WHERE idEmpresa = 1"_s);
+        bool paraOUsuario = false;
         const QString m = mensagemDe([&] {
-            b->BeginTrans();
-            b->Executar(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = 'de b' WHERE idEmpresa = 1"_s);
+            try {
+                b->BeginTrans();
+                b->Executar(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = 'de b' WHERE idEmpresa = 1"_s);
+            } catch (const EOleException &e) {
+                paraOUsuario = e.paraOUsuario();
+                throw;
+            }
         });
         b->RollbackTrans();
-        QVERIFY2(m == u"EOleException: Lock request time out period exceeded."_s, qPrintable(m));
+        // In the user's words, shown as it stands.
+        QVERIFY2(m == u"EOleException: "_s + TextosBD::OutraEstacaoGravando, qPrintable(m));
+        QVERIFY(paraOUsuario);
         if (postgresql) {
             // A server locks rows: another workstation's write elsewhere goes on meanwhile.
             b->BeginTrans();

@@ -542,6 +542,47 @@ private slots:
         QCOMPARE(contaLinhas(), 5);
     }
 
+    // The connection was lost while the user typed: the save (or delete) is not done, the user is
+    // told so once the connection is back, nothing reaches the global handler, and the window keeps
+    // editing what was typed so that the same button saves it.
+    void conexaoPerdidaAoGravar_data() {
+        QTest::addColumn<int>("op");
+        QTest::newRow("inclusão") << int(TOperacao::i);
+        QTest::newRow("alteração") << int(TOperacao::u);
+        QTest::newRow("exclusão") << int(TOperacao::d);
+    }
+    void conexaoPerdidaAoGravar() {
+        QFETCH(int, op);
+        TCadTesteSP f;
+        mostra(f);
+        f.dbg->setCurrentIndex(f.DTS->index(1, 0));
+        TConexaoBD &con = amb->dm().ADOConnectionVarzelonte;
+        if (op == int(TOperacao::d)) {
+            amb->perdeConexao(con);
+            msgs().responde(Resultado::Sim);
+            QTest::mouseClick(f.tbtExclui, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(op == int(TOperacao::i) ? f.tbtInclui : f.tbtAltera, Qt::LeftButton);
+            f.edtNome->setText(u"Digitado"_s);
+            amb->perdeConexao(con);
+            QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        }
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QCOMPARE(erros, QStringList());
+        QVERIFY(con.Connected());
+        QCOMPARE(contaLinhas(), 5);
+        QCOMPARE(Geral->Volte(u"SELECT nmTeste FROM teste WHERE idTeste = 2"_s, u"nmTeste"_s).toString(),
+                 u"Nome 2"_s);
+        if (op == int(TOperacao::d))
+            return;
+        QCOMPARE(int(f.GetOp()), op);
+        QCOMPARE(f.edtNome->text(), u"Digitado"_s);
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QCOMPARE(f.GetOp(), TOperacao::b);
+        QCOMPARE(
+            Geral->Volte(u"SELECT COUNT(*) AS n FROM teste WHERE nmTeste = 'Digitado'"_s, u"n"_s).toInt(), 1);
+    }
+
     void erroDaRecargaNaoConvidaADuplicar() {
         TCadTesteSP f;
         mostra(f);

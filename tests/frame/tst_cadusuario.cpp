@@ -5,6 +5,7 @@
 #include "Consulta.h"
 #include "Criptografia.h"
 #include "Fixtures.h"
+#include "Formatacao.h"
 #include "ModeloConsulta.h"
 #include "Procedimento.h"
 #include "ufrmCadUsuario.h"
@@ -17,9 +18,9 @@
 namespace {
 const char *const Usuarios = R"(
 DELETE FROM usuario;
-INSERT INTO usuario (idUsuario, nmUsuario, cdLogin, dsSenha, dtInativo)
-VALUES (1, 'ADMINISTRADOR', 'ADMIN', '0192023A7BBD73250516F069DF18B500', NULL),
-       (2, 'MARIA DA SILVA', 'MARIA', 'C4CA4238A0B923820DCC509A6F75849B', '2025-06-30');
+INSERT INTO usuario (idUsuario, nmUsuario, cdLogin, dsSenha, dtInativo, cdLoginChave)
+VALUES (1, 'ADMINISTRADOR', 'ADMIN', '0192023A7BBD73250516F069DF18B500', NULL, 'admin'),
+       (2, 'MARIA DA SILVA', 'MARIA', 'C4CA4238A0B923820DCC509A6F75849B', '2025-06-30', 'maria');
 )";
 } // namespace
 
@@ -294,10 +295,10 @@ private slots:
     }
 
     void cemLinhasAteUmaBusca() {
-        QString sql = "INSERT INTO usuario (nmUsuario, cdLogin, dsSenha) VALUES ";
+        QString sql = "INSERT INTO usuario (nmUsuario, cdLogin, cdLoginChave, dsSenha) VALUES ";
         QStringList linhas;
         for (int i = 1; i <= 120; ++i)
-            linhas << QString("('USUÁRIO %1', 'U%1', 'X')").arg(i, 3, 10, QChar('0'));
+            linhas << QString("('USUÁRIO %1', 'U%1', 'u%1', 'X')").arg(i, 3, 10, QChar('0'));
         amb->script("dbVarzelonte", sql + linhas.join(", ") + ";");
         frm->tbtCancelaClick();
         frm->FormShow();
@@ -319,8 +320,10 @@ private slots:
     // Two workstations cannot hold the same login: the table and the procedures refuse it too.
     void loginUnicoNoBanco() {
         TConexaoBD &con = amb->dm().ADOConnectionVarzelonte;
-        QVERIFY_THROWS_EXCEPTION(Exception, con.Executar("INSERT INTO usuario (nmUsuario, cdLogin, dsSenha) "
-                                                         "VALUES ('X', ' maria ', 'X')"));
+        QVERIFY_THROWS_EXCEPTION(
+            Exception, con.Executar("INSERT INTO usuario (nmUsuario, cdLogin, cdLoginChave, dsSenha) "
+                                    "VALUES ('X', ' maria ', :chave, 'X')",
+                                    {{"chave", Formatacao::chaveLogin(" maria ")}}));
         TProcedimento sp(&con, "dbo.SPItbgUsuario");
         sp.set("@nmUsuario", "OUTRA");
         sp.set("@cdLogin", "Admin ");
@@ -333,6 +336,53 @@ private slots:
                      qPrintable(e.Message()));
         }
         QCOMPARE(quantos(), 2);
+    }
+
+    // Letters beyond ASCII in any case (composed or not, with their special forms) are one login on
+    // both servers: in the window's check, in the procedures and in the table's unique index.
+    void loginsComLetrasAcentuadas_data() {
+        QTest::addColumn<QString>("existente");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<bool>("repetido");
+        QTest::newRow("joão e JOÃO") << u"joão"_s << u"JOÃO"_s << true;
+        QTest::newRow("composto e decomposto") << u"JOÃO"_s << u" joa\u0303o"_s << true;
+        QTest::newRow("ß e SS") << u"STRASSE"_s << u"straße"_s << true;
+        QTest::newRow("ẞ e ß") << u"straße"_s << u"STRAẞE"_s << true;
+        QTest::newRow("ligadura") << u"ﬁNANCEIRO"_s << u"FINANCEIRO"_s << true;
+        QTest::newRow("sigma final") << u"ΟΔΥΣΣΕΥΣ"_s << u"οδυσσευς"_s << true;
+        QTest::newRow("outro acento") << u"JOÃO"_s << u"JOAO"_s << false;
+    }
+    void loginsComLetrasAcentuadas() {
+        QFETCH(QString, existente);
+        QFETCH(QString, digitado);
+        QFETCH(bool, repetido);
+        TConexaoBD &con = amb->dm().ADOConnectionVarzelonte;
+        auto insere = [&con](const QString &login) {
+            TProcedimento sp(&con, "dbo.SPItbgUsuario");
+            sp.set("@nmUsuario", "OUTRO").set("@cdLogin", login).set("@dsSenha", GerarHashMD5("x"));
+            sp.ExecProc();
+        };
+        insere(existente);
+        QCOMPARE(quantos(), 3);
+
+        novo(u"NOVO USUÁRIO"_s, digitado, u"x"_s);
+        frm->tbtGravaClick();
+        if (!repetido) {
+            QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+            QCOMPARE(quantos(), 4);
+            return;
+        }
+        QVERIFY2(msgs().ultimo().startsWith(u"Já existe um usuário com o login"_s),
+                 qPrintable(msgs().ultimo()));
+        QCOMPARE(frm->GetOp(), TOperacao::i);
+        // Past the window: the procedure and the index refuse it too.
+        QVERIFY_THROWS_EXCEPTION(Exception, insere(digitado));
+        QVERIFY_THROWS_EXCEPTION(
+            Exception,
+            con.Executar("INSERT INTO usuario (nmUsuario, cdLogin, cdLoginChave, dsSenha) "
+                         "VALUES ('X', :login, :chave, 'X')",
+                         {{"login", digitado.trimmed()}, {"chave", Formatacao::chaveLogin(digitado)}}));
+        QCOMPARE(quantos(), 3);
     }
 
     void exclui() {

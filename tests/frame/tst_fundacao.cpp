@@ -19,23 +19,7 @@
 #include <QTimer>
 
 namespace {
-// Calls `acao` with every TfrmErro when it is shown, however briefly.
-class TVigiaErro : public QObject {
-public:
-    explicit TVigiaErro(std::function<void(TfrmErro *)> acao) : m_acao(std::move(acao)) {
-        qApp->installEventFilter(this);
-    }
-    ~TVigiaErro() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (e->type() == QEvent::Show)
-            if (auto *f = qobject_cast<TfrmErro *>(o))
-                m_acao(f);
-        return false;
-    }
-
-private:
-    std::function<void(TfrmErro *)> m_acao;
-};
+using TVigiaErro = TVigiaJanela<TfrmErro>;
 
 QString classeEMensagem(const std::function<void()> &f) {
     try {
@@ -91,17 +75,6 @@ class TstFundacao : public QObject {
         return p;
     }
 
-    // The connection is lost under the program. A server ends the session itself, as a restart or a
-    // network failure does; the embedded server never loses one, so its connection is closed instead.
-    void perdeConexao(TConexaoBD &c) {
-        if (!amb->postgresql()) {
-            c.Close();
-            return;
-        }
-        TConsulta q(&c, u"SELECT pg_backend_pid() AS pid"_s);
-        q.Open();
-        encerraSessoes(u"pid = %1"_s.arg(q.FieldByName(u"pid"_s).AsInteger()));
-    }
     // Ends the sessions of the test database that match `filtro` (waiting until they are gone).
     void encerraSessoes(const QString &filtro) {
         amb->script(u"dbVarzelonte"_s, u"SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
@@ -222,7 +195,7 @@ private slots:
         QString erro;
         QVERIFY(g.ConectaBD(erro));
         // The connection drops: the next open meets "[DBNETLIB]", the window reconnects, the query opens.
-        perdeConexao(amb->dm().ADOConnectionVarzelonte);
+        amb->perdeConexao(amb->dm().ADOConnectionVarzelonte);
         QString titulo;
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
         TConsulta q(&amb->dm().ADOConnectionVarzelonte, "SELECT COUNT(*) AS n FROM dbCorporativo.segUsuario");
@@ -272,7 +245,7 @@ private slots:
         TConexaoBD &c = amb->dm().ADOConnectionVarzelonte;
         c.BeginTrans();
         c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('PERDIDA')"_s);
-        perdeConexao(c); // lost inside the transaction
+        amb->perdeConexao(c); // lost inside the transaction
         QString titulo;
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
         TConsulta q(&c, "SELECT 1 AS um");
@@ -469,11 +442,15 @@ private slots:
         QCOMPARE(amb->fakes.mensagens->ultimo(),
                  QString("ACONTECEU UM ERRO: \r'x' is not a valid integer value"));
         QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Erro);
-        // A lost connection, whatever the class: the reconnection window.
+        // A lost connection, whatever the class: the reconnection window, then the user learns that
+        // the operation did not finish.
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });
+        const qsizetype antes = amb->fakes.mensagens->registros.size();
         p->AppException(Exception("x [DBNETLIB] y"));
         QCOMPARE(titulo, QString("Sem Conexão"));
         QVERIFY(p->isEnabled());
+        QCOMPARE(amb->fakes.mensagens->registros.size(), antes + 1);
+        QCOMPARE(amb->fakes.mensagens->ultimo(), TGeral::MsgConexaoPerdidaNaOperacao);
     }
 
     // The handler repairs the connection that was lost: the corporate one, not the main one.
@@ -483,7 +460,7 @@ private slots:
         TConexaoBD &corporativa = amb->dm().ADOConnection1;
         TConexaoBD &principal = amb->dm().ADOConnectionVarzelonte;
         QVERIFY(principal.Connected());
-        perdeConexao(corporativa);
+        amb->perdeConexao(corporativa);
         QSignalSpy principalCaiu(&principal, &TConexaoBD::desconectada);
         QString titulo;
         TVigiaErro vigia([&](TfrmErro *e) { titulo = e->Label2->text(); });

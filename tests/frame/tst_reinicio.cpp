@@ -1,15 +1,26 @@
 // The company's server restarted in the middle of a session: the next query meets the lost
 // connection, the reconnection window tries until the server is back, and the query is opened
-// again on the new connection. The server is a PostgreSQL cluster of this test's own, stopped and
+// again on the new connection; a settlement pressed after the restart is not written, and the user
+// is told so and repeats it. The server is a PostgreSQL cluster of this test's own, stopped and
 // started for real (the run's shared cluster serves the other programs meanwhile).
 
 #include "Fixtures.h"
 #include "ModalTeste.h"
+
+#include "ClickableLabel.h"
+#include "FloatEdt.h"
+#include "ufrmBaixaDocumentoVarzelonte.h"
+#include "ufrmBaixaFaturas.h"
 #include "ufrmErro.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +91,69 @@ private slots:
         QCOMPARE(c.Database(), u"dbVarzelonte"_s);
         c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('R')"_s);
         QCOMPARE(g.Volte(u"SELECT COUNT(*) AS n FROM quadra WHERE cdQuadra = 'R'"_s, u"n"_s).toInt(), 1);
+    }
+
+    // The server restarted between loading a settlement and pressing "Baixar Fatura": nothing is
+    // settled, the user is told so once the connection is back, and the documents typed are there
+    // when the button is pressed again.
+    void reinicioAntesDeBaixar() {
+        TGeral &g = amb->criaGeral();
+        g.DataBase = u"dbVarzelonte"_s;
+        QString erro;
+        QVERIFY(g.ConectaBD(erro));
+        g.idUsuario = 1; // the demo user, who sees branch 1
+        g.idFilialUsuario = 1;
+        g.dtServidor = QDateTime::currentDateTime();
+        auto frm = std::make_unique<TfrmBaixaFaturas>();
+        frm->show();
+        frm->edtCodigo->setText(u"1"_s);
+        QTest::keyClick(frm->edtCodigo, Qt::Key_Return);
+        QVERIFY(frm->lsvFaturas->topLevelItemCount() > 1);
+        const int idFatura = frm->lsvFaturas->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+        const Dinheiro total = frm->edtTotalFatura->Dinheiro();
+        frm->fedtRecebido->setText(total.formatado());
+        frm->chkRegistro->setChecked(true);
+        const QString pago =
+            u"SELECT COUNT(*) AS n FROM fatura WHERE idFatura = %1 AND vlPago IS NOT NULL"_s.arg(idFatura);
+        QCOMPARE(g.Volte(pago, u"n"_s).toInt(), 0);
+
+        QVERIFY(servidor(u"desliga"_s));
+        QVERIFY(servidor(u"liga"_s));
+        naProximaModal([&](QWidget *w) {
+            auto *d = formDe<TfrmBaixaDocumentoVarzelonte>(w);
+            QVERIFY(d);
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText(u"PIX"_s));
+            d->EdtValor->setText(total.formatado());
+            d->EdtObservacoes->setText(u"remetente BELTRANO"_s);
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+        });
+        QString janela;
+        TVigiaJanela<TfrmErro> vigia([&](TfrmErro *e) { janela = e->Label2->text(); });
+        QTest::mouseClick(frm->btnConfirma, Qt::LeftButton);
+        QCOMPARE(janela, u"Sem Conexão"_s);
+        QCOMPARE(amb->fakes.mensagens->ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QVERIFY(DM->ADOConnectionVarzelonte.Connected());
+        QCOMPARE(g.Volte(pago, u"n"_s).toInt(), 0);
+        QCOMPARE(frm->lsvFaturas->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(frm->fedtRecebido->Dinheiro(), total);
+
+        int linhas = -1;
+        naProximaModal([&](QWidget *w) {
+            auto *d = formDe<TfrmBaixaDocumentoVarzelonte>(w);
+            QVERIFY(d);
+            linhas = d->lvDocumentos->topLevelItemCount();
+            d->btnGravar->click();
+        });
+        QTest::mouseClick(frm->btnConfirma, Qt::LeftButton);
+        QCOMPARE(linhas, 1);
+        QCOMPARE(amb->fakes.mensagens->ultimo(), u"Baixa de faturas efetuada com sucesso!"_s);
+        QCOMPARE(g.Volte(pago, u"n"_s).toInt(), 1);
+        QCOMPARE(
+            g.Volte(u"SELECT COUNT(*) AS n FROM finPagamentoDoc WHERE dsObservacao = 'remetente BELTRANO'"_s,
+                    u"n"_s)
+                .toInt(),
+            1);
     }
 };
 

@@ -380,6 +380,48 @@ private slots:
         QVERIFY(!DM->ADOConnectionVarzelonte.InTransaction());
     }
 
+    // The connection was lost before the click: nothing is written, the user is told so once it is
+    // back, and the documents typed come back with the dialog for the next attempt.
+    void conexaoPerdidaGuardaOsDocumentos() {
+        abre(10);
+        quantidade(3);
+        recebe(u"1100"_s);
+        frm->chkRegistro->setChecked(true);
+        const int antes = gravados();
+        amb->perdeConexao(DM->ADOConnectionVarzelonte);
+        naModal([](QWidget *m) {
+            auto *d = formDe<TfrmBaixaDocumentoVarzelonte>(m);
+            QVERIFY(d);
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText(u"PIX"_s));
+            d->EdtValor->setText(u"1050,33"_s);
+            d->EdtObservacoes->setText(u"autorização 77"_s);
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+        });
+        baixa();
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QVERIFY(DM->ADOConnectionVarzelonte.Connected());
+        QCOMPARE(gravados(), antes);
+        QCOMPARE(frm->edtQtdReceber->Valor(), 3);
+        QCOMPARE(frm->edtTotalRecebido->Dinheiro().formatado(), u"1.100,00"_s);
+        QVERIFY(frm->chkRegistro->isChecked());
+
+        QStringList linhas;
+        naModal([&linhas](QWidget *m) {
+            auto *d = formDe<TfrmBaixaDocumentoVarzelonte>(m);
+            QVERIFY(d);
+            for (int i = 0; i < d->lvDocumentos->topLevelItemCount(); ++i)
+                linhas << d->lvDocumentos->topLevelItem(i)->text(1) + u"|"_s +
+                              d->lvDocumentos->topLevelItem(i)->text(2);
+            d->btnGravar->click();
+        });
+        baixa();
+        QCOMPARE(linhas, QStringList{u"R$ 1.050,33|autorização 77"_s});
+        QCOMPARE(pagos(), u"10,11,12"_s);
+        QCOMPARE(conta(u"finPagamentoDoc WHERE idTipoPagamento = 2 AND dsObservacao = 'autorização 77'"_s),
+                 1);
+    }
+
     // Another workstation settles or adjusts one of the invoices between the total and the click:
     // nothing is written and the new total is shown.
     void outraEstacaoNoMeio_data() {

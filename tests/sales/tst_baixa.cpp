@@ -4,6 +4,7 @@
 
 #include "ClickableLabel.h"
 #include "Consulta.h"
+#include "Erros.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "Procedimento.h"
@@ -630,6 +631,137 @@ private slots:
         QCOMPARE(gravados(), antes);
         QCOMPARE(conta("finFaturaPagamento WHERE idFatura = 5"), 1);
         delete outra;
+    }
+
+    // The connection was lost while the cashier worked (a server restart, a network failure): the
+    // settlement is not written, the user is told so once the connection is back, and what was typed
+    // (the list, the amount received, the documents) is there to press "Baixar Fatura" again.
+    void conexaoPerdidaAvisaEGuardaODigitado() {
+        abre();
+        carrega("10");
+        marca({0, 1, 2});
+        frm->RemoverJuros2->trigger();
+        QCOMPARE(total(), QString("336,64")); // 339,66 without the interest of 2,02 and 1,00
+        recebe("400");
+        frm->chkRegistro->setChecked(true);
+        amb->perdeConexao(con());
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([](TfrmBaixaDocumentoVarzelonte *d) {
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
+            d->EdtValor->setText("300");
+            d->EdtObservacoes->setText("remetente FULANO");
+            d->btnAdicionar->click();
+            d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("DINHEIRO"));
+            d->EdtValor->setText(d->vlRestate.formatado());
+            d->btnAdicionar->click();
+            d->btnGravar->click();
+        });
+        confirma();
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(con().Connected());
+        QVERIFY(!con().InTransaction());
+        QCOMPARE(gravados(), 0);
+        QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), 1);
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+        QCOMPARE(total(), QString("336,64"));
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("400,00"));
+        QCOMPARE(linha(1)->text(TfrmBaixaFaturas::colJuros), QString("0,00"));
+
+        // Pressed again: the documents dialog opens with what was typed.
+        QStringList linhas;
+        quandoModal<TfrmBaixaDocumentoVarzelonte>([&linhas](TfrmBaixaDocumentoVarzelonte *d) {
+            for (int i = 0; i < d->lvDocumentos->topLevelItemCount(); ++i)
+                linhas << d->lvDocumentos->topLevelItem(i)->text(0) + "|" +
+                              d->lvDocumentos->topLevelItem(i)->text(1) + "|" +
+                              d->lvDocumentos->topLevelItem(i)->text(2);
+            linhas << d->lblTotal->text();
+            d->btnGravar->click();
+        });
+        confirma();
+        QCOMPARE(linhas, QStringList({"PIX|R$ 300,00|remetente FULANO", "DINHEIRO|R$ 36,64|",
+                                      "TOTAL A LANÇAR \nR$ 0,00"}));
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(conta("finPagamento WHERE vlPagamento = 336.64"), 1);
+        QCOMPARE(conta("finPagamentoDoc WHERE idTipoPagamento = 2 AND dsObservacao = 'remetente FULANO'"), 1);
+        QCOMPARE(conta("finFaturaPagamento"), 3);
+    }
+
+    // The session ends while the server commits: the program cannot know whether the settlement was
+    // saved and says so, instead of "nothing was saved". (A server only: the embedded one commits in
+    // the program itself.)
+    void conexaoPerdidaNaConfirmacao() {
+        if (!amb->postgresql())
+            QSKIP("Só um servidor confirma longe do programa.");
+        amb->script("dbVarzelonte",
+                    "CREATE FUNCTION fnTesteCaiNaConfirmacao() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$; "
+                    "CREATE CONSTRAINT TRIGGER trTesteCaiNaConfirmacao AFTER INSERT ON finPagamento "
+                    "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fnTesteCaiNaConfirmacao()");
+        abre();
+        carrega("10");
+        recebe("200");
+        confirma();
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaConfirmacao);
+        QVERIFY(con().Connected());
+        QVERIFY(!con().InTransaction());
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+    }
+
+    // Another workstation settled one of the checked invoices first: the refusal reloads the list, and
+    // the invoices still open keep their check and the charges the user lowered.
+    void baixaPerdidaParaOutraEstacaoAtualizaALista() {
+        abre();
+        carrega("10");
+        marca({0, 1, 2});
+        frm->RemoverJuros2->trigger();
+        const Dinheiro antes = frm->edtTotalFatura->Dinheiro();
+        const Dinheiro daOutra = TfrmBaixaFaturas::Linha(linha(1)).pago();
+        amb->script("dbVarzelonte",
+                    "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+        recebe("400");
+        confirma();
+        QVERIFY2(msgs().ultimo().contains("A fatura 1 não está em aberto") &&
+                     msgs().ultimo().contains("A lista de faturas foi atualizada"),
+                 qPrintable(msgs().ultimo()));
+        QCOMPARE(gravados(), 0);
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 4);
+        QStringList estado;
+        for (int i = 0; i < 4; ++i)
+            estado << linha(i)->data(0, Qt::UserRole).toString() +
+                          (linha(i)->checkState(0) == Qt::Checked ? "+" : "-") +
+                          linha(i)->text(TfrmBaixaFaturas::colJuros);
+        QCOMPARE(estado, QStringList({"5+0,00", "2+0,00", "3-0,00", "4-0,00"}));
+        QCOMPARE(frm->edtTotalFatura->Dinheiro(), antes - daOutra);
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("400,00"));
+        // What is left is settled at once, as the list shows it.
+        confirma();
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
+        QCOMPARE(conta("fatura WHERE idFatura IN (5, 2) AND vlPago IS NOT NULL AND vlJuros = 0"), 2);
+    }
+
+    // Another workstation holds the rows while this one settles: after the (shortened) wait the user
+    // reads why in Portuguese, nothing is written and the window keeps everything.
+    void outraEstacaoGravandoNaoGravaNada() {
+        abre();
+        carrega("10");
+        recebe("200");
+        TConexaoBD estacao(&DM->Servidor());
+        estacao.setServidor(amb->pasta());
+        estacao.setDatabase("dbVarzelonte");
+        estacao.Open();
+        estacao.BeginTrans();
+        estacao.Executar("UPDATE fatura SET cdParcela = cdParcela WHERE idFatura = 5");
+        con().Executar(amb->postgresql() ? u"SET lock_timeout = 200"_s : u"PRAGMA busy_timeout = 200"_s);
+        confirma();
+        estacao.RollbackTrans();
+        QCOMPARE(msgs().ultimo(), TextosBD::OutraEstacaoGravando);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(!con().InTransaction());
+        QCOMPARE(gravados(), 0);
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+        QCOMPARE(linha(0)->checkState(0), Qt::Checked);
+        confirma();
+        QCOMPARE(msgs().ultimo(), QString("Baixa de faturas efetuada com sucesso!"));
     }
 
     // The settlement writes the defaults for a user without the privilege, whatever the controls hold.

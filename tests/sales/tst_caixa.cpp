@@ -239,6 +239,49 @@ private slots:
         QCOMPARE(rel.variavel("UsuarioBaixa"), QString("Usuário Baixa: bruno - BRUNO BALCAO"));
     }
 
+    // Amounts past 32 bits of cents, up to the largest the program accepts, are listed and summed
+    // to the cent on both servers, in the datasets and on the printed report.
+    void valoresAlemDe32Bits_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("trinta milhões") << "30000000.00"
+                                        << "30.000.000,00";
+        QTest::newRow("o maior aceito") << "9999999999999.99"
+                                        << "9.999.999.999.999,99";
+    }
+    void valoresAlemDe32Bits() {
+        QFETCH(QString, valor);
+        QFETCH(QString, texto);
+        amb->script(
+            "dbVarzelonte",
+            QString("INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, "
+                    "vlFatura, dtVencimento, vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado) "
+                    "VALUES (50, 10, 2, '09/2025', '1/1', %1, '2025-04-03', %1, '2025-04-03 10:00:00', 1, "
+                    "1, 0); "
+                    "INSERT INTO finPagamento (idPagamento, idUsuario, vlPagamento, dtPagamento) "
+                    "VALUES (50, 1, %1, '2025-04-03 10:00:00'); "
+                    "INSERT INTO finPagamentoDoc (idPagamento, vlPagamento, idTipoPagamento) "
+                    "VALUES (50, %1, 2); "
+                    "INSERT INTO finFaturaPagamento (idPagamento, idFatura) VALUES (50, 50);")
+                .arg(valor));
+        filtra("03/04/2025", "03/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), QList<int>{50});
+        QCOMPARE(resumo(frm->Dados.resumoFormaPagamento), QStringList{"PIX|1|" + texto});
+        QCOMPARE(resumo(frm->Dados.resumoUsuario), QStringList{"ana - ANA CAIXA|1|" + texto});
+        const QString pdf = amb->raiz() + "/grande.pdf";
+        rel.exportaPDF(pdf);
+        const QStringList paginas = textoPdf(pdf);
+        QCOMPARE(paginas.size(), 2);
+        QVERIFY2(QRegularExpression("TOTAIS\\s+" + QRegularExpression::escape(texto) + "\\s+" +
+                                    QRegularExpression::escape(texto))
+                     .match(paginas.at(0))
+                     .hasMatch(),
+                 qPrintable(paginas.at(0)));
+        QVERIFY2(paginas.at(1).contains(texto), qPrintable(paginas.at(1)));
+    }
+
     void datasRecusadas_data() {
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("fim");

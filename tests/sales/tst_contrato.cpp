@@ -368,6 +368,13 @@ private slots:
         QCOMPARE(textos(f->cbLote), QStringList{"- LOTE -"});
         escolhe(f->cbQuadra, 4);
         QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 250.00m²"}));
+        // Hundredths beyond 32 bits are written on both servers.
+        amb->script("dbVarzelonte", "UPDATE lote SET mLote = 30000000 WHERE idQuadra = 4");
+        escolhe(f->cbQuadra, 4);
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 30000000.00m²"}));
+        amb->script("dbVarzelonte", "UPDATE lote SET mLote = 9999999999999.99 WHERE idQuadra = 4");
+        escolhe(f->cbQuadra, 4);
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 9999999999999.99m²"}));
     }
 
     void quadroDeMensagensAoMostrar() {

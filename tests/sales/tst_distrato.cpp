@@ -202,6 +202,23 @@ private slots:
         QCOMPARE(msgs().ultimo(), QString("Operação não permitida. O contrato está cancelado."));
     }
 
+    // The server restarted while the user read the question: the contract is not cancelled, and the
+    // user is told so once the connection is back.
+    void conexaoPerdidaNaPergunta() {
+        auto f = janela();
+        abre(*f, 50);
+        msgs().registros.clear();
+        msgs().responde(Resultado::Sim);
+        msgs().enquantoAberta([this] { amb->perdeConexao(amb->dm().ADOConnectionVarzelonte); });
+        f->btnCancelarContrato->click();
+        QCOMPARE(msgs().registros.size(), 2);
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QVERIFY(amb->dm().ADOConnectionVarzelonte.Connected());
+        QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 50").toInt(), 0);
+        QCOMPARE(volte("SELECT flVendido FROM lote WHERE idLote = 6").toInt(), 1);
+        QVERIFY(!f->ContratoCancelado());
+    }
+
     void recusaOuDesistencia() {
         auto f = janela();
         // Listed but never opened: no contract on the data page to cancel.

@@ -287,6 +287,41 @@ private slots:
         QVERIFY(faturas(*f).contains(5002));
     }
 
+    // A reason with a NUL inside is refused on both servers (one of them would keep only what comes
+    // before it), in the user's words; nothing is reversed and the reason stays to be corrected.
+    void motivoComCaractereNulo() {
+        auto f = janela(50);
+        const QString motivo = u"Cliente pagou duas"_s + QChar(u' ') + QChar(0) + u" vezes no balcão"_s;
+        QCOMPARE(motivo.size(), 36);
+        estorna(*f, {5001}, motivo);
+        QCOMPARE(f->mmoEstorno->toPlainText(), motivo);
+        QVERIFY(paga(5001));
+        QCOMPARE(conta("SELECT COUNT(*) FROM estornoFatura WHERE idFatura = 5001"), 0);
+        QCOMPARE(msgs().registros.size(), 3); // question, the refusal, the summary
+        QVERIFY2(
+            msgs().registros.at(1).texto.startsWith(u"O texto de @dsComentario tem um caractere nulo"_s) &&
+                msgs().registros.at(1).texto.contains(u"posição 20"_s) &&
+                msgs().registros.at(1).texto.contains(u"Nada foi gravado"_s),
+            qPrintable(msgs().registros.at(1).texto));
+        QVERIFY(!amb->dm().ADOConnectionVarzelonte.InTransaction());
+    }
+
+    // The connection is lost before the reversal: the first invoice is not reversed and the user is
+    // told so once it is back; the next one goes on the new connection.
+    void conexaoPerdidaNoMeio() {
+        auto f = janela(50);
+        amb->perdeConexao(amb->dm().ADOConnectionVarzelonte);
+        estorna(*f, {5001, 5003});
+        QVERIFY(paga(5001));
+        QVERIFY(!paga(5003));
+        QCOMPARE(msgs().registros.size(), 3); // question, the lost connection, the summary
+        QCOMPARE(msgs().registros.at(1).texto, TGeral::MsgConexaoPerdidaNaGravacao);
+        QCOMPARE(msgs().ultimo(),
+                 QString("Estorno concluído com falhas: 1 fatura(s) estornada(s) e 1 não estornada(s)."));
+        QVERIFY(faturas(*f).contains(5001));
+        QVERIFY(!faturas(*f).contains(5003));
+    }
+
     // Refused by the procedure: an open invoice (reversed elsewhere), a deleted one, a blank reason.
     void procedimentoRecusa_data() {
         QTest::addColumn<int>("fatura");

@@ -329,6 +329,19 @@ private slots:
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
     }
 
+    // The connection was lost after the listing: nothing is adjusted and the user is told so once it
+    // is back.
+    void conexaoPerdidaAntesDeAtualizar() {
+        lista(u"02/2026"_s);
+        amb->perdeConexao(DM->ADOConnectionVarzelonte);
+        atualiza(u"5"_s);
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QVERIFY(DM->ADOConnectionVarzelonte.Connected());
+        QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);
+        QCOMPARE(valorFatura(101), u"100,00"_s);
+        QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
+    }
+
     // December's anniversary adjusted on 31/12 is not adjusted again on 02/01, when the window offers
     // that month by default; and a run for December made in January does not hide next December.
     void viradaDoAno() {

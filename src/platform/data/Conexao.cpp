@@ -42,6 +42,7 @@ void TConexaoBD::Open() {
     if (!m_servidorBD)
         throw EOleException(TextosBD::SemConexao);
     finalizaPreparadas();
+    m_confirmacaoIncerta = false;
     // A new connection has no transaction: one begun on the lost connection can only be rolled back.
     if (m_emTransacao)
         m_transacaoPerdida = true;
@@ -166,6 +167,7 @@ void TConexaoBD::BeginTrans() {
     verificaAberta();
     if (m_emTransacao)
         throw EOleException(u"Já existe uma transação aberta nesta conexão."_s);
+    m_confirmacaoIncerta = false;
     Executar(u"BEGIN IMMEDIATE"_s);
     m_emTransacao = true;
 }
@@ -178,7 +180,13 @@ void TConexaoBD::CommitTrans() {
     verificaAberta();
     if (!m_emTransacao)
         throw EOleException(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s);
-    Executar(u"COMMIT"_s);
+    try {
+        Executar(u"COMMIT"_s);
+    } catch (const EOleException &) {
+        // The server may have committed before the connection went.
+        m_confirmacaoIncerta = m_pg && !m_pg->conectada();
+        throw;
+    }
     m_emTransacao = false;
 }
 
@@ -302,6 +310,9 @@ struct Reinicia {
 
 int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        DadosSQL::confereTexto(it.key().startsWith(QLatin1Char(':')) ? it.key() : u":"_s + it.key(),
+                               it.value());
     if (m_pg) {
         try {
             return m_pg->executa(sql, parametros, colunas, linhas);
@@ -465,6 +476,19 @@ QVariant paraBanco(const QVariant &v) {
     return v;
 }
 
+void confereTexto(const QString &nome, const QVariant &valor) {
+    if (valor.typeId() != QMetaType::QString)
+        return;
+    const qsizetype nulo = valor.toString().indexOf(QChar(0));
+    if (nulo < 0)
+        return;
+    EOleException e(u"O texto de %1 tem um caractere nulo (código 0) na posição %2, que o banco de dados "
+                    "não aceita. Nada foi gravado; corrija o texto e repita a operação."_s.arg(nome)
+                        .arg(nulo + 1));
+    e.setParaOUsuario(true);
+    throw e;
+}
+
 QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
     if (conexaoPerdida)
         *conexaoPerdida = false;
@@ -476,6 +500,8 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
          u"Os arquivos do servidor não aceitam gravação (somente leitura): nada foi gravado. Peça ao "
          "administrador permissão de gravação na pasta do servidor e nos seus arquivos."_s},
         {"database or disk is full", TextosBD::DiscoCheio},
+        {"database is locked", TextosBD::OutraEstacaoGravando},
+        {"database is busy", TextosBD::OutraEstacaoGravando},
         {"database disk image is malformed",
          u"Um arquivo do servidor está corrompido: a operação não foi concluída e nada foi gravado. Peça ao "
          "administrador que restaure o arquivo da cópia de segurança."_s},
@@ -522,8 +548,6 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
     if (t.contains(QLatin1String("CHECK constraint failed")))
         return u"The statement conflicted with the CHECK constraint. "
                "The statement has been terminated."_s;
-    if (t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("database is busy")))
-        return u"Lock request time out period exceeded."_s;
     if (t.contains(QLatin1String("unable to open database")) || t.contains(QLatin1String("disk I/O error")) ||
         t.contains(QLatin1String("file is not a database")) ||
         t.contains(QLatin1String("no such savepoint")) || t.contains(QLatin1String("Driver not loaded"))) {

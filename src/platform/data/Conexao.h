@@ -52,6 +52,9 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return m_emTransacao; }
+    // The connection went away after the last commit was sent (a server only): whether it took place
+    // cannot be known. Cleared by the next BeginTrans or Open.
+    bool ConfirmacaoIncerta() const { return m_confirmacaoIncerta; }
 
     // Runs a statement that returns no rows; returns the rows it affected. Throws EOleException.
     int Executar(const QString &sql, const QVariantHash &parametros = {});
@@ -107,6 +110,7 @@ private:
     // The connection went away inside a transaction: the caller still has to roll back, and a
     // commit must fail rather than go on in a new connection.
     bool m_transacaoPerdida = false;
+    bool m_confirmacaoIncerta = false;
     friend class TEscritaAtomica;
     int m_savepoints = 0;
     qint64 m_ultimoId = 0;
@@ -139,6 +143,9 @@ namespace DadosSQL {
 QString posicional(const QString &sql, QStringList &nomes, bool numerados = false);
 // Binds one value, converting dates and money to the stored text forms.
 QVariant paraBanco(const QVariant &v);
+// Refuses a text that holds a NUL character, before anything runs: PostgreSQL would keep only what
+// comes before it and the embedded server all of it. `nome` names the value in the message.
+void confereTexto(const QString &nome, const QVariant &valor);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
 // The SQL Server wording of a SQLite error text; for the conditions a user or an administrator

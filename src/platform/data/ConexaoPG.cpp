@@ -498,6 +498,8 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
             "Peça ao administrador que libere a gravação no servidor."_s;
     else if (estado == "53100"_L1)
         paraOUsuario = TextosBD::DiscoCheio;
+    else if (estado == "55P03"_L1)
+        paraOUsuario = TextosBD::OutraEstacaoGravando;
     if (!paraOUsuario.isEmpty()) {
         EOleException e(paraOUsuario);
         e.setParaOUsuario(true);
@@ -536,7 +538,7 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
     if (estado == "23514"_L1)
         throw EOleException(u"The statement conflicted with the CHECK constraint. "
                             "The statement has been terminated."_s);
-    if (estado == "55P03"_L1 || estado == "57014"_L1)
+    if (estado == "57014"_L1)
         throw EOleException(u"Lock request time out period exceeded."_s);
     if (estado == "40P01"_L1 || estado == "40001"_L1)
         throw EOleException(

@@ -63,6 +63,9 @@ inline const QString SemConexao =
 inline const QString DiscoCheio =
     u"O disco do servidor está cheio: nada foi gravado. Libere espaço no disco do "
     "servidor e tente de novo."_s;
+// A write waited for the lock another workstation holds until the server's time-out.
+inline const QString OutraEstacaoGravando = u"Outra estação está gravando estes dados. Nada foi gravado; "
+                                            "aguarde um instante e repita a operação."_s;
 inline const QString ConexaoPerdida =
     u"[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede."_s;
 } // namespace TextosBD

@@ -160,6 +160,7 @@ void TProcedimento::ExecProc() {
             throw EOleException(u"String or binary data would be truncated. "
                                 "Parameter '%1' accepts at most %2 characters."_s.arg(p.def.nome)
                                     .arg(p.def.tamanho));
+        DadosSQL::confereTexto(p.def.nome, v);
         valores[i] = v;
     }
 

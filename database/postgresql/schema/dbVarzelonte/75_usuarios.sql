@@ -6,8 +6,11 @@ CREATE TABLE usuario (
     nmUsuario varchar(150) NOT NULL,
     cdLogin varchar(50) NOT NULL,
     dsSenha varchar(150) NOT NULL,
-    dtInativo date
+    dtInativo date,
+    -- The login as it is compared (Formatacao::chaveLogin), written with it by the procedures: the
+    -- same letters in any case, accented ones too, are one login on both servers.
+    cdLoginChave varchar(150) NOT NULL
 );
 -- One login per user whatever its letter case or surrounding blanks, also when two workstations
 -- save at the same moment.
-CREATE UNIQUE INDEX uxUsuarioLogin ON usuario (upper(trim(cdLogin)));
+CREATE UNIQUE INDEX uxUsuarioLogin ON usuario (cdLoginChave);
