@@ -264,7 +264,7 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
     bool mudou = false;
     try {
         con.BeginTrans();
-        baixadas = Adiantamentos::ultimasAbertas(con, idContrato, edtQtdReceber->Valor());
+        baixadas = Adiantamentos::ultimasAbertas(con, idContrato, edtQtdReceber->Valor(), true);
         mudou = baixadas != mostradas;
         if (mudou) {
             con.RollbackTrans();
@@ -286,6 +286,8 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
         if (con.InTransaction())
             con.RollbackTrans();
         Geral->MSG_OK(u"Erro ao Baixar Parcelas\n"_s + e.Message(), true);
+        // Another workstation may have settled some of them: the total shown is read again.
+        CalculaTotalPagar();
         return;
     }
     if (mudou) {

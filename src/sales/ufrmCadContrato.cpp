@@ -875,6 +875,10 @@ void TfrmCadContrato::btnCancelarContratoClick() {
         if (con.InTransaction())
             con.RollbackTrans();
         Geral->MSG_OK(u"Erro ao Cancelar Contrato\n"_s + e.Message(), true);
+        // Another workstation may have cancelled it meanwhile: the window shows it as it is now.
+        RecarregaAposGravar();
+        if (TemRegistros())
+            SetFields();
         return;
     }
     Geral->MSG_OK(u"Contrato cancelado com sucesso!"_s);
