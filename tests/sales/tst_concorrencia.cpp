@@ -249,6 +249,16 @@ QString novoContrato(TMensagensTeste &m, int lote) {
     return m.ultimo();
 }
 
+// Moves a contract to lot `lote` through the contract window.
+QString trocaLote(TMensagensTeste &m, int contrato, int lote) {
+    auto f = janelaContrato(contrato);
+    f->tbtAlteraClick();
+    escolhe(f->cbLote, lote);
+    f->edtQtdeParcelasEntrada->setValor(0);
+    f->tbtGravaClick();
+    return m.ultimo();
+}
+
 QString geraFaturas(TMensagensTeste &m, int contrato) {
     auto f = janelaContrato(contrato);
     f->pgcDados->setCurrentWidget(f->tbsFaturamento);
@@ -398,6 +408,10 @@ const TTarefasEstacao &tarefas() {
         {u"cancela"_s, [](TEstacao &e) { return cancela(e.mensagens, e.argumentos.at(0).toInt()); }},
         {u"novoContrato"_s,
          [](TEstacao &e) { return novoContrato(e.mensagens, e.argumentos.at(0).toInt()); }},
+        {u"trocaLote"_s,
+         [](TEstacao &e) {
+             return trocaLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1).toInt());
+         }},
         {u"geraFaturas"_s, [](TEstacao &e) { return geraFaturas(e.mensagens, e.argumentos.at(0).toInt()); }},
         {u"geraIPTU"_s,
          [](TEstacao &e) { return geraIPTU(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
@@ -643,6 +657,18 @@ private slots:
         QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!"_s);
         QCOMPARE(conta(u"contrato WHERE idLote = 7"_s), 1);
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 1);
+    }
+
+    // A contract moved to another lot at one workstation while another cancels it: the change waits
+    // for the cancellation and is refused, so no cancelled contract holds a lot for sale.
+    void alteracaoDeContratoCanceladoAoMesmoTempo() {
+        outraNoFimDe(u"SPUcontrato_Distrato"_s, u"trocaLote"_s, {u"40"_s, u"7"_s});
+        QCOMPARE(cancela(msgs(), 40), u"Contrato cancelado com sucesso!"_s);
+        QVERIFY(esperou);
+        const TResultadoEstacao r = fimDaOutra();
+        QCOMPARE(r.resultado, u"Tentativa de Alterar falhou!"_s);
+        QCOMPARE(volte(u"SELECT idLote FROM contrato WHERE idContrato = 40"_s).toInt(), 5);
+        QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 0);
     }
 
     // The same series generated at two workstations: the second waits for the contract and finds it.
