@@ -10,6 +10,7 @@
 #include "IntegerEdt.h"
 #include "ModalTeste.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ServidorLocal.h"
 #include "ufrmAdiantamentoParcela.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
@@ -165,6 +166,8 @@ private slots:
         preview = std::make_shared<TPreviewTeste>(amb->raiz());
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         delete frm;
         frm = nullptr;
         amb.reset();

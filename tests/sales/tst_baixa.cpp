@@ -7,6 +7,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmEditarMultaJuros.h"
@@ -168,6 +169,8 @@ private slots:
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         // A watcher whose dialog never opened must not take the next test's dialog.
         qDeleteAll(qApp->findChildren<QTimer *>(u"quandoModal"_s));
         delete frm;

@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ServidorLocal.h"
 #include "ufrmReajustesParcelas.h"
 
@@ -117,6 +118,8 @@ private slots:
         abre();
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         delete frm;
         frm = nullptr;
         amb.reset();
