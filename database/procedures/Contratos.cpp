@@ -28,6 +28,11 @@ bool existe(TContextoProc &c, const QString &sql, const QVariant &id) {
     return !c.volte(sql, {{u"id"_s, id}}).isNull();
 }
 
+// The row exists and stays so until the end: a parent a new row is about to point at.
+bool existeMantido(TContextoProc &c, const QString &sql, const QVariant &id) {
+    return existe(c, sql + DialetoSQL::paraConferir(c.conexao().postgresql()), id);
+}
+
 // The row exists and is locked until the end: what is decided from it (a code free in a block, a lot
 // free for a contract, nothing pointing at a row to delete) holds until the commit.
 bool existeTravado(TContextoProc &c, const QString &sql, const QVariant &id) {
@@ -208,7 +213,8 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     if (vazio(c["@nmCliente"]) || c["@qtdParcelas"].toInt() <= 0 || numero(c["@vlParcela"]) <= 0 ||
         numero(c["@vlEntrada"]) < 0 || soData(c["@dtCadastro"]).isNull() ||
         soData(c["@dtPrimeiroVencimento"]).isNull() ||
-        !existe(c, u"SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"_s, c["@idLogradouro"]))
+        !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"_s,
+                       c["@idLogradouro"]))
         return false;
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
@@ -223,9 +229,10 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     const QVariant tipo = v.value(u"idTipoContrato"_s);
     const QVariant cobranca = v.value(u"idTipoCobranca"_s);
     if ((!tipo.isNull() &&
-         !existe(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo)) ||
+         !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo)) ||
         (!cobranca.isNull() &&
-         !existe(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s, cobranca)))
+         !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s,
+                        cobranca)))
         return false;
     v.insert(u"idLote"_s, c["@idLote"]);
     v.insert(u"idLogradouro"_s, c["@idLogradouro"]);

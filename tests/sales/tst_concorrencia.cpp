@@ -266,6 +266,20 @@ QString geraFaturas(TMensagensTeste &m, int contrato) {
     return m.ultimo();
 }
 
+// Deletes one open invoice of a contract through the billing tab, answering Yes.
+QString excluiFatura(TMensagensTeste &m, int contrato, int fatura) {
+    auto f = janelaContrato(contrato);
+    f->pgcDados->setCurrentWidget(f->tbsFaturamento);
+    auto *fat = f->tbsFaturamento->findChild<TfraFaturamento *>();
+    for (int i = 0; i < fat->lsvFaturas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = fat->lsvFaturas->topLevelItem(i);
+        it->setCheckState(0, it->data(0, Qt::UserRole).toInt() == fatura ? Qt::Checked : Qt::Unchecked);
+    }
+    m.responde(Resultado::Sim);
+    fat->tbExcluirFaturas->click();
+    return m.ultimo();
+}
+
 QString geraIPTU(TMensagensTeste &m, int contrato, const QString &ano) {
     auto f = janelaContrato(contrato);
     f->pgcDados->setCurrentWidget(f->tbsIPTU);
@@ -413,6 +427,10 @@ const TTarefasEstacao &tarefas() {
              return trocaLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1).toInt());
          }},
         {u"geraFaturas"_s, [](TEstacao &e) { return geraFaturas(e.mensagens, e.argumentos.at(0).toInt()); }},
+        {u"excluiFatura"_s,
+         [](TEstacao &e) {
+             return excluiFatura(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1).toInt());
+         }},
         {u"geraIPTU"_s,
          [](TEstacao &e) { return geraIPTU(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
         {u"novaQuadra"_s, [](TEstacao &e) { return novaQuadra(e.mensagens, e.argumentos.at(0)); }},
@@ -573,6 +591,17 @@ private slots:
         QVERIFY2(r.resultado.contains(u"mudaram desde o cálculo do total"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"fatura WHERE dtPago IS NOT NULL AND idContrato = 10"_s), 2);
         QCOMPARE(conta(u"finPagamento"_s), 4);
+    }
+
+    // An instalment deleted at one workstation while another settles it: the deletion waits for the
+    // invoice and is refused because it is paid.
+    void exclusaoDeFaturaBaixadaAoMesmoTempo() {
+        outraNoFimDe(u"SPUBaixaFatura2"_s, u"excluiFatura"_s, {u"10"_s, u"101"_s});
+        QCOMPARE(baixa(msgs(), 10, {101}, u"100"_s), u"Baixa de faturas efetuada com sucesso!"_s);
+        QVERIFY(esperou);
+        const TResultadoEstacao r = fimDaOutra();
+        QCOMPARE(r.resultado, u"A fatura 101 está paga e não pode ser excluída."_s);
+        QCOMPARE(conta(u"fatura WHERE idFatura = 101 AND flDeletado = 0 AND dtPago IS NOT NULL"_s), 1);
     }
 
     // A contract cancelled while another workstation settles one of its invoices: the settlement waits
