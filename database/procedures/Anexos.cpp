@@ -3,6 +3,8 @@
 
 #include "Procedimentos.h"
 
+#include "Conexao.h"
+#include "DialetoSQL.h"
 #include "ServidorLocal.h"
 
 using namespace Qt::StringLiterals;
@@ -11,12 +13,14 @@ namespace Procedimentos {
 
 namespace {
 
-// Raises unless `idContrato` names an existing contract that is not cancelled.
+// Raises unless `idContrato` names an existing contract that is not cancelled; it stays so until the end.
 void exigeContratoAberto(TContextoProc &c, const QVariant &idContrato) {
     if (idContrato.isNull() || !idContrato.isValid() || idContrato.toLongLong() <= 0)
         c.erro(u"Contrato não identificado."_s);
-    const QVariant cancelado = c.volte(
-        u"SELECT flCancelado FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, {{u"id"_s, idContrato}});
+    const QVariant cancelado =
+        c.volte(u"SELECT flCancelado FROM dbVarzelonte.contrato WHERE idContrato = :id"_s +
+                    DialetoSQL::paraConferir(c.conexao().postgresql()),
+                {{u"id"_s, idContrato}});
     if (cancelado.isNull())
         c.erro(u"O contrato %1 não existe."_s.arg(idContrato.toLongLong()));
     if (cancelado.toInt() != 0)
@@ -43,14 +47,21 @@ void registraAnexos(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra({u"SPDarquivoContrato"_s, {inteiro("@idArquivo"), retorno()}, [](TContextoProc &c) {
+                    // Locked as read: the same attachment deleted at two workstations is deleted once,
+                    // and the second is told so.
+                    const auto naoExiste = [&c] {
+                        c.erro(u"O anexo %1 não existe."_s.arg(c["@idArquivo"].toLongLong()));
+                    };
                     const QVariant contrato = c.volte(
-                        u"SELECT idContrato FROM dbVarzelonte.arquivoContrato WHERE idArquivo = :id"_s,
+                        u"SELECT idContrato FROM dbVarzelonte.arquivoContrato WHERE idArquivo = :id"_s +
+                            DialetoSQL::paraAlterar(c.conexao().postgresql()),
                         {{u"id"_s, c["@idArquivo"]}});
                     if (contrato.isNull())
-                        c.erro(u"O anexo %1 não existe."_s.arg(c["@idArquivo"].toLongLong()));
+                        naoExiste();
                     exigeContratoAberto(c, contrato);
-                    c.exec(u"DELETE FROM dbVarzelonte.arquivoContrato WHERE idArquivo = :id"_s,
-                           {{u"id"_s, c["@idArquivo"]}});
+                    if (c.exec(u"DELETE FROM dbVarzelonte.arquivoContrato WHERE idArquivo = :id"_s,
+                               {{u"id"_s, c["@idArquivo"]}}) != 1)
+                        naoExiste();
                     aceita(c);
                 }});
 }

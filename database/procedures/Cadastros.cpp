@@ -6,6 +6,7 @@
 #include "DialetoSQL.h"
 #include "Procedimentos.h"
 
+#include "Conexao.h"
 #include "Consulta.h"
 #include "ServidorLocal.h"
 
@@ -15,10 +16,16 @@ namespace Procedimentos {
 
 namespace {
 
-bool existe(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id) {
+// The row exists; it is kept from changing until the end (`exclusivo`: locked for this writer alone,
+// before it is deleted), so a parent checked for a new child cannot be deleted meanwhile.
+bool existe(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id,
+            bool exclusivo = false) {
     if (id.isNull() || id.toLongLong() == 0)
         return false;
-    return !c.volte(u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(tabela, chave), {{u"id"_s, id}})
+    const bool pg = c.conexao().postgresql();
+    return !c.volte(u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(tabela, chave) +
+                        (exclusivo ? DialetoSQL::paraAlterar(pg) : DialetoSQL::paraConferir(pg)),
+                    {{u"id"_s, id}})
                 .isNull();
 }
 
@@ -50,13 +57,14 @@ QString algumFilho(TContextoProc &c, std::initializer_list<TFilho> filhos, const
 void exclui(TContextoProc &c, const char *tabela, const char *chave, std::initializer_list<TFilho> filhos) {
     const QString nomeChave = QLatin1Char('@') + QString::fromLatin1(chave);
     const QVariant id = c[nomeChave];
-    if (!existe(c, QString::fromLatin1(tabela), QString::fromLatin1(chave), id))
+    if (!existe(c, QString::fromLatin1(tabela), QString::fromLatin1(chave), id, true))
         return recusa(c, NaoExisteMais);
     if (const QString filho = algumFilho(c, filhos, id); !filho.isEmpty())
         return recusa(c, u"O registro está em uso (%1)."_s.arg(filho));
-    c.exec(u"DELETE FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(QString::fromLatin1(tabela),
-                                                               QString::fromLatin1(chave)),
-           {{u"id"_s, id}});
+    if (c.exec(u"DELETE FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(QString::fromLatin1(tabela),
+                                                                   QString::fromLatin1(chave)),
+               {{u"id"_s, id}}) != 1)
+        return recusa(c, NaoExisteMais);
     aceita(c);
 }
 
@@ -109,6 +117,7 @@ void registraCadastros(TServidorLocal &s) {
     s.registra({u"SPItbgEstado"_s,
                 {inteiro("@idEstado", TDirecao::EntradaSaida), texto("@sgEstado", 2), retorno()},
                 [](TContextoProc &c) {
+                    DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
                     const QVariant sg = c["@sgEstado"];
                     if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado "
                                               "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"_s,
@@ -121,6 +130,7 @@ void registraCadastros(TServidorLocal &s) {
                 }});
     s.registra(
         {u"SPUtbgEstado"_s, {inteiro("@idEstado"), texto("@sgEstado", 2), retorno()}, [](TContextoProc &c) {
+             DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
              const QVariant sg = c["@sgEstado"];
              if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
                                        "norm(TRIM(:sg)) AND idEstado <> :id"_s,

@@ -6,6 +6,7 @@
 #include "DialetoSQL.h"
 #include "Procedimentos.h"
 
+#include "Conexao.h"
 #include "Consulta.h"
 #include "Dinheiro.h"
 #include "ServidorLocal.h"
@@ -25,6 +26,17 @@ bool existe(TContextoProc &c, const QString &sql, const QVariant &id) {
     if (id.isNull() || !id.isValid() || id.toLongLong() == 0)
         return false;
     return !c.volte(sql, {{u"id"_s, id}}).isNull();
+}
+
+// The row exists and stays so until the end: a parent a new row is about to point at.
+bool existeMantido(TContextoProc &c, const QString &sql, const QVariant &id) {
+    return existe(c, sql + DialetoSQL::paraConferir(c.conexao().postgresql()), id);
+}
+
+// The row exists and is locked until the end: what is decided from it (a code free in a block, a lot
+// free for a contract, nothing pointing at a row to delete) holds until the commit.
+bool existeTravado(TContextoProc &c, const QString &sql, const QVariant &id) {
+    return existe(c, sql + DialetoSQL::paraAlterar(c.conexao().postgresql()), id);
 }
 
 // Tables of later areas (invoices) may be missing from an older database.
@@ -106,8 +118,9 @@ QVector<TDefParametro> parametrosLote(TDirecao chave) {
 // The values of a lot, or false when the lot cannot be stored (no code, a missing block, a code
 // already used in the block, a negative measure).
 bool valoresLote(TContextoProc &c, const QVariant &idLote, QVariantHash &v) {
+    // The block is locked: two lots saved into it at once are checked one after the other.
     if (vazio(c["@cdLote"]) ||
-        !existe(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, c["@idQuadra"]))
+        !existeTravado(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, c["@idQuadra"]))
         return false;
     if (!c.volte(u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :q AND norm(TRIM(cdLote)) = "
                  "norm(TRIM(:cd)) AND idLote <> :id"_s,
@@ -184,7 +197,8 @@ const char *const Textos[] = {"nmCliente",    "cdCPF",    "cdRG",      "dsObserv
 
 // The lot is free for a contract: not sold, and no other contract that is not cancelled holds it.
 bool loteLivre(TContextoProc &c, const QVariant &idLote, const QVariant &idContrato) {
-    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s, idLote))
+    // Locked first: a lot sold at two workstations at once is sold once.
+    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s, idLote))
         return false;
     return c
         .volte(u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :l AND flCancelado = 0 "
@@ -199,7 +213,8 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     if (vazio(c["@nmCliente"]) || c["@qtdParcelas"].toInt() <= 0 || numero(c["@vlParcela"]) <= 0 ||
         numero(c["@vlEntrada"]) < 0 || soData(c["@dtCadastro"]).isNull() ||
         soData(c["@dtPrimeiroVencimento"]).isNull() ||
-        !existe(c, u"SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"_s, c["@idLogradouro"]))
+        !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"_s,
+                       c["@idLogradouro"]))
         return false;
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
@@ -214,9 +229,10 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     const QVariant tipo = v.value(u"idTipoContrato"_s);
     const QVariant cobranca = v.value(u"idTipoCobranca"_s);
     if ((!tipo.isNull() &&
-         !existe(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo)) ||
+         !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo)) ||
         (!cobranca.isNull() &&
-         !existe(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s, cobranca)))
+         !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s,
+                        cobranca)))
         return false;
     v.insert(u"idLote"_s, c["@idLote"]);
     v.insert(u"idLogradouro"_s, c["@idLogradouro"]);
@@ -263,6 +279,7 @@ void registraContratos(TServidorLocal &s) {
     s.registra({u"SPIquadra"_s,
                 {inteiro("@idQuadra", TDirecao::EntradaSaida), texto("@cdQuadra", 50), retorno()},
                 [](TContextoProc &c) {
+                    DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.quadra"_s);
                     if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], 0))
                         return recusa(c);
                     c.exec(u"INSERT INTO dbVarzelonte.quadra (cdQuadra) VALUES (:cd)"_s,
@@ -272,21 +289,24 @@ void registraContratos(TServidorLocal &s) {
                 }});
     s.registra(
         {u"SPUquadra"_s, {inteiro("@idQuadra"), texto("@cdQuadra", 50), retorno()}, [](TContextoProc &c) {
+             DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.quadra"_s);
              if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], c["@idQuadra"]))
                  return recusa(c);
              const int n = c.exec(u"UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"_s,
                                   {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}});
              n == 1 ? aceita(c) : recusa(c);
          }});
-    s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
-                    const QVariant id = c["@idQuadra"];
-                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, id))
-                        return recusa(c, NaoExisteMais);
-                    if (existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"_s, id))
-                        return recusa(c, u"O registro está em uso (lotes)."_s);
-                    c.exec(u"DELETE FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, {{u"id"_s, id}});
-                    aceita(c);
-                }});
+    s.registra(
+        {u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
+             const QVariant id = c["@idQuadra"];
+             if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, id))
+                 return recusa(c, NaoExisteMais);
+             if (existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"_s, id))
+                 return recusa(c, u"O registro está em uso (lotes)."_s);
+             if (c.exec(u"DELETE FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, {{u"id"_s, id}}) != 1)
+                 return recusa(c, NaoExisteMais);
+             aceita(c);
+         }});
 
     // ---- Lots: created unsold; the update never touches flVendido; a lot a contract names is kept.
     s.registra({u"SPIlote"_s, parametrosLote(TDirecao::Saida), [](TContextoProc &c) {
@@ -298,25 +318,28 @@ void registraContratos(TServidorLocal &s) {
                     c.define(u"@idLote"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra({u"SPUlote"_s, parametrosLote(TDirecao::Entrada), [](TContextoProc &c) {
-                    QVariantHash v;
-                    const QVariant id = c["@idLote"];
-                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id) ||
-                        !valoresLote(c, id, v))
-                        return recusa(c);
-                    QVariantHash p = v;
-                    p.insert(u"idLote"_s, id);
-                    c.exec(u"UPDATE dbVarzelonte.lote SET %1 WHERE idLote = :idLote"_s.arg(atribuicoes(v)),
-                           p);
-                    aceita(c);
-                }});
+    s.registra(
+        {u"SPUlote"_s, parametrosLote(TDirecao::Entrada), [](TContextoProc &c) {
+             QVariantHash v;
+             const QVariant id = c["@idLote"];
+             if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id) ||
+                 !valoresLote(c, id, v))
+                 return recusa(c);
+             QVariantHash p = v;
+             p.insert(u"idLote"_s, id);
+             if (c.exec(u"UPDATE dbVarzelonte.lote SET %1 WHERE idLote = :idLote"_s.arg(atribuicoes(v)), p) !=
+                 1)
+                 return recusa(c, NaoExisteMais);
+             aceita(c);
+         }});
     s.registra({u"SPDlote"_s, {inteiro("@idLote"), retorno()}, [](TContextoProc &c) {
                     const QVariant id = c["@idLote"];
-                    if (!existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id))
+                    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id))
                         return recusa(c, NaoExisteMais);
                     if (existe(c, u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :id LIMIT 1"_s, id))
                         return recusa(c, u"O registro está em uso (contratos)."_s);
-                    c.exec(u"DELETE FROM dbVarzelonte.lote WHERE idLote = :id"_s, {{u"id"_s, id}});
+                    if (c.exec(u"DELETE FROM dbVarzelonte.lote WHERE idLote = :id"_s, {{u"id"_s, id}}) != 1)
+                        return recusa(c, NaoExisteMais);
                     aceita(c);
                 }});
 
@@ -343,9 +366,12 @@ void registraContratos(TServidorLocal &s) {
         pu << retorno();
         s.registra({u"SPUcontrato"_s, pu, [](TContextoProc &c) {
                         const QVariant id = c["@idContrato"];
+                        // Locked as read: a cancellation at another workstation cannot slip in between
+                        // and leave a cancelled contract holding a sold lot.
                         const QVariant loteAtual =
                             c.volte(u"SELECT idLote FROM dbVarzelonte.contrato WHERE idContrato = :id AND "
-                                    "flCancelado = 0"_s,
+                                    "flCancelado = 0"_s +
+                                        DialetoSQL::paraAlterar(c.conexao().postgresql()),
                                     {{u"id"_s, id}});
                         QVariantHash v;
                         if (loteAtual.isNull() || !valoresContrato(c, v))
@@ -355,9 +381,10 @@ void registraContratos(TServidorLocal &s) {
                             return recusa(c);
                         QVariantHash p = v;
                         p.insert(u"idContrato"_s, id);
-                        c.exec(u"UPDATE dbVarzelonte.contrato SET %1 WHERE idContrato = :idContrato"_s.arg(
-                                   atribuicoes(v)),
-                               p);
+                        if (c.exec(u"UPDATE dbVarzelonte.contrato SET %1 WHERE idContrato = :idContrato "
+                                   "AND flCancelado = 0"_s.arg(atribuicoes(v)),
+                                   p) != 1)
+                            return recusa(c);
                         if (mudouLote) {
                             marcaLote(c, loteAtual, 0);
                             marcaLote(c, c["@idLote"], 1);
@@ -369,8 +396,10 @@ void registraContratos(TServidorLocal &s) {
     // cancelled one, is kept. Otherwise its invoices and messages go with it and its lot is free again.
     s.registra({u"SPDtbgContrato"_s, {inteiro("@idContrato"), retorno()}, [](TContextoProc &c) {
                     const QVariant id = c["@idContrato"];
+                    // Locked as read: no invoice, attachment or cancellation comes in meanwhile.
                     const QVariant lote = c.volte(u"SELECT idLote FROM dbVarzelonte.contrato WHERE "
-                                                  "idContrato = :id AND flCancelado = 0"_s,
+                                                  "idContrato = :id AND flCancelado = 0"_s +
+                                                      DialetoSQL::paraAlterar(c.conexao().postgresql()),
                                                   {{u"id"_s, id}});
                     if (lote.isNull())
                         return recusa(c);
@@ -386,7 +415,8 @@ void registraContratos(TServidorLocal &s) {
                         return recusa(c);
                     const QVariantHash chave{{u"id"_s, id}};
                     c.exec(u"DELETE FROM dbVarzelonte.tbgMensagem WHERE idContrato = :id"_s, chave);
-                    c.exec(u"DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, chave);
+                    if (c.exec(u"DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, chave) != 1)
+                        c.erro(NaoExisteMais);
                     marcaLote(c, lote, 0);
                     aceita(c);
                 }});

@@ -3,7 +3,9 @@
 
 #include "Procedimentos.h"
 
+#include "Conexao.h"
 #include "Consulta.h"
+#include "DialetoSQL.h"
 #include "ServidorLocal.h"
 
 using namespace Qt::StringLiterals;
@@ -31,17 +33,22 @@ void registraEstornos(TServidorLocal &s) {
                 {inteiro("@idContrato"), inteiro("@idUsuario"), retorno()},
                 [](TContextoProc &c) {
                     const QVariant id = chaveObrigatoria(c, "@idContrato");
+                    const QVariant usuario = chaveObrigatoria(c, "@idUsuario");
+                    // Locked as read: a second workstation cancelling the same contract waits, then
+                    // finds it cancelled.
                     TConsulta q(&c.conexao(), u"SELECT idLote, flCancelado FROM dbVarzelonte.contrato "
-                                              "WHERE idContrato = :id"_s);
+                                              "WHERE idContrato = :id"_s +
+                                                  DialetoSQL::paraAlterar(c.conexao().postgresql()));
                     q.setParam(u"id"_s, id);
                     q.Open();
                     if (q.IsEmpty())
                         c.erro(u"Contrato %1 não encontrado."_s.arg(id.toLongLong()));
                     if (q.FieldByName(u"flCancelado"_s).AsInteger() != 0)
                         c.erro(u"Operação não permitida. O contrato está cancelado."_s);
-                    c.exec(u"UPDATE dbVarzelonte.contrato SET flCancelado = 1, dtCancelado = GETDATE(), "
-                           "idUsuarioCancelamento = :u WHERE idContrato = :id AND flCancelado = 0"_s,
-                           {{u"u"_s, chaveObrigatoria(c, "@idUsuario")}, {u"id"_s, id}});
+                    if (c.exec(u"UPDATE dbVarzelonte.contrato SET flCancelado = 1, dtCancelado = GETDATE(), "
+                               "idUsuarioCancelamento = :u WHERE idContrato = :id AND flCancelado = 0"_s,
+                               {{u"u"_s, usuario}, {u"id"_s, id}}) != 1)
+                        c.erro(u"Operação não permitida. O contrato está cancelado."_s);
                     c.exec(u"UPDATE dbVarzelonte.lote SET flVendido = 0 WHERE idLote = :l"_s,
                            {{u"l"_s, q.FieldByName(u"idLote"_s).Value()}});
                     aceita(c);
@@ -58,17 +65,24 @@ void registraEstornos(TServidorLocal &s) {
              const QVariant id = chaveObrigatoria(c, "@idFatura");
              if (vazio(c["@dsComentario"]))
                  c.erro(u"Informe o motivo do estorno."_s);
-             TConsulta q(&c.conexao(),
-                         u"SELECT F.vlPago, F.dtPago, F.idUsuarioBaixa, F.idFilialBaixa, "
-                         "(SELECT MAX(P.idPagamento) FROM dbVarzelonte.finFaturaPagamento P "
-                         "WHERE P.idFatura = F.idFatura) AS idPagamento "
-                         "FROM dbVarzelonte.fatura F "
-                         "WHERE F.idFatura = :id AND F.flDeletado = 0 AND F.dtPago IS NOT NULL"_s);
+             const auto naoPaga = [&c, &id] {
+                 c.erro(u"A fatura %1 não está paga (ou foi excluída) e não pode ser estornada."_s.arg(
+                     id.toLongLong()));
+             };
+             // The invoice is locked as read: a second workstation reversing it waits, then finds it
+             // open; the payment is the one settling it now, whatever a list showed before.
+             TConsulta q(&c.conexao(), u"SELECT vlPago, dtPago, idUsuarioBaixa, idFilialBaixa "
+                                       "FROM dbVarzelonte.fatura "
+                                       "WHERE idFatura = :id AND flDeletado = 0 AND dtPago IS NOT NULL"_s +
+                                           DialetoSQL::paraAlterar(c.conexao().postgresql()));
              q.setParam(u"id"_s, id);
              q.Open();
              if (q.IsEmpty())
-                 c.erro(u"A fatura %1 não está paga (ou foi excluída) e não pode ser estornada."_s.arg(
-                     id.toLongLong()));
+                 naoPaga();
+             const QVariant pagamento =
+                 c.volte(u"SELECT MAX(idPagamento) FROM dbVarzelonte.finFaturaPagamento "
+                         "WHERE idFatura = :id"_s,
+                         {{u"id"_s, id}});
              auto campo = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)).Value(); };
              c.exec(u"INSERT INTO dbVarzelonte.estornoFatura (dtEstorno, dsComentario, idUsuarioEstorno, "
                     "idFatura, vlPagoEstornado, dtPagoEstornado, idUsuarioBaixaEstornado, "
@@ -82,12 +96,15 @@ void registraEstornos(TServidorLocal &s) {
                      {u"dp"_s, campo("dtPago")},
                      {u"ub"_s, campo("idUsuarioBaixa")},
                      {u"fb"_s, campo("idFilialBaixa")},
-                     {u"p"_s, campo("idPagamento")}});
+                     {u"p"_s, pagamento}});
              c.define(u"@idEstorno"_s, c.ultimoId());
-             c.exec(u"UPDATE dbVarzelonte.fatura SET dtPago = NULL, vlPago = NULL, idUsuarioBaixa = NULL, "
-                    "idFilialBaixa = NULL, vlDesconto = NULL, vlMulta = NULL, vlJuros = NULL, "
-                    "vlIGPM = NULL, vlDespesas = NULL WHERE idFatura = :id"_s,
-                    {{u"id"_s, id}});
+             if (c.exec(
+                     u"UPDATE dbVarzelonte.fatura SET dtPago = NULL, vlPago = NULL, idUsuarioBaixa = NULL, "
+                     "idFilialBaixa = NULL, vlDesconto = NULL, vlMulta = NULL, vlJuros = NULL, "
+                     "vlIGPM = NULL, vlDespesas = NULL "
+                     "WHERE idFatura = :id AND flDeletado = 0 AND dtPago IS NOT NULL"_s,
+                     {{u"id"_s, id}}) != 1)
+                 naoPaga();
              c.exec(u"DELETE FROM dbVarzelonte.finFaturaPagamento WHERE idFatura = :id"_s, {{u"id"_s, id}});
              aceita(c);
          }});

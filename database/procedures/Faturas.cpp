@@ -4,7 +4,9 @@
 
 #include "Procedimentos.h"
 
+#include "Conexao.h"
 #include "Consulta.h"
+#include "DialetoSQL.h"
 #include "Dinheiro.h"
 #include "ServidorLocal.h"
 
@@ -25,10 +27,13 @@ QVariantHash par(std::initializer_list<std::pair<QString, QVariant>> l) {
     return h;
 }
 
-// The contract must exist and not be cancelled.
-void verificaContrato(TContextoProc &c, const QVariant &idContrato) {
+// The contract must exist and not be cancelled. Its row stays as read until the end (`trava`: no
+// other workstation even reads it to write, as before a new invoice whose uniqueness is checked).
+void verificaContrato(TContextoProc &c, const QVariant &idContrato, bool trava = false) {
+    const bool pg = c.conexao().postgresql();
     const QVariant cancelado =
-        c.volte(u"SELECT flCancelado FROM dbVarzelonte.contrato WHERE idContrato = :id"_s,
+        c.volte(u"SELECT flCancelado FROM dbVarzelonte.contrato WHERE idContrato = :id"_s +
+                    (trava ? DialetoSQL::paraAlterar(pg) : DialetoSQL::paraConferir(pg)),
                 par({{u"id"_s, idContrato}}));
     if (!cancelado.isValid() || cancelado.isNull())
         c.erro(u"Contrato %1 não encontrado."_s.arg(idContrato.toString()));
@@ -39,7 +44,8 @@ void verificaContrato(TContextoProc &c, const QVariant &idContrato) {
 // An open invoice (not deleted, not paid) of a live contract; `acao` completes the refusal of a paid one.
 void verificaFaturaAberta(TContextoProc &c, const QVariant &idFatura, const QString &acao) {
     TConsulta q(&c.conexao(), u"SELECT idContrato, dtPago, flDeletado FROM dbVarzelonte.fatura "
-                              "WHERE idFatura = :id"_s);
+                              "WHERE idFatura = :id"_s +
+                                  DialetoSQL::paraAlterar(c.conexao().postgresql()));
     q.setParam(u"id"_s, idFatura);
     q.Open();
     if (q.IsEmpty() || q.FieldByName(u"flDeletado"_s).AsInteger() != 0)
@@ -100,6 +106,9 @@ void registraFaturas(TServidorLocal &s) {
                         c.erro(u"Informe a referência e a parcela da fatura."_s);
                     const Dinheiro vl = valor(c, u"@vlFatura"_s);
                     const QDate vencimento = dataVencimento(c, u"@dtVencimento"_s);
+                    // Two workstations billing the same contract take turns: the second sees the
+                    // first one's IPTU year (or series) and is refused with its reason.
+                    verificaContrato(c, c["@idContrato"], true);
                     if (tipo == TipoIPTU &&
                         !c.volte(u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :c "
                                  "AND idTipoFatura = 3 AND cdReferencia = :r AND flDeletado = 0"_s,

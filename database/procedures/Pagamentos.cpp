@@ -4,7 +4,9 @@
 
 #include "Procedimentos.h"
 
+#include "Conexao.h"
 #include "Consulta.h"
+#include "DialetoSQL.h"
 #include "Dinheiro.h"
 #include "ServidorLocal.h"
 
@@ -63,14 +65,20 @@ QVariant dataHora(TContextoProc &c, const char *parametro) {
     return dh;
 }
 
-// A cancelled contract's open invoices are no longer owed.
+// A cancelled contract's open invoices are no longer owed. The contract stays as read until the
+// end: a cancellation at another workstation waits for this settlement.
 void recusaContratoCancelado(TContextoProc &c, const QVariant &idFatura) {
-    const QVariant cancelado =
-        c.volte(u"SELECT C.flCancelado FROM dbVarzelonte.fatura F JOIN dbVarzelonte.contrato C "
-                "ON C.idContrato = F.idContrato WHERE F.idFatura = :id"_s,
-                {{u"id"_s, idFatura}});
+    const QVariant cancelado = c.volte(u"SELECT flCancelado FROM dbVarzelonte.contrato WHERE idContrato = "
+                                       "(SELECT idContrato FROM dbVarzelonte.fatura WHERE idFatura = :id)"_s +
+                                           DialetoSQL::paraConferir(c.conexao().postgresql()),
+                                       {{u"id"_s, idFatura}});
     if (cancelado.toInt() != 0)
         c.erro(u"Operação não permitida. O contrato está cancelado."_s);
+}
+
+[[noreturn]] void recusaFaturaFechada(TContextoProc &c, const QVariant &idFatura) {
+    c.erro(
+        u"A fatura %1 não está em aberto (inexistente, excluída ou já paga)."_s.arg(idFatura.toLongLong()));
 }
 
 } // namespace
@@ -108,9 +116,18 @@ void registraPagamentos(TServidorLocal &s) {
                 {inteiro("@idFaturaPagemento", TDirecao::Saida), inteiro("@idPagamento"),
                  inteiro("@idFatura"), retorno()},
                 [](TContextoProc &c) {
+                    // Only an open invoice takes a payment. Locked as read, so the same invoice settled
+                    // at two workstations is refused here, with its reason, at the second.
+                    const QVariant id = chave(c, "@idFatura");
+                    if (c.volte(u"SELECT idFatura FROM dbVarzelonte.fatura WHERE idFatura = :id "
+                                "AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL"_s +
+                                    DialetoSQL::paraAlterar(c.conexao().postgresql()),
+                                {{u"id"_s, id}})
+                            .isNull())
+                        recusaFaturaFechada(c, id);
                     c.exec(u"INSERT INTO dbVarzelonte.finFaturaPagamento (idPagamento, idFatura) "
                            "VALUES (:p, :f)"_s,
-                           {{u"p"_s, chave(c, "@idPagamento")}, {u"f"_s, chave(c, "@idFatura")}});
+                           {{u"p"_s, chave(c, "@idPagamento")}, {u"f"_s, id}});
                     c.define(u"@idFaturaPagemento"_s, c.ultimoId());
                     c.define(Retorno, 1);
                 }});
@@ -140,8 +157,7 @@ void registraPagamentos(TServidorLocal &s) {
                          {u"d"_s, naoNegativo(c, "@vlDespesa").emReais()},
                          {u"id"_s, id}});
                     if (n != 1)
-                        c.erro(u"A fatura %1 não está em aberto (inexistente, excluída ou já paga)."_s.arg(
-                            id.toLongLong()));
+                        recusaFaturaFechada(c, id);
                     c.define(Retorno, 1);
                 }});
 
@@ -153,6 +169,7 @@ void registraPagamentos(TServidorLocal &s) {
           data("@dtPago"), inteiro("@idFilialBaixa"), moeda("@vlDesconto"), moeda("@vlMulta"), retorno()},
          [](TContextoProc &c) {
              const QVariant id = chave(c, "@idFatura");
+             recusaContratoCancelado(c, id);
              auto opcional = [&c](const char *parametro) {
                  return c.nulo(QString::fromLatin1(parametro))
                             ? VarNull()
@@ -179,15 +196,30 @@ void registraPagamentos(TServidorLocal &s) {
              c.define(Retorno, 1);
          }});
 
-    // A payment goes with its documents and its links: they cannot exist without it.
-    s.registra({u"SPDfinPagamento"_s, {inteiro("@idPagamento"), retorno()}, [](TContextoProc &c) {
-                    const QVariantHash p{{u"p"_s, chave(c, "@idPagamento")}};
-                    c.exec(u"DELETE FROM dbVarzelonte.finFaturaPagamento WHERE idPagamento = :p"_s, p);
-                    c.exec(u"DELETE FROM dbVarzelonte.finPagamentoDoc WHERE idPagamento = :p"_s, p);
-                    const int n =
-                        c.exec(u"DELETE FROM dbVarzelonte.finPagamento WHERE idPagamento = :p"_s, p);
-                    c.define(Retorno, n == 1 ? 1 : -1);
-                }});
+    // Removes a payment with its documents once no invoice hangs on it any more: a payment shared by
+    // several invoices stays (@Retorno 0) until the last of them is reversed. The payment is locked
+    // before its links are counted, so two workstations reversing two of its invoices at once cannot
+    // both see the other's link and both keep it.
+    s.registra(
+        {u"SPDfinPagamento"_s, {inteiro("@idPagamento"), retorno()}, [](TContextoProc &c) {
+             const QVariant id = chave(c, "@idPagamento");
+             const QVariantHash p{{u"p"_s, id}};
+             if (c.volte(u"SELECT idPagamento FROM dbVarzelonte.finPagamento WHERE idPagamento = :p"_s +
+                             DialetoSQL::paraAlterar(c.conexao().postgresql()),
+                         p)
+                     .isNull())
+                 c.erro(u"O pagamento %1 não existe mais."_s.arg(id.toLongLong()));
+             if (!c.volte(u"SELECT 1 FROM dbVarzelonte.finFaturaPagamento WHERE idPagamento = :p LIMIT 1"_s,
+                          p)
+                      .isNull()) {
+                 c.avisa(u"O pagamento %1 continua quitando outras faturas."_s.arg(id.toLongLong()));
+                 return c.define(Retorno, 0);
+             }
+             c.exec(u"DELETE FROM dbVarzelonte.finPagamentoDoc WHERE idPagamento = :p"_s, p);
+             if (c.exec(u"DELETE FROM dbVarzelonte.finPagamento WHERE idPagamento = :p"_s, p) != 1)
+                 c.erro(u"O pagamento %1 não existe mais."_s.arg(id.toLongLong()));
+             c.define(Retorno, 1);
+         }});
 }
 
 } // namespace Procedimentos

@@ -54,14 +54,14 @@ qint64 chave(TContextoProc &c, const QString &parametro) {
     return v.toLongLong();
 }
 
-// "mm/yyyy" -> the year; anything else is refused.
-int anoDoAniversario(TContextoProc &c) {
+// "mm/yyyy" -> the first day of that month; anything else is refused.
+QDate mesDoAniversario(TContextoProc &c) {
     static const QRegularExpression mesAno(u"^(\\d{2})/(\\d{4})$"_s);
     const auto m = mesAno.match(c[u"@cdMesAnoAniversario"_s].toString().trimmed());
-    const int mes = m.hasMatch() ? m.captured(1).toInt() : 0;
-    if (mes < 1 || mes > 12)
+    const QDate d = m.hasMatch() ? QDate(m.captured(2).toInt(), m.captured(1).toInt(), 1) : QDate();
+    if (!d.isValid())
         c.erro(u"Mês/ano do aniversário inválido: informe mm/aaaa."_s);
-    return m.captured(2).toInt();
+    return d;
 }
 
 QDate dataDe(TContextoProc &c, const QString &parametro) {
@@ -86,11 +86,17 @@ void registraReajustes(TServidorLocal &s) {
                  texto("@cdMesAnoAniversario", 8), real("@prAliquota"), retorno()},
                 [](TContextoProc &c) {
                     const QDateTime agora = DadosSQL::dataHora(c.volte(u"SELECT GETDATE()"_s));
+                    const QDate aniversario = mesDoAniversario(c);
+                    // A later anniversary would raise a contract a second time within one calendar
+                    // year; its month comes first.
+                    if (aniversario > QDate(agora.date().year(), agora.date().month(), 1))
+                        c.erro(u"O aniversário %1 ainda não chegou: o reajuste de um aniversário só pode ser "
+                               "feito a partir do seu mês."_s.arg(aniversario.toString(u"MM/yyyy"_s)));
                     c.exec(u"INSERT INTO dbVarzelonte.AtualizacaoAnual (anoAtualizacao, anoAniversario, "
                            "idUsuario, cdMesAnoAniversario, prAliquota, dtRegistro) "
                            "VALUES (:ano, :aa, :u, :m, :p, GETDATE())"_s,
                            {{u"ano"_s, agora.date().year()},
-                            {u"aa"_s, anoDoAniversario(c)},
+                            {u"aa"_s, aniversario.year()},
                             {u"u"_s, chave(c, u"@idUsuario"_s)},
                             {u"m"_s, c[u"@cdMesAnoAniversario"_s].toString().trimmed()},
                             {u"p"_s, double(percentual(c)) / 10000.0}});
@@ -131,19 +137,26 @@ void registraReajustes(TServidorLocal &s) {
              aceita(c);
          }});
 
-    // A second link of the same contract for the same anniversary year is refused: two workstations
-    // listing at once must not adjust a contract twice.
+    // A link of a contract already adjusted for the same or a later anniversary year is refused: two
+    // workstations listing at once must not adjust a contract twice. The contract is locked before the
+    // check, so the second of them waits and then finds the first one's link.
     s.registra(
         {u"SPIAtualizacaoAnual_Contrato"_s,
          {inteiro("@idRegistroAtualizacao", TDirecao::Saida), inteiro("@idRegistro"), inteiro("@idContrato"),
           retorno()},
          [](TContextoProc &c) {
              const QVariantHash p{{u"r"_s, chave(c, u"@idRegistro"_s)}, {u"c"_s, chave(c, u"@idContrato"_s)}};
+             if (c.volte(u"SELECT idContrato FROM dbVarzelonte.contrato WHERE idContrato = :c"_s +
+                             DialetoSQL::paraAlterar(c.conexao().postgresql()),
+                         p)
+                     .isNull())
+                 c.erro(u"Contrato %1 não encontrado."_s.arg(p[u"c"_s].toLongLong()));
              const QVariant ja =
                  c.volte(u"SELECT A.cdMesAnoAniversario FROM dbVarzelonte.AtualizacaoAnual_Contrato L "
                          "JOIN dbVarzelonte.AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
-                         "WHERE L.idContrato = :c AND A.anoAniversario = "
-                         "(SELECT anoAniversario FROM dbVarzelonte.AtualizacaoAnual WHERE idRegistro = :r)"_s,
+                         "WHERE L.idContrato = :c AND A.anoAniversario >= "
+                         "(SELECT anoAniversario FROM dbVarzelonte.AtualizacaoAnual WHERE idRegistro = :r) "
+                         "ORDER BY A.anoAniversario DESC LIMIT 1"_s,
                          p);
              if (!ja.isNull() && ja.isValid())
                  c.erro(u"O contrato %1 já foi reajustado no aniversário %2."_s.arg(p[u"c"_s].toLongLong())

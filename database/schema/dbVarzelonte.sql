@@ -5,6 +5,9 @@ CREATE TABLE estado (
     idEstado INTEGER PRIMARY KEY,
     sgEstado VARCHAR(2) NOT NULL
 );
+-- One state per abbreviation, also when two workstations save at once (the procedures compare
+-- without accents as well).
+CREATE UNIQUE INDEX uxEstadoSigla ON estado (lower(trim(sgEstado)));
 
 CREATE TABLE cidade (
     idCidade INTEGER PRIMARY KEY,

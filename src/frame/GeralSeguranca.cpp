@@ -94,10 +94,15 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
         ferias.setParam(u"login"_s, Login);
         g.AbreConexao(ferias);
         if (!ferias.IsEmpty() && Agora.date() >= ferias.FieldByName(u"dtFimFerias"_s).AsDate()) {
-            grava(con, u"UPDATE dbCorporativo.segUsuario SET dtInativo = NULL WHERE idPessoa = :p"_s,
-                  {{u"p"_s, ferias.FieldByName(u"idPessoa"_s).AsInteger()}});
-            grava(con, u"UPDATE dbFolha.folFerias SET flInativo = 1 WHERE idFerias = :f"_s,
-                  {{u"f"_s, ferias.FieldByName(u"idFerias"_s).AsInteger()}});
+            // Both rows or neither; the vacation is closed once, by whichever login of the user comes
+            // first (the other finds it closed and changes nothing).
+            TEscritaAtomica escrita(con);
+            if (con.Executar(
+                    u"UPDATE dbFolha.folFerias SET flInativo = 1 WHERE idFerias = :f AND flInativo = 0"_s,
+                    {{u"f"_s, ferias.FieldByName(u"idFerias"_s).AsInteger()}}) == 1)
+                grava(con, u"UPDATE dbCorporativo.segUsuario SET dtInativo = NULL WHERE idPessoa = :p"_s,
+                      {{u"p"_s, ferias.FieldByName(u"idPessoa"_s).AsInteger()}});
+            escrita.confirma();
         }
 
         // The branch chosen in the login window stands for the stored one, as it will be stored once

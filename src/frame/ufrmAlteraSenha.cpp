@@ -1,8 +1,10 @@
 #include "ufrmAlteraSenha.h"
 
 #include "Aplicacao.h"
+#include "Conexao.h"
 #include "Consulta.h"
 #include "Criptografia.h"
+#include "DialetoSQL.h"
 #include "Erros.h"
 #include "Geral.h"
 #include "Procedimento.h"
@@ -231,13 +233,22 @@ void TfrmAlteraSenha::btnCancelarClick() {
 }
 
 bool TfrmAlteraSenha::AlteraSenha(const QString &nova) {
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
     try {
-        TConsulta q(&DM->ADOConnectionVarzelonte,
-                    u"SELECT * FROM dbCorporativo.segUsuario WHERE idPessoa = :id"_s);
+        // The row is read and written in one transaction, locked as read: a change made meanwhile at
+        // another workstation is neither undone nor overwritten by a session that still knows the old
+        // password.
+        con.BeginTrans();
+        TConsulta q(&con, u"SELECT dsSenha, dtVencimentoSenha FROM dbCorporativo.segUsuario "
+                          "WHERE idPessoa = :id"_s +
+                              DialetoSQL::paraAlterar(con.postgresql()));
         q.setParam(u"id"_s, Geral->idUsuario);
-        Geral->AbreConexao(q);
+        q.Open();
         if (q.IsEmpty())
             throw Exception(u"Usuário não encontrado."_s);
+        if (q.FieldByName(u"dsSenha"_s).AsString().toUpper() != Geral->dsSenha.toUpper())
+            throw Exception(u"A sua senha foi alterada em outra estação. Entre no sistema com a nova senha "
+                            "para alterá-la."_s);
         QVariant vencimento = VarNull();
         if (AlteracaoObrigatoria) {
             // Twelve months from the change, never from an expiry long past.
@@ -252,8 +263,11 @@ bool TfrmAlteraSenha::AlteraSenha(const QString &nova) {
         sp.set(u"@dtVencimentoSenha"_s, vencimento);
         sp.set(u"@dsSenha"_s, GerarHashMD5(nova));
         sp.ExecProc();
+        con.CommitTrans();
         return true;
     } catch (const Exception &e) {
+        if (con.InTransaction())
+            con.RollbackTrans();
         Geral->MSG_OK(u"Houve um erro: "_s + e.Message(), true);
         return false;
     }

@@ -1,6 +1,9 @@
 #include "ufrmCadUsuario.h"
 
+#include "Conexao.h"
+#include "Consulta.h"
 #include "Criptografia.h"
+#include "DialetoSQL.h"
 #include "Erros.h"
 #include "Formatacao.h"
 #include "Geral.h"
@@ -168,7 +171,19 @@ void TfrmCadUsuario::SetUpdate() {
     SPU.set(u"@idUsuario"_s, ChaveID);
     SPU.set(u"@nmUsuario"_s, bedtNome->text().trimmed());
     SPU.set(u"@cdLogin"_s, edtLogin->text().trimmed());
-    SPU.set(u"@dsSenha"_s, SenhaParaGravar());
+    QString senha = SenhaParaGravar();
+    if (senha == dsSenhaAtual) {
+        // The password left untouched is the one stored now, read under the save's lock: a change
+        // made meanwhile at another workstation is not undone by this save.
+        TConexaoBD &con = *SPU.Connection();
+        TConsulta q(&con, u"SELECT dsSenha FROM usuario WHERE idUsuario = :id"_s +
+                              DialetoSQL::paraAlterar(con.postgresql()));
+        q.setParam(u"id"_s, ChaveID);
+        q.Open();
+        if (!q.IsEmpty())
+            senha = q.FieldByName(u"dsSenha"_s).AsString();
+    }
+    SPU.set(u"@dsSenha"_s, senha);
     if (DataInativoVazia()) {
         SPU.set(u"@dtInativo"_s, VarNull());
         return;

@@ -512,15 +512,32 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
         }
         return TResultadoGravacao::Gravado;
     }
-    case TOperacao::u:
-        SPU.limpaValores();
-        SetUpdate();
-        SPU.ExecProc();
-        if (Recusou(SPU)) {
+    case TOperacao::u: {
+        // What SetUpdate reads from the database to complete the row is read inside the save's own
+        // transaction, as it is when written.
+        TConexaoBD &con = *SPU.Connection();
+        const bool propria = !con.InTransaction();
+        if (propria)
+            con.BeginTrans();
+        bool recusado = false;
+        try {
+            SPU.limpaValores();
+            SetUpdate();
+            SPU.ExecProc();
+            recusado = Recusou(SPU);
+            if (propria)
+                recusado ? con.RollbackTrans() : con.CommitTrans();
+        } catch (...) {
+            if (propria)
+                con.RollbackTrans();
+            throw;
+        }
+        if (recusado) {
             Geral->MSG_OK(u"Tentativa de Alterar falhou!"_s, true);
             return TResultadoGravacao::Recusado;
         }
         return TResultadoGravacao::Gravado;
+    }
     default:
         return TResultadoGravacao::Nada;
     }

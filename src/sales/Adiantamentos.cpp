@@ -13,13 +13,14 @@ using namespace Qt::StringLiterals;
 
 namespace Adiantamentos {
 
-QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, int n) {
+QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, int n, bool trava) {
     QVector<TFaturaAdiantada> r;
     if (n <= 0)
         return r;
     TConsulta q(&conexao, u"SELECT idFatura, vlFatura, cdReferencia FROM fatura "
                           "WHERE idContrato = :idContrato AND flDeletado = 0 AND dtPago IS NULL "
-                          "ORDER BY dtVencimento DESC, idFatura DESC LIMIT :n"_s);
+                          "ORDER BY dtVencimento DESC, idFatura DESC LIMIT :n"_s +
+                              (trava ? DialetoSQL::paraAlterar(conexao.postgresql()) : QString()));
     q.setParam(u"idContrato"_s, idContrato);
     q.setParam(u"n"_s, n);
     q.Open();

@@ -25,8 +25,9 @@ struct TFaturaAdiantada {
 };
 
 // The n open invoices of the contract with the latest due dates (ties: the latest key first), of
-// every type; fewer when the contract has fewer.
-QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, int n);
+// every type; fewer when the contract has fewer. `trava`, inside the transaction that settles them:
+// locked as read, so that another workstation settling any of them meanwhile changes the set.
+QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, int n, bool trava = false);
 Dinheiro total(const QVector<TFaturaAdiantada> &faturas);
 
 // Settles the invoices at face value with SPUBaixaFatura (no charges, no discount), at the given

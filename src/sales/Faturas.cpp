@@ -2,6 +2,7 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
+#include "DialetoSQL.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,10 +99,12 @@ bool TFaturamento::ExistemFaturas(int idContrato) {
 int TFaturamento::GeraFaturas(int idContrato) {
     m_conexao.BeginTrans();
     try {
+        // Locked as read: a second workstation generating the same series waits, then finds it.
         TConsulta q(&m_conexao,
                     u"SELECT flCancelado, vlEntrada, COALESCE(qtdParcelasEntrada, 1) AS qtdParcelasEntrada, "
                     "dtVencimentoEntrada, qtdParcelas, vlParcela, dtPrimeiroVencimento "
-                    "FROM dbVarzelonte.contrato WHERE idContrato = :id"_s);
+                    "FROM dbVarzelonte.contrato WHERE idContrato = :id"_s +
+                        DialetoSQL::paraAlterar(m_conexao.postgresql()));
         q.setParam(u"id"_s, idContrato);
         q.Open();
         if (q.IsEmpty())

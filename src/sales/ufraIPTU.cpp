@@ -95,8 +95,11 @@ void TfraIPTU::btnGerarIpTuClick() {
     f.dtVencimento = dlg.Vencimento();
     try {
         faturamento().insere(ChaveID(), f);
-    } catch (const Exception &) {
-        Geral->MSG_OK(u"Erro Ao Gerar Fatura"_s, true);
+    } catch (const Exception &e) {
+        // With the reason (another workstation may have billed the year meanwhile) and the list as
+        // it is now.
+        Geral->MSG_OK(u"Erro Ao Gerar Fatura\n"_s + e.Message(), true);
+        MontaIPTU();
         return;
     }
     MontaIPTU();

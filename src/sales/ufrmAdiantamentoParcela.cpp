@@ -269,7 +269,7 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
     const bool gravou = Geral->GravaEmTransacao(
         con,
         [&] {
-            baixadas = Adiantamentos::ultimasAbertas(con, idContrato, edtQtdReceber->Valor());
+            baixadas = Adiantamentos::ultimasAbertas(con, idContrato, edtQtdReceber->Valor(), true);
             // Nothing is written when the set changed; the transaction only read.
             mudou = baixadas != mostradas;
             if (mudou)
@@ -291,6 +291,8 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
         // What was typed waits for the next attempt.
         if (documentos)
             m_documentosDigitados = Baixas::TDocumentosDigitados{total, *documentos};
+        // Another workstation may have settled some of them: the total shown is read again.
+        CalculaTotalPagar();
         return;
     }
     if (mudou) {

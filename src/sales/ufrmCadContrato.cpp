@@ -875,8 +875,15 @@ void TfrmCadContrato::btnCancelarContratoClick() {
                 SPU_Distrato.set(u"@idUsuario"_s, Geral->idUsuario);
                 SPU_Distrato.ExecProc();
             },
-            [](const Exception &e) { Geral->MSG_OK(u"Erro ao Cancelar Contrato\n"_s + e.Message(), true); }))
+            [](const Exception &e) {
+                Geral->MSG_OK(u"Erro ao Cancelar Contrato\n"_s + e.Message(), true);
+            })) {
+        // Another workstation may have cancelled it meanwhile: the window shows it as it is now.
+        RecarregaAposGravar();
+        if (TemRegistros())
+            SetFields();
         return;
+    }
     Geral->MSG_OK(u"Contrato cancelado com sucesso!"_s);
     // The tabs and the print menu see the cancelled contract at once.
     RecarregaAposGravar();

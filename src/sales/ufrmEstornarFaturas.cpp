@@ -240,7 +240,6 @@ void TfrmEstornarFaturas::mmoEstornoChange() {
 
 bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo) {
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    const QString pagamento = item->data(0, PapelPagamento).toString();
     return Geral->GravaEmTransacao(
         con,
         [&] {
@@ -250,16 +249,17 @@ bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo) 
             SPEstorno.set(u"@idUsuarioEstorno"_s, Geral->idUsuario);
             SPEstorno.set(u"@idFatura"_s, item->data(0, PapelFatura).toInt());
             SPEstorno.ExecProc();
-            // A payment shared with other invoices stays while any of them is still linked to it.
-            if (pagamento.isEmpty())
-                return;
-            TConsulta vinculos(&con,
-                               u"SELECT COUNT(*) AS n FROM finFaturaPagamento WHERE idPagamento = :p"_s);
-            vinculos.setParam(u"p"_s, pagamento.toInt());
-            vinculos.Open();
-            if (vinculos.FieldByName(u"n"_s).AsInteger() == 0) {
+            // The payment the reversal undid, as the procedure found it under its lock: the list may be
+            // older than another workstation's reversal and new settlement of the same invoice. The
+            // procedure keeps a payment that still settles other invoices.
+            TConsulta desfeito(&con,
+                               u"SELECT idPagamentoEstornado FROM estornoFatura WHERE idEstorno = :e"_s);
+            desfeito.setParam(u"e"_s, SPEstorno.get(u"@idEstorno"_s));
+            desfeito.Open();
+            if (!desfeito.IsEmpty() && !desfeito.FieldByName(u"idPagamentoEstornado"_s).IsNull()) {
                 SPDPagamentoCompleto.limpaValores();
-                SPDPagamentoCompleto.set(u"@idPagamento"_s, pagamento.toInt());
+                SPDPagamentoCompleto.set(u"@idPagamento"_s,
+                                         desfeito.FieldByName(u"idPagamentoEstornado"_s).AsInteger());
                 SPDPagamentoCompleto.ExecProc();
             }
         },

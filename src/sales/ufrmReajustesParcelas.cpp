@@ -157,6 +157,18 @@ void TfrmReajustesParcelas::btnListarClick() {
         edtAniversario->setFocus();
         return;
     }
+    // An anniversary still to come would raise in this calendar year a contract already raised for
+    // this year's anniversary.
+    const QDate hoje = Geral->DataServidor().date();
+    if (inicio > QDate(hoje.year(), hoje.month(), 1)) {
+        lsvContrato->clear();
+        btnAtualizar->setEnabled(false);
+        Geral->MSG_OK(u"O aniversário %1 ainda não chegou: informe um mês até %2."_s.arg(
+                          inicio.toString(u"MM/yyyy"_s), hoje.toString(u"MM/yyyy"_s)),
+                      true);
+        edtAniversario->setFocus();
+        return;
+    }
     idTipoContrato = Geral->ChavesClb(clbTipoContrato);
     dtFinal = inicio.addMonths(1).addDays(-1).toString(u"yyyy-MM-dd"_s);
     MontaContratos();
@@ -250,8 +262,13 @@ void TfrmReajustesParcelas::AtualizaParcelas() {
                 const TCursorEspera espera;
                 Reajustes::TReajusteAnual(&con).aplica(rodada, contratos);
             },
-            [](const Exception &e) { Geral->MSG_OK(u"Fianlização com ERRO.\n"_s + e.Message(), true); }))
+            [](const Exception &e) { Geral->MSG_OK(u"Fianlização com ERRO.\n"_s + e.Message(), true); })) {
+        // Another workstation may have adjusted some of them meanwhile: the list shows what is due now,
+        // and "Atualizar" waits for the user to list again.
+        btnListarClick();
+        btnAtualizar->setEnabled(false);
         return;
+    }
     Geral->MSG_OK(u"Contratos Atualizados com Sucesso"_s);
     btnListarClick();
 }

@@ -3,6 +3,7 @@
 #include "Consulta.h"
 #include "Demo.h"
 #include "Local.h"
+#include "OutraEstacao.h"
 #include "ServidorLocal.h"
 #include "database/AmbientePG.h"
 
@@ -17,6 +18,21 @@ void prepararAmbienteDoProcesso(const QString &pasta) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta + u"/config"_s));
     qputenv("VARZELONTE_CONFIG", QFile::encodeName(pasta + u"/sem-configuracao.ini"_s));
     QDir().mkpath(pasta + u"/dados"_s);
+}
+
+int rodaTestes(int argc, char *argv[], const std::function<int(int, char **)> &testes,
+               const std::function<int()> &estacao) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir casaTeste;
+    prepararAmbienteDoProcesso(casaTeste.path());
+    TAplicacao app(argc, argv);
+    QApplication::setApplicationDisplayName(u"Varzelonte"_s);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (estacao && TOutraEstacao::souOutraEstacao())
+        return estacao();
+    app.setReserva(falhaPorExcecaoNaoTratada);
+    return testes(argc, argv);
 }
 
 void falhaPorExcecaoNaoTratada(const Exception &e) {

@@ -132,18 +132,18 @@ void prepararAmbienteDoProcesso(const QString &pasta);
 // its message (the program would show a box that, offscreen, nobody answers).
 void falhaPorExcecaoNaoTratada(const Exception &e);
 
-// Like QTEST_MAIN, with the program's application object (exception routing, Terminate).
+// The body of a test program's main: the program's application object (exception routing,
+// Terminate) in a process whose user folders are temporary, then `testes`; or, in a process started
+// as another workstation (OutraEstacao.h), `estacao` instead.
+int rodaTestes(int argc, char *argv[], const std::function<int(int, char **)> &testes,
+               const std::function<int()> &estacao = {});
+
+// Like QTEST_MAIN, with the program's application object.
 #define VZ_TEST_MAIN(TestObject)                                                                             \
     int main(int argc, char *argv[]) {                                                                       \
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
-        QTemporaryDir casaTeste;                                                                             \
-        prepararAmbienteDoProcesso(casaTeste.path());                                                        \
-        TAplicacao app(argc, argv);                                                                          \
-        QApplication::setApplicationDisplayName(u"Varzelonte"_s);                                            \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        app.setReserva(falhaPorExcecaoNaoTratada);                                                           \
-        TestObject tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        return rodaTestes(argc, argv, [](int c, char **v) {                                                  \
+            TestObject tc;                                                                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                       \
+            return QTest::qExec(&tc, c, v);                                                                  \
+        });                                                                                                  \
     }

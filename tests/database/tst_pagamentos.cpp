@@ -154,13 +154,20 @@ private slots:
             proc("SPIfinPagamento", {{"@idUsuario", 7}, {"@vlPagamento", 100.0}}, "@idPagamento").toInt();
         proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 2}});
         baixa(2, 100.0);
-        QString erro;
+        // Neither the link to a payment nor the settlement takes an invoice that is not open.
+        QString erroVinculo, erro;
+        try {
+            proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", idFatura}});
+        } catch (const EOleException &e) {
+            erroVinculo = e.Message();
+        }
         try {
             baixa(idFatura, 100.0);
         } catch (const EOleException &e) {
             erro = e.Message();
         }
         con()->RollbackTrans();
+        QVERIFY2(erroVinculo.contains("não está em aberto"), qPrintable(erroVinculo));
         QVERIFY2(erro.contains("não está em aberto"), qPrintable(erro));
         QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), pagas);
         QCOMPARE(conta("finPagamento"), 0);
@@ -193,7 +200,10 @@ private slots:
         QCOMPARE(conta("fatura WHERE dtPago IS NOT NULL"), 0);
     }
 
-    void excluiPagamentoComDocumentosEVinculos() {
+    // A payment that still settles an invoice is kept (0): removing it would leave that invoice paid by
+    // nothing. Once its last link is gone it goes with its documents (1); a payment that no longer
+    // exists is an error, never a success that did nothing.
+    void excluiPagamentoSoSemFaturas() {
         const int pg =
             proc("SPIfinPagamento", {{"@idUsuario", 1}, {"@vlPagamento", 200}}, "@idPagamento").toInt();
         const int outro =
@@ -203,11 +213,16 @@ private slots:
         proc("SPIfinPagamentoDoc", {{"@idPagamento", outro}, {"@vlPagamento", 5}, {"@idTipoPagamento", 1}});
         proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 1}});
         proc("SPIfinFaturaPagamento", {{"@idPagamento", pg}, {"@idFatura", 2}});
+        QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), 0);
+        QCOMPARE(conta("finPagamento"), 2);
+        QCOMPARE(conta("finPagamentoDoc"), 3);
+        con()->Executar(QString("DELETE FROM finFaturaPagamento WHERE idFatura = 1"));
+        QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), 0);
+        con()->Executar(QString("DELETE FROM finFaturaPagamento WHERE idFatura = 2"));
         QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), 1);
         QCOMPARE(conta("finPagamento"), 1);
         QCOMPARE(conta("finPagamentoDoc"), 1);
-        QCOMPARE(conta("finFaturaPagamento"), 0);
-        QCOMPARE(proc("SPDfinPagamento", {{"@idPagamento", pg}}, "@Retorno").toInt(), -1);
+        QVERIFY_THROWS_EXCEPTION(EOleException, proc("SPDfinPagamento", {{"@idPagamento", pg}}));
     }
 
     // A date outside the years a user may type never reaches an invoice (a due date in year 1 gave

@@ -294,6 +294,46 @@ private slots:
         QCOMPARE(f.FieldByName("flInativo").AsInteger(), reativado ? 1 : 0);
     }
 
+    // The end of a vacation is written whole or not at all: a failure on either row leaves both.
+    void feriasReativacaoTudoOuNada_data() {
+        QTest::addColumn<QString>("banco");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("coluna");
+        QTest::newRow("férias") << "dbFolha"
+                                << "folFerias"
+                                << "flInativo";
+        QTest::newRow("usuário") << "dbCorporativo"
+                                 << "segUsuario"
+                                 << "dtInativo";
+    }
+    void feriasReativacaoTudoOuNada() {
+        QFETCH(QString, banco);
+        QFETCH(QString, tabela);
+        QFETCH(QString, coluna);
+        amb->script("dbCorporativo",
+                    "UPDATE segUsuario SET dtInativo = '2025-05-01 00:00:00' WHERE idPessoa = 1");
+        amb->script("dbFolha", "INSERT INTO folFerias (idFerias, idFuncionario, dtInicioFerias, dtFimFerias, "
+                               "flInativo) VALUES (7, 1, '2025-05-01', '2025-06-09', 0)");
+        // The row refuses the change (a trigger, in each engine's own words).
+        amb->script(banco, amb->postgresql()
+                               ? QString("CREATE FUNCTION recusa() RETURNS trigger LANGUAGE plpgsql AS "
+                                         "$$ BEGIN RAISE EXCEPTION 'recusado'; END $$; "
+                                         "CREATE TRIGGER trRecusa BEFORE UPDATE OF %2 ON %1 "
+                                         "FOR EACH ROW EXECUTE FUNCTION recusa()")
+                                     .arg(tabela, coluna)
+                               : QString("CREATE TRIGGER %3.trRecusa BEFORE UPDATE OF %2 ON %1 "
+                                         "BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+                                     .arg(tabela, coluna, banco));
+        conectaPrincipal(*amb);
+        QVERIFY(!Geral->Fazer_Login("demo", "senha123"));
+        QVERIFY2(msgs().ultimo().startsWith("ACONTECEU UM ERRO INESPERADO."), qPrintable(msgs().ultimo()));
+        QCOMPARE(valor(*amb, "SELECT dtInativo FROM segUsuario WHERE idPessoa = 1").toString(),
+                 QString("2025-05-01 00:00:00"));
+        TConsulta f(&amb->dm().ADOConnection1, "SELECT flInativo FROM dbFolha.folFerias WHERE idFerias = 7");
+        f.Open();
+        QCOMPARE(f.FieldByName("flInativo").AsInteger(), 0);
+    }
+
     // The chosen branch is stored only once the password matches.
     void filialSoComSenhaCerta() {
         conectaPrincipal(*amb);

@@ -10,6 +10,7 @@
 #include "IntegerEdt.h"
 #include "ModalTeste.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ServidorLocal.h"
 #include "ufrmAdiantamentoParcela.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
@@ -39,13 +40,13 @@ INSERT INTO cntParametro (idParametro, dsParametro, vlInteger) VALUES (8962, 'M√
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Ac√°cias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1), (2, '8', 1), (3, '9', 1);
 INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela,
                       dtPrimeiroVencimento, idLogradouro, flCancelado)
 VALUES (10, ' FULANO DE TAL ', '52998224725', '2025-12-20', 1, 12, 350, '2026-01-10', 1, 0),
-       (11, 'EMPATE NO DIA', '11144477735', '2025-12-20', 1, 2, 350, '2026-11-10', 1, 0),
+       (11, 'EMPATE NO DIA', '11144477735', '2025-12-20', 2, 2, 350, '2026-11-10', 1, 0),
        (12, 'CANCELADO', NULL, '2025-12-20', 1, 1, 350, '2026-11-10', 1, 1),
-       (13, 'QUITADO', NULL, '2025-12-20', 1, 1, 350, '2026-01-10', 1, 0);
+       (13, 'QUITADO', NULL, '2025-12-20', 3, 1, 350, '2026-01-10', 1, 0);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, flDeletado)
 VALUES (20, 10, 2, '06/2026', '6/12', 999, '2026-06-11', 1),
        (31, 11, 2, '11/2026', '1/2', 350, '2026-11-10', 0),
@@ -165,6 +166,8 @@ private slots:
         preview = std::make_shared<TPreviewTeste>(amb->raiz());
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         delete frm;
         frm = nullptr;
         amb.reset();

@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmEditarMultaJuros.h"
@@ -43,16 +44,16 @@ INSERT INTO segVisibilidadeFilial (idUsuario, idFilial) VALUES (1, 1), (1, 2), (
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1), (2, '8', 1), (3, '9', 1), (4, '10', 1);
 INSERT INTO TipoCobranca (idTipoCobranca, nmTipoCobranca, prMulta, prJuros, vlDespesaAdministrativa,
                           vlDespesaJudicial, vlDespesaExtraJudicial, flUtilizarIGPM, prIGPM)
 VALUES (1, 'PADRAO', 2, 1, 10, NULL, 5, 1, 0.5);
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro, idTipoCobranca)
 VALUES (10, ' FULANO DE TAL ', '2024-12-20', 1, 5, 100, '2025-03-01', 1, 1),
-       (11, 'SEM COBRANCA', '2024-12-20', 1, 1, 100, '2025-03-01', 1, NULL),
-       (12, 'CINCO ATRASADAS', '2024-12-20', 1, 5, 100, '2025-01-10', 1, 1),
-       (13, 'COM RECADO', '2024-12-20', 1, 1, 100, '2025-05-10', 1, 1);
+       (11, 'SEM COBRANCA', '2024-12-20', 2, 1, 100, '2025-03-01', 1, NULL),
+       (12, 'CINCO ATRASADAS', '2024-12-20', 3, 5, 100, '2025-01-10', 1, 1),
+       (13, 'COM RECADO', '2024-12-20', 4, 1, 100, '2025-05-10', 1, 1);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
                     vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
 VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0),
@@ -169,6 +170,8 @@ private slots:
         amb->fakes.relogio->atual = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         // A watcher whose dialog never opened must not take the next test's dialog.
         qDeleteAll(qApp->findChildren<QTimer *>(u"quandoModal"_s));
         delete frm;

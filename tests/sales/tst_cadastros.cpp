@@ -114,9 +114,13 @@ private slots:
     // ---- States
 
     void estadoBuscaSemLimite() {
-        amb->script(u"dbVarzelonte"_s,
-                    u"WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 120) "
-                    "INSERT INTO estado (sgEstado) SELECT 'Z' || (k % 10) FROM n"_s);
+        // 120 abbreviations, each its own (a state is unique), all found by a search for "Z".
+        QStringList siglas;
+        for (const QChar z : u"ZŽŹŻ"_s)
+            for (const QChar c : u"0123456789ABCDEFGHIJKLMNOQRSTUVWXY"_s)
+                if (siglas.size() < 120)
+                    siglas << u"('%1%2')"_s.arg(z, c);
+        amb->script(u"dbVarzelonte"_s, u"INSERT INTO estado (sgEstado) VALUES "_s + siglas.join(u", "_s));
         TfrmCadEstado f;
         mostra(f);
         QCOMPARE(f.windowTitle(), u"Cadastro de Estados"_s);

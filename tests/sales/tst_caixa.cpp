@@ -35,11 +35,11 @@ VALUES (1, 'ana', 1, NULL, 0), (2, 'bruno', 1, NULL, 0), (3, 'saiu', 1, '2024-01
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1), (2, '8', 1);
 INSERT INTO contrato (idContrato, nmCliente, nmCliente2, dtCadastro, idLote, qtdParcelas, vlParcela,
                       dtPrimeiroVencimento, idLogradouro)
 VALUES (10, 'FULANO DE TAL', 'BELTRANA', '2024-12-20', 1, 5, 100, '2025-03-01', 1),
-       (11, 'CICLANO <b>&amp;</b>', NULL, '2024-12-20', 1, 5, 100, '2025-03-01', 1);
+       (11, 'CICLANO <b>&amp;</b>', NULL, '2024-12-20', 2, 5, 100, '2025-03-01', 1);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
                     vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
 VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', 100, '2025-04-01 00:00:00', 1, 1, 0),

@@ -34,13 +34,13 @@ INSERT INTO tbgPessoa (idPessoa, nmPessoa) VALUES (1, 'ANA CAIXA'), (2, 'BRUNO B
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1), (2, '8', 1), (3, '9', 1);
 INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'DIRETA'), (2, 'IMOBILIÁRIA');
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro, idTipoContrato)
 VALUES (20, '=2+3 CLIENTE', '2024-12-20', 1, 10, 100, '2025-01-10', 1, 2),
-       (67, ' MARIA DA SILVA ', '2024-12-20', 1, 10, 100, '2025-01-10', 1, 2),
-       (21, 'DIRETO', '2024-12-20', 1, 10, 100, '2025-01-10', 1, 1);
+       (67, ' MARIA DA SILVA ', '2024-12-20', 2, 10, 100, '2025-01-10', 1, 2),
+       (21, 'DIRETO', '2024-12-20', 3, 10, 100, '2025-01-10', 1, 1);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
                     vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, vlDespesas, flDeletado)
 VALUES (1, 67, 2, '03/2025', ' 1/10 ', 100, '2025-03-10', 130.1, '2025-04-30 23:59:59', 1, 1, 15.45, 0),

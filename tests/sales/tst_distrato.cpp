@@ -11,6 +11,7 @@
 #include "ImpressaoContrato.h"
 #include "ModalTeste.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "Relatorio.h"
 #include "TextoPdf.h"
 #include "ufrmCadContrato.h"
@@ -91,7 +92,19 @@ private slots:
         g.Copyright = "© Varzelonte Empreendimentos";
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
     }
-    void cleanup() { amb.reset(); }
+    // Another workstation's cancellation, written directly: the contract and its lot free again.
+    void cancelaPorFora(int contrato) {
+        amb->script("dbVarzelonte",
+                    QString("UPDATE lote SET flVendido = 0 WHERE idLote = (SELECT idLote FROM contrato WHERE "
+                            "idContrato = %1); UPDATE contrato SET flCancelado = 1 WHERE idContrato = %1")
+                        .arg(contrato));
+    }
+
+    void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
+        amb.reset();
+    }
 
     // Half of what was paid once 13 or more invoices were paid, in cents, and the same value in words.
     void restituicao_data() {
@@ -230,7 +243,7 @@ private slots:
         QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 51").toInt(), 0);
         abre(*f, 51);
         // Cancelled elsewhere after the window read it.
-        amb->script("dbVarzelonte", "UPDATE contrato SET flCancelado = 1 WHERE idContrato = 51");
+        cancelaPorFora(51);
         msgs().registros.clear();
         f->btnCancelarContrato->click();
         QCOMPARE(msgs().registros.size(), 1);
@@ -301,7 +314,7 @@ private slots:
         con.RollbackTrans();
         QVERIFY(volte("SELECT dtPago FROM fatura WHERE idFatura = 5020").isNull());
 
-        amb->script("dbVarzelonte", "UPDATE contrato SET flCancelado = 1 WHERE idContrato = 3");
+        cancelaPorFora(3);
         TFaturamento faturamento(con);
         QVERIFY_THROWS_EXCEPTION(ERecusaFatura, faturamento.GeraFaturas(3));
         QCOMPARE(volte("SELECT COUNT(*) FROM fatura WHERE idContrato = 3").toInt(), 0);

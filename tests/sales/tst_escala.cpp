@@ -35,15 +35,16 @@ INSERT INTO segUsuario (idPessoa, nmLogin, idFilial, flPagamento) VALUES (1, 'an
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 298)
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro)
-SELECT i, 'CLIENTE ' || i, '2024-01-01', 1, 10, 100, '2024-02-01', 1 FROM n;
+SELECT i, 'CLIENTE ' || i, '2024-01-01', i, 10, 100, '2024-02-01', 1 FROM n;
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro)
-VALUES (299, 'JOSÉ ÁVILA', '2024-01-01', 1, 10, 100, '2024-02-01', 1),
-       (300, 'João 50% Conceição', '2024-01-01', 1, 10, 100, '2024-02-01', 1);
+VALUES (299, 'JOSÉ ÁVILA', '2024-01-01', 299, 10, 100, '2024-02-01', 1),
+       (300, 'João 50% Conceição', '2024-01-01', 300, 10, 100, '2024-02-01', 1);
 INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago, dtPago,
                     idUsuarioBaixa, idFilialBaixa)
 SELECT idContrato, 2, '04/2025', '1/10', 100, '2025-04-01', 100, '2025-04-01 10:00:00', 1, 1 FROM contrato;

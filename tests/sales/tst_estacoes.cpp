@@ -1,8 +1,8 @@
 // Two workstations on one server, each a program process of its own. While the cashier's
 // settlement holds its transaction open, the other workstation registers a lot and generates the
 // invoices of another contract without waiting; the same invoice settled at once from both is
-// settled once. The other workstation is this program started again with a task in its
-// environment (VZ_ESTACAO_TAREFA), on the same server, driving the real windows.
+// settled once. The other workstation is this program started again (TOutraEstacao), on the same
+// server, driving the real windows.
 
 #include "ClickableLabel.h"
 #include "Consulta.h"
@@ -10,7 +10,9 @@
 #include "FloatEdt.h"
 #include "Local.h"
 #include "ModalTeste.h"
+#include "OutraEstacao.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ServidorLocal.h"
 #include "ufraFaturamento.h"
 #include "ufrmBaixaFaturas.h"
@@ -18,17 +20,11 @@
 #include "ufrmCadLote.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -136,37 +132,10 @@ QString baixa(TMensagensTeste &msgs) {
     return msgs.ultimo();
 }
 
-// The other workstation's whole life: its own data module and login on the given server, one task,
-// its outcome on the standard output.
-int estacao(const QString &tarefa) {
-    TServicosTeste fakes;
-    TConfiguracao c;
-    c.ServidorPadrao = qEnvironmentVariable("VZ_ESTACAO_SERVIDOR");
-    TDM dm(c);
-    DM = &dm;
-    DM->Servidor().fixaRelogio(AgoraServidor);
-    TLocal g(fakes.servicos());
-    Geral = &g;
-    g.Servidor = c.ServidorPadrao;
-    QString resultado;
-    int codigo = 0;
-    // An error that escapes a window is this workstation's outcome, never a message box.
-    TAplicacao::instancia()->setOnException([&](const Exception &e) {
-        resultado = e.Message();
-        codigo = 1;
-    });
-    try {
-        conectaEstacao(g, 1, u"ana"_s);
-        resultado = tarefa == u"cadastra"_s ? cadastraEGera(*fakes.mensagens) : baixa(*fakes.mensagens);
-    } catch (const Exception &e) {
-        resultado = e.Message();
-        codigo = 1;
-    }
-    std::fputs(resultado.toUtf8().append('\n').constData(), stdout);
-    std::fflush(stdout);
-    Geral = nullptr;
-    DM = nullptr;
-    return codigo;
+const TTarefasEstacao &tarefas() {
+    static const TTarefasEstacao t{{u"cadastra"_s, [](TEstacao &e) { return cadastraEGera(e.mensagens); }},
+                                   {u"baixa"_s, [](TEstacao &e) { return baixa(e.mensagens); }}};
+    return t;
 }
 
 } // namespace
@@ -177,6 +146,7 @@ class TstEstacoes : public QObject {
     std::unique_ptr<TAmbienteTeste> amb;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TfrmBaixaFaturas> frm;
+    std::unique_ptr<TOutraEstacao> outra;
 
     TConexaoBD &con() { return DM->ADOConnectionVarzelonte; }
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
@@ -184,17 +154,6 @@ class TstEstacoes : public QObject {
         TConsulta q(&con(), u"SELECT COUNT(*) FROM "_s + sql);
         q.Open();
         return q.valor(0, 0).toInt();
-    }
-
-    std::unique_ptr<QProcess> outraEstacao(const QString &tarefa) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"VZ_ESTACAO_TAREFA"_s, tarefa);
-        env.insert(u"VZ_ESTACAO_SERVIDOR"_s, amb->pasta());
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        return p;
     }
 
     // Runs `durante` right after this workstation's settlement wrote invoice 1, its transaction
@@ -224,8 +183,6 @@ class TstEstacoes : public QObject {
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
-        if (!amb->postgresql())
-            QSKIP("O servidor embutido tem um só escritor: a outra estação espera pela baixa.");
         amb->script(u"dbCorporativo"_s, QString::fromUtf8(Corporativo));
         amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa));
         TConfiguracao c;
@@ -236,6 +193,9 @@ private slots:
         conectaEstacao(amb->criaGeral(), 2, u"bruno"_s);
     }
     void cleanup() {
+        if (!QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(con());
+        outra.reset();
         frm.reset();
         amb.reset();
         dm.reset();
@@ -244,54 +204,36 @@ private slots:
     // The other workstation does all its work while the settlement is open, and the settlement
     // then commits as well.
     void cadastroNaoEsperaABaixa() {
-        QString saida;
-        int codigo = -1;
-        bool terminou = false;
+        if (!amb->postgresql())
+            QSKIP("O servidor embutido tem um só escritor: a outra estação espera pela baixa.");
+        bool esperou = true;
         comBaixaAberta([&] {
             QVERIFY(con().InTransaction());
-            auto p = outraEstacao(u"cadastra"_s);
-            terminou = p->waitForFinished(60000);
-            codigo = p->exitCode();
-            saida = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            outra = std::make_unique<TOutraEstacao>(u"cadastra"_s);
+            esperou = outra->esperaBloqueio();
         });
-        QVERIFY2(terminou, qPrintable(msgs().ultimo()));
-        QCOMPARE(saida, u"gerou 4"_s);
-        QCOMPARE(codigo, 0);
+        QVERIFY(!esperou);
+        const TResultadoEstacao r = outra->termina();
+        QCOMPARE(r.resultado, u"gerou 4"_s);
+        QCOMPARE(r.codigo, 0);
         QCOMPARE(msgs().ultimo(), u"Baixa de faturas efetuada com sucesso!"_s);
         QCOMPARE(conta(u"lote WHERE cdLote = '99'"_s), 1);
         QCOMPARE(conta(u"fatura WHERE idContrato = 20 AND flDeletado = 0"_s), 4);
         QCOMPARE(conta(u"fatura WHERE idFatura = 1 AND dtPago IS NOT NULL"_s), 1);
     }
 
-    // The other workstation settles the same invoice while this one holds it: it waits for the row,
-    // finds it paid once this settlement commits, and writes nothing.
+    // The other workstation settles the same invoice while this one holds it: it waits (for the row,
+    // or on the embedded server for the write), finds it paid once this settlement commits, and
+    // writes nothing.
     void mesmaFaturaBaixadaUmaVez() {
-        std::unique_ptr<QProcess> p;
         bool esperou = false;
-        // Watches the server from outside both workstations' transactions.
-        TConexaoBD observador(&DM->Servidor());
-        observador.setServidor(amb->pasta());
-        observador.setDatabase(u"dbVarzelonte"_s);
-        observador.Open();
         comBaixaAberta([&] {
-            p = outraEstacao(u"baixa"_s);
-            // Until the other workstation waits for invoice 1's row (or gives up).
-            const QDeadlineTimer prazo(30000);
-            while (!prazo.hasExpired() && p->state() != QProcess::NotRunning) {
-                TConsulta q(&observador, u"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                         "current_database() AND wait_event_type = 'Lock'"_s);
-                q.Open();
-                if (q.valor(0, 0).toInt() > 0) {
-                    esperou = true;
-                    break;
-                }
-                QThread::msleep(10);
-            }
+            outra = std::make_unique<TOutraEstacao>(u"baixa"_s);
+            esperou = outra->esperaBloqueio();
         });
         QVERIFY(esperou);
         QCOMPARE(msgs().ultimo(), u"Baixa de faturas efetuada com sucesso!"_s);
-        QVERIFY(p->waitForFinished(60000));
-        const QString saida = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        const QString saida = outra->termina().resultado;
         QVERIFY2(saida.contains(u"A fatura 1 não está em aberto"_s), qPrintable(saida));
         QCOMPARE(conta(u"fatura WHERE idFatura = 1 AND dtPago IS NOT NULL AND idUsuarioBaixa = 2"_s), 1);
         QCOMPARE(conta(u"finFaturaPagamento WHERE idFatura = 1"_s), 1);
@@ -299,20 +241,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[]) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir casaTeste;
-    prepararAmbienteDoProcesso(casaTeste.path());
-    TAplicacao app(argc, argv);
-    QApplication::setApplicationDisplayName(u"Varzelonte"_s);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    const QString tarefa = qEnvironmentVariable("VZ_ESTACAO_TAREFA");
-    if (!tarefa.isEmpty())
-        return estacao(tarefa);
-    TstEstacoes tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
-
+VZ_TEST_MAIN_ESTACOES(TstEstacoes, tarefas())
 #include "tst_estacoes.moc"

@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "ModalTeste.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ufrmEstornarFaturas.h"
 #include "ufrmLocalizaContrato.h"
 
@@ -96,7 +97,11 @@ private slots:
         g.idUsuario = 2;
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 3, 4), QTime(10, 15, 30)));
     }
-    void cleanup() { amb.reset(); }
+    void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
+        amb.reset();
+    }
 
     // The paid invoices with their payment keys; a settling user the user view does not know
     // still lists the invoice.
@@ -223,7 +228,13 @@ private slots:
     // What the reversal stores and clears; the invoice is open again for the settlement, with
     // charges computed afresh; an invoice without a payment link is reversed all the same.
     void registroEFaturaReaberta() {
-        amb->script("dbVarzelonte", "DELETE FROM finFaturaPagamento WHERE idFatura = 5003");
+        // A settlement recorded before payments were: no payment at all.
+        amb->script("dbVarzelonte",
+                    "DELETE FROM finPagamentoDoc WHERE idPagamento IN (SELECT idPagamento FROM "
+                    "finFaturaPagamento WHERE idFatura = 5003); "
+                    "DELETE FROM finFaturaPagamento WHERE idFatura = 5003; "
+                    "DELETE FROM finPagamento WHERE idPagamento NOT IN (SELECT idPagamento FROM "
+                    "finFaturaPagamento)");
         auto f = janela(50);
         const int pagamentos = conta("SELECT COUNT(*) FROM finPagamento");
         estorna(*f, {5003}, "Cliente pagou a parcela errada no caixa.");

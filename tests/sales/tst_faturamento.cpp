@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "ModalTeste.h"
+#include "Razao.h"
 #include "Relatorio.h"
 #include "ufraFaturamento.h"
 #include "ufraIPTU.h"
@@ -151,6 +152,8 @@ private slots:
         QVERIFY(fat && iptu);
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         frm.reset();
         amb.reset();
     }

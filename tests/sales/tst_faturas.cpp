@@ -17,13 +17,14 @@ INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (1, 
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
 INSERT INTO lote (idLote, cdLote, idQuadra, idUF, idCidade, idBairro, idLogradouro, nnVarzelonte, flVendido)
 VALUES (1, '7', 1, 1, 1, 1, 1, '70', 1),
-       (2, '8', 1, 99, 98, 97, 96, NULL, 1);
+       (2, '8', 1, 99, 98, 97, 96, NULL, 1),
+       (3, '9', 1, 1, 1, 1, 1, '90', 1);
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, vlEntrada, qtdParcelasEntrada,
                       dtVencimentoEntrada, qtdParcelas, vlParcela, dtPrimeiroVencimento, idLogradouro, flCancelado)
 VALUES (67, 'FULANO DE TAL', '2025-01-10', 1, 1000, 3, '2025-01-31', 4, 350.5, '2024-01-31', 1, 0),
        (68, 'CICLANO', '2025-01-10', 2, 0, NULL, NULL, 2, 100, '2025-05-10', 1, 0),
        (69, 'CANCELADO', '2025-01-10', 1, 0, NULL, NULL, 2, 100, '2025-05-10', 1, 1),
-       (70, 'DEZ PARCELAS', '2025-01-10', 1, 0, 0, NULL, 10, 99.99, '2025-01-15', 1, 0);
+       (70, 'DEZ PARCELAS', '2025-01-10', 3, 0, 0, NULL, 10, 99.99, '2025-01-15', 1, 0);
 )";
 
 struct TFatura {

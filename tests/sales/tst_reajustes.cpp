@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "Procedimento.h"
+#include "Razao.h"
 #include "ServidorLocal.h"
 #include "ufrmReajustesParcelas.h"
 
@@ -27,18 +28,19 @@ namespace {
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '7', 1);
+INSERT INTO lote (idLote, cdLote, idQuadra)
+VALUES (1, '1', 1), (2, '2', 1), (3, '3', 1), (4, '4', 1), (5, '5', 1), (6, '6', 1), (7, '7', 1), (8, '8', 1);
 INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'RESIDENCIAL'), (2, 'COMERCIAL');
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro, idTipoContrato, flCancelado)
 VALUES (1, ' ANA LIMA ', '2025-02-15', 1, 3, 100, '2025-03-15', 1, 1, 0),
-       (2, 'BRUNO COSTA', '2024-02-10', 1, 6, 100, '2024-03-10', 1, 2, 0),
-       (3, 'CARLA DIAS', '2023-02-28', 1, 1, 100, '2023-03-28', 1, 1, 0),
-       (4, 'DANIEL REIS', '2024-02-05', 1, 1, 100, '2024-03-05', 1, 1, 1),
-       (5, 'EVA MOURA', '2024-03-10', 1, 1, 100, '2024-04-10', 1, 1, 0),
-       (6, 'FABIO BISSEXTO', '2024-02-29', 1, 1, 100, '2024-03-29', 1, 1, 0),
-       (7, 'GUSTAVO NOVO', '2026-02-03', 1, 1, 100, '2026-03-03', 1, 1, 0),
-       (8, 'HELENA NATAL', '2023-12-10', 1, 1, 100, '2024-01-10', 1, 1, 0);
+       (2, 'BRUNO COSTA', '2024-02-10', 2, 6, 100, '2024-03-10', 1, 2, 0),
+       (3, 'CARLA DIAS', '2023-02-28', 3, 1, 100, '2023-03-28', 1, 1, 0),
+       (4, 'DANIEL REIS', '2024-02-05', 4, 1, 100, '2024-03-05', 1, 1, 1),
+       (5, 'EVA MOURA', '2024-03-10', 5, 1, 100, '2024-04-10', 1, 1, 0),
+       (6, 'FABIO BISSEXTO', '2024-02-29', 6, 1, 100, '2024-03-29', 1, 1, 0),
+       (7, 'GUSTAVO NOVO', '2026-02-03', 7, 1, 100, '2026-03-03', 1, 1, 0),
+       (8, 'HELENA NATAL', '2023-12-10', 8, 1, 100, '2024-01-10', 1, 1, 0);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
                     vlPago, dtPago, flDeletado)
 VALUES (101, 1, 2, '03/2026', '1/3', 100, '2026-03-15', NULL, NULL, 0),
@@ -116,6 +118,8 @@ private slots:
         abre();
     }
     void cleanup() {
+        if (amb && DM && !QTest::currentTestFailed())
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         delete frm;
         frm = nullptr;
         amb.reset();
@@ -298,9 +302,46 @@ private slots:
         QVERIFY(!frm->btnAtualizar->isEnabled());
         QCOMPARE(valorFatura(101), u"105,00"_s);
         QCOMPARE(valorFatura(201), u"105,00"_s); // never twice
-        // An earlier year's adjustment does not hide a contract from this year's anniversary.
+        // An earlier year's adjustment does not hide a contract from the next year's anniversary.
+        relogio(QDateTime(QDate(2027, 3, 1), QTime(9, 0)));
         lista(u"02/2027"_s);
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6, 7}));
+    }
+
+    // The next anniversary cannot be listed before its month, nor an earlier one after a contract was
+    // adjusted for a later one: either would raise a contract twice within one calendar year.
+    void umReajustePorAnoCivil() {
+        lista(u"02/2026"_s, 0, {2});
+        atualiza(u"5"_s);
+        QCOMPARE(valorFatura(201), u"105,00"_s);
+
+        lista(u"02/2027"_s);
+        QCOMPARE(msgs().ultimo(), u"O aniversário 02/2027 ainda não chegou: informe um mês até 03/2026."_s);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QVERIFY(listados().isEmpty());
+        QVERIFY(!frm->btnAtualizar->isEnabled());
+        QVERIFY(frm->edtAniversario->hasFocus());
+
+        lista(u"02/2025"_s);
+        QCOMPARE(listados(), (QList<int>{3, 6})); // 2 was adjusted for 2026
+
+        // The procedures refuse the same, whatever a window lists.
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        TProcedimento run(&con, u"SPIAtualizacaoAnual"_s);
+        run.set(u"@idUsuario"_s, 7);
+        run.set(u"@cdMesAnoAniversario"_s, u"04/2026"_s);
+        run.set(u"@prAliquota"_s, u"5.00"_s);
+        QVERIFY_THROWS_EXCEPTION(EOleException, run.ExecProc());
+        con.BeginTrans();
+        run.set(u"@cdMesAnoAniversario"_s, u"02/2025"_s);
+        run.ExecProc();
+        TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
+        link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
+        link.set(u"@idContrato"_s, 2);
+        QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
+        con.RollbackTrans();
+        QCOMPARE(conta(u"AtualizacaoAnual"_s), 1);
+        QCOMPARE(valorFatura(201), u"105,00"_s);
     }
 
     // A failure on the third contract leaves nothing of the run: no run, no link, no raised value.
@@ -374,7 +415,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
         con.RollbackTrans();
 
-        // The year's own December anniversary is still due.
+        // The year's own December anniversary is due in December.
+        relogio(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
         lista(u"12/2026"_s);
         QCOMPARE(listados(), QList<int>{8});
     }

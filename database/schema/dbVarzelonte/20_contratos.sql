@@ -4,6 +4,7 @@ CREATE TABLE quadra (
     idQuadra INTEGER PRIMARY KEY,
     cdQuadra VARCHAR(50) NOT NULL
 );
+CREATE UNIQUE INDEX uxQuadraCodigo ON quadra (lower(trim(cdQuadra)));
 
 -- Measures in metres (area in square metres), two decimals. flVendido is kept by the contract
 -- procedures only; it must never be NULL, or the contract window would hide the lot forever.
@@ -27,7 +28,8 @@ CREATE TABLE lote (
     cdLocalidadeCartografica VARCHAR(50),
     flVendido INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX ixLoteQuadra ON lote (idQuadra);
+-- A lot code is unique within its block.
+CREATE UNIQUE INDEX uxLoteCodigo ON lote (idQuadra, lower(trim(cdLote)));
 
 -- Buyer 1 and the optional buyer 2; CPF and mobile numbers as digits. The residence address may be
 -- left without state, city or district (0 is sent for "none"), so those carry no reference.
@@ -72,6 +74,8 @@ CREATE TABLE contrato (
     nmClienteBusca VARCHAR(150)
 );
 CREATE INDEX ixContratoLote ON contrato (idLote);
+-- A lot is held by one contract at most that is not cancelled.
+CREATE UNIQUE INDEX uxContratoLoteVivo ON contrato (idLote) WHERE flCancelado = 0;
 CREATE INDEX ixContratoCliente ON contrato (nmCliente);
 
 -- nmClienteBusca is nmCliente as norm() gives it (lower case, no accents), kept here for every

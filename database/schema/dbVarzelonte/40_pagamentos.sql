@@ -30,5 +30,6 @@ CREATE TABLE finFaturaPagamento (
     idPagamento INTEGER NOT NULL REFERENCES finPagamento (idPagamento),
     idFatura INTEGER NOT NULL REFERENCES fatura (idFatura)
 );
-CREATE INDEX ixFaturaPagamentoFatura ON finFaturaPagamento (idFatura);
+-- An invoice is settled by one payment at a time (a reversal drops the link before another).
+CREATE UNIQUE INDEX uxFaturaPagamentoFatura ON finFaturaPagamento (idFatura);
 CREATE INDEX ixFaturaPagamentoPagamento ON finFaturaPagamento (idPagamento);

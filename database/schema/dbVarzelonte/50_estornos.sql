@@ -17,4 +17,6 @@ CREATE TABLE estornoFatura (
     idPagamentoEstornado INTEGER
 );
 CREATE INDEX ixEstornoData ON estornoFatura (dtEstorno);
-CREATE INDEX ixEstornoFatura ON estornoFatura (idFatura);
+-- One reversal per invoice and payment undone; a payment shared by several invoices is undone once
+-- for each of them. (Older settlements without a payment record repeat with no key.)
+CREATE UNIQUE INDEX uxEstornoPagamento ON estornoFatura (idFatura, idPagamentoEstornado);

@@ -12,10 +12,19 @@ CREATE TABLE AtualizacaoAnual (
     dtRegistro TEXT NOT NULL
 );
 
+-- anoAniversario is the run's, copied by the trigger for every writer, so that the database itself
+-- refuses a second link of a contract for the same anniversary year.
 CREATE TABLE AtualizacaoAnual_Contrato (
     idRegistroAtualizacao INTEGER PRIMARY KEY,
     idRegistro INTEGER NOT NULL REFERENCES AtualizacaoAnual (idRegistro),
     idContrato INTEGER NOT NULL REFERENCES contrato (idContrato),
+    anoAniversario INTEGER,
     UNIQUE (idRegistro, idContrato)
 );
-CREATE INDEX ixAtualizacaoAnualContrato ON AtualizacaoAnual_Contrato (idContrato);
+CREATE UNIQUE INDEX uxAtualizacaoAnualContratoAno ON AtualizacaoAnual_Contrato (idContrato, anoAniversario);
+CREATE TRIGGER trAtualizacaoAnualContratoAno AFTER INSERT ON AtualizacaoAnual_Contrato
+BEGIN
+    UPDATE AtualizacaoAnual_Contrato
+    SET anoAniversario = (SELECT A.anoAniversario FROM AtualizacaoAnual A WHERE A.idRegistro = NEW.idRegistro)
+    WHERE idRegistroAtualizacao = NEW.idRegistroAtualizacao;
+END;

@@ -492,7 +492,9 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
         throw EOleException(TextosBD::ConexaoPerdida);
     // Conditions the administrator can act on, in the user's words, as the embedded server gives them.
     QString paraOUsuario;
-    if (estado == "25006"_L1)
+    if (estado == "40P01"_L1 || estado == "40001"_L1)
+        paraOUsuario = TextosBD::AlteradoAoMesmoTempo;
+    else if (estado == "25006"_L1)
         paraOUsuario =
             u"O servidor de banco de dados não aceita gravação (somente leitura): nada foi gravado. "
             "Peça ao administrador que libere a gravação no servidor."_s;
@@ -540,11 +542,6 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
                             "The statement has been terminated."_s);
     if (estado == "57014"_L1)
         throw EOleException(u"Lock request time out period exceeded."_s);
-    if (estado == "40P01"_L1 || estado == "40001"_L1)
-        throw EOleException(
-            u"Transaction (Process ID %1) was deadlocked on lock resources with another "
-            "process and has been chosen as the deadlock victim. Rerun the transaction."_s.arg(
-                processoServidor()));
     throw EOleException(texto.isEmpty() ? TextosBD::ConexaoPerdida : texto);
 }
 

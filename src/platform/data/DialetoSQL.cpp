@@ -96,3 +96,14 @@ QString DialetoSQL::ordemNatural(bool postgresql, const QString &coluna) {
 QString DialetoSQL::paraAlterar(bool postgresql) {
     return postgresql ? u" FOR UPDATE"_s : QString();
 }
+
+QString DialetoSQL::paraConferir(bool postgresql) {
+    return postgresql ? u" FOR SHARE"_s : QString();
+}
+
+void DialetoSQL::travaEscritas(TConexaoBD &c, const QString &tabela) {
+    if (!c.postgresql())
+        return;
+    // The name is the program's own (a table of the catalogue), never a value from outside.
+    c.Executar(u"LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE"_s.arg(tabela));
+}

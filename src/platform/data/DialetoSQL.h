@@ -30,4 +30,11 @@ QString ordemNatural(bool postgresql, const QString &coluna);
 // (rows lock only as they are written there); the embedded server's write transaction already holds
 // the whole database.
 QString paraAlterar(bool postgresql);
+// Appended to a SELECT of rows that decide a write elsewhere (a contract's state before one of its
+// invoices changes): PostgreSQL keeps them from changing until the end, without serialising readers.
+QString paraConferir(bool postgresql);
+// Before a check that no row like a new one exists yet (a code that must be unique): writers of the
+// table wait for each other until the end, readers go on. Nothing on the embedded server, whose write
+// transaction already holds the whole database.
+void travaEscritas(TConexaoBD &c, const QString &tabela);
 } // namespace DialetoSQL

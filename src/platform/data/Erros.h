@@ -68,4 +68,7 @@ inline const QString OutraEstacaoGravando = u"Outra estação está gravando est
                                             "aguarde um instante e repita a operação."_s;
 inline const QString ConexaoPerdida =
     u"[DBNETLIB][ConnectionRead (recv()).]Falha geral de rede. Verifique a documentação da rede."_s;
+// A deadlock or a serialization failure: the server undid this workstation's work.
+inline const QString AlteradoAoMesmoTempo =
+    u"Outra estação alterou estes dados ao mesmo tempo. Nada foi gravado; repita a operação."_s;
 } // namespace TextosBD

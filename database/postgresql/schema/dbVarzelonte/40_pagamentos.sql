@@ -30,5 +30,6 @@ CREATE TABLE finFaturaPagamento (
     idPagamento integer NOT NULL REFERENCES finPagamento (idPagamento),
     idFatura integer NOT NULL REFERENCES fatura (idFatura)
 );
-CREATE INDEX ixFaturaPagamentoFatura ON finFaturaPagamento (idFatura);
+-- An invoice is settled by one payment at a time (a reversal drops the link before another).
+CREATE UNIQUE INDEX uxFaturaPagamentoFatura ON finFaturaPagamento (idFatura);
 CREATE INDEX ixFaturaPagamentoPagamento ON finFaturaPagamento (idPagamento);

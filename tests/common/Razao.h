@@ -1,0 +1,61 @@
+#pragma once
+// What must hold in the ledger whatever workstations did at once, checked the same way on both
+// servers: every payment settles at least one invoice and its documents add up to it; an invoice is
+// linked to one payment at most, and only while it is paid; a payment is undone once per invoice; a
+// contract is adjusted once per anniversary year; a lot is held by one live contract at most and is
+// not sold once its contract is cancelled. Header only, so the database tests use it too.
+
+#include "Conexao.h"
+#include "Consulta.h"
+
+#include <QStringList>
+#include <QTest>
+
+// One text per row that breaks a rule (empty: the ledger holds).
+inline QStringList violacoesDoRazao(TConexaoBD &c) {
+    struct TRegra {
+        const char *descricao;
+        const char *sql; // the first column names the offending row
+    };
+    static const TRegra regras[] = {
+        {"pagamento sem fatura",
+         "SELECT P.idPagamento FROM dbVarzelonte.finPagamento P WHERE NOT EXISTS "
+         "(SELECT 1 FROM dbVarzelonte.finFaturaPagamento L WHERE L.idPagamento = P.idPagamento)"},
+        {"pagamento cujos documentos não somam o seu valor",
+         "SELECT P.idPagamento FROM dbVarzelonte.finPagamento P WHERE ROUND(P.vlPagamento * 100) <> "
+         "(SELECT ROUND(COALESCE(SUM(D.vlPagamento), 0) * 100) FROM dbVarzelonte.finPagamentoDoc D "
+         "WHERE D.idPagamento = P.idPagamento)"},
+        {"fatura ligada a mais de um pagamento",
+         "SELECT idFatura FROM dbVarzelonte.finFaturaPagamento GROUP BY idFatura HAVING COUNT(*) > 1"},
+        {"fatura em aberto ligada a um pagamento",
+         "SELECT L.idFatura FROM dbVarzelonte.finFaturaPagamento L JOIN dbVarzelonte.fatura F "
+         "ON F.idFatura = L.idFatura WHERE F.dtPago IS NULL"},
+        {"pagamento estornado duas vezes na mesma fatura",
+         "SELECT idFatura FROM dbVarzelonte.estornoFatura WHERE idPagamentoEstornado IS NOT NULL "
+         "GROUP BY idFatura, idPagamentoEstornado HAVING COUNT(*) > 1"},
+        {"contrato reajustado duas vezes no mesmo aniversário",
+         "SELECT L.idContrato FROM dbVarzelonte.AtualizacaoAnual_Contrato L JOIN "
+         "dbVarzelonte.AtualizacaoAnual A "
+         "ON A.idRegistro = L.idRegistro GROUP BY L.idContrato, A.anoAniversario HAVING COUNT(*) > 1"},
+        {"lote de mais de um contrato ativo", "SELECT idLote FROM dbVarzelonte.contrato WHERE flCancelado = "
+                                              "0 GROUP BY idLote HAVING COUNT(*) > 1"},
+        {"contrato cancelado com o lote vendido",
+         "SELECT C.idContrato FROM dbVarzelonte.contrato C JOIN dbVarzelonte.lote L ON L.idLote = C.idLote "
+         "WHERE C.flCancelado = 1 AND L.flVendido <> 0 AND NOT EXISTS (SELECT 1 FROM dbVarzelonte.contrato V "
+         "WHERE V.idLote = C.idLote AND V.flCancelado = 0)"},
+    };
+    QStringList r;
+    for (const TRegra &regra : regras) {
+        TConsulta q(&c, QString::fromUtf8(regra.sql));
+        q.Open();
+        for (const QVector<QVariant> &linha : q.Linhas())
+            r << QString::fromUtf8(regra.descricao) + u": "_s + linha.value(0).toString();
+    }
+    return r;
+}
+
+#define VZ_VERIFICA_RAZAO(conexao)                                                                           \
+    do {                                                                                                     \
+        const QStringList violacoes_ = violacoesDoRazao(conexao);                                            \
+        QVERIFY2(violacoes_.isEmpty(), qPrintable(violacoes_.join(u"; "_s)));                                \
+    } while (false)
