@@ -47,7 +47,7 @@ const QList<TDiferenca> &diferencasDeclaradas() {
 
 // An expression as either server writes it back, reduced to what both share: lower case, no
 // blanks, parentheses, quotes or PostgreSQL's casts, TRIM's default form, and "IN (list)" for
-// PostgreSQL's "= ANY (ARRAY[list])". So upper(trim(cdLogin)) reads "uppertrimcdlogin".
+// PostgreSQL's "= ANY (ARRAY[list])". So lower(trim(sgEstado)) reads "lowertrimsgestado".
 QString expressao(QString e) {
     e = e.toLower();
     static const QRegularExpression cast(u"::\\s*[a-z_ ]+(\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?"_s);
@@ -416,7 +416,7 @@ private slots:
         QTest::newRow("data") << u"coluna dbvarzelonte.contrato.dtcadastro: data, não nulo"_s;
         QTest::newRow("chave primária") << u"chave primária dbvarzelonte.contrato (idcontrato)"_s;
         QTest::newRow("índice") << u"índice dbvarzelonte.contrato ixcontratolote (idlote)"_s;
-        QTest::newRow("única por expressão") << u"única dbvarzelonte.usuario (uppertrimcdlogin)"_s;
+        QTest::newRow("única por expressão") << u"única dbvarzelonte.estado (lowertrimsgestado)"_s;
         QTest::newRow("índice parcial")
             << u"índice dbvarzelonte.fatura ixfaturavencimento (dtvencimento) onde dtpagoisnullandfldeletado=0"_s;
         QTest::newRow("estrangeira")
