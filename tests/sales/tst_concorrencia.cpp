@@ -98,7 +98,7 @@ VALUES (2000, 400, 1), (2000, 301.10, 1), (2003, 350.55, 1);
 INSERT INTO finFaturaPagamento (idPagamento, idFatura) VALUES (2000, 201), (2000, 202), (2003, 203);
 INSERT INTO arquivoContrato (idArquivo, nmArquivo, dsTamanho, idContrato, dtEnviado, idUsuarioEnvio)
 VALUES (1, '260301-contrato.pdf', '1 KB', 50, '2026-03-01 10:00:00', 1);
-INSERT INTO usuario (idUsuario, nmUsuario, cdLogin, dsSenha) VALUES (1, 'ANA', 'ANA', '%1');
+INSERT INTO usuario (idUsuario, nmUsuario, cdLogin, cdLoginChave, dsSenha) VALUES (1, 'ANA', 'ANA', 'ana', '%1');
 )";
 
 // Both workstations' clock: nothing listed is overdue.
