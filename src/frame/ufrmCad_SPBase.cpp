@@ -482,65 +482,55 @@ bool TfrmCadSPBase::GravaOuMantem() {
 
 TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
     switch (GetOp()) {
-    case TOperacao::i: {
-        // The insert and what the window completes after it commit together; the messages wait
-        // until the transaction is over.
-        TConexaoBD &con = *SPI.Connection();
-        const bool propria = !con.InTransaction();
-        if (propria)
-            con.BeginTrans();
-        bool recusado = false;
-        try {
-            SPI.limpaValores();
-            SetInsert();
-            SPI.ExecProc();
-            recusado = Recusou(SPI);
-            if (!recusado) {
+    case TOperacao::i:
+        // The insert and what the window completes after it commit together.
+        return GravaNaTransacao(
+            SPI, [this] { SetInsert(); },
+            [this] {
                 SetKey();
                 CompletaInclusao();
-            }
-            if (propria)
-                recusado ? con.RollbackTrans() : con.CommitTrans();
-        } catch (...) {
-            if (propria)
-                con.RollbackTrans();
-            throw;
-        }
-        if (recusado) {
-            Geral->MSG_OK(u"Tentativa de Inserir falhou!"_s, true);
-            return TResultadoGravacao::Recusado;
-        }
-        return TResultadoGravacao::Gravado;
-    }
-    case TOperacao::u: {
+            },
+            u"Tentativa de Inserir falhou!"_s);
+    case TOperacao::u:
         // What SetUpdate reads from the database to complete the row is read inside the save's own
         // transaction, as it is when written.
-        TConexaoBD &con = *SPU.Connection();
-        const bool propria = !con.InTransaction();
-        if (propria)
-            con.BeginTrans();
-        bool recusado = false;
-        try {
-            SPU.limpaValores();
-            SetUpdate();
-            SPU.ExecProc();
-            recusado = Recusou(SPU);
-            if (propria)
-                recusado ? con.RollbackTrans() : con.CommitTrans();
-        } catch (...) {
-            if (propria)
-                con.RollbackTrans();
-            throw;
-        }
-        if (recusado) {
-            Geral->MSG_OK(u"Tentativa de Alterar falhou!"_s, true);
-            return TResultadoGravacao::Recusado;
-        }
-        return TResultadoGravacao::Gravado;
-    }
+        return GravaNaTransacao(
+            SPU, [this] { SetUpdate(); }, [] {}, u"Tentativa de Alterar falhou!"_s);
     default:
         return TResultadoGravacao::Nada;
     }
+}
+
+// One procedure call in a transaction of its own (or the caller's); the message of a refusal waits
+// until the transaction is over.
+TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento &sp,
+                                                                  const std::function<void()> &preenche,
+                                                                  const std::function<void()> &completa,
+                                                                  const QString &recusa) {
+    TConexaoBD &con = *sp.Connection();
+    const bool propria = !con.InTransaction();
+    if (propria)
+        con.BeginTrans();
+    bool recusado = false;
+    try {
+        sp.limpaValores();
+        preenche();
+        sp.ExecProc();
+        recusado = Recusou(sp);
+        if (!recusado)
+            completa();
+        if (propria)
+            recusado ? con.RollbackTrans() : con.CommitTrans();
+    } catch (...) {
+        if (propria)
+            con.RollbackTrans();
+        throw;
+    }
+    if (recusado) {
+        Geral->MSG_OK(recusa, true);
+        return TResultadoGravacao::Recusado;
+    }
+    return TResultadoGravacao::Gravado;
 }
 
 void TfrmCadSPBase::RecarregaAposGravar() {

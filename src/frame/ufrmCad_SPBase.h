@@ -11,6 +11,7 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -145,6 +146,8 @@ protected:
     // refused (its message shown) or nothing was to be saved; errors are raised.
     enum class TResultadoGravacao { Nada, Gravado, Recusado };
     TResultadoGravacao ExecutaGravacao();
+    TResultadoGravacao GravaNaTransacao(TProcedimento &sp, const std::function<void()> &preenche,
+                                        const std::function<void()> &completa, const QString &recusa);
     // Runs the save and reports it. False when the window must stay as it is: an error was shown,
     // or the procedure refused (-1) and what was typed stays for another try.
     bool GravaOuMantem();
