@@ -10,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -170,6 +171,18 @@ class TstReport : public QObject {
         r.carrega(arquivo);
         r.setRelogio([] { return kAgora; });
     }
+    // "Lista.xml" over `clientes` clients of 150 invoices each: a page count in every footer, a
+    // total per client and one at the end.
+    static void listaLonga(TRelatorio &r, int clientes) {
+        novo(r, fixture(u"Lista.xml"_s));
+        QVector<QVector<QVariant>> linhas;
+        for (int c = 0; c < clientes; ++c)
+            for (int i = 0; i < 150; ++i)
+                linhas.append({c, u"CLIENTE %1"_s.arg(c, 3, 10, QLatin1Char('0')), (10010 + i * 137) / 100.0,
+                               u"2024-%1-10"_s.arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+        r.setDataset(u"ListaBaixas"_s, {u"idContrato"_s, u"nmCliente"_s, u"vlFatura"_s, u"dtVencimento"_s},
+                     linhas);
+    }
 
 private slots:
     void listaComGruposTotaisERodapes();
@@ -189,6 +202,9 @@ private slots:
     void codigoDeBarras();
     void previewImpressaoEExportacoes();
     void previewComComandosVisiveis();
+    void montagemPorPaginasIgualAInteira();
+    void previewAntesDaMontagemCompleta();
+    void imprimirESalvarEsperamAMontagem();
 };
 
 void TstReport::listaComGruposTotaisERodapes() {
@@ -578,6 +594,101 @@ void TstReport::previewComComandosVisiveis() {
         QWidget *botao = barra->widgetForAction(dlg.findChild<QAction *>(QString::fromLatin1(nome)));
         QVERIFY2(botao && botao->isVisible(), nome);
         QVERIFY2(barra->rect().contains(botao->geometry()), nome);
+    }
+}
+
+// Laid out a page at a time, every page is the page of the whole layout, except that its page count
+// reads "…" until the last page is done.
+void TstReport::montagemPorPaginasIgualAInteira() {
+    TRelatorio r;
+    listaLonga(r, 20);
+    const TDocumentoPronto inteiro = r.prepara();
+    const int total = inteiro.total();
+    QVERIFY(total > 2 * TPreviewRelatorio::PaginasAntesDeMostrar);
+    const auto paginador = r.paginador();
+    const TDocumentoPronto &parcial = paginador->documento();
+    QCOMPARE(parcial.total(), 0);
+    double progresso = 0;
+    while (paginador->avanca()) {
+        QVERIFY(paginador->progresso() >= progresso);
+        progresso = paginador->progresso();
+        const int n = parcial.total();
+        QVERIFY(n <= total);
+        if (parcial.completo)
+            continue;
+        QStringList esperado = inteiro.textos(n - 1);
+        esperado.replaceInStrings(u"Página %1 de %2"_s.arg(n).arg(total), u"Página %1 de …"_s.arg(n));
+        QCOMPARE(parcial.textos(n - 1), esperado);
+    }
+    QVERIFY(paginador->terminado());
+    QVERIFY(parcial.completo);
+    QCOMPARE(paginador->progresso(), 1.0);
+    QCOMPARE(parcial.total(), total);
+    for (int i = 0; i < total; ++i)
+        QCOMPARE(parcial.textos(i), inteiro.textos(i));
+}
+
+// The window opens on its first pages; the rest is laid out from the event loop, and then the page
+// count appears in the bar.
+void TstReport::previewAntesDaMontagemCompleta() {
+    TRelatorio r;
+    listaLonga(r, 20);
+    const int total = r.prepara().total();
+    TPreviewRelatorio dlg(r);
+    QCOMPARE(dlg.documento().total(), TPreviewRelatorio::PaginasAntesDeMostrar);
+    QVERIFY(!dlg.documento().completo);
+    QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de …"_s);
+    auto *barra = dlg.findChild<QAction *>(u"actMontagem"_s);
+    QVERIFY(barra->isVisible());
+
+    QSignalSpy completo(&dlg, &TPreviewRelatorio::completo);
+    QVERIFY(completo.wait(60000));
+    QVERIFY(dlg.documento().completo);
+    QCOMPARE(dlg.visualizador()->pageCount(), total);
+    QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de %1"_s.arg(total));
+    QVERIFY(!barra->isVisible());
+    QCOMPARE(dlg.paginaAtual(), 1);
+    dlg.findChild<QAction *>(u"actUltima"_s)->trigger();
+    QCOMPARE(dlg.paginaAtual(), total);
+}
+
+// Printing, saving and the last page wait for the whole document behind a progress window;
+// cancelling it leaves nothing written and the layout goes on.
+void TstReport::imprimirESalvarEsperamAMontagem() {
+    auto dialogos = std::make_shared<TDialogosTeste>();
+    TRelatorio r;
+    listaLonga(r, 20);
+    r.setDialogos(dialogos);
+    const int total = r.prepara().total();
+    {
+        TPreviewRelatorio dlg(r);
+        QVERIFY(!dlg.documento().completo);
+        dialogos->arquivo = caminho(u"longa.pdf"_s);
+        dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
+        QVERIFY(dlg.documento().completo);
+        const QStringList paginas = textoPdf(caminho(u"longa.pdf"_s));
+        QCOMPARE(paginas.size(), total);
+        QVERIFY(paginas.last().contains(u"Página %1 de %1"_s.arg(total)));
+    }
+    {
+        TPreviewRelatorio dlg(r);
+        dialogos->pdfImpressora = caminho(u"longa-impressa.pdf"_s);
+        dlg.findChild<QAction *>(u"actImprimir"_s)->trigger();
+        QCOMPARE(textoPdf(dialogos->pdfImpressora).size(), total);
+    }
+    {
+        TPreviewRelatorio dlg(r);
+        dialogos->arquivo = caminho(u"cancelada.pdf"_s);
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            if (auto *d = dlg.findChild<QProgressDialog *>(u"dlgMontagem"_s))
+                d->cancel();
+        });
+        dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
+        QVERIFY(!QFile::exists(dialogos->arquivo));
+        QVERIFY(!dlg.documento().completo);
+        QSignalSpy completo(&dlg, &TPreviewRelatorio::completo);
+        QVERIFY(completo.wait(60000));
+        QCOMPARE(dlg.documento().total(), total);
     }
 }
 
