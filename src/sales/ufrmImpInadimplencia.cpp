@@ -48,13 +48,17 @@ bool TfrmImpInadimplencia::MontaRelatorio() {
             return false;
         }
     }
+    // One moment decides both which invoices are overdue and their charges.
+    const QDateTime agora = Geral->DataServidor();
+    Dados = TDadosRelatorio();
     qryDados.Close();
     qryDados.setSQL(Inadimplencia::sql(f));
     qryDados.limpaParametros();
-    const QVariantHash p = Inadimplencia::parametros(f);
+    const QVariantHash p = Inadimplencia::parametros(f, agora);
     for (auto it = p.begin(); it != p.end(); ++it)
         qryDados.setParam(it.key(), it.value());
     Geral->AbreConexao(qryDados);
+    Dados = Inadimplencia::lista(qryDados, Inadimplencia::tiposCobranca(qryDados.Connection()), agora);
     return true;
 }
 
@@ -72,7 +76,7 @@ bool TfrmImpInadimplencia::Prepara(TRelatorio &rel) {
     if (!MontaRelatorio())
         return false;
     Geral->CarregaRelatorio(u"Inadimplencia.fr3"_s, rel);
-    rel.setDataset(u"ListaBaixas"_s, qryDados);
+    rel.setDataset(u"ListaBaixas"_s, Dados);
     rel.setVariavel(u"Filial"_s, Geral->nmFilial);
     rel.setVariavel(u"Aplicacao"_s, QApplication::applicationDisplayName() + u" - Versão "_s + Geral->Versao);
     rel.setVariavel(u"Copyright"_s, Geral->Copyright);

@@ -4,6 +4,7 @@
 // contract in "Inadimplencia.fr3".
 
 #include "Consulta.h"
+#include "DadosRelatorio.h"
 #include "ufrmSimples.h"
 
 class QLineEdit;
@@ -20,7 +21,8 @@ public:
     QLineEdit *dtFin;
     QLineEdit *edtContrato;
     QPushButton *btnVisualizar;
-    TConsulta qryDados; // "ListaBaixas"
+    TConsulta qryDados;    // the invoices; closed once their rows become Dados
+    TDadosRelatorio Dados; // "ListaBaixas": the invoices with their charges and debt
 
     void FormShow() override;
     void btnVisualizarClick();

@@ -1,11 +1,14 @@
-// The delinquency report through its window over a real database: which invoices are overdue, their
-// late charges and debt in cents, the contract and period filters, the same charges as the
-// settlement window on the demo data, and "Inadimplencia.fr3" rendered to PDF.
+// The delinquency report through its window over a real database: which invoices are overdue (to the
+// second), their late charges and debt in cents (amounts up to the largest the program accepts), the
+// contract and period filters, the same charges as the settlement window on the demo data, the rows
+// read in report order from the indexes, and "Inadimplencia.fr3" rendered to PDF.
 
 #include "Consulta.h"
 #include "Fixtures.h"
+#include "Inadimplencia.h"
 #include "Relatorio.h"
 #include "TextoPdf.h"
+#include "uDM.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmImpInadimplencia.h"
 
@@ -97,13 +100,13 @@ class TstInadimplencia : public QObject {
     // Invoice keys of the dataset, in its order.
     QList<int> faturas() {
         QList<int> r;
-        for (const auto &l : frm->qryDados.Linhas())
+        for (const auto &l : frm->Dados.linhas())
             r << l.at(0).toInt();
         return r;
     }
     QString campo(int idFatura, const QString &nome) {
-        const int c = int(frm->qryDados.Campos().indexOf(nome));
-        for (const auto &l : frm->qryDados.Linhas())
+        const int c = frm->Dados.coluna(nome);
+        for (const auto &l : frm->Dados.linhas())
             if (l.at(0).toInt() == idFatura)
                 return centavos(l.at(c));
         return {};
@@ -164,6 +167,90 @@ private slots:
         QCOMPARE(v.join('|'), esperado);
     }
 
+    // A due date is its day's midnight: at 00:00:00 an invoice due that day is not late yet, a second
+    // later it is (with no charges until the next day). The same on both servers.
+    void vencidaAPartirDaMeiaNoite_data() {
+        QTest::addColumn<QTime>("hora");
+        QTest::addColumn<QList<int>>("esperadas");
+        QTest::newRow("00:00:00") << QTime(0, 0) << QList<int>({9, 1, 2, 8});
+        QTest::newRow("00:00:01") << QTime(0, 0, 1) << QList<int>({9, 1, 2, 3, 8});
+        QTest::newRow("23:59:59") << QTime(23, 59, 59) << QList<int>({9, 1, 2, 3, 8});
+    }
+    void vencidaAPartirDaMeiaNoite() {
+        QFETCH(QTime, hora);
+        QFETCH(QList<int>, esperadas);
+        conecta(false, QDateTime(QDate(2025, 4, 1), hora));
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), esperadas);
+        if (esperadas.contains(3))
+            QCOMPARE(campo(3, "vlDivida"), QString("150,70"));
+        // Thirty days after 02/03 at any time of 01/04: no expenses yet.
+        QCOMPARE(campo(2, "vlDespesas"), QString("0,00"));
+    }
+
+    // Amounts far above 32 bits of cents, up to the largest the program accepts, listed with exact
+    // charges and debt ("multa|juros|igpm|despesas|divida") and printed in the totals.
+    void valoresAltos_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("R$ 30 milhões") << "30000000.00"
+                                       << "600.000,00|300.000,00|150.000,00|4.635.000,00|35.685.000,00";
+        QTest::newRow("o maior valor aceito")
+            << "9999999999999.99"
+            << "200.000.000.000,00|100.000.000.000,00|50.000.000.000,00|1.545.000.000.000,00|"
+               "11.894.999.999.999,99";
+    }
+    void valoresAltos() {
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        conecta(false, AgoraServidor);
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
+            "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
+            "VALUES (14, 'ZULMIRA GRANDE', '11144477735', '2024-12-20', 1, 1, 1, '2025-03-01', 1, '2', "
+            "1, 0); "
+            "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+            "dtVencimento, flDeletado) VALUES (20, 14, 2, '03/2025', '1/1', " +
+                valor + ", '2025-03-01', 0);");
+        filtra("01/03/2025", "01/03/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), QList<int>({1, 20}));
+        QStringList v;
+        for (const char *c : {"vlMultaAtraso", "vlJuros", "vlIGPM", "vlDespesas", "vlDivida"})
+            v << campo(20, QString::fromLatin1(c));
+        QCOMPARE(v.join('|'), esperado);
+        const QString pdf = amb->raiz() + "/valores.pdf";
+        rel.exportaPDF(pdf);
+        QVERIFY(textoPdf(pdf).join('\n').contains(esperado.section('|', 4)));
+    }
+
+    // The period's rows come in report order from the client and open-invoice indexes: nothing
+    // sorts the whole period before the first row.
+    void ordemPelosIndices() {
+        conecta(false, AgoraServidor);
+        if (amb->postgresql())
+            QSKIP("plano de consulta do servidor embutido");
+        Inadimplencia::TFiltro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 12, 31);
+        TConsulta q(&DM->ADOConnectionVarzelonte, "EXPLAIN QUERY PLAN " + Inadimplencia::sql(f));
+        const QVariantHash p = Inadimplencia::parametros(f, AgoraServidor);
+        for (auto it = p.begin(); it != p.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.Open();
+        QStringList plano;
+        for (const auto &l : q.Linhas())
+            plano << l.last().toString();
+        const QString texto = plano.join('\n');
+        QVERIFY2(texto.contains("SCAN C USING INDEX ixContratoCliente"), qPrintable(texto));
+        QVERIFY2(texto.contains("SEARCH F USING INDEX ixFaturaAbertaContrato"), qPrintable(texto));
+        QVERIFY2(!texto.contains("TEMP B-TREE"), qPrintable(texto));
+    }
+
     // Grouped by client, contracts kept together, by due date inside a contract; every field of the
     // dataset in its order.
     void ordemEGrupos() {
@@ -173,7 +260,7 @@ private slots:
         QVERIFY(frm->Prepara(rel));
         QCOMPARE(faturas(), QList<int>({9, 1, 2, 3, 8}));
         QCOMPARE(
-            frm->qryDados.Campos(),
+            frm->Dados.campos(),
             QStringList({"idFatura",      "cdReferencia", "vlFatura",     "dtVencimento",   "cdParcela",
                          "dtCadastro",    "nmCliente",    "cdRG",         "cdCPF",          "idContrato",
                          "dsLogradouro",  "nnResidencia", "dsObservacao", "qtdParcelas",    "cdLote",
@@ -205,7 +292,7 @@ private slots:
         QCOMPARE(frm->Prepara(rel), !recusado);
         if (recusado) {
             QCOMPARE(msgs().ultimo(), QString("Código de contrato inválido: informe somente números."));
-            QVERIFY(!frm->qryDados.Active());
+            QVERIFY(frm->Dados.campos().isEmpty());
             QCOMPARE(QApplication::focusWidget(), frm->edtContrato);
             return;
         }
@@ -268,7 +355,7 @@ private slots:
         QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Informacao);
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
-        QVERIFY(!frm->qryDados.Active());
+        QVERIFY(frm->Dados.campos().isEmpty());
     }
 
     // On the demo data, every overdue invoice the settlement window lists carries, to the cent, the
@@ -291,8 +378,8 @@ private slots:
         baixa.show();
         int comparadas = 0;
         QSet<int> contratos;
-        for (const auto &l : frm->qryDados.Linhas())
-            contratos << l.at(frm->qryDados.Campos().indexOf("idContrato")).toInt();
+        for (const auto &l : frm->Dados.linhas())
+            contratos << l.at(frm->Dados.coluna("idContrato")).toInt();
         QVERIFY(contratos.size() >= 2);
         for (int contrato : contratos) {
             baixa.edtCodigo->setText(QString::number(contrato));
@@ -327,7 +414,7 @@ private slots:
                               "Período: 01/01/2025 Até 30/04/2025",
                               "Emitido em 03/04/2025 18:30:05",
                               "Cliente: BEATRIZ <b>&amp;</b> D'ÁVILA",
-                              "CPF: 52998224725",
+                              "CPF: 529.982.247-25",
                               "Contrato: 10",
                               "Contrato: 12",
                               "Quadra A - Lote 7",
