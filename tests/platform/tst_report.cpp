@@ -153,6 +153,29 @@ QString fixture(const QString &nome) {
     return QFINDTESTDATA(u"relatorios/"_s + nome);
 }
 
+// The dataset of "Lista.xml": 150 invoices of client `c`.
+QStringList camposLista() {
+    return {u"idContrato"_s, u"nmCliente"_s, u"vlFatura"_s, u"dtVencimento"_s};
+}
+void acrescentaCliente(QVector<QVector<QVariant>> &linhas, int c) {
+    for (int i = 0; i < 150; ++i)
+        linhas.append({c, u"CLIENTE %1"_s.arg(c, 3, 10, QLatin1Char('0')), (10010 + i * 137) / 100.0,
+                       u"2024-%1-10"_s.arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+}
+
+// The clients of listaLonga, one a part; a part that fails as a lost connection would.
+class TFonteTeste : public IFonteRelatorio {
+public:
+    int partes = 20, lidas = 0, falhaNa = -1;
+    bool proxima(QVector<QVector<QVariant>> &linhas) override {
+        if (lidas == falhaNa)
+            throw Exception(u"[DBNETLIB][ConnectionRead (recv()).]General network error."_s);
+        acrescentaCliente(linhas, lidas++);
+        return lidas < partes;
+    }
+    double lido() const override { return double(lidas) / partes; }
+};
+
 } // namespace
 
 class TstReport : public QObject {
@@ -172,16 +195,15 @@ class TstReport : public QObject {
         r.setRelogio([] { return kAgora; });
     }
     // "Lista.xml" over `clientes` clients of 150 invoices each: a page count in every footer, a
-    // total per client and one at the end.
-    static void listaLonga(TRelatorio &r, int clientes) {
+    // total per client and one at the end (which fails with a last value that is no number).
+    static void listaLonga(TRelatorio &r, int clientes, bool ultimoValorInvalido = false) {
         novo(r, fixture(u"Lista.xml"_s));
         QVector<QVector<QVariant>> linhas;
         for (int c = 0; c < clientes; ++c)
-            for (int i = 0; i < 150; ++i)
-                linhas.append({c, u"CLIENTE %1"_s.arg(c, 3, 10, QLatin1Char('0')), (10010 + i * 137) / 100.0,
-                               u"2024-%1-10"_s.arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
-        r.setDataset(u"ListaBaixas"_s, {u"idContrato"_s, u"nmCliente"_s, u"vlFatura"_s, u"dtVencimento"_s},
-                     linhas);
+            acrescentaCliente(linhas, c);
+        if (ultimoValorInvalido)
+            linhas.last()[2] = u"cem reais"_s;
+        r.setDataset(u"ListaBaixas"_s, camposLista(), linhas);
     }
 
 private slots:
@@ -205,6 +227,8 @@ private slots:
     void montagemPorPaginasIgualAInteira();
     void previewAntesDaMontagemCompleta();
     void imprimirESalvarEsperamAMontagem();
+    void erroNaMontagemDasUltimasPaginas();
+    void dadosEmPartes();
 };
 
 void TstReport::listaComGruposTotaisERodapes() {
@@ -690,6 +714,57 @@ void TstReport::imprimirESalvarEsperamAMontagem() {
         QVERIFY(completo.wait(60000));
         QCOMPARE(dlg.documento().total(), total);
     }
+}
+
+// A value that cannot be added up near the end: the first pages show, and whatever needs every page
+// reports the error, each time, instead of using a part of the document.
+void TstReport::erroNaMontagemDasUltimasPaginas() {
+    auto dialogos = std::make_shared<TDialogosTeste>();
+    TRelatorio r;
+    listaLonga(r, 20, true);
+    r.setDialogos(dialogos);
+    QVERIFY_THROWS_EXCEPTION(Exception, r.prepara());
+    TPreviewRelatorio dlg(r);
+    QCOMPARE(dlg.documento().total(), TPreviewRelatorio::PaginasAntesDeMostrar);
+    QVERIFY_THROWS_EXCEPTION(Exception, dlg.completa());
+    QVERIFY(!dlg.documento().completo);
+    dialogos->arquivo = caminho(u"com-erro.pdf"_s);
+    QVERIFY_THROWS_EXCEPTION(Exception, dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger());
+    QVERIFY(!QFile::exists(dialogos->arquivo));
+    QVERIFY_THROWS_EXCEPTION(Exception, dlg.completa());
+}
+
+// Rows that come in parts are read as the layout reaches them, and lay out the same document as
+// the whole list; a part that fails stops the document, never shortens it.
+void TstReport::dadosEmPartes() {
+    TRelatorio inteiro;
+    listaLonga(inteiro, 20);
+    const TDocumentoPronto esperado = inteiro.prepara();
+
+    auto fonte = std::make_shared<TFonteTeste>();
+    QVector<QVector<QVariant>> primeira;
+    fonte->proxima(primeira);
+    TRelatorio r;
+    novo(r, fixture(u"Lista.xml"_s));
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, fonte));
+    TPreviewRelatorio dlg(r);
+    QVERIFY2(fonte->lidas < fonte->partes / 2, qPrintable(QString::number(fonte->lidas)));
+    QVERIFY(dlg.completa());
+    QCOMPARE(fonte->lidas, fonte->partes);
+    QCOMPARE(dlg.documento().total(), esperado.total());
+    for (int i = 0; i < esperado.total(); ++i)
+        QCOMPARE(dlg.documento().textos(i), esperado.textos(i));
+
+    auto falha = std::make_shared<TFonteTeste>();
+    falha->falhaNa = 12;
+    primeira.clear();
+    falha->proxima(primeira);
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, falha));
+    QVERIFY_THROWS_EXCEPTION(Exception, r.prepara());
+    TPreviewRelatorio comFalha(r);
+    QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
+    QVERIFY(!comFalha.documento().completo);
+    QVERIFY(comFalha.documento().total() < esperado.total());
 }
 
 QTEST_MAIN(TstReport)

@@ -62,7 +62,7 @@ TPaginadorRelatorio::TPaginadorRelatorio(std::shared_ptr<const TDefinicaoRelator
             continue;
         for (const TBlocoDados &b : m_def->paginas[i].blocos)
             if (const TDadosRelatorio *d = conjunto(b.alias))
-                m_linhasTotal += d->quantidade();
+                m_conjuntos.push_back(d);
     }
 }
 
@@ -83,14 +83,17 @@ bool TPaginadorRelatorio::avanca() {
 double TPaginadorRelatorio::progresso() const {
     if (m_fim)
         return 1.0;
-    return m_linhasTotal > 0 ? double(m_linhasFeitas) / double(m_linhasTotal) : 0.0;
+    qint64 total = 0;
+    for (const TDadosRelatorio *d : m_conjuntos)
+        total += d->quantidadeEstimada();
+    return total > 0 ? std::min(1.0, double(m_linhasFeitas) / double(total)) : 0.0;
 }
 
 bool TPaginadorRelatorio::passo() {
     if (m_fim)
         return false;
     if (m_bloco) {
-        if (m_bloco->r < m_bloco->n)
+        if (m_bloco->dados && m_bloco->dados->temLinha(m_bloco->r))
             linhaDoBloco();
         else
             terminaBloco();
@@ -145,7 +148,7 @@ QVariant TPaginadorRelatorio::campo(const QString &alias, const QString &nome) c
         throw Exception(
             u"Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório."_s.arg(nome, alias));
     const int linha = m_linhaAtual.value(chaveAlias(alias), 0);
-    if (linha < 0 || linha >= d->quantidade())
+    if (!d->temLinha(linha))
         return {};
     return d->valor(linha, col);
 }
@@ -161,7 +164,10 @@ TPaginadorRelatorio::TIntervalo TPaginadorRelatorio::intervalo(const QString &al
     if (!m_aliasEscopo.isEmpty() && chave == m_aliasEscopo)
         return m_intervaloEscopo;
     const TDadosRelatorio *d = conjunto(alias);
-    return {0, d ? d->quantidade() : 0};
+    if (!d)
+        return {0, 0};
+    d->completa();
+    return {0, d->quantidade()};
 }
 
 QVariant TPaginadorRelatorio::soma(const QString &alias, const QString &nome) const {
@@ -407,13 +413,12 @@ void TPaginadorRelatorio::iniciaBloco(const TBlocoDados &bloco) {
     TBlocoEmCurso &b = m_bloco.emplace();
     b.bloco = &bloco;
     b.chave = bloco.alias.toLower();
-    const TDadosRelatorio *d = conjunto(bloco.alias);
-    b.n = d ? d->quantidade() : 0;
+    b.dados = conjunto(bloco.alias);
     b.g = int(bloco.grupos.size());
     b.inicio.assign(b.g, 0);
     m_linhaAtual[b.chave] = 0;
     if (bloco.cabecalho)
-        emite(*bloco.cabecalho, b.n > 0 ? bloco.registro.altura : 0);
+        emite(*bloco.cabecalho, b.dados && b.dados->temLinha(0) ? bloco.registro.altura : 0);
     m_blocoAtivo = &bloco;
 }
 
@@ -436,7 +441,7 @@ QStringList TPaginadorRelatorio::chavesDaLinha(int r) {
 int TPaginadorRelatorio::fimGrupo(int nivel, int r) {
     const QStringList grupo = chavesDaLinha(r).mid(0, nivel + 1);
     int f = r + 1;
-    while (f < m_bloco->n && chavesDaLinha(f).mid(0, nivel + 1) == grupo)
+    while (m_bloco->dados->temLinha(f) && chavesDaLinha(f).mid(0, nivel + 1) == grupo)
         ++f;
     return f;
 }
@@ -499,11 +504,11 @@ void TPaginadorRelatorio::linhaDoBloco() {
 
 void TPaginadorRelatorio::terminaBloco() {
     const TBlocoEmCurso &b = *m_bloco;
-    if (b.n > 0)
-        rodapes(0, b.n);
+    if (b.r > 0)
+        rodapes(0, b.r);
     m_blocoAtivo = nullptr;
     if (b.bloco->rodape) {
-        m_linhaAtual[b.chave] = std::max(0, b.n - 1);
+        m_linhaAtual[b.chave] = std::max(0, b.r - 1);
         emite(*b.bloco->rodape);
     }
     m_bloco.reset();

@@ -94,9 +94,10 @@ private:
     // A data block being laid out, row by row.
     struct TBlocoEmCurso {
         const TBlocoDados *bloco = nullptr;
-        QString chave; // the alias in lower case
-        int n = 0, g = 0;
-        int r = 0;                       // next row
+        const TDadosRelatorio *dados = nullptr; // none: no rows
+        QString chave;                          // the alias in lower case
+        int g = 0;
+        int r = 0;                       // next row (after the last: the row count)
         std::vector<QStringList> chaves; // group keys of the rows evaluated so far
         std::vector<int> inicio;         // first row of each open group
     };
@@ -130,7 +131,8 @@ private:
     size_t m_proximoBloco = 0;
     std::optional<TBlocoEmCurso> m_bloco;
     bool m_fim = false;
-    qint64 m_linhasTotal = 0, m_linhasFeitas = 0;
+    std::vector<const TDadosRelatorio *> m_conjuntos; // of the blocks laid out, for the progress
+    qint64 m_linhasFeitas = 0;
     const TPaginaRelatorio *m_pagina = nullptr; // the definition page being laid out
     const TBlocoDados *m_blocoAtivo = nullptr;
     double m_y = 0;      // below the top margin

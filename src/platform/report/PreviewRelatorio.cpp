@@ -118,11 +118,22 @@ int TPreviewRelatorio::paginaAtual() const {
     return m_visualizador->currentPage();
 }
 
-void TPreviewRelatorio::continua() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < FatiaMs && m_paginador->avanca()) {
+void TPreviewRelatorio::fatia() {
+    try {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < FatiaMs && m_paginador->avanca()) {
+        }
+    } catch (...) {
+        // The layout cannot go on: the error is shown now and again by whatever needs every page.
+        m_erro = std::current_exception();
+        m_montagem.stop();
+        throw;
     }
+}
+
+void TPreviewRelatorio::continua() {
+    fatia();
     acompanha();
 }
 
@@ -139,6 +150,8 @@ void TPreviewRelatorio::acompanha() {
 }
 
 bool TPreviewRelatorio::completa() {
+    if (m_erro)
+        std::rethrow_exception(m_erro);
     if (m_paginador->terminado())
         return true;
     m_montagem.stop();
@@ -154,10 +167,7 @@ bool TPreviewRelatorio::completa() {
             QCoreApplication::processEvents(); // draws the bar and takes a click on "Cancelar"
             if (progresso.wasCanceled())
                 break;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < FatiaMs && m_paginador->avanca()) {
-            }
+            fatia();
         }
     }
     if (!m_paginador->terminado())

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 
 class QAction;
@@ -33,6 +34,7 @@ public:
     TPaginasPreview *visualizador() const { return m_visualizador; }
     int paginaAtual() const;
     // Lays out the pages still missing, with a progress window; false when the user cancels it.
+    // Raises the error that stopped the layout, if any.
     bool completa();
 
 signals:
@@ -41,6 +43,7 @@ signals:
 
 private:
     QAction *acao(const QString &nome, const QString &texto, QKeySequence atalho = {});
+    void fatia(); // lays out for a few milliseconds
     void continua();
     void acompanha();
     void atualizaPagina();
@@ -56,5 +59,6 @@ private:
     QLabel *m_lblPagina = nullptr;
     QProgressBar *m_progresso = nullptr;
     QAction *m_acaoProgresso = nullptr; // the bar's place on the tool bar, hidden once complete
-    bool m_anunciado = false;           // completo() was emitted
+    bool m_anunciado = false;  // completo() was emitted
+    std::exception_ptr m_erro; // what stopped the layout
 };
