@@ -14,8 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget *parent)
-    : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte) {
+TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget *parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpInadimplencia"_s);
     setWindowTitle(u"Inadimplência"_s);
     const TFiltroPeriodo filtro = montaFiltroPeriodo(this);
@@ -51,14 +50,8 @@ bool TfrmImpInadimplencia::MontaRelatorio() {
     // One moment decides both which invoices are overdue and their charges.
     const QDateTime agora = Geral->DataServidor();
     Dados = TDadosRelatorio();
-    qryDados.Close();
-    qryDados.setSQL(Inadimplencia::sql(f));
-    qryDados.limpaParametros();
-    const QVariantHash p = Inadimplencia::parametros(f, agora);
-    for (auto it = p.begin(); it != p.end(); ++it)
-        qryDados.setParam(it.key(), it.value());
-    Geral->AbreConexao(qryDados);
-    Dados = Inadimplencia::lista(qryDados, Inadimplencia::tiposCobranca(qryDados.Connection()), agora);
+    Dados = Inadimplencia::dados(&DM->ADOConnectionVarzelonte, f, agora,
+                                 [](TConsulta &q) { Geral->AbreConexao(q); });
     return true;
 }
 

@@ -3,7 +3,6 @@
 // one contract, with the late charges a settlement made now would add, grouped by client and
 // contract in "Inadimplencia.fr3".
 
-#include "Consulta.h"
 #include "DadosRelatorio.h"
 #include "ufrmSimples.h"
 
@@ -21,8 +20,8 @@ public:
     QLineEdit *dtFin;
     QLineEdit *edtContrato;
     QPushButton *btnVisualizar;
-    TConsulta qryDados;    // the invoices; closed once their rows become Dados
-    TDadosRelatorio Dados; // "ListaBaixas": the invoices with their charges and debt
+    // "ListaBaixas": the invoices with their charges and debt, read as the report's pages need them.
+    TDadosRelatorio Dados;
 
     void FormShow() override;
     void btnVisualizarClick();

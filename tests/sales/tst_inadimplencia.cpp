@@ -33,7 +33,8 @@ INSERT INTO segUsuario (idPessoa, nmLogin, idFilial) VALUES (1, 'ana', 1);
 )";
 
 // Charge type 1 has every percentage; type 2 has none (all NULL). Contracts 10 and 12 belong to the
-// same client; contract 11 is cancelled; contract 13 is another client, first by name.
+// same client; contract 11 is cancelled; contract 13 is another client, first by name. Invoice 8 is
+// open but still names a settling user (as a reversal of older systems left it).
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A'), (2, 'B');
@@ -56,7 +57,7 @@ VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0
        (5, 10, 1, 'E02/2025', '1/1', 100, '2025-02-10', 100, '2025-02-10 10:00:00', 1, 1, 0),
        (6, 10, 2, '06/2025', '5/5', 100, '2025-03-05', NULL, NULL, NULL, NULL, 1),
        (7, 11, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0),
-       (8, 12, 2, '03/2025', '1/5', 100.1, '2025-03-10', NULL, NULL, NULL, NULL, 0),
+       (8, 12, 2, '03/2025', '1/5', 100.1, '2025-03-10', NULL, NULL, 1, NULL, 0),
        (9, 13, 2, '01/2025', '1/5', 200, '2025-01-10', NULL, NULL, NULL, NULL, 0),
        (10, 13, 2, '12/2024', '0/5', 100, '2024-12-31', NULL, NULL, NULL, NULL, 0);
 )";
@@ -99,12 +100,14 @@ class TstInadimplencia : public QObject {
     }
     // Invoice keys of the dataset, in its order.
     QList<int> faturas() {
+        frm->Dados.completa();
         QList<int> r;
         for (const auto &l : frm->Dados.linhas())
             r << l.at(0).toInt();
         return r;
     }
     QString campo(int idFatura, const QString &nome) {
+        frm->Dados.completa();
         const int c = frm->Dados.coluna(nome);
         for (const auto &l : frm->Dados.linhas())
             if (l.at(0).toInt() == idFatura)
@@ -228,27 +231,103 @@ private slots:
         QVERIFY(textoPdf(pdf).join('\n').contains(esperado.section('|', 4)));
     }
 
-    // The period's rows come in report order from the client and open-invoice indexes: nothing
-    // sorts the whole period before the first row.
-    void ordemPelosIndices() {
+    // The contracts come in report order from the client index, and each contract's open invoices of
+    // the period from the open-invoice index: nothing scans every invoice or sorts the whole period.
+    void planoPelosIndices() {
         conecta(false, AgoraServidor);
         if (amb->postgresql())
             QSKIP("plano de consulta do servidor embutido");
         Inadimplencia::TFiltro f;
         f.inicio = QDate(2025, 1, 1);
         f.fim = QDate(2025, 12, 31);
-        TConsulta q(&DM->ADOConnectionVarzelonte, "EXPLAIN QUERY PLAN " + Inadimplencia::sql(f));
         const QVariantHash p = Inadimplencia::parametros(f, AgoraServidor);
-        for (auto it = p.begin(); it != p.end(); ++it)
-            q.setParam(it.key(), it.value());
+        auto plano = [&p](const QString &sql) {
+            TConsulta q(&DM->ADOConnectionVarzelonte, "EXPLAIN QUERY PLAN " + sql);
+            for (auto it = p.begin(); it != p.end(); ++it)
+                q.setParam(it.key(), it.value());
+            q.setParam("contratos", "[10, 12, 13]");
+            q.Open();
+            QStringList linhas;
+            for (const auto &l : q.Linhas())
+                linhas << l.last().toString();
+            return linhas.join('\n');
+        };
+        const QString contratos = plano(Inadimplencia::sqlContratos(f));
+        QVERIFY2(contratos.contains("SCAN contrato USING INDEX ixContratoCliente"), qPrintable(contratos));
+        QVERIFY2(!contratos.contains("TEMP B-TREE"), qPrintable(contratos));
+        const QString faturas = plano(Inadimplencia::sql(false));
+        QVERIFY2(faturas.contains("SEARCH C USING INTEGER PRIMARY KEY"), qPrintable(faturas));
+        QVERIFY2(faturas.contains("SEARCH F USING INDEX ixFaturaAbertaContrato"), qPrintable(faturas));
+    }
+
+    // A long list is read a part of the contracts at a time, as the report asks for its rows: the
+    // first part at once, then the rest, in the same order and with the same values as in one go.
+    void leituraEmPartes() {
+        conecta(false, AgoraServidor);
+        QString contratos, faturas;
+        for (int c = 100; c < 100 + 3 * Inadimplencia::ContratosPorParte; ++c) {
+            contratos +=
+                QString("%1(%2, 'CLIENTE %3', '%4', '2024-12-20', 1, 2, 100, '2025-01-10', 1, '1', %5, 0)")
+                    .arg(contratos.isEmpty() ? "" : ", ")
+                    .arg(c)
+                    .arg(1000 - c, 4, 10, QChar('0'))
+                    .arg(c % 3 ? "52998224725" : "")
+                    .arg(c % 2 ? "1" : "NULL");
+            for (int k = 0; k < 2; ++k)
+                faturas += QString("%1(%2, %3, 2, '0%4/2025', '%4/2', %5, '2025-0%4-10', 0)")
+                               .arg(faturas.isEmpty() ? "" : ", ")
+                               .arg(c * 10 + k)
+                               .arg(c)
+                               .arg(k + 1)
+                               .arg(100 + c % 7);
+        }
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
+            "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
+            "VALUES " +
+                contratos +
+                "; INSERT INTO fatura (idFatura, idContrato, idTipoFatura, "
+                "cdReferencia, cdParcela, vlFatura, dtVencimento, flDeletado) VALUES " +
+                faturas + ";");
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QVERIFY(!frm->Dados.completo());
+        QVERIFY(frm->Dados.quantidade() > 0);
+        QVERIFY(frm->Dados.quantidade() <= 2 * Inadimplencia::ContratosPorParte + 5);
+        frm->Dados.completa();
+        const int total = frm->Dados.quantidade();
+        QCOMPARE(total, 5 + 2 * 3 * Inadimplencia::ContratosPorParte);
+
+        // The same rows read in one go (a part as large as the list) and compared value by value.
+        const QDateTime agora = AgoraServidor;
+        Inadimplencia::TFiltro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 4, 30);
+        TConsulta q(&DM->ADOConnectionVarzelonte, Inadimplencia::sqlContratos(f));
         q.Open();
-        QStringList plano;
+        QStringList todos;
         for (const auto &l : q.Linhas())
-            plano << l.last().toString();
-        const QString texto = plano.join('\n');
-        QVERIFY2(texto.contains("SCAN C USING INDEX ixContratoCliente"), qPrintable(texto));
-        QVERIFY2(texto.contains("SEARCH F USING INDEX ixFaturaAbertaContrato"), qPrintable(texto));
-        QVERIFY2(!texto.contains("TEMP B-TREE"), qPrintable(texto));
+            todos << l.at(0).toString();
+        TConsulta t(&DM->ADOConnectionVarzelonte, Inadimplencia::sql(amb->postgresql()));
+        const QVariantHash p = Inadimplencia::parametros(f, agora);
+        t.setParam("inicio", p.value("inicio"));
+        t.setParam("fim", p.value("fim"));
+        t.setParam("contratos", "[" + todos.join(',') + "]");
+        t.Open();
+        QCOMPARE(t.RecordCount(), total);
+        const int cFatura = frm->Dados.coluna("idFatura");
+        for (int i = 0; i < total; ++i)
+            QCOMPARE(frm->Dados.valor(i, cFatura).toInt(), t.valor(i, t.indiceCampo("idFatura")).toInt());
+        // Totals of the whole list in the report.
+        const QString pdf = amb->raiz() + "/partes.pdf";
+        rel.exportaPDF(pdf);
+        Dinheiro soma;
+        for (const auto &l : frm->Dados.linhas())
+            soma += Dinheiro::deReais(l.at(frm->Dados.coluna("vlDivida")).toDouble());
+        QVERIFY(textoPdf(pdf).join('\n').contains(
+            QRegularExpression("TOTAL GERAL[^\n]*" + QRegularExpression::escape(soma.formatado()))));
     }
 
     // Grouped by client, contracts kept together, by due date inside a contract; every field of the
@@ -259,6 +338,10 @@ private slots:
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
         QCOMPARE(faturas(), QList<int>({9, 1, 2, 3, 8}));
+        QStringList logins;
+        for (const auto &l : frm->Dados.linhas())
+            logins << l.at(frm->Dados.coluna("nmLogin")).toString();
+        QCOMPARE(logins, QStringList({"", "", "", "", "ana"}));
         QCOMPARE(
             frm->Dados.campos(),
             QStringList({"idFatura",      "cdReferencia", "vlFatura",     "dtVencimento",   "cdParcela",
@@ -378,6 +461,7 @@ private slots:
         baixa.show();
         int comparadas = 0;
         QSet<int> contratos;
+        frm->Dados.completa();
         for (const auto &l : frm->Dados.linhas())
             contratos << l.at(frm->Dados.coluna("idContrato")).toInt();
         QVERIFY(contratos.size() >= 2);
