@@ -4,12 +4,13 @@
 //
 // Two figures per scale and server:
 // - query and charges: the window's own path ("Visualizar" up to the preview: the server's clock,
-//   the fetch, the charges and the report's dataset) against what a careful engineer writes directly:
-//   the same indexed fetch with plain sqlite3 (the program's page cache size) or libpq prepared
-//   statements, every row read into values, the charges computed after it by the same C++ rules.
-//   Rounds interleaved (Medicao::compara); min / median / max and the ratio of the medians.
+//   the rows read a part of the contracts at a time, their charges, the report's dataset; here read
+//   to the end) against what a careful engineer writes directly: the year in one indexed statement
+//   with plain sqlite3 (the program's page cache size) or a libpq prepared statement, every row read
+//   into values, the charges computed after it by the same C++ rules. Rounds interleaved
+//   (Medicao::compara); min / median / max of each side and the ratio of the medians.
 // - first page on screen: from the click on "Visualizar" to the first paint of the preview's page,
-//   through the real window and preview; then the time until the last page is laid out.
+//   through the real window and preview; then the time until its last page is laid out.
 // Usage: bench_inadimplencia [scale...] (default "1 10"). Last line: "ratio <largest ratio>".
 
 #include "BaseBench.h"
@@ -105,6 +106,19 @@ private:
     Dinheiro m_divida;
 };
 
+// The year in one statement, in report order, read through the same indexes as the program's parts.
+const char *const SqlAno =
+    "SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, C.nmCliente, "
+    "C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, C.qtdParcelas, "
+    "LO.cdLote, "
+    "Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, C.idTipoCobranca "
+    "FROM contrato C JOIN fatura F ON F.idContrato = C.idContrato "
+    "JOIN logradouro L ON L.idLogradouro = C.idLogradouro JOIN lote LO ON LO.idLote = C.idLote "
+    "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
+    "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
+    "WHERE C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 "
+    "AND F.dtVencimento < ?2 ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
+
 const char *const SqlTipos =
     "SELECT idTipoCobranca, prMulta, prJuros, flUtilizarIGPM, prIGPM, "
     "vlDespesaAdministrativa, vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca";
@@ -128,7 +142,7 @@ public:
         sqlite3_exec(m_db,
                      "PRAGMA main.cache_size = " + cache + "; PRAGMA dbCorporativo.cache_size = " + cache,
                      nullptr, nullptr, nullptr);
-        m_faturas = prepara(Inadimplencia::sql(umAno()).toUtf8());
+        m_faturas = prepara(SqlAno);
         m_tipos = prepara(SqlTipos);
     }
     ~TDiretoSQLite() override {
@@ -148,10 +162,10 @@ public:
         m_saida.inicia(std::move(tipos));
         sqlite3_reset(m_faturas);
         const QVariantHash p = Inadimplencia::parametros(umAno(), agora);
+        int i = 0;
         for (const char *nome : {"inicio", "fim"}) {
             const QByteArray d = p.value(QString::fromLatin1(nome)).toDate().toString(Qt::ISODate).toUtf8();
-            sqlite3_bind_text(m_faturas, sqlite3_bind_parameter_index(m_faturas, QByteArray(":") + nome),
-                              d.constData(), int(d.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_faturas, ++i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
         }
         const int n = sqlite3_column_count(m_faturas);
         while (sqlite3_step(m_faturas) == SQLITE_ROW) {
@@ -194,9 +208,7 @@ private:
 class TDiretoPG : public IDireto {
 public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
-        const QByteArray sql =
-            Inadimplencia::sql(umAno()).replace(u":inicio"_s, u"$1"_s).replace(u":fim"_s, u"$2"_s).toUtf8();
-        m_pg.prepara("faturas", sql.constData());
+        m_pg.prepara("faturas", QByteArray(SqlAno).replace("?1", "$1").replace("?2", "$2").constData());
         m_pg.prepara("tipos", SqlTipos);
     }
 
@@ -337,6 +349,7 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
             TRelatorio rel;
             if (!janela.Prepara(rel))
                 qFatal("relatório recusado");
+            janela.Dados.completa();
             programa = {janela.Dados.quantidade(), Dinheiro()};
             const int c = janela.Dados.coluna(u"vlDivida"_s);
             for (const QVector<QVariant> &l : janela.Dados.linhas())
