@@ -115,7 +115,6 @@ public:
         // Taken, not copied, then freed with the query.
         QVector<QVector<QVariant>> linhas = m_qry.Linhas();
         m_qry.Close();
-        saida.reserve(saida.size() + linhas.size());
         for (QVector<QVariant> &l : linhas) {
             completa(l);
             saida.append(std::move(l));

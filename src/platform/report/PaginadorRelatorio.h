@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTextDocument>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,7 +41,9 @@ struct TPaginaPronta {
 struct TDocumentoPronto {
     std::shared_ptr<const TDefinicaoRelatorio> definicao;
     std::shared_ptr<QImage> referencia; // the device rich texts are laid out on
-    std::vector<TPaginaPronta> paginas; // only finished pages
+    // Only finished pages. A deque: growing never copies the pages laid out (QPageSize cannot be
+    // moved, so a vector copied every page at each growth).
+    std::deque<TPaginaPronta> paginas;
     bool completo = true;               // false while later pages are still being laid out
 
     int total() const { return int(paginas.size()); }
