@@ -2,8 +2,10 @@
 
 #include "Conexao.h"
 #include "DialetoSQL.h"
+#include "Encargos.h"
 #include "Formatacao.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -47,11 +49,16 @@ QVariantHash parametros(const TFiltro &f, const QDateTime &agora) {
     return p;
 }
 
-QHash<qint64, Encargos::TTipoCobranca> tiposCobranca(TConexaoBD *conexao) {
+namespace {
+
+using TAbre = std::function<void(TConsulta &)>;
+
+// Every charge type by key.
+QHash<qint64, Encargos::TTipoCobranca> tiposCobranca(TConexaoBD *conexao, const TAbre &abre) {
     TConsulta q(conexao,
                 u"SELECT idTipoCobranca, prMulta, prJuros, flUtilizarIGPM, prIGPM, "
                 "vlDespesaAdministrativa, vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca"_s);
-    q.Open();
+    abre(q);
     QHash<qint64, Encargos::TTipoCobranca> tipos;
     for (const QVector<QVariant> &l : q.Linhas())
         tipos.insert(l.at(0).toLongLong(),
@@ -59,12 +66,10 @@ QHash<qint64, Encargos::TTipoCobranca> tiposCobranca(TConexaoBD *conexao) {
     return tipos;
 }
 
-namespace {
-
 // The corporate users' logins by key.
-QHash<qint64, QVariant> logins(TConexaoBD *conexao) {
+QHash<qint64, QVariant> logins(TConexaoBD *conexao, const TAbre &abre) {
     TConsulta q(conexao, u"SELECT idUsuario, nmLogin FROM dbCorporativo.vwUsuario"_s);
-    q.Open();
+    abre(q);
     QHash<qint64, QVariant> r;
     for (const QVector<QVariant> &l : q.Linhas())
         r.insert(l.at(0).toLongLong(), l.at(1));
@@ -75,10 +80,9 @@ QHash<qint64, QVariant> logins(TConexaoBD *conexao) {
 // stays open between them).
 class TLeitura : public IFonteRelatorio {
 public:
-    TLeitura(TConexaoBD *conexao, const TFiltro &f, const QDateTime &agora,
-             std::function<void(TConsulta &)> abre)
-        : m_agora(agora), m_abre(std::move(abre)), m_tipos(tiposCobranca(conexao)), m_logins(logins(conexao)),
-          m_qry(conexao) {
+    TLeitura(TConexaoBD *conexao, const TFiltro &f, const QDateTime &agora, TAbre abre)
+        : m_agora(agora), m_abre(std::move(abre)), m_tipos(tiposCobranca(conexao, m_abre)),
+          m_logins(logins(conexao, m_abre)), m_qry(conexao) {
         const QVariantHash p = parametros(f, agora);
         TConsulta contratos(conexao, sqlContratos(f));
         if (f.idContrato)
@@ -159,7 +163,7 @@ private:
     }
 
     const QDateTime m_agora;
-    const std::function<void(TConsulta &)> m_abre;
+    const TAbre m_abre;
     const QHash<qint64, Encargos::TTipoCobranca> m_tipos;
     const QHash<qint64, QVariant> m_logins; // the corporate users' logins by key
     const Encargos::TTipoCobranca m_semTipo;

@@ -9,11 +9,9 @@
 
 #include "Consulta.h"
 #include "DadosRelatorio.h"
-#include "Encargos.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QVariantHash>
 
@@ -43,13 +41,10 @@ QString sql(bool postgresql);
 // overdue from the first moment after it, so one due today is listed unless it is exactly 00:00:00.
 QVariantHash parametros(const TFiltro &f, const QDateTime &agora);
 
-// Every charge type by key.
-QHash<qint64, Encargos::TTipoCobranca> tiposCobranca(TConexaoBD *conexao);
-
 // The report's rows ("ListaBaixas"): the settling user's nmLogin, then vlMultaAtraso, vlIGPM, vlJuros,
 // vlDespesas at `agora` and the debt vlDivida, all in exact cents, in place of idTipoCobranca; the
-// CPF written as the forms write it. The contracts and the first part are read now, through `abre` (which opens a query, as
-// TGeral::AbreConexao does); the rest as the report asks for it.
+// CPF written as the forms write it. The contracts and the first part are read now, through `abre` (which
+// opens a query, as TGeral::AbreConexao does); the rest as the report asks for it.
 TDadosRelatorio dados(TConexaoBD *conexao, const TFiltro &f, const QDateTime &agora,
                       const std::function<void(TConsulta &)> &abre);
 
