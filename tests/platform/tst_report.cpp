@@ -163,13 +163,15 @@ void acrescentaCliente(QVector<QVector<QVariant>> &linhas, int c) {
                        u"2024-%1-10"_s.arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
 }
 
-// The clients of listaLonga, one a part; a part that fails as a lost connection would.
+// The clients of listaLonga, one a part; a part that fails once, as a lost connection would.
 class TFonteTeste : public IFonteRelatorio {
 public:
     int partes = 20, lidas = 0, falhaNa = -1;
     bool proxima(QVector<QVector<QVariant>> &linhas) override {
-        if (lidas == falhaNa)
+        if (lidas == falhaNa) {
+            falhaNa = -1;
             throw Exception(u"[DBNETLIB][ConnectionRead (recv()).]General network error."_s);
+        }
         acrescentaCliente(linhas, lidas++);
         return lidas < partes;
     }
@@ -735,7 +737,8 @@ void TstReport::erroNaMontagemDasUltimasPaginas() {
 }
 
 // Rows that come in parts are read as the layout reaches them, and lay out the same document as
-// the whole list; a part that fails stops the document, never shortens it.
+// the whole list. A part that fails stops the document for good: the layout was cut in the middle of
+// a group, so going on would print its footer twice.
 void TstReport::dadosEmPartes() {
     TRelatorio inteiro;
     listaLonga(inteiro, 20);
@@ -760,8 +763,8 @@ void TstReport::dadosEmPartes() {
     primeira.clear();
     falha->proxima(primeira);
     r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, falha));
-    QVERIFY_THROWS_EXCEPTION(Exception, r.prepara());
     TPreviewRelatorio comFalha(r);
+    QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
     QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
     QVERIFY(!comFalha.documento().completo);
     QVERIFY(comFalha.documento().total() < esperado.total());
