@@ -44,7 +44,7 @@ struct TDocumentoPronto {
     // Only finished pages. A deque: growing never copies the pages laid out (QPageSize cannot be
     // moved, so a vector copied every page at each growth).
     std::deque<TPaginaPronta> paginas;
-    bool completo = true;               // false while later pages are still being laid out
+    bool completo = true; // false while later pages are still being laid out
 
     int total() const { return int(paginas.size()); }
     // The page count as the pages print it: unknown ("…") until the layout is complete.

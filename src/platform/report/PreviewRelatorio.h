@@ -59,6 +59,6 @@ private:
     QLabel *m_lblPagina = nullptr;
     QProgressBar *m_progresso = nullptr;
     QAction *m_acaoProgresso = nullptr; // the bar's place on the tool bar, hidden once complete
-    bool m_anunciado = false;  // completo() was emitted
-    std::exception_ptr m_erro; // what stopped the layout
+    bool m_anunciado = false;           // completo() was emitted
+    std::exception_ptr m_erro;          // what stopped the layout
 };
