@@ -1,41 +1,394 @@
-// The delinquency report's dataset for a whole year (every invoice of 2025 overdue and unpaid, with
-// its late charges computed by the database) on 5,000 contracts with 600,000 invoices: through the
-// data-access layer against the same SQL run with plain sqlite3 calls on the same files; then the
-// time from the query to the report's first page drawn, as the preview would show it.
-// Last line: "ratio <layer time / sqlite3 time>".
+// The delinquency report for a whole year (every invoice of 2025 overdue and unpaid, with its late
+// charges and debt) on 5,000 contracts with 600,000 invoices and on ten times that, on the embedded
+// server and, when VZ_PG_TESTE names a throwaway PostgreSQL server, on PostgreSQL too.
+//
+// Two figures per scale and server:
+// - query and charges: the window's own path ("Visualizar" up to the preview: the server's clock,
+//   the rows read a part of the contracts at a time, their charges, the report's dataset; here read
+//   to the end) against what a careful engineer writes directly: the year in one indexed statement
+//   with plain sqlite3 (the program's page cache size) or a libpq prepared statement, every row read
+//   into values, the charges computed after it by the same C++ rules. Rounds interleaved
+//   (Medicao::compara); min / median / max of each side and the ratio of the medians.
+// - first page on screen: from the click on "Visualizar" to the first paint of the preview's page,
+//   through the real window and preview; then the time until its last page is laid out.
+// Usage: bench_inadimplencia [scale...] (default "1 10"). Last line: "ratio <largest ratio>".
 
 #include "BaseBench.h"
 #include "Conexao.h"
-#include "Consulta.h"
+#include "Encargos.h"
+#include "Fixtures.h"
+#include "Formatacao.h"
+#include "Geral.h"
 #include "Inadimplencia.h"
-#include "PintorRelatorio.h"
+#include "Medicao.h"
 #include "PreviewRelatorio.h"
 #include "Relatorio.h"
 #include "ServidorLocal.h"
+#include "uDM.h"
+#include "ufrmImpInadimplencia.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
-#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Contratos = 5000;
-constexpr int Rodadas = 3;
+constexpr int ContratosPorEscala = 5000;
 
-void abre(TConsulta &q, const Inadimplencia::TFiltro &f) {
-    q.Close();
-    q.setSQL(Inadimplencia::sql(f));
-    q.limpaParametros();
-    const QVariantHash p = Inadimplencia::parametros(f);
-    for (auto it = p.begin(); it != p.end(); ++it)
-        q.setParam(it.key(), it.value());
-    q.Open();
+// Everything due from 12/2024 on is open: the year 2025 is overdue a fortnight into 2026.
+const QDateTime Agora(QDate(2026, 1, 15), QTime(10, 0));
+
+Inadimplencia::TFiltro umAno() {
+    Inadimplencia::TFiltro f;
+    f.inicio = QDate(2025, 1, 1);
+    f.fim = QDate(2025, 12, 31);
+    return f;
+}
+
+// What both sides end with: the report's rows, and their debt added up as a check.
+struct TResultado {
+    qint64 linhas = 0;
+    Dinheiro divida;
+};
+
+// The rows fetched (up to idTipoCobranca) become the report's rows: the four charges and the debt in
+// place of the charge type, the CPF written as the forms write it. The same work as the program's.
+class TLinhasDiretas {
+public:
+    void inicia(QHash<qint64, Encargos::TTipoCobranca> tipos) {
+        m_tipos = std::move(tipos);
+        m_linhas.clear();
+        m_cpfLido.reset();
+        m_divida = Dinheiro();
+    }
+    void acrescenta(QVector<QVariant> &&l, const QDateTime &agora) {
+        constexpr int Tipo = 20, Valor = 2, Vencimento = 3, CPF = 8;
+        const auto t = l.at(Tipo).isNull() ? m_tipos.cend() : m_tipos.constFind(l.at(Tipo).toLongLong());
+        const Dinheiro valor = Dinheiro::deReais(l.at(Valor).toDouble());
+        const Encargos::TEncargos e = Encargos::calcula(valor, DadosSQL::data(l.at(Vencimento)), agora,
+                                                        t == m_tipos.cend() ? Encargos::TTipoCobranca() : *t);
+        l.resize(Tipo + 5);
+        l[Tipo] = e.multa.emReais();
+        l[Tipo + 1] = e.igpm.emReais();
+        l[Tipo + 2] = e.juros.emReais();
+        l[Tipo + 3] = e.despesas.emReais();
+        const Dinheiro divida = valor + e.soma();
+        l[Tipo + 4] = divida.emReais();
+        m_divida += divida;
+        if (!l.at(CPF).isNull()) {
+            const QString cpf = l.at(CPF).toString();
+            if (cpf != m_cpfLido) {
+                m_cpfLido = cpf;
+                m_cpf = Formatacao::formatarCPF(cpf);
+            }
+            l[CPF] = m_cpf;
+        }
+        m_linhas.append(std::move(l));
+    }
+    TResultado resultado() const { return {m_linhas.size(), m_divida}; }
+
+private:
+    QHash<qint64, Encargos::TTipoCobranca> m_tipos;
+    QVector<QVector<QVariant>> m_linhas;
+    std::optional<QString> m_cpfLido;
+    QVariant m_cpf;
+    Dinheiro m_divida;
+};
+
+// The year in one statement, in report order, read through the same indexes as the program's parts.
+const char *const SqlAno =
+    "SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, C.nmCliente, "
+    "C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, C.qtdParcelas, "
+    "LO.cdLote, "
+    "Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, C.idTipoCobranca "
+    "FROM contrato C JOIN fatura F ON F.idContrato = C.idContrato "
+    "JOIN logradouro L ON L.idLogradouro = C.idLogradouro JOIN lote LO ON LO.idLote = C.idLote "
+    "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
+    "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
+    "WHERE C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 "
+    "AND F.dtVencimento < ?2 ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
+
+const char *const SqlTipos =
+    "SELECT idTipoCobranca, prMulta, prJuros, flUtilizarIGPM, prIGPM, "
+    "vlDespesaAdministrativa, vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca";
+
+class IDireto {
+public:
+    virtual ~IDireto() = default;
+    virtual TResultado ano(const QDateTime &agora) = 0;
+};
+
+// Plain sqlite3 on a connection of its own to the same files, with the program's page cache size.
+class TDiretoSQLite : public IDireto {
+public:
+    explicit TDiretoSQLite(const QString &pasta) {
+        sqlite3_open_v2(QFile::encodeName(pasta + u"/dbVarzelonte.db"_s).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray anexa =
+            "ATTACH DATABASE '" + QFile::encodeName(pasta + u"/dbCorporativo.db"_s) + "' AS dbCorporativo";
+        sqlite3_exec(m_db, anexa.constData(), nullptr, nullptr, nullptr);
+        const QByteArray cache = QByteArray::number(TServidorLocal::TamanhoCache);
+        sqlite3_exec(m_db,
+                     "PRAGMA main.cache_size = " + cache + "; PRAGMA dbCorporativo.cache_size = " + cache,
+                     nullptr, nullptr, nullptr);
+        m_faturas = prepara(SqlAno);
+        m_tipos = prepara(SqlTipos);
+    }
+    ~TDiretoSQLite() override {
+        sqlite3_finalize(m_faturas);
+        sqlite3_finalize(m_tipos);
+        sqlite3_close(m_db);
+    }
+
+    TResultado ano(const QDateTime &agora) override {
+        QHash<qint64, Encargos::TTipoCobranca> tipos;
+        sqlite3_reset(m_tipos);
+        while (sqlite3_step(m_tipos) == SQLITE_ROW)
+            tipos.insert(sqlite3_column_int64(m_tipos, 0),
+                         Encargos::tipoArmazenado(valor(m_tipos, 1), valor(m_tipos, 2), valor(m_tipos, 3),
+                                                  valor(m_tipos, 4), valor(m_tipos, 5), valor(m_tipos, 6),
+                                                  valor(m_tipos, 7)));
+        m_saida.inicia(std::move(tipos));
+        sqlite3_reset(m_faturas);
+        const QVariantHash p = Inadimplencia::parametros(umAno(), agora);
+        int i = 0;
+        for (const char *nome : {"inicio", "fim"}) {
+            const QByteArray d = p.value(QString::fromLatin1(nome)).toDate().toString(Qt::ISODate).toUtf8();
+            sqlite3_bind_text(m_faturas, ++i, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+        }
+        const int n = sqlite3_column_count(m_faturas);
+        while (sqlite3_step(m_faturas) == SQLITE_ROW) {
+            QVector<QVariant> l(n);
+            for (int c = 0; c < n; ++c)
+                l[c] = valor(m_faturas, c);
+            m_saida.acrescenta(std::move(l), agora);
+        }
+        return m_saida.resultado();
+    }
+
+private:
+    sqlite3_stmt *prepara(const QByteArray &sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        return st;
+    }
+    static QVariant valor(sqlite3_stmt *st, int c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(st, c));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, c);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                     sqlite3_column_bytes(st, c));
+        default:
+            return VarNull();
+        }
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_faturas = nullptr;
+    sqlite3_stmt *m_tipos = nullptr;
+    TLinhasDiretas m_saida;
+};
+
+// libpq prepared statements, results in text as libpq gives them by default.
+class TDiretoPG : public IDireto {
+public:
+    explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
+        m_pg.prepara("faturas", QByteArray(SqlAno).replace("?1", "$1").replace("?2", "$2").constData());
+        m_pg.prepara("tipos", SqlTipos);
+    }
+
+    TResultado ano(const QDateTime &agora) override {
+        QHash<qint64, Encargos::TTipoCobranca> tipos;
+        {
+            const BaseBench::TPG::Resultado r = m_pg.roda("tipos", 0, nullptr);
+            for (int l = 0, n = PQntuples(r.get()); l < n; ++l)
+                tipos.insert(strtoll(PQgetvalue(r.get(), l, 0), nullptr, 10),
+                             Encargos::tipoArmazenado(numero(r.get(), l, 1), numero(r.get(), l, 2),
+                                                      inteiro(r.get(), l, 3), numero(r.get(), l, 4),
+                                                      numero(r.get(), l, 5), numero(r.get(), l, 6),
+                                                      numero(r.get(), l, 7)));
+        }
+        m_saida.inicia(std::move(tipos));
+        const QVariantHash p = Inadimplencia::parametros(umAno(), agora);
+        const QByteArray inicio = p.value(u"inicio"_s).toDate().toString(Qt::ISODate).toUtf8();
+        const QByteArray fim = p.value(u"fim"_s).toDate().toString(Qt::ISODate).toUtf8();
+        const char *valores[] = {inicio.constData(), fim.constData()};
+        const BaseBench::TPG::Resultado r = m_pg.roda("faturas", 2, valores);
+        const PGresult *res = r.get();
+        // The kind of each column: i integer, n numeric, t text.
+        static const char Tipos[] = "itntttttttittttinttti";
+        const int n = PQnfields(res);
+        for (int l = 0, linhas = PQntuples(res); l < linhas; ++l) {
+            QVector<QVariant> v(n);
+            for (int c = 0; c < n; ++c)
+                v[c] = Tipos[c] == 'i'   ? inteiro(res, l, c)
+                       : Tipos[c] == 'n' ? numero(res, l, c)
+                                         : texto(res, l, c);
+            m_saida.acrescenta(std::move(v), agora);
+        }
+        return m_saida.resultado();
+    }
+
+private:
+    static QVariant inteiro(const PGresult *r, int l, int c) {
+        return PQgetisnull(r, l, c) ? VarNull() : QVariant(qint64(strtoll(PQgetvalue(r, l, c), nullptr, 10)));
+    }
+    static QVariant numero(const PGresult *r, int l, int c) {
+        return PQgetisnull(r, l, c) ? VarNull() : QVariant(strtod(PQgetvalue(r, l, c), nullptr));
+    }
+    static QVariant texto(const PGresult *r, int l, int c) {
+        return PQgetisnull(r, l, c) ? VarNull()
+                                    : QVariant(QString::fromUtf8(PQgetvalue(r, l, c), PQgetlength(r, l, c)));
+    }
+    BaseBench::TPG m_pg;
+    TLinhasDiretas m_saida;
+};
+
+// Watches the preview the window opens: when its page view is first painted and when its last page
+// is laid out; then closes it.
+class TCronometroPreview : public QObject {
+public:
+    QElapsedTimer relogio;
+    double primeiraPagina = -1, completo = -1;
+    int paginas = 0;
+
+    void zera() {
+        primeiraPagina = completo = -1;
+        m_preview = nullptr;
+        relogio.start();
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show && !m_preview) {
+            if (auto *p = qobject_cast<TPreviewRelatorio *>(o)) {
+                m_preview = p;
+                if (p->documento().completo)
+                    terminou();
+                else
+                    connect(p, &TPreviewRelatorio::completo, this, &TCronometroPreview::terminou);
+            }
+        } else if (e->type() == QEvent::Paint && m_preview && primeiraPagina < 0 &&
+                   o == m_preview->visualizador()->viewport()) {
+            primeiraPagina = double(relogio.nsecsElapsed()) / 1e6;
+            fecha();
+        }
+        return false;
+    }
+
+private:
+    void terminou() {
+        completo = double(relogio.nsecsElapsed()) / 1e6;
+        paginas = m_preview->documento().total();
+        fecha();
+    }
+    void fecha() {
+        if (primeiraPagina >= 0 && completo >= 0)
+            QTimer::singleShot(0, m_preview, &QDialog::reject);
+    }
+    TPreviewRelatorio *m_preview = nullptr;
+};
+
+struct TMedidas {
+    Medicao::TComparacao consulta;
+    Medicao::TAmostras primeiraPagina, completo;
+    int paginas = 0;
+};
+
+TMedidas mede(int escala, bool postgresql, QTextStream &out) {
+    const int contratos = ContratosPorEscala * escala;
+    const std::unique_ptr<TAmbienteTeste> ambiente = BaseBench::ambiente(postgresql);
+    TAmbienteTeste &amb = *ambiente;
+    QElapsedTimer t;
+    t.start();
+    BaseBench::cria(amb, contratos);
+    out << (postgresql ? "PostgreSQL" : "embutido") << ", escala " << escala << "x: " << contratos
+        << " contratos, " << qint64(contratos) * BaseBench::FaturasPorContrato << " faturas, criada em "
+        << t.elapsed() << " ms" << Qt::endl;
+
+    TGeral &g = amb.criaGeral();
+    g.DataBase = u"dbVarzelonte"_s;
+    QString erro;
+    if (!g.ConectaBD(erro))
+        qFatal("%s", qPrintable(erro));
+    amb.dm().Servidor().fixaRelogio(Agora);
+    amb.fakes.relogio->atual = Agora;
+    g.dtServidor = Agora;
+
+    TfrmImpInadimplencia janela;
+    janela.FormShow();
+    janela.dtIni->setText(u"01/01/2025"_s);
+    janela.dtFin->setText(u"31/12/2025"_s);
+    std::unique_ptr<IDireto> direto;
+    if (postgresql)
+        direto = std::make_unique<TDiretoPG>(amb.pasta());
+    else
+        direto = std::make_unique<TDiretoSQLite>(amb.pasta());
+
+    TMedidas m;
+    TResultado programa, diretos;
+    const int rodadas = escala > 1 ? 3 : 7;
+    m.consulta = Medicao::compara(
+        rodadas,
+        [&] {
+            TRelatorio rel;
+            if (!janela.Prepara(rel))
+                qFatal("relatório recusado");
+            janela.Dados.completa();
+            programa = {janela.Dados.quantidade(), Dinheiro()};
+            const int c = janela.Dados.coluna(u"vlDivida"_s);
+            for (const QVector<QVariant> &l : janela.Dados.linhas())
+                programa.divida += Dinheiro::deReais(l.at(c).toDouble());
+        },
+        [&] { diretos = direto->ano(Agora); });
+    if (programa.linhas != diretos.linhas || programa.divida.emCentavos() != diretos.divida.emCentavos() ||
+        programa.linhas == 0)
+        qFatal("inadimplência: %lld linhas (%s) contra %lld (%s)", programa.linhas,
+               qPrintable(programa.divida.formatado()), diretos.linhas,
+               qPrintable(diretos.divida.formatado()));
+    janela.Dados = TDadosRelatorio();
+
+    // The user's path: "Visualizar" until the first page is on screen, and until the last is laid out.
+    TCronometroPreview cronometro;
+    qApp->installEventFilter(&cronometro);
+    for (int r = 0; r <= (escala > 1 ? 2 : 5); ++r) {
+        cronometro.zera();
+        janela.btnVisualizar->click();
+        if (cronometro.primeiraPagina < 0 || cronometro.completo < 0)
+            qFatal("a visualização fechou sem mostrar o relatório");
+        if (r == 0)
+            continue; // warms both the caches and the fonts
+        m.primeiraPagina.adiciona(cronometro.primeiraPagina);
+        m.completo.adiciona(cronometro.completo);
+        m.paginas = cronometro.paginas;
+    }
+    qApp->removeEventFilter(&cronometro);
+
+    const QString servidor = postgresql ? u"PostgreSQL"_s : u"embutido"_s;
+    Medicao::imprime(out,
+                     u"  consulta e encargos de um ano (%1 linhas), %2 %3x"_s.arg(programa.linhas)
+                         .arg(servidor)
+                         .arg(escala),
+                     m.consulta);
+    out << "  primeira página na tela (" << m.paginas << " páginas): " << m.primeiraPagina.texto()
+        << Qt::endl;
+    out << "  última página montada: " << m.completo.texto() << Qt::endl;
+    return m;
 }
 
 } // namespace
@@ -43,100 +396,39 @@ void abre(TConsulta &q, const Inadimplencia::TFiltro &f) {
 int main(int argc, char *argv[]) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir casa;
+    prepararAmbienteDoProcesso(casa.path());
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString pasta = dir.path() + u"/srv"_s;
-
-    QElapsedTimer t;
-    t.start();
-    BaseBench::cria(pasta, Contratos);
-    out << "base: " << Contratos << " contratos, " << Contratos * BaseBench::FaturasPorContrato
-        << " faturas, criada em " << t.elapsed() << " ms\n";
-
-    // Everything due from 12/2024 on is open: the year 2025 is overdue a fortnight into 2026.
-    TServidorLocal srv;
-    srv.fixaRelogio(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
-    TConexaoBD con(&srv);
-    con.setServidor(pasta);
-    con.setDatabase(u"dbVarzelonte"_s);
-    con.Open();
-    BaseBench::TBase base(pasta, &srv);
-
-    Inadimplencia::TFiltro ano;
-    ano.inicio = QDate(2025, 1, 1);
-    ano.fim = QDate(2025, 12, 31);
-    const QString sql = Inadimplencia::sql(ano);
-    const QVariantHash params = Inadimplencia::parametros(ano);
-
-    TConsulta q(&con);
-    abre(q, ano); // warm-up of both sides: pages in cache, statements prepared
-    base.roda(sql, params);
-
-    qint64 linhasNossa = 0, linhasBase = 0;
-    t.restart();
-    for (int r = 0; r < Rodadas; ++r) {
-        abre(q, ano);
-        linhasNossa += q.RecordCount();
+    QList<int> escalas;
+    for (int i = 1; i < argc; ++i)
+        escalas << QString::fromLocal8Bit(argv[i]).toInt();
+    if (escalas.isEmpty())
+        escalas = {1, 10};
+    const bool pg = !BaseBench::pastaPG().isEmpty();
+    if (!pg)
+        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    double maior = 0;
+    QStringList resumo;
+    for (int e : escalas) {
+        for (bool postgresql : {false, true}) {
+            if (postgresql && !pg)
+                continue;
+            const TMedidas m = mede(e, postgresql, out);
+            maior = std::max(maior, m.consulta.razao());
+            resumo << u"%1 %2x: consulta e encargos %3 ms contra %4 ms (razão %5); primeira página %6 ms; "
+                      "última página %7 ms"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido  "_s)
+                          .arg(e)
+                          .arg(m.consulta.programa.mediana(), 0, 'f', 1)
+                          .arg(m.consulta.direto.mediana(), 0, 'f', 1)
+                          .arg(m.consulta.razao(), 0, 'f', 3)
+                          .arg(m.primeiraPagina.mediana(), 0, 'f', 0)
+                          .arg(m.completo.mediana(), 0, 'f', 0);
+        }
     }
-    const double nossa = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    for (int r = 0; r < Rodadas; ++r)
-        linhasBase += base.roda(sql, params);
-    const double sqlite = double(t.nsecsElapsed()) / 1e6;
-    if (linhasNossa != linhasBase || linhasNossa == 0)
-        qFatal("inadimplência: %lld linhas contra %lld", linhasNossa, linhasBase);
-
-    // What "Visualizar" does before the preview shows its first page.
-    const QString relatorios = QApplication::applicationDirPath() + u"/Relatorios/"_s;
-    t.restart();
-    abre(q, ano);
-    const double consulta = double(t.nsecsElapsed()) / 1e6;
-    TRelatorio rel;
-    rel.carrega(relatorios + u"Inadimplencia.fr3"_s);
-    rel.setDataset(u"ListaBaixas"_s, q);
-    rel.setVariavel(u"Periodo"_s, u"Período: 01/01/2025 Até 31/12/2025"_s);
-    const TDocumentoPronto doc = rel.prepara();
-    const double montagem = double(t.nsecsElapsed()) / 1e6 - consulta;
-    QImage tela(827, 1170, QImage::Format_RGB32); // an A4 page at 100 dpi
-    tela.fill(Qt::white);
-    {
-        QPainter p(&tela);
-        pintaPaginaRelatorio(p, doc, 0, 100 / 25.4);
-    }
-    const double primeira = double(t.nsecsElapsed()) / 1e6;
-
-    // The preview window itself, as the user gets it from "Visualizar".
-    t.restart();
-    abre(q, ano);
-    rel.setDataset(u"ListaBaixas"_s, q);
-    double preview = 0;
-    {
-        TPreviewRelatorio janela(rel);
-        janela.show();
-        QApplication::processEvents();
-        preview = double(t.nsecsElapsed()) / 1e6;
-    }
-
-    const double razao = nossa / sqlite;
-    out << QString(
-               u"inadimplência de um ano (%1 linhas, %2 rodadas): camada %3 ms (%4 ms/rodada), sqlite3 %5 ms "
-               "(%6 ms/rodada), razão %7\n"_s)
-               .arg(linhasNossa / Rodadas)
-               .arg(Rodadas)
-               .arg(nossa, 0, 'f', 1)
-               .arg(nossa / Rodadas, 0, 'f', 1)
-               .arg(sqlite, 0, 'f', 1)
-               .arg(sqlite / Rodadas, 0, 'f', 1)
-               .arg(razao, 0, 'f', 3);
-    out << QString(
-               u"primeira página na tela: %1 ms (consulta %2 ms, montagem de %3 páginas %4 ms, desenho %5 ms)\n"_s)
-               .arg(primeira, 0, 'f', 0)
-               .arg(consulta, 0, 'f', 0)
-               .arg(doc.total())
-               .arg(montagem, 0, 'f', 0)
-               .arg(primeira - consulta - montagem, 0, 'f', 0);
-    out << QString(u"janela de visualização aberta: %1 ms\n"_s).arg(preview, 0, 'f', 0);
-    out << "ratio " << QString::number(razao, 'f', 3) << "\n";
+    out << "resumo (medianas; metas: razão 1,5, primeira página 1 s em 1x e 2 s em 10x):" << Qt::endl;
+    for (const QString &r : resumo)
+        out << "  " << r << Qt::endl;
+    Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

@@ -77,6 +77,20 @@ Percentual percentualArmazenado(const QVariant &armazenado) {
     }
 }
 
+TTipoCobranca tipoArmazenado(const QVariant &prMulta, const QVariant &prJuros, const QVariant &flUtilizarIGPM,
+                             const QVariant &prIGPM, const QVariant &administrativa,
+                             const QVariant &extrajudicial, const QVariant &judicial) {
+    TTipoCobranca t;
+    t.prMulta = percentualArmazenado(prMulta);
+    t.prJuros = percentualArmazenado(prJuros);
+    t.flUtilizarIGPM = !flUtilizarIGPM.isNull() && flUtilizarIGPM.toLongLong() != 0;
+    t.prIGPM = percentualArmazenado(prIGPM);
+    t.despesaAdministrativa = percentualArmazenado(administrativa);
+    t.despesaExtraJudicial = percentualArmazenado(extrajudicial);
+    t.despesaJudicial = percentualArmazenado(judicial);
+    return t;
+}
+
 Dinheiro multaLoja(const QDate &vencimento, int qtDiasJuros, Dinheiro vlJuros, const QDateTime &agora) {
     const QDate limite = vencimento.addDays(qtDiasJuros);
     if (!limite.isValid() || !(QDateTime(limite, QTime(0, 0)) < agora))

@@ -1,8 +1,7 @@
 #pragma once
 // Late charges of an open invoice (fine, IGPM, interest per calendar month and collection
-// expenses), computed in whole cents. The settlement list calls this code after its fetch, with the
-// server's clock; the delinquency report computes them in the database through the SQL functions
-// registered here, which call this same code.
+// expenses), computed in whole cents. The settlement list and the delinquency report call this code
+// after their fetch, with the server's clock; the SQL functions registered here call it too.
 //
 // Percentages are whole hundredths of a percent (2 % is 200). An empty percentage (NULL, which is
 // also how a configured 0 is stored) is std::nullopt and counts as the rules say.
@@ -54,6 +53,10 @@ TEncargos calcula(Dinheiro valor, const QDate &vencimento, const QDateTime &agor
 
 // A percentage as stored (percent: 2, 0.5) in hundredths; NULL is empty.
 Percentual percentualArmazenado(const QVariant &armazenado);
+// A charge type from its stored columns (NULL percentages empty; a NULL flag is off).
+TTipoCobranca tipoArmazenado(const QVariant &prMulta, const QVariant &prJuros, const QVariant &flUtilizarIGPM,
+                             const QVariant &prIGPM, const QVariant &administrativa,
+                             const QVariant &extrajudicial, const QVariant &judicial);
 
 // Late charge of a shop's invoice: once `qtDiasJuros` days past the due date are over (that day's
 // midnight before the moment), `vlJuros` per calendar-month boundary from then to the moment, plus one.

@@ -22,14 +22,6 @@ std::optional<qint64> codigoContrato(const QString &texto) {
     return ok ? std::optional(codigo) : std::nullopt;
 }
 
-QString sqlEncargos(const QString &igpm, const QString &juros, const QString &despesas) {
-    return u"vz_multa_atraso(F.vlFatura, F.dtVencimento, T.prMulta) AS vlMultaAtraso, "
-           "vz_igpm_atraso(F.vlFatura, F.dtVencimento, T.flUtilizarIGPM, T.prIGPM) AS %1, "
-           "vz_juros_atraso(F.vlFatura, F.dtVencimento, T.prJuros) AS %2, "
-           "vz_despesas_atraso(F.vlFatura, F.dtVencimento, T.prMulta, T.prJuros, T.vlDespesaAdministrativa, "
-           "T.vlDespesaExtraJudicial, T.vlDespesaJudicial) AS %3"_s.arg(igpm, juros, despesas);
-}
-
 QString sqlFaturasAbertas() {
     return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
            "F.dtVencimento, C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
@@ -55,17 +47,11 @@ Encargos::TEncargos TEncargosDaLinha::operator()() {
     const QDate vencimento = m_vencimento.AsDate();
     if (m_valor.IsNull() || !vencimento.isValid())
         return {};
-    if (!m_contrato) {
-        Encargos::TTipoCobranca t;
-        t.prMulta = Encargos::percentualArmazenado(m_prMulta.Value());
-        t.prJuros = Encargos::percentualArmazenado(m_prJuros.Value());
-        t.flUtilizarIGPM = !m_flIGPM.IsNull() && m_flIGPM.AsInteger() != 0;
-        t.prIGPM = Encargos::percentualArmazenado(m_prIGPM.Value());
-        t.despesaAdministrativa = Encargos::percentualArmazenado(m_administrativa.Value());
-        t.despesaExtraJudicial = Encargos::percentualArmazenado(m_extrajudicial.Value());
-        t.despesaJudicial = Encargos::percentualArmazenado(m_judicial.Value());
-        m_contrato.emplace(t, m_agora.AsDateTime());
-    }
+    if (!m_contrato)
+        m_contrato.emplace(Encargos::tipoArmazenado(m_prMulta.Value(), m_prJuros.Value(), m_flIGPM.Value(),
+                                                    m_prIGPM.Value(), m_administrativa.Value(),
+                                                    m_extrajudicial.Value(), m_judicial.Value()),
+                           m_agora.AsDateTime());
     return Encargos::calcula(m_valor.AsDinheiro(), vencimento, m_contrato->second, m_contrato->first);
 }
 

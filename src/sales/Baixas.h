@@ -27,10 +27,6 @@ namespace Baixas {
 std::optional<qint64> codigoContrato(const QString &texto);
 inline const QString MsgContratoInvalido = u"Código de contrato inválido: informe somente números."_s;
 
-// The four late charges of invoice F under charge type T, from the database's clock: the fine as
-// vlMultaAtraso, the others under the given names, for the delinquency report, which sums them in SQL.
-QString sqlEncargos(const QString &igpm, const QString &juros, const QString &despesas);
-
 // Open invoices of the contract :idContrato by due date, with what their late charges are computed
 // from: the charge type's columns and the database's clock (dtAgora). flMensagens tells whether the
 // contract has active notes.

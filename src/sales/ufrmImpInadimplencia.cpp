@@ -14,8 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget *parent)
-    : TfrmSimples(parent), qryDados(&DM->ADOConnectionVarzelonte) {
+TfrmImpInadimplencia::TfrmImpInadimplencia(QWidget *parent) : TfrmSimples(parent) {
     setObjectName(u"frmImpInadimplencia"_s);
     setWindowTitle(u"Inadimplência"_s);
     const TFiltroPeriodo filtro = montaFiltroPeriodo(this);
@@ -48,13 +47,11 @@ bool TfrmImpInadimplencia::MontaRelatorio() {
             return false;
         }
     }
-    qryDados.Close();
-    qryDados.setSQL(Inadimplencia::sql(f));
-    qryDados.limpaParametros();
-    const QVariantHash p = Inadimplencia::parametros(f);
-    for (auto it = p.begin(); it != p.end(); ++it)
-        qryDados.setParam(it.key(), it.value());
-    Geral->AbreConexao(qryDados);
+    // One moment decides both which invoices are overdue and their charges.
+    const QDateTime agora = Geral->DataServidor();
+    Dados = TDadosRelatorio();
+    Dados = Inadimplencia::dados(&DM->ADOConnectionVarzelonte, f, agora,
+                                 [](TConsulta &q) { Geral->AbreConexao(q); });
     return true;
 }
 
@@ -72,7 +69,7 @@ bool TfrmImpInadimplencia::Prepara(TRelatorio &rel) {
     if (!MontaRelatorio())
         return false;
     Geral->CarregaRelatorio(u"Inadimplencia.fr3"_s, rel);
-    rel.setDataset(u"ListaBaixas"_s, qryDados);
+    rel.setDataset(u"ListaBaixas"_s, Dados);
     rel.setVariavel(u"Filial"_s, Geral->nmFilial);
     rel.setVariavel(u"Aplicacao"_s, QApplication::applicationDisplayName() + u" - Versão "_s + Geral->Versao);
     rel.setVariavel(u"Copyright"_s, Geral->Copyright);

@@ -3,7 +3,7 @@
 // one contract, with the late charges a settlement made now would add, grouped by client and
 // contract in "Inadimplencia.fr3".
 
-#include "Consulta.h"
+#include "DadosRelatorio.h"
 #include "ufrmSimples.h"
 
 class QLineEdit;
@@ -20,7 +20,8 @@ public:
     QLineEdit *dtFin;
     QLineEdit *edtContrato;
     QPushButton *btnVisualizar;
-    TConsulta qryDados; // "ListaBaixas"
+    // "ListaBaixas": the invoices with their charges and debt, read as the report's pages need them.
+    TDadosRelatorio Dados;
 
     void FormShow() override;
     void btnVisualizarClick();

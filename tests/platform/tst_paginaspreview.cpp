@@ -22,6 +22,20 @@ const char *const Definicao = R"(<relatorio nome="Longo">
   </pagina>
 </relatorio>)";
 
+// A line per sheet with the page count in its footer.
+const char *const DefinicaoComTotal = R"(<relatorio nome="Contadas">
+  <pagina papel="A4" margens="10 10 10 10">
+    <dados alias="Linhas">
+      <banda tipo="registro" altura="250" novaPagina="sim">
+        <texto x="0" y="0" largura="190" altura="10" tamanho="20">Linha [Linhas."n"]</texto>
+      </banda>
+    </dados>
+    <banda tipo="rodapePagina" altura="20">
+      <texto x="0" y="0" largura="190" altura="15" tamanho="30">Página [Page#] de [TotalPages#]</texto>
+    </banda>
+  </pagina>
+</relatorio>)";
+
 } // namespace
 
 class TstPaginasPreview : public QObject {
@@ -85,6 +99,42 @@ private slots:
         v.setCurrentPage(3);
         QCOMPARE(v.viewport()->grab().toImage(), tres);
         QVERIFY(tres != quatro);
+    }
+
+    // A document still being laid out: its new pages join the view, and once it is complete the
+    // pages already drawn are drawn again with the page count.
+    void documentoQueCresce() {
+        TRelatorio r;
+        r.carregaTexto(QString::fromUtf8(DefinicaoComTotal));
+        QVector<QVector<QVariant>> linhas;
+        for (int i = 1; i <= 30; ++i)
+            linhas.append(QVector<QVariant>{QVariant(i)});
+        r.setDataset(u"Linhas"_s, {u"n"_s}, linhas);
+        const auto paginador = r.paginador();
+        paginador->avanca();
+        paginador->avanca();
+        TPaginasPreview v(paginador->documento());
+        v.resize(600, 500);
+        v.fitInView();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QCOMPARE(v.pageCount(), 2);
+        const int alturaAntes = v.verticalScrollBar()->maximum();
+        const QImage incompleta = v.viewport()->grab().toImage();
+
+        while (paginador->avanca()) {
+        }
+        QVERIFY(paginador->documento().completo);
+        v.acompanhaDocumento();
+        QCOMPARE(v.pageCount(), 30);
+        QVERIFY(v.verticalScrollBar()->maximum() > alturaAntes * 10);
+        QCOMPARE(v.currentPage(), 1);
+        const QImage completa = v.viewport()->grab().toImage();
+        QVERIFY(completa != incompleta);
+        v.setCurrentPage(30);
+        QCOMPARE(v.currentPage(), 30);
+        v.setCurrentPage(1);
+        QCOMPARE(v.viewport()->grab().toImage(), completa);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -152,6 +153,31 @@ QString fixture(const QString &nome) {
     return QFINDTESTDATA(u"relatorios/"_s + nome);
 }
 
+// The dataset of "Lista.xml": 150 invoices of client `c`.
+QStringList camposLista() {
+    return {u"idContrato"_s, u"nmCliente"_s, u"vlFatura"_s, u"dtVencimento"_s};
+}
+void acrescentaCliente(QVector<QVector<QVariant>> &linhas, int c) {
+    for (int i = 0; i < 150; ++i)
+        linhas.append({c, u"CLIENTE %1"_s.arg(c, 3, 10, QLatin1Char('0')), (10010 + i * 137) / 100.0,
+                       u"2024-%1-10"_s.arg(i % 12 + 1, 2, 10, QLatin1Char('0'))});
+}
+
+// The clients of listaLonga, one a part; a part that fails once, as a lost connection would.
+class TFonteTeste : public IFonteRelatorio {
+public:
+    int partes = 20, lidas = 0, falhaNa = -1;
+    bool proxima(QVector<QVector<QVariant>> &linhas) override {
+        if (lidas == falhaNa) {
+            falhaNa = -1;
+            throw Exception(u"[DBNETLIB][ConnectionRead (recv()).]General network error."_s);
+        }
+        acrescentaCliente(linhas, lidas++);
+        return lidas < partes;
+    }
+    double lido() const override { return double(lidas) / partes; }
+};
+
 } // namespace
 
 class TstReport : public QObject {
@@ -169,6 +195,17 @@ class TstReport : public QObject {
     static void novo(TRelatorio &r, const QString &arquivo) {
         r.carrega(arquivo);
         r.setRelogio([] { return kAgora; });
+    }
+    // "Lista.xml" over `clientes` clients of 150 invoices each: a page count in every footer, a
+    // total per client and one at the end (which fails with a last value that is no number).
+    static void listaLonga(TRelatorio &r, int clientes, bool ultimoValorInvalido = false) {
+        novo(r, fixture(u"Lista.xml"_s));
+        QVector<QVector<QVariant>> linhas;
+        for (int c = 0; c < clientes; ++c)
+            acrescentaCliente(linhas, c);
+        if (ultimoValorInvalido)
+            linhas.last()[2] = u"cem reais"_s;
+        r.setDataset(u"ListaBaixas"_s, camposLista(), linhas);
     }
 
 private slots:
@@ -191,6 +228,11 @@ private slots:
     void codigoDeBarras();
     void previewImpressaoEExportacoes();
     void previewComComandosVisiveis();
+    void montagemPorPaginasIgualAInteira();
+    void previewAntesDaMontagemCompleta();
+    void imprimirESalvarEsperamAMontagem();
+    void erroNaMontagemDasUltimasPaginas();
+    void dadosEmPartes();
 };
 
 void TstReport::listaComGruposTotaisERodapes() {
@@ -616,6 +658,153 @@ void TstReport::previewComComandosVisiveis() {
         QVERIFY2(botao && botao->isVisible(), nome);
         QVERIFY2(barra->rect().contains(botao->geometry()), nome);
     }
+}
+
+// Laid out a page at a time, every page is the page of the whole layout, except that its page count
+// reads "…" until the last page is done.
+void TstReport::montagemPorPaginasIgualAInteira() {
+    TRelatorio r;
+    listaLonga(r, 20);
+    const TDocumentoPronto inteiro = r.prepara();
+    const int total = inteiro.total();
+    QVERIFY(total > 2 * TPreviewRelatorio::PaginasAntesDeMostrar);
+    const auto paginador = r.paginador();
+    const TDocumentoPronto &parcial = paginador->documento();
+    QCOMPARE(parcial.total(), 0);
+    double progresso = 0;
+    while (paginador->avanca()) {
+        QVERIFY(paginador->progresso() >= progresso);
+        progresso = paginador->progresso();
+        const int n = parcial.total();
+        QVERIFY(n <= total);
+        if (parcial.completo)
+            continue;
+        QStringList esperado = inteiro.textos(n - 1);
+        esperado.replaceInStrings(u"Página %1 de %2"_s.arg(n).arg(total), u"Página %1 de …"_s.arg(n));
+        QCOMPARE(parcial.textos(n - 1), esperado);
+    }
+    QVERIFY(paginador->terminado());
+    QVERIFY(parcial.completo);
+    QCOMPARE(paginador->progresso(), 1.0);
+    QCOMPARE(parcial.total(), total);
+    for (int i = 0; i < total; ++i)
+        QCOMPARE(parcial.textos(i), inteiro.textos(i));
+}
+
+// The window opens on its first pages; the rest is laid out from the event loop, and then the page
+// count appears in the bar.
+void TstReport::previewAntesDaMontagemCompleta() {
+    TRelatorio r;
+    listaLonga(r, 20);
+    const int total = r.prepara().total();
+    TPreviewRelatorio dlg(r);
+    QCOMPARE(dlg.documento().total(), TPreviewRelatorio::PaginasAntesDeMostrar);
+    QVERIFY(!dlg.documento().completo);
+    QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de …"_s);
+    auto *barra = dlg.findChild<QAction *>(u"actMontagem"_s);
+    QVERIFY(barra->isVisible());
+
+    QSignalSpy completo(&dlg, &TPreviewRelatorio::completo);
+    QVERIFY(completo.wait(60000));
+    QVERIFY(dlg.documento().completo);
+    QCOMPARE(dlg.visualizador()->pageCount(), total);
+    QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de %1"_s.arg(total));
+    QVERIFY(!barra->isVisible());
+    QCOMPARE(dlg.paginaAtual(), 1);
+    dlg.findChild<QAction *>(u"actUltima"_s)->trigger();
+    QCOMPARE(dlg.paginaAtual(), total);
+}
+
+// Printing, saving and the last page wait for the whole document behind a progress window;
+// cancelling it leaves nothing written and the layout goes on.
+void TstReport::imprimirESalvarEsperamAMontagem() {
+    auto dialogos = std::make_shared<TDialogosTeste>();
+    TRelatorio r;
+    listaLonga(r, 20);
+    r.setDialogos(dialogos);
+    const int total = r.prepara().total();
+    {
+        TPreviewRelatorio dlg(r);
+        QVERIFY(!dlg.documento().completo);
+        dialogos->arquivo = caminho(u"longa.pdf"_s);
+        dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
+        QVERIFY(dlg.documento().completo);
+        const QStringList paginas = textoPdf(caminho(u"longa.pdf"_s));
+        QCOMPARE(paginas.size(), total);
+        QVERIFY(paginas.last().contains(u"Página %1 de %1"_s.arg(total)));
+    }
+    {
+        TPreviewRelatorio dlg(r);
+        dialogos->pdfImpressora = caminho(u"longa-impressa.pdf"_s);
+        dlg.findChild<QAction *>(u"actImprimir"_s)->trigger();
+        QCOMPARE(textoPdf(dialogos->pdfImpressora).size(), total);
+    }
+    {
+        TPreviewRelatorio dlg(r);
+        dialogos->arquivo = caminho(u"cancelada.pdf"_s);
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            if (auto *d = dlg.findChild<QProgressDialog *>(u"dlgMontagem"_s))
+                d->cancel();
+        });
+        dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
+        QVERIFY(!QFile::exists(dialogos->arquivo));
+        QVERIFY(!dlg.documento().completo);
+        QSignalSpy completo(&dlg, &TPreviewRelatorio::completo);
+        QVERIFY(completo.wait(60000));
+        QCOMPARE(dlg.documento().total(), total);
+    }
+}
+
+// A value that cannot be added up near the end: the first pages show, and whatever needs every page
+// reports the error, each time, instead of using a part of the document.
+void TstReport::erroNaMontagemDasUltimasPaginas() {
+    auto dialogos = std::make_shared<TDialogosTeste>();
+    TRelatorio r;
+    listaLonga(r, 20, true);
+    r.setDialogos(dialogos);
+    QVERIFY_THROWS_EXCEPTION(Exception, r.prepara());
+    TPreviewRelatorio dlg(r);
+    QCOMPARE(dlg.documento().total(), TPreviewRelatorio::PaginasAntesDeMostrar);
+    QVERIFY_THROWS_EXCEPTION(Exception, dlg.completa());
+    QVERIFY(!dlg.documento().completo);
+    dialogos->arquivo = caminho(u"com-erro.pdf"_s);
+    QVERIFY_THROWS_EXCEPTION(Exception, dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger());
+    QVERIFY(!QFile::exists(dialogos->arquivo));
+    QVERIFY_THROWS_EXCEPTION(Exception, dlg.completa());
+}
+
+// Rows that come in parts are read as the layout reaches them, and lay out the same document as
+// the whole list. A part that fails stops the document for good: the layout was cut in the middle of
+// a group, so going on would print its footer twice.
+void TstReport::dadosEmPartes() {
+    TRelatorio inteiro;
+    listaLonga(inteiro, 20);
+    const TDocumentoPronto esperado = inteiro.prepara();
+
+    auto fonte = std::make_shared<TFonteTeste>();
+    QVector<QVector<QVariant>> primeira;
+    fonte->proxima(primeira);
+    TRelatorio r;
+    novo(r, fixture(u"Lista.xml"_s));
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, fonte));
+    TPreviewRelatorio dlg(r);
+    QVERIFY2(fonte->lidas < fonte->partes / 2, qPrintable(QString::number(fonte->lidas)));
+    QVERIFY(dlg.completa());
+    QCOMPARE(fonte->lidas, fonte->partes);
+    QCOMPARE(dlg.documento().total(), esperado.total());
+    for (int i = 0; i < esperado.total(); ++i)
+        QCOMPARE(dlg.documento().textos(i), esperado.textos(i));
+
+    auto falha = std::make_shared<TFonteTeste>();
+    falha->falhaNa = 12;
+    primeira.clear();
+    falha->proxima(primeira);
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, falha));
+    TPreviewRelatorio comFalha(r);
+    QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
+    QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
+    QVERIFY(!comFalha.documento().completo);
+    QVERIFY(comFalha.documento().total() < esperado.total());
 }
 
 QTEST_MAIN(TstReport)

@@ -1,11 +1,14 @@
-// The delinquency report through its window over a real database: which invoices are overdue, their
-// late charges and debt in cents, the contract and period filters, the same charges as the
-// settlement window on the demo data, and "Inadimplencia.fr3" rendered to PDF.
+// The delinquency report through its window over a real database: which invoices are overdue (to the
+// second), their late charges and debt in cents (amounts up to the largest the program accepts), the
+// contract and period filters, the same charges as the settlement window on the demo data, the rows
+// read in report order from the indexes, and "Inadimplencia.fr3" rendered to PDF.
 
 #include "Consulta.h"
 #include "Fixtures.h"
+#include "Inadimplencia.h"
 #include "Relatorio.h"
 #include "TextoPdf.h"
+#include "uDM.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmImpInadimplencia.h"
 
@@ -30,7 +33,8 @@ INSERT INTO segUsuario (idPessoa, nmLogin, idFilial) VALUES (1, 'ana', 1);
 )";
 
 // Charge type 1 has every percentage; type 2 has none (all NULL). Contracts 10 and 12 belong to the
-// same client; contract 11 is cancelled; contract 13 is another client, first by name.
+// same client; contract 11 is cancelled; contract 13 is another client, first by name. Invoice 8 is
+// open but still names a settling user (as a reversal of older systems left it).
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A'), (2, 'B');
@@ -53,7 +57,7 @@ VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0
        (5, 10, 1, 'E02/2025', '1/1', 100, '2025-02-10', 100, '2025-02-10 10:00:00', 1, 1, 0),
        (6, 10, 2, '06/2025', '5/5', 100, '2025-03-05', NULL, NULL, NULL, NULL, 1),
        (7, 11, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0),
-       (8, 12, 2, '03/2025', '1/5', 100.1, '2025-03-10', NULL, NULL, NULL, NULL, 0),
+       (8, 12, 2, '03/2025', '1/5', 100.1, '2025-03-10', NULL, NULL, 1, NULL, 0),
        (9, 13, 2, '01/2025', '1/5', 200, '2025-01-10', NULL, NULL, NULL, NULL, 0),
        (10, 13, 2, '12/2024', '0/5', 100, '2024-12-31', NULL, NULL, NULL, NULL, 0);
 )";
@@ -96,14 +100,16 @@ class TstInadimplencia : public QObject {
     }
     // Invoice keys of the dataset, in its order.
     QList<int> faturas() {
+        frm->Dados.completa();
         QList<int> r;
-        for (const auto &l : frm->qryDados.Linhas())
+        for (const auto &l : frm->Dados.linhas())
             r << l.at(0).toInt();
         return r;
     }
     QString campo(int idFatura, const QString &nome) {
-        const int c = int(frm->qryDados.Campos().indexOf(nome));
-        for (const auto &l : frm->qryDados.Linhas())
+        frm->Dados.completa();
+        const int c = frm->Dados.coluna(nome);
+        for (const auto &l : frm->Dados.linhas())
             if (l.at(0).toInt() == idFatura)
                 return centavos(l.at(c));
         return {};
@@ -164,6 +170,166 @@ private slots:
         QCOMPARE(v.join('|'), esperado);
     }
 
+    // A due date is its day's midnight: at 00:00:00 an invoice due that day is not late yet, a second
+    // later it is (with no charges until the next day). The same on both servers.
+    void vencidaAPartirDaMeiaNoite_data() {
+        QTest::addColumn<QTime>("hora");
+        QTest::addColumn<QList<int>>("esperadas");
+        QTest::newRow("00:00:00") << QTime(0, 0) << QList<int>({9, 1, 2, 8});
+        QTest::newRow("00:00:01") << QTime(0, 0, 1) << QList<int>({9, 1, 2, 3, 8});
+        QTest::newRow("23:59:59") << QTime(23, 59, 59) << QList<int>({9, 1, 2, 3, 8});
+    }
+    void vencidaAPartirDaMeiaNoite() {
+        QFETCH(QTime, hora);
+        QFETCH(QList<int>, esperadas);
+        conecta(false, QDateTime(QDate(2025, 4, 1), hora));
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), esperadas);
+        if (esperadas.contains(3))
+            QCOMPARE(campo(3, "vlDivida"), QString("150,70"));
+        // Thirty days after 02/03 at any time of 01/04: no expenses yet.
+        QCOMPARE(campo(2, "vlDespesas"), QString("0,00"));
+    }
+
+    // Amounts far above 32 bits of cents, up to the largest the program accepts, listed with exact
+    // charges and debt ("multa|juros|igpm|despesas|divida") and printed in the totals.
+    void valoresAltos_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("R$ 30 milhões") << "30000000.00"
+                                       << "600.000,00|300.000,00|150.000,00|4.635.000,00|35.685.000,00";
+        QTest::newRow("o maior valor aceito")
+            << "9999999999999.99"
+            << "200.000.000.000,00|100.000.000.000,00|50.000.000.000,00|1.545.000.000.000,00|"
+               "11.894.999.999.999,99";
+    }
+    void valoresAltos() {
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        conecta(false, AgoraServidor);
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
+            "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
+            "VALUES (14, 'ZULMIRA GRANDE', '11144477735', '2024-12-20', 1, 1, 1, '2025-03-01', 1, '2', "
+            "1, 0); "
+            "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+            "dtVencimento, flDeletado) VALUES (20, 14, 2, '03/2025', '1/1', " +
+                valor + ", '2025-03-01', 0);");
+        filtra("01/03/2025", "01/03/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QCOMPARE(faturas(), QList<int>({1, 20}));
+        QStringList v;
+        for (const char *c : {"vlMultaAtraso", "vlJuros", "vlIGPM", "vlDespesas", "vlDivida"})
+            v << campo(20, QString::fromLatin1(c));
+        QCOMPARE(v.join('|'), esperado);
+        const QString pdf = amb->raiz() + "/valores.pdf";
+        rel.exportaPDF(pdf);
+        QVERIFY(textoPdf(pdf).join('\n').contains(esperado.section('|', 4)));
+    }
+
+    // The contracts come in report order from the client index, and each contract's open invoices of
+    // the period from the open-invoice index: nothing scans every invoice or sorts the whole period.
+    void planoPelosIndices() {
+        conecta(false, AgoraServidor);
+        if (amb->postgresql())
+            QSKIP("plano de consulta do servidor embutido");
+        Inadimplencia::TFiltro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 12, 31);
+        const QVariantHash p = Inadimplencia::parametros(f, AgoraServidor);
+        auto plano = [&p](const QString &sql) {
+            TConsulta q(&DM->ADOConnectionVarzelonte, "EXPLAIN QUERY PLAN " + sql);
+            for (auto it = p.begin(); it != p.end(); ++it)
+                q.setParam(it.key(), it.value());
+            q.setParam("contratos", "[10, 12, 13]");
+            q.Open();
+            QStringList linhas;
+            for (const auto &l : q.Linhas())
+                linhas << l.last().toString();
+            return linhas.join('\n');
+        };
+        const QString contratos = plano(Inadimplencia::sqlContratos(f));
+        QVERIFY2(contratos.contains("SCAN contrato USING INDEX ixContratoCliente"), qPrintable(contratos));
+        QVERIFY2(!contratos.contains("TEMP B-TREE"), qPrintable(contratos));
+        const QString faturas = plano(Inadimplencia::sql(false));
+        QVERIFY2(faturas.contains("SEARCH C USING INTEGER PRIMARY KEY"), qPrintable(faturas));
+        QVERIFY2(faturas.contains("SEARCH F USING INDEX ixFaturaAbertaContrato"), qPrintable(faturas));
+    }
+
+    // A long list is read a part of the contracts at a time, as the report asks for its rows: the
+    // first part at once, then the rest, in the same order and with the same values as in one go.
+    void leituraEmPartes() {
+        conecta(false, AgoraServidor);
+        QString contratos, faturas;
+        for (int c = 100; c < 100 + 3 * Inadimplencia::ContratosPorParte; ++c) {
+            contratos +=
+                QString("%1(%2, 'CLIENTE %3', '%4', '2024-12-20', 1, 2, 100, '2025-01-10', 1, '1', %5, 0)")
+                    .arg(contratos.isEmpty() ? "" : ", ")
+                    .arg(c)
+                    .arg(1000 - c, 4, 10, QChar('0'))
+                    .arg(c % 3 ? "52998224725" : "")
+                    .arg(c % 2 ? "1" : "NULL");
+            for (int k = 0; k < 2; ++k)
+                faturas += QString("%1(%2, %3, 2, '0%4/2025', '%4/2', %5, '2025-0%4-10', 0)")
+                               .arg(faturas.isEmpty() ? "" : ", ")
+                               .arg(c * 10 + k)
+                               .arg(c)
+                               .arg(k + 1)
+                               .arg(100 + c % 7);
+        }
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
+            "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
+            "VALUES " +
+                contratos +
+                "; INSERT INTO fatura (idFatura, idContrato, idTipoFatura, "
+                "cdReferencia, cdParcela, vlFatura, dtVencimento, flDeletado) VALUES " +
+                faturas + ";");
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        QVERIFY(!frm->Dados.completo());
+        QVERIFY(frm->Dados.quantidade() > 0);
+        QVERIFY(frm->Dados.quantidade() <= 2 * Inadimplencia::ContratosPorParte + 5);
+        frm->Dados.completa();
+        const int total = frm->Dados.quantidade();
+        QCOMPARE(total, 5 + 2 * 3 * Inadimplencia::ContratosPorParte);
+
+        // The same rows read in one go (a part as large as the list) and compared value by value.
+        const QDateTime agora = AgoraServidor;
+        Inadimplencia::TFiltro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 4, 30);
+        TConsulta q(&DM->ADOConnectionVarzelonte, Inadimplencia::sqlContratos(f));
+        q.Open();
+        QStringList todos;
+        for (const auto &l : q.Linhas())
+            todos << l.at(0).toString();
+        TConsulta t(&DM->ADOConnectionVarzelonte, Inadimplencia::sql(amb->postgresql()));
+        const QVariantHash p = Inadimplencia::parametros(f, agora);
+        t.setParam("inicio", p.value("inicio"));
+        t.setParam("fim", p.value("fim"));
+        t.setParam("contratos", "[" + todos.join(',') + "]");
+        t.Open();
+        QCOMPARE(t.RecordCount(), total);
+        const int cFatura = frm->Dados.coluna("idFatura");
+        for (int i = 0; i < total; ++i)
+            QCOMPARE(frm->Dados.valor(i, cFatura).toInt(), t.valor(i, t.indiceCampo("idFatura")).toInt());
+        // Totals of the whole list in the report.
+        const QString pdf = amb->raiz() + "/partes.pdf";
+        rel.exportaPDF(pdf);
+        Dinheiro soma;
+        for (const auto &l : frm->Dados.linhas())
+            soma += Dinheiro::deReais(l.at(frm->Dados.coluna("vlDivida")).toDouble());
+        QVERIFY(textoPdf(pdf).join('\n').contains(
+            QRegularExpression("TOTAL GERAL[^\n]*" + QRegularExpression::escape(soma.formatado()))));
+    }
+
     // Grouped by client, contracts kept together, by due date inside a contract; every field of the
     // dataset in its order.
     void ordemEGrupos() {
@@ -172,8 +338,12 @@ private slots:
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
         QCOMPARE(faturas(), QList<int>({9, 1, 2, 3, 8}));
+        QStringList logins;
+        for (const auto &l : frm->Dados.linhas())
+            logins << l.at(frm->Dados.coluna("nmLogin")).toString();
+        QCOMPARE(logins, QStringList({"", "", "", "", "ana"}));
         QCOMPARE(
-            frm->qryDados.Campos(),
+            frm->Dados.campos(),
             QStringList({"idFatura",      "cdReferencia", "vlFatura",     "dtVencimento",   "cdParcela",
                          "dtCadastro",    "nmCliente",    "cdRG",         "cdCPF",          "idContrato",
                          "dsLogradouro",  "nnResidencia", "dsObservacao", "qtdParcelas",    "cdLote",
@@ -205,7 +375,7 @@ private slots:
         QCOMPARE(frm->Prepara(rel), !recusado);
         if (recusado) {
             QCOMPARE(msgs().ultimo(), QString("Código de contrato inválido: informe somente números."));
-            QVERIFY(!frm->qryDados.Active());
+            QVERIFY(frm->Dados.campos().isEmpty());
             QCOMPARE(QApplication::focusWidget(), frm->edtContrato);
             return;
         }
@@ -268,7 +438,7 @@ private slots:
         QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Informacao);
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
-        QVERIFY(!frm->qryDados.Active());
+        QVERIFY(frm->Dados.campos().isEmpty());
     }
 
     // On the demo data, every overdue invoice the settlement window lists carries, to the cent, the
@@ -291,8 +461,9 @@ private slots:
         baixa.show();
         int comparadas = 0;
         QSet<int> contratos;
-        for (const auto &l : frm->qryDados.Linhas())
-            contratos << l.at(frm->qryDados.Campos().indexOf("idContrato")).toInt();
+        frm->Dados.completa();
+        for (const auto &l : frm->Dados.linhas())
+            contratos << l.at(frm->Dados.coluna("idContrato")).toInt();
         QVERIFY(contratos.size() >= 2);
         for (int contrato : contratos) {
             baixa.edtCodigo->setText(QString::number(contrato));
@@ -327,7 +498,7 @@ private slots:
                               "Período: 01/01/2025 Até 30/04/2025",
                               "Emitido em 03/04/2025 18:30:05",
                               "Cliente: BEATRIZ <b>&amp;</b> D'ÁVILA",
-                              "CPF: 52998224725",
+                              "CPF: 529.982.247-25",
                               "Contrato: 10",
                               "Contrato: 12",
                               "Quadra A - Lote 7",

@@ -69,6 +69,13 @@ QString DialetoSQL::inteirosJson(bool postgresql, const QString &parametro) {
         .arg(parametro);
 }
 
+QString DialetoSQL::entreInteirosJson(bool postgresql, const QString &coluna, const QString &parametro) {
+    return (postgresql
+                ? u"%1 = ANY (CAST(ARRAY(SELECT json_array_elements_text(CAST(:%2 AS json))) AS integer[]))"_s
+                : u"%1 IN (SELECT value FROM json_each(:%2))"_s)
+        .arg(coluna, parametro);
+}
+
 QString DialetoSQL::chavesValoresJson(bool postgresql, const QString &parametro) {
     return (postgresql ? u"SELECT CAST(e->>0 AS INTEGER) AS chave, CAST(e->>1 AS numeric) AS valor "
                          "FROM json_array_elements(CAST(:%1 AS json)) AS e"_s

@@ -20,6 +20,9 @@ QString juntaTextos(bool postgresql, const QString &texto, const QString &separa
 QString caractere(bool postgresql, int codigo);
 // The integers of a JSON array text in a parameter, as a one-column SELECT for an IN.
 QString inteirosJson(bool postgresql, const QString &parametro);
+// The condition that `coluna` is one of those integers, in a form both servers look up through the
+// column's index (PostgreSQL plans an IN over a set-returning function as a scan of the whole table).
+QString entreInteirosJson(bool postgresql, const QString &coluna, const QString &parametro);
 // The pairs of a JSON array text `[[key, decimal], …]` in a parameter, as a SELECT of `chave` (integer)
 // and `valor` (the decimal), for an UPDATE … FROM that writes values computed in C++ in one statement.
 QString chavesValoresJson(bool postgresql, const QString &parametro);

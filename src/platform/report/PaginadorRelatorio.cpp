@@ -30,11 +30,15 @@ double corteRichText(const QTextDocument &doc, double topo, double limite) {
 
 } // namespace
 
+QString TDocumentoPronto::textoTotal() const {
+    return completo ? QString::number(total()) : u"…"_s;
+}
+
 QStringList TDocumentoPronto::textos(int pagina) const {
     QStringList r;
     for (const TItemPronto &i : paginas.at(pagina).itens) {
         if (i.objeto->tipo == TipoObjeto::Texto)
-            r << i.texto(total());
+            r << i.texto(textoTotal());
         else if (i.objeto->tipo == TipoObjeto::RichText && i.doc)
             r << i.doc->toPlainText();
     }
@@ -42,14 +46,13 @@ QStringList TDocumentoPronto::textos(int pagina) const {
 }
 
 TPaginadorRelatorio::TPaginadorRelatorio(std::shared_ptr<const TDefinicaoRelatorio> definicao,
-                                         const QHash<QString, TDadosRelatorio> &dados,
-                                         const QHash<QString, QString> &variaveis,
-                                         const std::vector<bool> &visiveis, QDateTime agora)
-    : m_def(std::move(definicao)), m_dados(dados), m_variaveis(variaveis), m_visiveis(visiveis),
-      m_agora(std::move(agora)) {}
-
-TDocumentoPronto TPaginadorRelatorio::executa() {
+                                         QHash<QString, TDadosRelatorio> dados,
+                                         QHash<QString, QString> variaveis, std::vector<bool> visiveis,
+                                         QDateTime agora)
+    : m_def(std::move(definicao)), m_dados(std::move(dados)), m_variaveis(std::move(variaveis)),
+      m_visiveis(std::move(visiveis)), m_agora(std::move(agora)) {
     m_doc.definicao = m_def;
+    m_doc.completo = false;
     m_doc.referencia = std::make_shared<QImage>(1, 1, QImage::Format_RGB32);
     const int dpm = qRound(kDpiReferencia / 0.0254);
     m_doc.referencia->setDotsPerMeterX(dpm);
@@ -57,17 +60,69 @@ TDocumentoPronto TPaginadorRelatorio::executa() {
     for (size_t i = 0; i < m_def->paginas.size(); ++i) {
         if (i < m_visiveis.size() && !m_visiveis[i])
             continue;
-        m_pagina = &m_def->paginas[i];
-        m_linhaAtual.clear();
-        abrePagina(true);
-        m_doc.paginas.back().posicao = int(i) + 1;
-        for (const TBlocoDados &b : m_pagina->blocos)
-            processaBloco(b);
+        for (const TBlocoDados &b : m_def->paginas[i].blocos)
+            if (const TDadosRelatorio *d = conjunto(b.alias))
+                m_conjuntos.push_back(d);
+    }
+}
+
+TDocumentoPronto TPaginadorRelatorio::executa() {
+    while (passo()) {
+    }
+    return std::move(m_doc);
+}
+
+bool TPaginadorRelatorio::avanca() {
+    const size_t antes = m_doc.paginas.size();
+    while (m_doc.paginas.size() == antes)
+        if (!passo())
+            return false;
+    return true;
+}
+
+double TPaginadorRelatorio::progresso() const {
+    if (m_fim)
+        return 1.0;
+    qint64 total = 0;
+    for (const TDadosRelatorio *d : m_conjuntos)
+        total += d->quantidadeEstimada();
+    return total > 0 ? std::min(1.0, double(m_linhasFeitas) / double(total)) : 0.0;
+}
+
+bool TPaginadorRelatorio::passo() {
+    if (m_fim)
+        return false;
+    if (m_bloco) {
+        if (m_bloco->dados && m_bloco->dados->temLinha(m_bloco->r))
+            linhaDoBloco();
+        else
+            terminaBloco();
+        return true;
+    }
+    if (m_pagina) {
+        if (m_proximoBloco < m_pagina->blocos.size()) {
+            iniciaBloco(m_pagina->blocos[m_proximoBloco++]);
+            return true;
+        }
         if (m_pagina->sumario)
             emite(*m_pagina->sumario);
         fechaPagina();
+        m_pagina = nullptr;
+        return true;
     }
-    return std::move(m_doc);
+    while (m_proximaDefinicao < m_def->paginas.size() && m_proximaDefinicao < m_visiveis.size() &&
+           !m_visiveis[m_proximaDefinicao])
+        ++m_proximaDefinicao;
+    if (m_proximaDefinicao >= m_def->paginas.size()) {
+        m_fim = true;
+        m_doc.completo = true;
+        return false;
+    }
+    m_pagina = &m_def->paginas[m_proximaDefinicao++];
+    m_proximoBloco = 0;
+    m_linhaAtual.clear();
+    abrePagina(true);
+    return true;
 }
 
 // ---- Expressions
@@ -93,7 +148,7 @@ QVariant TPaginadorRelatorio::campo(const QString &alias, const QString &nome) c
         throw Exception(
             u"Campo \"%1\" não existe no conjunto de dados \"%2\" do relatório."_s.arg(nome, alias));
     const int linha = m_linhaAtual.value(chaveAlias(alias), 0);
-    if (linha < 0 || linha >= d->quantidade())
+    if (!d->temLinha(linha))
         return {};
     return d->valor(linha, col);
 }
@@ -109,7 +164,10 @@ TPaginadorRelatorio::TIntervalo TPaginadorRelatorio::intervalo(const QString &al
     if (!m_aliasEscopo.isEmpty() && chave == m_aliasEscopo)
         return m_intervaloEscopo;
     const TDadosRelatorio *d = conjunto(alias);
-    return {0, d ? d->quantidade() : 0};
+    if (!d)
+        return {0, 0};
+    d->completa();
+    return {0, d->quantidade()};
 }
 
 QVariant TPaginadorRelatorio::soma(const QString &alias, const QString &nome) const {
@@ -224,7 +282,7 @@ double TPaginadorRelatorio::alturaUtil() const {
 }
 
 void TPaginadorRelatorio::coloca(const TBandaMontada &m) {
-    TPaginaPronta &p = m_doc.paginas.back();
+    TPaginaPronta &p = m_aberta;
     for (TItemPronto it : m.itens) {
         it.ret.translate(m_pagina->margens.left(), m_pagina->margens.top() + m_y);
         p.itens.push_back(std::move(it));
@@ -298,8 +356,8 @@ void TPaginadorRelatorio::abrePagina(bool primeira) {
     TPaginaPronta p;
     p.papel = m_pagina->papel;
     p.paisagem = m_pagina->paisagem;
-    p.posicao = m_doc.paginas.empty() ? 0 : m_doc.paginas.back().posicao;
-    m_doc.paginas.push_back(std::move(p));
+    p.posicao = int(m_pagina - m_def->paginas.data()) + 1;
+    m_aberta = std::move(p);
     m_y = 0;
     m_linhasNaPagina.clear();
     m_limite = alturaUtil() - (m_pagina->rodape ? m_pagina->rodape->altura : 0);
@@ -314,13 +372,15 @@ void TPaginadorRelatorio::abrePagina(bool primeira) {
 }
 
 void TPaginadorRelatorio::fechaPagina() {
-    if (!m_pagina->rodape)
-        return;
-    m_escopoPagina = true;
-    TBandaMontada m = monta(*m_pagina->rodape);
-    m_escopoPagina = false;
-    m_y = alturaUtil() - m.altura;
-    coloca(m);
+    if (m_pagina->rodape) {
+        m_escopoPagina = true;
+        TBandaMontada m = monta(*m_pagina->rodape);
+        m_escopoPagina = false;
+        m_y = alturaUtil() - m.altura;
+        coloca(m);
+    }
+    m_doc.paginas.push_back(std::move(m_aberta));
+    m_aberta = TPaginaPronta();
 }
 
 void TPaginadorRelatorio::quebraPagina() {
@@ -349,83 +409,107 @@ double TPaginadorRelatorio::alturaGrupo(const TBlocoDados &bloco, int nivel, int
     return h;
 }
 
-void TPaginadorRelatorio::processaBloco(const TBlocoDados &bloco) {
-    const QString chave = bloco.alias.toLower();
-    const TDadosRelatorio *d = conjunto(bloco.alias);
-    const int n = d ? d->quantidade() : 0;
-    const int g = int(bloco.grupos.size());
-    m_linhaAtual[chave] = 0;
+void TPaginadorRelatorio::iniciaBloco(const TBlocoDados &bloco) {
+    TBlocoEmCurso &b = m_bloco.emplace();
+    b.bloco = &bloco;
+    b.chave = bloco.alias.toLower();
+    b.dados = conjunto(bloco.alias);
+    b.g = int(bloco.grupos.size());
+    b.inicio.assign(b.g, 0);
+    m_linhaAtual[b.chave] = 0;
     if (bloco.cabecalho)
-        emite(*bloco.cabecalho, n > 0 ? bloco.registro.altura : 0);
+        emite(*bloco.cabecalho, b.dados && b.dados->temLinha(0) ? bloco.registro.altura : 0);
     m_blocoAtivo = &bloco;
+}
 
-    // Group keys of every row, outermost first.
-    std::vector<QStringList> chaves(n);
-    for (int r = 0; r < n && g > 0; ++r) {
-        m_linhaAtual[chave] = r;
-        for (const TGrupoRelatorio &gr : bloco.grupos)
-            chaves[r] << gr.expressao.avaliaTexto(*this, TFormato());
-    }
-    std::vector<int> inicio(g, 0);
-    auto fimGrupo = [&](int nivel, int r) {
-        int f = r + 1;
-        while (f < n && chaves[f].mid(0, nivel + 1) == chaves[r].mid(0, nivel + 1))
-            ++f;
-        return f;
-    };
-    auto rodapes = [&](int ateNivel, int fim) {
-        m_linhaAtual[chave] = fim - 1;
-        for (int k = g - 1; k >= ateNivel; --k) {
-            if (!bloco.grupos[k].rodape)
-                continue;
-            m_aliasEscopo = chave;
-            m_intervaloEscopo = {inicio[k], fim};
-            emite(*bloco.grupos[k].rodape);
-            m_aliasEscopo.clear();
+QStringList TPaginadorRelatorio::chavesDaLinha(int r) {
+    TBlocoEmCurso &b = *m_bloco;
+    if (r >= int(b.chaves.size())) {
+        const int antes = m_linhaAtual.value(b.chave);
+        for (int i = int(b.chaves.size()); i <= r; ++i) {
+            m_linhaAtual[b.chave] = i;
+            QStringList k;
+            for (const TGrupoRelatorio &gr : b.bloco->grupos)
+                k << gr.expressao.avaliaTexto(*this, TFormato());
+            b.chaves.push_back(std::move(k));
         }
-    };
+        m_linhaAtual[b.chave] = antes;
+    }
+    return b.chaves[r];
+}
 
-    for (int r = 0; r < n; ++r) {
-        int nivel = 0;
-        if (r > 0) {
-            nivel = g;
-            for (int k = 0; k < g; ++k)
-                if (chaves[r][k] != chaves[r - 1][k]) {
-                    nivel = k;
-                    break;
-                }
-            rodapes(nivel, r);
-            if (bloco.registro.novaPagina)
+int TPaginadorRelatorio::fimGrupo(int nivel, int r) {
+    const QStringList grupo = chavesDaLinha(r).mid(0, nivel + 1);
+    int f = r + 1;
+    while (m_bloco->dados->temLinha(f) && chavesDaLinha(f).mid(0, nivel + 1) == grupo)
+        ++f;
+    return f;
+}
+
+void TPaginadorRelatorio::rodapes(int ateNivel, int fim) {
+    const TBlocoEmCurso &b = *m_bloco;
+    m_linhaAtual[b.chave] = fim - 1;
+    for (int k = b.g - 1; k >= ateNivel; --k) {
+        if (!b.bloco->grupos[k].rodape)
+            continue;
+        m_aliasEscopo = b.chave;
+        m_intervaloEscopo = {b.inicio[k], fim};
+        emite(*b.bloco->grupos[k].rodape);
+        m_aliasEscopo.clear();
+    }
+}
+
+void TPaginadorRelatorio::linhaDoBloco() {
+    TBlocoEmCurso &b = *m_bloco;
+    const TBlocoDados &bloco = *b.bloco;
+    const int r = b.r;
+    int nivel = 0;
+    if (r > 0) {
+        nivel = b.g;
+        const QStringList atual = chavesDaLinha(r), anterior = chavesDaLinha(r - 1);
+        for (int k = 0; k < b.g; ++k)
+            if (atual[k] != anterior[k]) {
+                nivel = k;
+                break;
+            }
+        rodapes(nivel, r);
+        if (bloco.registro.novaPagina)
+            quebraPagina();
+    }
+    m_linhaAtual[b.chave] = r;
+    for (int k = nivel; k < b.g; ++k) {
+        b.inicio[k] = r;
+        const TGrupoRelatorio &gr = bloco.grupos[k];
+        if (gr.mantemJunto && k == nivel && m_y > m_inicioConteudo + 1e-6) {
+            const double h = alturaGrupo(bloco, k, r, fimGrupo(k, r));
+            if (m_y + h > m_limite + 1e-6 && h <= m_limite - m_inicioConteudo)
                 quebraPagina();
         }
-        m_linhaAtual[chave] = r;
-        for (int k = nivel; k < g; ++k) {
-            inicio[k] = r;
-            const TGrupoRelatorio &gr = bloco.grupos[k];
-            if (gr.mantemJunto && k == nivel && m_y > m_inicioConteudo + 1e-6) {
-                const double h = alturaGrupo(bloco, k, r, fimGrupo(k, r));
-                if (m_y + h > m_limite + 1e-6 && h <= m_limite - m_inicioConteudo)
-                    quebraPagina();
-            }
-            if (gr.cabecalho) {
-                m_aliasEscopo = chave;
-                m_intervaloEscopo = {r, fimGrupo(k, r)};
-                emite(*gr.cabecalho, bloco.registro.altura); // never a header alone at a page's foot
-                m_aliasEscopo.clear();
-            }
+        if (gr.cabecalho) {
+            m_aliasEscopo = b.chave;
+            m_intervaloEscopo = {r, fimGrupo(k, r)};
+            emite(*gr.cabecalho, bloco.registro.altura); // never a header alone at a page's foot
+            m_aliasEscopo.clear();
         }
-        emite(bloco.registro);
-        TIntervalo &naPagina = m_linhasNaPagina[chave];
-        if (naPagina.fim <= naPagina.inicio)
-            naPagina = {r, r + 1};
-        else
-            naPagina.fim = r + 1;
     }
-    if (n > 0)
-        rodapes(0, n);
+    emite(bloco.registro);
+    TIntervalo &naPagina = m_linhasNaPagina[b.chave];
+    if (naPagina.fim <= naPagina.inicio)
+        naPagina = {r, r + 1};
+    else
+        naPagina.fim = r + 1;
+    ++b.r;
+    ++m_linhasFeitas;
+}
+
+void TPaginadorRelatorio::terminaBloco() {
+    const TBlocoEmCurso &b = *m_bloco;
+    if (b.r > 0)
+        rodapes(0, b.r);
     m_blocoAtivo = nullptr;
-    if (bloco.rodape) {
-        m_linhaAtual[chave] = std::max(0, n - 1);
-        emite(*bloco.rodape);
+    if (b.bloco->rodape) {
+        m_linhaAtual[b.chave] = std::max(0, b.r - 1);
+        emite(*b.bloco->rodape);
     }
+    m_bloco.reset();
 }

@@ -42,7 +42,7 @@ int TPaginasPreview::topo(int pagina) const {
 
 void TPaginasPreview::defineZoom(double zoom, Ajuste ajuste) {
     m_ajuste = ajuste;
-    if (ajuste != Ajuste::Nenhum && pageCount() > 0) {
+    if (ajuste != Ajuste::Nenhum && m_doc.total() > 0) {
         const QSizeF mm = tamanhoMm(0);
         const double pxPorMm1 = logicalDpiX() / 25.4;
         const double largura = (viewport()->width() - 2 * Margem) / (mm.width() * pxPorMm1);
@@ -53,18 +53,40 @@ void TPaginasPreview::defineZoom(double zoom, Ajuste ajuste) {
     m_zoom = std::clamp(zoom, ZoomMinimo, ZoomMaximo);
     m_cache.clear();
     m_topos.assign(1, Margem);
-    for (int i = 0; i < pageCount(); ++i)
-        m_topos.push_back(m_topos.back() + tamanhoPx(i).height() + Margem);
+    m_largura = 0;
+    acrescentaPaginas();
     atualizaBarras();
     setCurrentPage(atual);
     viewport()->update();
 }
 
+void TPaginasPreview::acrescentaPaginas() {
+    m_completo = m_doc.completo;
+    for (int i = pageCount(); i < m_doc.total(); ++i) {
+        const QSize t = tamanhoPx(i);
+        m_topos.push_back(m_topos.back() + t.height() + Margem);
+        m_largura = std::max(m_largura, t.width());
+    }
+}
+
+void TPaginasPreview::acompanhaDocumento() {
+    const bool completou = m_doc.completo && !m_completo;
+    const int antes = pageCount();
+    if (antes == 0 && m_doc.total() > 0) {
+        // The first pages decide the zoom that fits them.
+        defineZoom(m_zoom, m_ajuste);
+        return;
+    }
+    acrescentaPaginas();
+    atualizaBarras();
+    if (completou)
+        m_cache.clear();
+    if (completou || pageCount() > antes)
+        viewport()->update();
+}
+
 void TPaginasPreview::atualizaBarras() {
-    int largura = 0;
-    for (int i = 0; i < pageCount(); ++i)
-        largura = std::max(largura, tamanhoPx(i).width());
-    horizontalScrollBar()->setRange(0, std::max(0, largura + 2 * Margem - viewport()->width()));
+    horizontalScrollBar()->setRange(0, std::max(0, m_largura + 2 * Margem - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     verticalScrollBar()->setRange(0, std::max(0, m_topos.back() - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -135,9 +157,7 @@ void TPaginasPreview::paintEvent(QPaintEvent *e) {
     const int dy = verticalScrollBar()->value();
     const int dx = horizontalScrollBar()->value();
     const QRect visivel = e->rect().translated(dx, dy);
-    int largura = 0;
-    for (int i = 0; i < pageCount(); ++i)
-        largura = std::max(largura, tamanhoPx(i).width());
+    const int largura = m_largura;
     const int esquerda = std::max(Margem, (viewport()->width() - largura) / 2);
     std::map<int, QImage> mantidas;
     const auto primeira = std::upper_bound(m_topos.begin(), m_topos.end() - 1, visivel.top() - Margem);

@@ -1,7 +1,7 @@
 #pragma once
 // The pages of a laid-out report in a scrolling view that draws only the pages in sight, so a
 // report of thousands of pages shows its first page at once (the printer preview of Qt records
-// every page before it shows one).
+// every page before it shows one). The document may still be growing: see acompanhaDocumento.
 
 #include "PaginadorRelatorio.h"
 
@@ -15,7 +15,8 @@ class TPaginasPreview : public QAbstractScrollArea {
 public:
     explicit TPaginasPreview(const TDocumentoPronto &doc, QWidget *pai = nullptr);
 
-    int pageCount() const { return m_doc.total(); }
+    // The pages taken in: the document may already hold more (see acompanhaDocumento).
+    int pageCount() const { return std::max(0, int(m_topos.size()) - 1); }
     // 1-based: the page at the top of the view.
     int currentPage() const;
     void setCurrentPage(int pagina);
@@ -25,6 +26,9 @@ public:
     void zoomOut();
     void fitToWidth();
     void fitInView();
+    // Takes in the pages laid out since the last call and, once the document is complete, draws
+    // again the pages in sight, whose page count was not known yet.
+    void acompanhaDocumento();
 
 signals:
     void previewChanged();
@@ -42,10 +46,13 @@ private:
     int paginaEmVista() const;
     void defineZoom(double zoom, Ajuste ajuste);
     void atualizaBarras();
+    void acrescentaPaginas(); // the pages not yet in m_topos
     const QImage &imagem(int pagina);
 
     const TDocumentoPronto &m_doc;
     std::vector<int> m_topos; // content y of each page at the current zoom, then the total height
+    int m_largura = 0;        // of the widest page at the current zoom
+    bool m_completo = false;  // the document was complete when last taken in
     double m_zoom = 1.0;
     int m_atual = 1;
     bool m_movendo = false; // scrolling to a chosen page, not by the user

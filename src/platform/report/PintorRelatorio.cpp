@@ -92,7 +92,7 @@ void pintaRichText(QPainter &p, const TItemPronto &it, const QRectF &r, double p
 } // namespace
 
 void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, double pxPorMm) {
-    const int total = doc.total();
+    const QString total = doc.textoTotal();
     for (const TItemPronto &it : doc.paginas.at(pagina).itens) {
         const TObjetoRelatorio &o = *it.objeto;
         const QRectF r(it.ret.left() * pxPorMm, it.ret.top() * pxPorMm, it.ret.width() * pxPorMm,

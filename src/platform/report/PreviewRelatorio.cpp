@@ -4,14 +4,26 @@
 #include "Relatorio.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// Layout done in one go between two turns of the event loop: short enough to keep scrolling smooth.
+constexpr int FatiaMs = 25;
+} // namespace
+
 TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
-    : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()), m_doc(relatorio.prepara()) {
+    : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()),
+      m_paginador(relatorio.paginador()) {
+    while (documento().total() < PaginasAntesDeMostrar && m_paginador->avanca()) {
+    }
     setObjectName(u"frmPreviewRelatorio"_s);
     setWindowTitle(u"Visualização de relatório - %1"_s.arg(m_nome));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -20,7 +32,7 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
 
     auto *barra = new QToolBar(this);
     barra->setObjectName(u"tbPreview"_s);
-    m_visualizador = new TPaginasPreview(m_doc, this);
+    m_visualizador = new TPaginasPreview(documento(), this);
     m_visualizador->setObjectName(u"pvwRelatorio"_s);
     m_lblPagina = new QLabel(this);
     m_lblPagina->setObjectName(u"lblPagina"_s);
@@ -29,7 +41,7 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
 
     // The commands first, so that no window width hides them behind the bar's overflow button.
     connect(acao(u"actImprimir"_s, u"Imprimir"_s, QKeySequence::Print), &QAction::triggered, this,
-            [this] { TRelatorio::imprime(m_doc, m_dialogos, this); });
+            &TPreviewRelatorio::imprime);
     connect(acao(u"actSalvaPDF"_s, u"Salvar PDF"_s), &QAction::triggered, this, &TPreviewRelatorio::salvaPDF);
     connect(acao(u"actSalvaJPEG"_s, u"Salvar JPEG"_s), &QAction::triggered, this,
             &TPreviewRelatorio::salvaJPEG);
@@ -46,15 +58,25 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
         atualizaPagina();
     });
     connect(acao(u"actProxima"_s, u"Próxima página"_s, Qt::Key_PageDown), &QAction::triggered, this, [this] {
-        m_visualizador->setCurrentPage(std::min(m_doc.total(), paginaAtual() + 1));
+        m_visualizador->setCurrentPage(std::min(documento().total(), paginaAtual() + 1));
         atualizaPagina();
     });
     connect(acao(u"actUltima"_s, u"Última página"_s, Qt::Key_End), &QAction::triggered, this, [this] {
-        m_visualizador->setCurrentPage(m_doc.total());
+        if (!completa())
+            return;
+        m_visualizador->setCurrentPage(documento().total());
         atualizaPagina();
     });
     barra->addActions(actions().mid(antesNavegacao));
     barra->addWidget(m_lblPagina);
+    m_progresso = new QProgressBar(this);
+    m_progresso->setObjectName(u"pbMontagem"_s);
+    m_progresso->setRange(0, 1000);
+    m_progresso->setTextVisible(false);
+    m_progresso->setMaximumWidth(120);
+    m_progresso->setToolTip(u"Montando as páginas do relatório"_s);
+    m_acaoProgresso = barra->addWidget(m_progresso);
+    m_acaoProgresso->setObjectName(u"actMontagem"_s);
     barra->addSeparator();
     const int antes = int(actions().size());
     connect(acao(u"actZoomMais"_s, u"Aumentar zoom"_s, QKeySequence::ZoomIn), &QAction::triggered,
@@ -71,7 +93,17 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(barra);
     layout->addWidget(m_visualizador, 1);
-    atualizaPagina();
+
+    m_montagem.setInterval(0);
+    connect(&m_montagem, &QTimer::timeout, this, &TPreviewRelatorio::continua);
+    if (!m_paginador->terminado())
+        m_montagem.start();
+    acompanha();
+}
+
+TPreviewRelatorio::~TPreviewRelatorio() {
+    // The view reads the document the layout owns.
+    delete m_visualizador;
 }
 
 QAction *TPreviewRelatorio::acao(const QString &nome, const QString &texto, QKeySequence atalho) {
@@ -86,27 +118,90 @@ int TPreviewRelatorio::paginaAtual() const {
     return m_visualizador->currentPage();
 }
 
+void TPreviewRelatorio::fatia() {
+    try {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < FatiaMs && m_paginador->avanca()) {
+        }
+    } catch (...) {
+        // The layout cannot go on: the error is shown now and again by whatever needs every page.
+        m_erro = std::current_exception();
+        m_montagem.stop();
+        throw;
+    }
+}
+
+void TPreviewRelatorio::continua() {
+    fatia();
+    acompanha();
+}
+
+void TPreviewRelatorio::acompanha() {
+    m_visualizador->acompanhaDocumento();
+    atualizaPagina();
+    m_progresso->setValue(int(m_paginador->progresso() * 1000));
+    if (!m_paginador->terminado() || m_anunciado)
+        return;
+    m_anunciado = true;
+    m_montagem.stop();
+    m_acaoProgresso->setVisible(false);
+    emit completo();
+}
+
+bool TPreviewRelatorio::completa() {
+    if (m_erro)
+        std::rethrow_exception(m_erro);
+    if (m_paginador->terminado())
+        return true;
+    m_montagem.stop();
+    {
+        QProgressDialog progresso(u"Montando as páginas do relatório…"_s, u"Cancelar"_s, 0, 1000, this);
+        progresso.setObjectName(u"dlgMontagem"_s);
+        progresso.setWindowTitle(windowTitle());
+        progresso.setWindowModality(Qt::WindowModal);
+        progresso.setMinimumDuration(0);
+        progresso.show();
+        while (!m_paginador->terminado()) {
+            progresso.setValue(int(m_paginador->progresso() * 1000));
+            QCoreApplication::processEvents(); // draws the bar and takes a click on "Cancelar"
+            if (progresso.wasCanceled())
+                break;
+            fatia();
+        }
+    }
+    if (!m_paginador->terminado())
+        m_montagem.start();
+    acompanha();
+    return m_paginador->terminado();
+}
+
 void TPreviewRelatorio::atualizaPagina() {
-    m_lblPagina->setText(u" Página %1 de %2 "_s.arg(paginaAtual()).arg(m_doc.total()));
+    m_lblPagina->setText(u" Página %1 de %2 "_s.arg(paginaAtual()).arg(documento().textoTotal()));
+}
+
+void TPreviewRelatorio::imprime() {
+    if (completa())
+        TRelatorio::imprime(documento(), m_dialogos, this);
 }
 
 void TPreviewRelatorio::salvaPDF() {
     QString arquivo = m_dialogos.arquivoParaSalvar(this, u"Salvar como PDF"_s, u"Arquivos PDF (*.pdf)"_s,
                                                    m_nome + u".pdf"_s);
-    if (arquivo.isEmpty())
+    if (arquivo.isEmpty() || !completa())
         return;
     if (!arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         arquivo += u".pdf"_s;
-    TRelatorio::exportaPDF(m_doc, arquivo);
+    TRelatorio::exportaPDF(documento(), arquivo);
 }
 
 void TPreviewRelatorio::salvaJPEG() {
     QString arquivo = m_dialogos.arquivoParaSalvar(this, u"Salvar como JPEG"_s,
                                                    u"Imagens JPEG (*.jpg *.jpeg)"_s, m_nome + u".jpg"_s);
-    if (arquivo.isEmpty())
+    if (arquivo.isEmpty() || !completa())
         return;
     if (!arquivo.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) &&
         !arquivo.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
         arquivo += u".jpg"_s;
-    TRelatorio::exportaJPEG(m_doc, arquivo);
+    TRelatorio::exportaJPEG(documento(), arquivo);
 }

@@ -105,10 +105,13 @@ void TRelatorio::setDialogos(std::shared_ptr<TDialogosRelatorio> dialogos) {
 }
 
 TDocumentoPronto TRelatorio::prepara() const {
+    return paginador()->executa();
+}
+
+std::unique_ptr<TPaginadorRelatorio> TRelatorio::paginador() const {
     if (!m_def)
         throw Exception(u"Nenhum arquivo de relatório foi carregado."_s);
-    TPaginadorRelatorio paginador(m_def, m_dados, m_variaveis, m_visiveis, m_relogio());
-    return paginador.executa();
+    return std::make_unique<TPaginadorRelatorio>(m_def, m_dados, m_variaveis, m_visiveis, m_relogio());
 }
 
 void TRelatorio::exportaPDF(const QString &caminho) const {

@@ -68,6 +68,8 @@ public:
 
     // Lays the report out. Raises Exception when nothing is loaded.
     TDocumentoPronto prepara() const;
+    // The same, a page at a time, for whoever shows pages as they are laid out.
+    std::unique_ptr<TPaginadorRelatorio> paginador() const;
 
     void exportaPDF(const QString &caminho) const;
     static void exportaPDF(const TDocumentoPronto &doc, const QString &caminho);

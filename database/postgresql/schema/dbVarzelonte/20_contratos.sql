@@ -76,7 +76,8 @@ CREATE TABLE contrato (
 CREATE INDEX ixContratoLote ON contrato (idLote);
 -- A lot is held by one contract at most that is not cancelled.
 CREATE UNIQUE INDEX uxContratoLoteVivo ON contrato (idLote) WHERE flCancelado = 0;
-CREATE INDEX ixContratoCliente ON contrato (nmCliente);
+-- Clients by name, and a client's contracts together (CPF, then key): the delinquency report's order.
+CREATE INDEX ixContratoCliente ON contrato (nmCliente, cdCPF, idContrato);
 
 -- nmClienteBusca is nmCliente as norm() gives it (lower case, no accents), kept here for every
 -- writer, so a name search compares stored text instead of normalising each row. The stored text is

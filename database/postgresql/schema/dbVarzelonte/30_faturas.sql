@@ -38,10 +38,11 @@ CREATE UNIQUE INDEX uxFaturaParcela ON fatura (idContrato, idTipoFatura, cdParce
 CREATE UNIQUE INDEX uxFaturaIPTUAno ON fatura (idContrato, cdReferencia)
     WHERE flDeletado = 0 AND idTipoFatura = 3;
 
--- The contract's lists and counts; the open invoices by due date (delinquency, settlement);
+-- The contract's lists and counts; a contract's open invoices by due date (delinquency report,
+-- yearly adjustment): read contract by contract in the report's client order, a period needs no sort;
 -- the settled ones by payment date (cash report, fee export).
 CREATE INDEX ixFaturaContrato ON fatura (idContrato, idTipoFatura, dtVencimento);
-CREATE INDEX ixFaturaVencimento ON fatura (dtVencimento) WHERE dtPago IS NULL AND flDeletado = 0;
+CREATE INDEX ixFaturaAbertaContrato ON fatura (idContrato, dtVencimento) WHERE dtPago IS NULL AND flDeletado = 0;
 -- ixFaturaPago carries every column the cash report lists, so a month is read from the index alone.
 CREATE INDEX ixFaturaPago ON fatura (dtPago, idFilialBaixa, idUsuarioBaixa, idContrato, idTipoFatura, flDeletado,
                                      vlPago, vlFatura, dtVencimento, cdReferencia, cdParcela)
