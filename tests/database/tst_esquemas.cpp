@@ -418,7 +418,7 @@ private slots:
         QTest::newRow("índice") << u"índice dbvarzelonte.contrato ixcontratolote (idlote)"_s;
         QTest::newRow("única por expressão") << u"única dbvarzelonte.estado (lowertrimsgestado)"_s;
         QTest::newRow("índice parcial")
-            << u"índice dbvarzelonte.fatura ixfaturavencimento (dtvencimento) onde dtpagoisnullandfldeletado=0"_s;
+            << u"índice dbvarzelonte.fatura ixfaturaabertacontrato (idcontrato, dtvencimento) onde dtpagoisnullandfldeletado=0"_s;
         QTest::newRow("estrangeira")
             << u"estrangeira dbvarzelonte.contrato (idlote) → dbvarzelonte.lote (idlote), ao alterar no "
                "action, ao excluir no action"_s;

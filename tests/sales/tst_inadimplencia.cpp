@@ -211,9 +211,10 @@ private slots:
         conecta(false, AgoraServidor);
         amb->script(
             "dbVarzelonte",
+            "INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (4, '10', 1); "
             "INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
             "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
-            "VALUES (14, 'ZULMIRA GRANDE', '11144477735', '2024-12-20', 1, 1, 1, '2025-03-01', 1, '2', "
+            "VALUES (14, 'ZULMIRA GRANDE', '11144477735', '2024-12-20', 4, 1, 1, '2025-03-01', 1, '2', "
             "1, 0); "
             "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
             "dtVencimento, flDeletado) VALUES (20, 14, 2, '03/2025', '1/1', " +
@@ -265,9 +266,11 @@ private slots:
     void leituraEmPartes() {
         conecta(false, AgoraServidor);
         QString contratos, faturas;
+        QString lotes; // a lot of its own for each live contract
         for (int c = 100; c < 100 + 3 * Inadimplencia::ContratosPorParte; ++c) {
+            lotes += QString("%1(%2, 'L%2', 1)").arg(lotes.isEmpty() ? "" : ", ").arg(c);
             contratos +=
-                QString("%1(%2, 'CLIENTE %3', '%4', '2024-12-20', 1, 2, 100, '2025-01-10', 1, '1', %5, 0)")
+                QString("%1(%2, 'CLIENTE %3', '%4', '2024-12-20', %2, 2, 100, '2025-01-10', 1, '1', %5, 0)")
                     .arg(contratos.isEmpty() ? "" : ", ")
                     .arg(c)
                     .arg(1000 - c, 4, 10, QChar('0'))
@@ -283,9 +286,10 @@ private slots:
         }
         amb->script(
             "dbVarzelonte",
-            "INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
-            "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
-            "VALUES " +
+            "INSERT INTO lote (idLote, cdLote, idQuadra) VALUES " + lotes +
+                "; INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, "
+                "vlParcela, dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado) "
+                "VALUES " +
                 contratos +
                 "; INSERT INTO fatura (idFatura, idContrato, idTipoFatura, "
                 "cdReferencia, cdParcela, vlFatura, dtVencimento, flDeletado) VALUES " +
