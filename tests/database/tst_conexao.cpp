@@ -82,6 +82,22 @@ private slots:
                              if (c[u"@flFalha"_s].toInt() == 1)
                                  c.erro(u"Falha depois de gravar"_s);
                          }});
+        // Calls the one above twice, the second failing after its write, and goes on without it.
+        m_srv->registra({u"SPItesteDuasEmpresas"_s,
+                         {{u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10}},
+                         [](TContextoProc &c) {
+                             TProcedimento interno(&c.conexao(), u"SPItesteEmpresa"_s);
+                             interno.set(u"@nmFantasia"_s, c[u"@nmFantasia"_s]);
+                             interno.ExecProc();
+                             interno.set(u"@flFalha"_s, 1);
+                             try {
+                                 interno.ExecProc();
+                             } catch (const EOleException &) {
+                             }
+                             c.exec(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = nmFantasia || '!' "
+                                    "WHERE idEmpresa = :id"_s,
+                                    {{u"id"_s, interno.get(u"@idEmpresa"_s)}});
+                         }});
     }
 
     void init() {
@@ -449,6 +465,29 @@ private slots:
         ok.ExecProc();
         c->CommitTrans();
         QCOMPARE(empresas(*abre()), 2);
+    }
+
+    // A procedure inside another undoes only itself when it fails; the savepoint statements kept by
+    // the connection serve again after it reconnects.
+    void procedimentoDentroDeProcedimento() {
+        auto c = abre();
+        TProcedimento duas(c.get(), u"SPItesteDuasEmpresas"_s);
+        TProcedimento falha(c.get(), u"SPItesteEmpresa"_s);
+        falha.set(u"@nmFantasia"_s, u"falha"_s).set(u"@flFalha"_s, 1);
+        for (int volta = 0; volta < 2; ++volta) {
+            c->BeginTrans();
+            duas.set(u"@nmFantasia"_s, u"dupla%1"_s.arg(volta));
+            duas.ExecProc();
+            QVERIFY(mensagemDe([&] { falha.ExecProc(); }).contains(u"Falha depois de gravar"_s));
+            c->CommitTrans();
+            QCOMPARE(
+                valor(*abre(), u"SELECT nmFantasia FROM dbCorporativo.tbgEmpresa ORDER BY idEmpresa DESC"_s)
+                    .toString(),
+                u"dupla%1!"_s.arg(volta));
+            QCOMPARE(empresas(*abre()), volta + 1);
+            c->Close();
+            c->Open();
+        }
     }
 
     void escritorBloqueadoRecebeTempoEsgotado() {

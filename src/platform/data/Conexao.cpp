@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -204,6 +206,8 @@ void TConexaoBD::finalizaPreparadas() {
     for (Preparada &p : m_cache)
         sqlite3_finalize(p.stmt);
     m_cache.clear();
+    for (NivelSavepoint &n : m_niveis)
+        n.stAbre = n.stConfirma = nullptr;
 }
 
 TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
@@ -224,8 +228,14 @@ TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
 }
 
 namespace {
-void liga(sqlite3_stmt *st, int i, const QVariant &bruto) {
-    const QVariant v = DadosSQL::paraBanco(bruto);
+// `guarda` holds the bytes of a text or blob until the statement has run, so SQLite need not copy them.
+void liga(sqlite3_stmt *st, int i, const QVariant &bruto, QByteArray &guarda) {
+    // Only dates and money change form on the way in; other values are bound as they are.
+    const int tipo = bruto.typeId();
+    const bool converte = tipo == QMetaType::QDate || tipo == QMetaType::QDateTime ||
+                          bruto.metaType() == QMetaType::fromType<Dinheiro>();
+    const QVariant convertido = converte ? DadosSQL::paraBanco(bruto) : QVariant();
+    const QVariant &v = converte ? convertido : bruto;
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(st, i);
         return;
@@ -244,16 +254,15 @@ void liga(sqlite3_stmt *st, int i, const QVariant &bruto) {
     case QMetaType::Float:
         sqlite3_bind_double(st, i, v.toDouble());
         break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        guarda = v.toByteArray();
+        sqlite3_bind_blob64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC);
         break;
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    default:
+        guarda = v.toString().toUtf8();
+        sqlite3_bind_text64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC,
+                            SQLITE_UTF8);
         break;
-    }
     }
 }
 
@@ -316,9 +325,11 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     }
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
+    // Declared before the reset below, so the bound bytes outlive the statement's use of them.
+    QVarLengthArray<QByteArray, 8> guardas(p.nomes.size());
     Reinicia reinicia{st};
     for (int i = 0; i < p.nomes.size(); ++i)
-        liga(st, i + 1, valorDoParametro(parametros, p.nomes.at(i)));
+        liga(st, i + 1, valorDoParametro(parametros, p.nomes.at(i)), guardas[i]);
     const int n = sqlite3_column_count(st);
     if (colunas) {
         colunas->clear();
@@ -346,29 +357,67 @@ bool TConexaoBD::semTransacao() const {
     return m_h && sqlite3_get_autocommit(m_h) != 0;
 }
 
+TConexaoBD::NivelSavepoint &TConexaoBD::nivelSavepoint(int nivel) {
+    if (m_niveis.size() < nivel)
+        m_niveis.resize(nivel);
+    NivelSavepoint &n = m_niveis[nivel - 1];
+    if (n.abre.isEmpty()) {
+        const QString nome = u"vzsp"_s + QString::number(nivel);
+        n.abre = u"SAVEPOINT "_s + nome;
+        n.confirma = u"RELEASE "_s + nome;
+        n.desfaz = u"ROLLBACK TO "_s + nome;
+    }
+    return n;
+}
+
+void TConexaoBD::executaControle(const QString &sql, sqlite3_stmt *&st) {
+    if (m_pg) {
+        Executar(sql);
+        return;
+    }
+    if (!st)
+        st = preparada(sql).stmt;
+    else
+        verificaAberta();
+    const auto reinicia = qScopeGuard([st] { sqlite3_reset(st); });
+    if (sqlite3_step(st) != SQLITE_DONE)
+        lancaErro();
+}
+
 TEscritaAtomica::TEscritaAtomica(TConexaoBD &conexao) : m_conexao(conexao) {
     m_conexao.verificaAberta();
-    if (!m_conexao.semTransacao())
-        m_savepoint = u"vzsp%1"_s.arg(++m_conexao.m_savepoints);
-    m_conexao.Executar(m_savepoint.isEmpty() ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT "_s + m_savepoint);
+    if (m_conexao.semTransacao()) {
+        m_conexao.Executar(u"BEGIN IMMEDIATE"_s);
+    } else {
+        m_nivel = m_conexao.m_savepoints + 1;
+        TConexaoBD::NivelSavepoint &n = m_conexao.nivelSavepoint(m_nivel);
+        m_conexao.executaControle(n.abre, n.stAbre);
+        m_conexao.m_savepoints = m_nivel;
+    }
     m_aberta = true;
 }
 
 TEscritaAtomica::~TEscritaAtomica() {
     if (m_aberta) {
-        if (m_savepoint.isEmpty()) {
+        if (m_nivel == 0) {
             m_conexao.Desfaz(u"ROLLBACK"_s);
         } else {
-            m_conexao.Desfaz(u"ROLLBACK TO "_s + m_savepoint);
-            m_conexao.Desfaz(u"RELEASE "_s + m_savepoint);
+            const TConexaoBD::NivelSavepoint &n = m_conexao.nivelSavepoint(m_nivel);
+            m_conexao.Desfaz(n.desfaz);
+            m_conexao.Desfaz(n.confirma);
         }
     }
-    if (!m_savepoint.isEmpty())
-        --m_conexao.m_savepoints;
+    if (m_nivel > 0)
+        m_conexao.m_savepoints = m_nivel - 1;
 }
 
 void TEscritaAtomica::confirma() {
-    m_conexao.Executar(m_savepoint.isEmpty() ? u"COMMIT"_s : u"RELEASE "_s + m_savepoint);
+    if (m_nivel == 0) {
+        m_conexao.Executar(u"COMMIT"_s);
+    } else {
+        TConexaoBD::NivelSavepoint &n = m_conexao.nivelSavepoint(m_nivel);
+        m_conexao.executaControle(n.confirma, n.stConfirma);
+    }
     m_aberta = false;
 }
 
@@ -461,7 +510,7 @@ QVariant paraBanco(const QVariant &v) {
     default:
         break;
     }
-    if (v.canConvert<Dinheiro>() && v.metaType() == QMetaType::fromType<Dinheiro>())
+    if (v.metaType() == QMetaType::fromType<Dinheiro>())
         return v.value<Dinheiro>().emReais();
     return v;
 }

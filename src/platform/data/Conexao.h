@@ -111,6 +111,16 @@ private:
     bool m_transacaoPerdida = false;
     friend class TEscritaAtomica;
     int m_savepoints = 0;
+    // The statements of the savepoint at each nesting depth, written and prepared once: every
+    // procedure call opens and releases one.
+    struct NivelSavepoint {
+        QString abre, confirma, desfaz;
+        sqlite3_stmt *stAbre = nullptr, *stConfirma = nullptr;
+    };
+    QVector<NivelSavepoint> m_niveis;
+    NivelSavepoint &nivelSavepoint(int nivel);
+    // A statement without parameters or rows, its prepared form kept in `st`.
+    void executaControle(const QString &sql, sqlite3_stmt *&st);
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
     // Set when the server text names a PostgreSQL server; every statement then goes through it.
@@ -130,7 +140,7 @@ public:
 
 private:
     TConexaoBD &m_conexao;
-    QString m_savepoint; // empty: a transaction of its own
+    int m_nivel = 0; // the savepoint's depth; 0: a transaction of its own
     bool m_aberta = false;
 };
 

@@ -153,9 +153,10 @@ void TProcedimento::ExecProc() {
     QVector<QVariant> valores(m_params.size());
     for (int i = 0; i < m_params.size(); ++i) {
         const TParametro &p = m_params.at(i);
-        QVariant v =
-            p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno ? QVariant() : p.Value;
-        if (!v.isNull() && v.isValid() && p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 &&
+        if (p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno)
+            continue;
+        const QVariant &v = p.Value;
+        if (p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 && !v.isNull() && v.isValid() &&
             v.toString().size() > p.def.tamanho)
             throw EOleException(u"String or binary data would be truncated. "
                                 "Parameter '%1' accepts at most %2 characters."_s.arg(p.def.nome)
