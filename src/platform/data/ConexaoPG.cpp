@@ -170,6 +170,22 @@ bool comeca(const QString &texto, QLatin1StringView prefixo) {
     return texto.startsWith(prefixo, Qt::CaseInsensitive);
 }
 
+// Whether the first word makes the statement a transaction statement: most are not, and this
+// tells them apart without copying or parsing the text.
+bool pareceControle(const QString &sql) {
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    qsizetype f = i;
+    while (f < sql.size() && sql.at(f).isLetter())
+        ++f;
+    const QStringView palavra = QStringView(sql).mid(i, f - i);
+    for (const QLatin1StringView k : {"BEGIN"_L1, "COMMIT"_L1, "ROLLBACK"_L1, "SAVEPOINT"_L1, "RELEASE"_L1})
+        if (palavra.compare(k, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void TConexaoPG::Liberador::operator()(pg_conn *c) const {
@@ -309,8 +325,28 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
 // Transaction statements keep the embedded server's meaning: BEGIN IMMEDIATE is a plain BEGIN
 // (rows are locked as they are written), and a savepoint outside a transaction opens one that
 // its RELEASE commits and its ROLLBACK TO undoes. Returns -1 for any other statement.
+const TConexaoPG::Controle &TConexaoPG::analisa(const QString &sql) {
+    auto it = m_analises.constFind(sql);
+    if (it != m_analises.cend())
+        return *it;
+    Controle c;
+    c.texto = sql.simplified();
+    static const QRegularExpression sp(
+        u"^(SAVEPOINT|RELEASE(?: SAVEPOINT)?|ROLLBACK TO(?: SAVEPOINT)?) (\\w+)$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sp.match(c.texto);
+    if (m.hasMatch()) {
+        c.verbo = m.captured(1).toUpper();
+        c.nome = m.captured(2);
+    }
+    return *m_analises.insert(sql, c);
+}
+
 int TConexaoPG::controle(const QString &sql) {
-    const QString s = sql.simplified();
+    if (!pareceControle(sql))
+        return -1;
+    const Controle &analise = analisa(sql);
+    const QString &s = analise.texto;
     // An undo also takes back the clock a test set inside the transaction.
     if (comeca(s, "ROLLBACK"_L1))
         m_relogioEnviado.reset();
@@ -327,14 +363,10 @@ int TConexaoPG::controle(const QString &sql) {
         comando(s.toUtf8());
         return 0;
     }
-    static const QRegularExpression sp(
-        u"^(SAVEPOINT|RELEASE(?: SAVEPOINT)?|ROLLBACK TO(?: SAVEPOINT)?) (\\w+)$"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = sp.match(s);
-    if (!m.hasMatch())
+    if (analise.verbo.isEmpty())
         return -1;
-    const QString verbo = m.captured(1).toUpper();
-    const QString nome = m.captured(2);
+    const QString &verbo = analise.verbo;
+    const QString &nome = analise.nome;
     const bool implicito = !m_savepointImplicito.isEmpty() && nome == m_savepointImplicito;
     if (verbo == "SAVEPOINT"_L1) {
         if (conectada() && PQtransactionStatus(m_c.get()) == PQTRANS_IDLE) {

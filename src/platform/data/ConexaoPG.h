@@ -58,6 +58,14 @@ private:
     Resultado executaPreparada(const QByteArray &nome, int n, const char *const *dados, const int *tamanhos,
                                const int *formatos);
     int controle(const QString &sql);
+    // A transaction statement's text, worked out once: a procedure sends the same few on every call.
+    struct Controle {
+        QString texto; // simplified
+        QString verbo; // of a savepoint statement, in upper case; empty for any other
+        QString nome;  // the savepoint's
+    };
+    const Controle &analisa(const QString &sql);
+    QHash<QString, Controle> m_analises;
     [[noreturn]] void lancaErro(const pg_result *r, const QByteArray &sqlEnviado);
 
     std::unique_ptr<pg_conn, Liberador> m_c;
