@@ -60,6 +60,16 @@ Reajustes::TFiltroReajuste filtro(int anoAniversario) {
     return f;
 }
 
+// On PostgreSQL each run leaves 300,000 dead row versions. Both sides' databases are vacuumed before
+// each of their runs, outside the time, and never in the background, so each run starts from the
+// state a nightly maintenance leaves and no vacuum lands in the middle of one side's run.
+void manutencaoPG(BaseBench::TPG &pg) {
+    pg.exec("VACUUM (ANALYZE) fatura");
+}
+void semVacuoAutomatico(BaseBench::TPG &pg) {
+    pg.exec("ALTER TABLE fatura SET (autovacuum_enabled = false)");
+}
+
 // What a careful engineer writes directly: the same transaction, set-based.
 class TDireto {
 public:
@@ -221,6 +231,7 @@ public:
         m_nomesLista = nomes;
         m_pg.prepara("soma", "SELECT SUM(vlFatura * 100)::bigint, COUNT(*), "
                              "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
+        semVacuoAutomatico(m_pg);
     }
 
     double roda(int ano, const QVector<int> &contratos, bool relista) override {
@@ -229,6 +240,7 @@ public:
         const QByteArray desde = Referencia.toString(u"yyyy-MM-dd"_s).toUtf8();
         const QByteArray anoAtual = QByteArray::number(ano + 1), anoAniv = QByteArray::number(ano);
         const QByteArray fator = "1." + QByteArray::number(Centesimos * 100).rightJustified(6, '0');
+        manutencaoPG(m_pg);
         QElapsedTimer t;
         t.start();
         QByteArray lista = "{";
@@ -295,10 +307,14 @@ public:
         m_frm = std::make_unique<TfrmReajustesParcelas>();
         m_frm->resize(900, 600);
         m_frm->show();
+        if (amb.postgresql()) {
+            m_pg = std::make_unique<BaseBench::TPG>(amb.pasta());
+            semVacuoAutomatico(*m_pg);
+        }
     }
 
     double janela(int ano) {
-        relogio(ano);
+        prepara(ano);
         m_frm->edtAniversario->setText(u"12/%1"_s.arg(ano));
         m_frm->btnListarClick();
         if (m_frm->lsvContrato->topLevelItemCount() != Contratos)
@@ -316,7 +332,7 @@ public:
     }
 
     double transacao(int ano, const QVector<int> &contratos) {
-        relogio(ano);
+        prepara(ano);
         Reajustes::TRodadaReajuste rodada;
         rodada.idUsuario = 1;
         rodada.cdMesAnoAniversario = u"12/%1"_s.arg(ano);
@@ -340,11 +356,14 @@ public:
     }
 
 private:
-    void relogio(int ano) {
+    void prepara(int ano) {
+        if (m_pg)
+            manutencaoPG(*m_pg);
         DM->Servidor().fixaRelogio(momentoDoAjuste(ano));
         Geral->dtServidor = momentoDoAjuste(ano);
     }
     TAmbienteTeste &m_amb;
+    std::unique_ptr<BaseBench::TPG> m_pg; // maintenance only
     std::unique_ptr<TfrmReajustesParcelas> m_frm;
 };
 
