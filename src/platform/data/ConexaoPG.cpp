@@ -322,9 +322,6 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
     return resultado;
 }
 
-// Transaction statements keep the embedded server's meaning: BEGIN IMMEDIATE is a plain BEGIN
-// (rows are locked as they are written), and a savepoint outside a transaction opens one that
-// its RELEASE commits and its ROLLBACK TO undoes. Returns -1 for any other statement.
 const TConexaoPG::Controle &TConexaoPG::analisa(const QString &sql) {
     auto it = m_analises.constFind(sql);
     if (it != m_analises.cend())
@@ -342,6 +339,9 @@ const TConexaoPG::Controle &TConexaoPG::analisa(const QString &sql) {
     return *m_analises.insert(sql, c);
 }
 
+// Transaction statements keep the embedded server's meaning: BEGIN IMMEDIATE is a plain BEGIN
+// (rows are locked as they are written), and a savepoint outside a transaction opens one that
+// its RELEASE commits and its ROLLBACK TO undoes. Returns -1 for any other statement.
 int TConexaoPG::controle(const QString &sql) {
     if (!pareceControle(sql))
         return -1;
