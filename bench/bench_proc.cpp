@@ -1,8 +1,10 @@
 // Cost of 10,000 stored-procedure calls through the data-access layer (TProcedimento: its savepoint,
 // its declared-length check, the INSERT and the new key) against the same INSERT written directly:
 // prepared once, then bound and stepped 10,000 times, both inside one transaction. On the embedded
-// server the direct side is plain sqlite3 on the same connection (so both share its settings); when
-// VZ_PG_TESTE names a throwaway PostgreSQL server, the same on PostgreSQL against plain libpq.
+// server the direct side is plain sqlite3 on the same connection (so both share its settings), and a
+// second comparison, for information, puts each direct INSERT in a savepoint as a procedure is; when
+// VZ_PG_TESTE names a throwaway PostgreSQL server, the same on PostgreSQL against plain libpq. The
+// ratio is the larger of the two servers' against the plain INSERTs.
 // Usage: bench_proc [rounds]
 
 #include "BaseBench.h"
@@ -48,32 +50,54 @@ double mediEmbutido(TServidorLocal &srv, int rodadas, QTextStream &out) {
     con.setDatabase(u"dbCorporativo"_s);
     con.Open();
     sqlite3 *h = *static_cast<sqlite3 *const *>(con.db().driver()->handle().constData());
-    sqlite3_stmt *ins = nullptr;
-    const QByteArray sql = QByteArray(Insercao) + "(?)";
-    if (sqlite3_prepare_v2(h, sql.constData(), -1, &ins, nullptr) != SQLITE_OK)
-        qFatal("%s", sqlite3_errmsg(h));
+    auto prepara = [h](const QByteArray &sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(h));
+        return st;
+    };
+    sqlite3_stmt *ins = prepara(QByteArray(Insercao) + "(?)");
+    sqlite3_stmt *abre = prepara("SAVEPOINT direto"), *libera = prepara("RELEASE direto");
+    auto passo = [h](sqlite3_stmt *st) {
+        if (sqlite3_step(st) != SQLITE_DONE)
+            qFatal("%s", sqlite3_errmsg(h));
+        sqlite3_reset(st);
+    };
     auto exec = [h](const char *s) {
         if (sqlite3_exec(h, s, nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("%s", sqlite3_errmsg(h));
     };
-    auto direto = [&] {
+    // With `savepoint`, each INSERT inside a savepoint of its own, as a procedure runs: what SQLite
+    // itself charges for a procedure's atomicity, the floor of the program's path.
+    auto direto = [&](bool savepoint) {
         exec("BEGIN IMMEDIATE");
         for (int i = 0; i < N; ++i) {
+            if (savepoint)
+                passo(abre);
             const QByteArray nome = u"Pessoa %1"_s.arg(i).toUtf8();
             sqlite3_bind_text(ins, 1, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(ins) != SQLITE_DONE)
-                qFatal("INSERT falhou: %s", sqlite3_errmsg(h));
-            sqlite3_reset(ins);
+            passo(ins);
             if (sqlite3_last_insert_rowid(h) <= 0)
                 qFatal("INSERT sem chave");
+            if (savepoint)
+                passo(libera);
         }
         exec("COMMIT");
     };
     const Medicao::TComparacao c = Medicao::compara(
-        rodadas, [&] { chamaProcedimentos(con); }, direto);
-    sqlite3_finalize(ins);
-    return Medicao::imprime(
+        rodadas, [&] { chamaProcedimentos(con); }, [&] { direto(false); });
+    const Medicao::TComparacao mesmas = Medicao::compara(
+        rodadas, [&] { chamaProcedimentos(con); }, [&] { direto(true); });
+    for (sqlite3_stmt *st : {ins, abre, libera})
+        sqlite3_finalize(st);
+    const double razao = Medicao::imprime(
         out, u"embutido: %1 chamadas de procedimento contra %1 INSERTs preparados (sqlite3)"_s.arg(N), c);
+    Medicao::imprime(
+        out,
+        u"embutido, só para comparar: as mesmas chamadas contra os mesmos INSERTs, cada um no seu "
+        "SAVEPOINT (SAVEPOINT, INSERT, RELEASE preparados uma vez)"_s,
+        mesmas);
+    return razao;
 }
 
 double mediPG(TServidorLocal &srv, int rodadas, QTextStream &out) {

@@ -109,6 +109,9 @@ TConexaoBD *EOleException::conexao() const {
 }
 
 void TConexaoBD::verificaAberta() const {
+    // An open embedded connection holds its handle: only Close() forgets it.
+    if (m_h)
+        return;
     if (!Connected()) {
         EOleException e(TextosBD::ConexaoPerdida);
         e.setConexao(const_cast<TConexaoBD *>(this));
@@ -206,15 +209,22 @@ void TConexaoBD::finalizaPreparadas() {
     for (Preparada &p : m_cache)
         sqlite3_finalize(p.stmt);
     m_cache.clear();
+    m_ultimoTexto.clear();
+    m_ultima = Preparada();
     for (NivelSavepoint &n : m_niveis)
         n.stAbre = n.stConfirma = nullptr;
 }
 
 TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
     verificaAberta();
+    if (m_ultima.stmt && sql.constData() == m_ultimoTexto.constData() && sql.size() == m_ultimoTexto.size())
+        return m_ultima;
     auto it = m_cache.find(sql);
-    if (it != m_cache.end())
-        return *it;
+    if (it != m_cache.end()) {
+        m_ultimoTexto = sql;
+        m_ultima = *it;
+        return m_ultima;
+    }
     Preparada p;
     const QByteArray texto = DadosSQL::posicional(sql, p.nomes).toUtf8();
     for (QString &n : p.nomes)
@@ -224,7 +234,10 @@ TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
         sqlite3_finalize(p.stmt);
         lancaErro();
     }
-    return *m_cache.insert(sql, p);
+    m_cache.insert(sql, p);
+    m_ultimoTexto = sql;
+    m_ultima = p;
+    return m_ultima;
 }
 
 namespace {
@@ -258,6 +271,11 @@ void liga(sqlite3_stmt *st, int i, const QVariant &bruto, QByteArray &guarda) {
         guarda = v.toByteArray();
         sqlite3_bind_blob64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC);
         break;
+    case QMetaType::QString:
+        guarda = static_cast<const QString *>(v.constData())->toUtf8();
+        sqlite3_bind_text64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC,
+                            SQLITE_UTF8);
+        break;
     default:
         guarda = v.toString().toUtf8();
         sqlite3_bind_text64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC,
@@ -285,32 +303,40 @@ QVariant coluna(sqlite3_stmt *st, int i) {
     }
 }
 
-// A parameter by its lower-case name; callers may write it in any case, with or without ':'.
-QVariant valorDoParametro(const QVariantHash &parametros, const QString &nome) {
-    const auto exato = parametros.constFind(nome);
-    if (exato != parametros.cend())
-        return exato.value();
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        QStringView k(it.key());
-        if (k.startsWith(QLatin1Char(':')))
-            k = k.mid(1);
-        if (k.compare(nome, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QVariant();
-}
-
-// Leaves the statement ready for its next use whatever happens.
+// Leaves the statement ready for its next use whatever happens. Its bindings are not cleared: every use
+// binds every parameter before stepping, and SQLite reads a bound value only while stepping.
 struct Reinicia {
     sqlite3_stmt *st;
-    ~Reinicia() {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
+    ~Reinicia() { sqlite3_reset(st); }
 };
 } // namespace
 
-int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+const QVariant *TValoresSQL::valor(const QString &nome) const {
+    // Names are almost always written as the statement writes them: that first, then any case or ':'.
+    auto igual = [&nome](QStringView k) {
+        if (k.startsWith(QLatin1Char(':')))
+            k = k.mid(1);
+        return k.compare(nome, Qt::CaseInsensitive) == 0;
+    };
+    if (m_hash) {
+        const auto exato = m_hash->constFind(nome);
+        if (exato != m_hash->cend())
+            return &exato.value();
+        for (auto it = m_hash->cbegin(); it != m_hash->cend(); ++it)
+            if (igual(it.key()))
+                return &it.value();
+        return nullptr;
+    }
+    for (const Par &p : m_lista)
+        if (p.first == nome)
+            return &p.second;
+    for (const Par &p : m_lista)
+        if (igual(p.first))
+            return &p.second;
+    return nullptr;
+}
+
+int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
     if (m_pg) {
         try {
@@ -329,7 +355,10 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     QVarLengthArray<QByteArray, 8> guardas(p.nomes.size());
     Reinicia reinicia{st};
     for (int i = 0; i < p.nomes.size(); ++i)
-        liga(st, i + 1, valorDoParametro(parametros, p.nomes.at(i)), guardas[i]);
+        if (const QVariant *v = parametros.valor(p.nomes.at(i)))
+            liga(st, i + 1, *v, guardas[i]);
+        else
+            sqlite3_bind_null(st, i + 1);
     const int n = sqlite3_column_count(st);
     if (colunas) {
         colunas->clear();
@@ -375,10 +404,9 @@ void TConexaoBD::executaControle(const QString &sql, sqlite3_stmt *&st) {
         Executar(sql);
         return;
     }
+    // A kept statement means an open handle: closing finalizes it and forgets it.
     if (!st)
         st = preparada(sql).stmt;
-    else
-        verificaAberta();
     const auto reinicia = qScopeGuard([st] { sqlite3_reset(st); });
     if (sqlite3_step(st) != SQLITE_DONE)
         lancaErro();
@@ -425,7 +453,7 @@ qint64 TConexaoBD::ultimoId() const {
     return m_pg ? m_pg->ultimoId() : m_ultimoId;
 }
 
-int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
+int TConexaoBD::Executar(const QString &sql, const TValoresSQL &parametros) {
     return executa(sql, parametros, nullptr, nullptr);
 }
 

@@ -9,12 +9,32 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 class IServidorBD;
 class TConexaoPG;
+
+// The named values of one statement: a hash, or the short list a call writes in braces
+// ({{u"id"_s, 7}, {u"nome"_s, nome}}), read where it stands instead of being copied into a hash. Only
+// for passing to a call: it refers to the caller's values. A name matches without regard to case,
+// with or without ':'.
+class TValoresSQL {
+public:
+    using Par = std::pair<QString, QVariant>;
+    TValoresSQL() = default;
+    TValoresSQL(const QVariantHash &hash) : m_hash(&hash) {}
+    TValoresSQL(std::initializer_list<Par> lista) : m_lista(lista) {}
+    // The value of `nome` (in lower case); null when absent.
+    const QVariant *valor(const QString &nome) const;
+
+private:
+    const QVariantHash *m_hash = nullptr;
+    std::initializer_list<Par> m_lista;
+};
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,7 +75,7 @@ public:
     bool InTransaction() const { return m_emTransacao; }
 
     // Runs a statement that returns no rows; returns the rows it affected. Throws EOleException.
-    int Executar(const QString &sql, const QVariantHash &parametros = {});
+    int Executar(const QString &sql, const TValoresSQL &parametros = {});
     // Runs an undo statement (ROLLBACK, ROLLBACK TO) after an error; a second error would add nothing
     // to the first, so it is not raised.
     void Desfaz(const QString &sql) noexcept;
@@ -68,7 +88,7 @@ public:
 
     // Runs a statement with its parameters; when `colunas` and `linhas` are given, the result rows are
     // copied into them. Returns the rows a write changed. Throws EOleException.
-    int executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+    int executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                 QVector<QVector<QVariant>> *linhas);
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
@@ -86,6 +106,10 @@ private:
         QStringList nomes; // lower-case name of each placeholder, in order
     };
     Preparada &preparada(const QString &sql);
+    // The statement last run and its text, held so that its address stays its own: a procedure runs the
+    // same text call after call, found again without hashing it.
+    QString m_ultimoTexto;
+    Preparada m_ultima;
     void finalizaPreparadas();
     // Raises the error of the last failed call on the handle, naming the damaged file when SQLite
     // reports damage.

@@ -90,20 +90,6 @@ Valor valorPG(const QVariant &v) {
     }
 }
 
-QVariant valorDoParametro(const QVariantHash &parametros, const QString &nome) {
-    const auto exato = parametros.constFind(nome);
-    if (exato != parametros.cend())
-        return exato.value();
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        QStringView k(it.key());
-        if (k.startsWith(QLatin1Char(':')))
-            k = k.mid(1);
-        if (k.compare(nome, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QVariant();
-}
-
 QVariant coluna(const PGresult *r, int linha, int col) {
     if (PQgetisnull(r, linha, col))
         return QVariant(QMetaType::fromType<QString>());
@@ -434,7 +420,7 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
     return *m_cache.insert(chave, p);
 }
 
-int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
     if (!conectada())
         throw EOleException(TextosBD::ConexaoPerdida);
@@ -461,7 +447,8 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
     QVector<unsigned> &anteriores = m_tipos[sql];
     anteriores.resize(nomes.size());
     for (qsizetype i = 0; i < nomes.size(); ++i) {
-        valores << valorPG(valorDoParametro(parametros, nomes.at(i).toLower()));
+        const QVariant *v = parametros.valor(nomes.at(i).toLower());
+        valores << valorPG(v ? *v : QVariant());
         if (valores.back().nulo)
             valores.back().tipo = anteriores.at(i);
         else

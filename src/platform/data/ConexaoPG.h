@@ -17,6 +17,7 @@
 #include <optional>
 
 class IServidorBD;
+class TValoresSQL;
 struct pg_conn;
 struct pg_result;
 
@@ -31,7 +32,7 @@ public:
 
     bool conectada() const;
     // As TConexaoBD::executa.
-    int executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+    int executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                 QVector<QVector<QVariant>> *linhas);
     void desfaz(const QString &sql) noexcept;
     qint64 ultimoId() const { return m_ultimoId; }
