@@ -75,7 +75,8 @@ class TDireto {
 public:
     virtual ~TDireto() = default;
     // Milliseconds of the run for the December of `anoAniversario`; with `relista`, the list query is
-    // read again after the commit, as the window does.
+    // read before (outside the time, as the window lists before "Atualizar") and again after the
+    // commit, as the window does.
     virtual double roda(int anoAniversario, const QVector<int> &contratos, bool relista) = 0;
     // Cents and number of the invoices, and the number of links: "centavos/faturas/vínculos".
     virtual QString soma() = 0;
@@ -132,6 +133,8 @@ public:
         const QByteArray agora = momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8();
         const QByteArray mesAno = u"12/%1"_s.arg(ano).toUtf8();
         const QByteArray desde = Referencia.toString(u"yyyy-MM-dd"_s).toUtf8();
+        if (relista)
+            leLista(ano);
         QElapsedTimer t;
         t.start();
         const QByteArray lista = jsonDe(contratos).toUtf8();
@@ -241,6 +244,8 @@ public:
         const QByteArray anoAtual = QByteArray::number(ano + 1), anoAniv = QByteArray::number(ano);
         const QByteArray fator = "1." + QByteArray::number(Centesimos * 100).rightJustified(6, '0');
         manutencaoPG(m_pg);
+        if (relista)
+            leLista(ano);
         QElapsedTimer t;
         t.start();
         QByteArray lista = "{";
