@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "FuncoesSQL.h"
 #include "ServidorLocal.h"
+#include "database/AmbientePG.h"
 
 #include <QFile>
 #include <QString>
@@ -185,6 +186,14 @@ inline void cria(TAmbienteTeste &amb, int contratos, int semFaturas = 0) {
     // A server's data after its nightly maintenance: the visibility map set, so an index holding
     // every column a query reads answers it alone, as on the embedded server.
     pg.exec("VACUUM (ANALYZE)");
+}
+
+// The same rows in a database of its own on the PostgreSQL server, for a direct side that writes and
+// so cannot share the program's database.
+inline void cria(TAmbientePG &pg, int contratos, int semFaturas = 0) {
+    pg.script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
+    pg.script(u"dbVarzelonte"_s, programa(contratos, semFaturas, true));
+    TPG(pg.servidor()).exec("VACUUM (ANALYZE)");
 }
 
 // A new server folder `pasta` with the database, for benchmarks that open it without the test fixtures.

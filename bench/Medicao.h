@@ -1,10 +1,13 @@
 #pragma once
 // How every benchmark measures and reports: the program's path and the direct code run in
-// interleaved rounds (program, direct, program, direct…), so a change of load on the machine falls
-// on both sides alike; each side prints min / median / max, and the comparison prints the ratio of
-// the medians. A benchmark's last line is "ratio <value>", the largest ratio it measured.
+// interleaved rounds (program, direct, then direct, program…: each side goes first in every other
+// round, so neither always meets the other's disk flushes or warm caches), so a change of load on the
+// machine falls on both sides alike; each side prints min / median / max, and the comparison prints
+// the ratio of the medians and the machine's load before and after it. A benchmark's last line is
+// "ratio <value>", the largest ratio it measured.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTextStream>
 
@@ -43,6 +46,16 @@ private:
     std::vector<double> m_ms;
 };
 
+// The machine's load averages over 1, 5 and 15 minutes, as uptime prints them ("3.05 4.12 4.80").
+inline QString carga() {
+    QFile f(QString::fromLatin1("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString::fromLatin1("?");
+    const QList<QByteArray> partes = f.readLine().split(' ');
+    return partes.size() >= 3 ? QString::fromLatin1(partes[0] + ' ' + partes[1] + ' ' + partes[2])
+                              : QString::fromLatin1("?");
+}
+
 // Milliseconds taken by one call.
 inline double cronometra(const std::function<void()> &f) {
     QElapsedTimer t;
@@ -56,21 +69,38 @@ inline double cronometra(const std::function<void()> &f) {
 struct TComparacao {
     TAmostras programa;
     TAmostras direto;
+    QString cargaAntes, cargaDepois;
     double razao() const { return programa.mediana() / direto.mediana(); }
 };
 
-inline TComparacao compara(int rodadas, const std::function<void()> &programa,
-                           const std::function<void()> &direto) {
+// Sides that time themselves: each call returns the milliseconds of the work it measured, so what
+// only prepares a round (opening the next record, checking the result) stays out of the figures.
+inline TComparacao comparaTempos(int rodadas, const std::function<double()> &programa,
+                                 const std::function<double()> &direto) {
     TComparacao c;
+    c.cargaAntes = carga();
     for (int r = 0; r <= rodadas; ++r) {
-        const double p = cronometra(programa);
-        const double d = cronometra(direto);
+        double p, d;
+        if (r % 2 == 0) {
+            p = programa();
+            d = direto();
+        } else {
+            d = direto();
+            p = programa();
+        }
         if (r == 0)
             continue;
         c.programa.adiciona(p);
         c.direto.adiciona(d);
     }
+    c.cargaDepois = carga();
     return c;
+}
+
+inline TComparacao compara(int rodadas, const std::function<void()> &programa,
+                           const std::function<void()> &direto) {
+    return comparaTempos(
+        rodadas, [&] { return cronometra(programa); }, [&] { return cronometra(direto); });
 }
 
 // Prints one comparison under its name and gives its ratio:
@@ -78,11 +108,14 @@ inline TComparacao compara(int rodadas, const std::function<void()> &programa,
 //     programa: min … / mediana … / max … ms
 //     direto:   min … / mediana … / max … ms
 //     razão das medianas: 1.234
+//     carga (1, 5, 15 min): antes 2.10 3.00 3.50, depois 2.40 3.10 3.50
 inline double imprime(QTextStream &out, const QString &nome, const TComparacao &c) {
     out << nome << Qt::endl;
     out << "  programa: " << c.programa.texto() << Qt::endl;
     out << "  direto:   " << c.direto.texto() << Qt::endl;
     out << "  razão das medianas: " << QString::number(c.razao(), 'f', 3) << Qt::endl;
+    if (!c.cargaAntes.isEmpty())
+        out << "  carga (1, 5, 15 min): antes " << c.cargaAntes << ", depois " << c.cargaDepois << Qt::endl;
     return c.razao();
 }
 

@@ -2,14 +2,16 @@
 // billing tab (its checks before, the plan in cents, one SPIFatura call per invoice in one
 // transaction, its list reload after), against what a careful engineer would write directly with
 // sqlite3: the same check, the 360 rows through one prepared INSERT in one transaction, and the
-// series read back. Each round uses a contract without invoices; rounds alternate between the two
-// sides and the best of each counts. When VZ_PG_TESTE names a throwaway PostgreSQL server, the same
-// on a database of its own there, the direct side with libpq prepared statements. Last line:
-// "ratio <tab / direct>", the larger of the two servers'.
+// series read back. Each round uses a contract without invoices; rounds interleave the two sides
+// (Medicao.h). When VZ_PG_TESTE names a throwaway PostgreSQL server, the same on a database of its
+// own there, the direct side with libpq prepared statements. Last line: "ratio <tab / direct>", the
+// larger of the two servers' ratios of the medians.
+// Usage: bench_fatura [rounds]
 
 #include "BaseBench.h"
 #include "Conexao.h"
 #include "Geral.h"
+#include "Medicao.h"
 #include "uDM.h"
 #include "ufraFaturamento.h"
 #include "ufrmCadContrato.h"
@@ -26,9 +28,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -37,8 +37,6 @@ namespace {
 
 constexpr int Contratos = 5000;
 constexpr int N = 360;
-constexpr int Rodadas = 8;
-constexpr int RodadasPG = 5;
 
 struct TLinha {
     int idFatura;
@@ -147,13 +145,8 @@ private:
     BaseBench::TPG m_pg;
 };
 
-struct TMedida {
-    qint64 janela, direto;
-    double razao() const { return double(janela) / double(direto); }
-};
-
-// The tab against the direct version on one server, `rodadas` counted rounds after one that warms up.
-TMedida mede(bool postgresql, int rodadas, QTextStream &out) {
+// The tab against the direct version on one server; returns the ratio of the medians.
+double mede(bool postgresql, int rodadas, QTextStream &out) {
     const std::unique_ptr<TAmbienteTeste> amb = BaseBench::ambiente(postgresql);
     QElapsedTimer t;
     t.start();
@@ -202,21 +195,17 @@ TMedida mede(bool postgresql, int rodadas, QTextStream &out) {
         return ns;
     };
     std::vector<TLinha> lista;
-    // Round 0 warms both sides and does not count.
-    TMedida m{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-    for (int r = 0; r <= rodadas; ++r) {
-        const qint64 j = janela();
-        const qint64 d = diretoPG ? diretoPG->mede(proximo++, lista) : direto(h, proximo++, lista);
-        if (r == 0)
-            continue;
-        m.janela = std::min(m.janela, j);
-        m.direto = std::min(m.direto, d);
-    }
-    out << "  geração pela aba (verificação, SPIFatura, recarga da lista): " << N << " faturas em "
-        << QString::number(m.janela / 1e6, 'f', 2) << " ms" << Qt::endl;
-    out << "  direto (verificação, INSERT preparado, releitura):          " << N << " faturas em "
-        << QString::number(m.direto / 1e6, 'f', 2) << " ms" << Qt::endl;
-    return m;
+    const Medicao::TComparacao c = Medicao::comparaTempos(
+        rodadas, [&] { return double(janela()) / 1e6; },
+        [&] {
+            return double(diretoPG ? diretoPG->mede(proximo++, lista) : direto(h, proximo++, lista)) / 1e6;
+        });
+    return Medicao::imprime(
+        out,
+        u"%1: %2 faturas pela aba (verificação, SPIFatura, recarga da lista) contra o direto "
+        "(verificação, INSERT preparado, releitura)"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido"_s)
+            .arg(N),
+        c);
 }
 
 } // namespace
@@ -229,21 +218,13 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QTextStream out(stdout);
 
-    const TMedida embutido = mede(false, Rodadas, out);
-    std::optional<TMedida> pg;
+    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    out << "rodadas intercaladas: " << rodadas << " (mais uma de aquecimento, não contada)" << Qt::endl;
+    double maior = mede(false, rodadas, out);
     if (BaseBench::pastaPG().isEmpty())
         out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
     else
-        pg = mede(true, RodadasPG, out);
-    auto linha = [&out](const char *servidor, const TMedida &m) {
-        out << servidor << "aba " << QString::number(m.janela / 1e6, 'f', 2) << " ms, direto "
-            << QString::number(m.direto / 1e6, 'f', 2) << " ms, razão " << QString::number(m.razao(), 'f', 3)
-            << " (meta 2)" << Qt::endl;
-    };
-    linha("embutido:   ", embutido);
-    if (pg)
-        linha("PostgreSQL: ", *pg);
-    out << "ratio " << QString::number(std::max(embutido.razao(), pg ? pg->razao() : 0.0), 'f', 3)
-        << Qt::endl;
+        maior = std::max(maior, mede(true, rodadas, out));
+    Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

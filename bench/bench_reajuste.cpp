@@ -1,119 +1,199 @@
-// The yearly adjustment run over 1,000 contracts of 120 open instalments each, through the procedures
-// as the window runs them (one transaction: the run, then per contract the raise and the link),
-// against the same statements prepared once with plain sqlite3 in one transaction on a copy of the
-// same files. Four runs each (four anniversary years); prints the times and the ratio last.
+// The yearly adjustment of the benchmarks' 5,000 contracts (60 open instalments each raised per run,
+// 300,000 in all) through the program's path, against the set-based code a careful engineer would write
+// directly: in one transaction the run's row, one check that no listed contract is linked to the same
+// anniversary year, one UPDATE of every open instalment with the same integer-cents rounding, and one
+// INSERT … SELECT of the links. Two comparisons on each server:
+//   - the window: "Atualizar" of TfrmReajustesParcelas (its transaction, then the list read again)
+//     against the direct transaction followed by the same list query;
+//   - the transaction alone: Reajustes::TReajusteAnual inside BeginTrans/CommitTrans against the
+//     direct transaction.
+// Each run adjusts the next anniversary year (December 2024, 2025…) at the server time of the January
+// after it; the direct side works on a copy of the same rows (plain sqlite3 on the embedded server's
+// files with the program's settings, or libpq on a database of its own on the PostgreSQL server of
+// VZ_PG_TESTE), and both must hold the same cents after every comparison.
+// Usage: bench_reajuste [rounds [contracts]]
 
+#include "BaseBench.h"
 #include "Conexao.h"
-#include "Consulta.h"
-#include "Dinheiro.h"
+#include "FloatEdt.h"
+#include "Medicao.h"
 #include "Reajustes.h"
-#include "ServidorLocal.h"
+#include "uDM.h"
+#include "ufrmReajustesParcelas.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextStream>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Contratos = 1000;
-constexpr int Parcelas = 120;
-constexpr int Rodadas = 4;
+// 5,000 by default; fewer for a quick profile.
+int Contratos = 5000;
 constexpr qint64 Centesimos = 455; // 4,55 %
+const QDate Referencia(2025, 1, 1);
 
-QString programa() {
-    return uR"(
-INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
-INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);
-WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1)
-INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
-                      idLogradouro)
-SELECT i, 'CLIENTE ' || i, '2023-12-10', 1, %2, 100, '2026-01-10', 1 FROM c;
-WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1),
-               m(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM m WHERE k < %2 - 1)
-INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento)
-SELECT (i - 1) * %2 + k + 1, i, 2, strftime('%m/%Y', date('2026-01-10', '+' || k || ' months')), (k + 1) || '/%2',
-       100 + (i % 7) * 0.15 + k / 100.0, date('2026-01-10', '+' || k || ' months')
-FROM c, m;
-)"_s.arg(Contratos)
-        .arg(Parcelas);
+// The contracts listed for an anniversary year: all of them, by key.
+QVector<int> todosOsContratos() {
+    QVector<int> r;
+    for (int c = 1; c <= Contratos; ++c)
+        r << c;
+    return r;
 }
 
-// The same statements as the procedures, prepared once, values bound, in one transaction.
-class TBase {
+QDateTime momentoDoAjuste(int anoAniversario) {
+    return QDateTime(QDate(anoAniversario + 1, 1, 10), QTime(9, 0));
+}
+
+Reajustes::TFiltroReajuste filtro(int anoAniversario) {
+    Reajustes::TFiltroReajuste f;
+    f.dtFinal = QDate(anoAniversario, 12, 31);
+    return f;
+}
+
+// On PostgreSQL each run leaves 300,000 dead row versions. Both sides' databases are vacuumed before
+// each of their runs, outside the time, and never in the background, so each run starts from the
+// state a nightly maintenance leaves and no vacuum lands in the middle of one side's run.
+void manutencaoPG(BaseBench::TPG &pg) {
+    pg.exec("VACUUM (ANALYZE) fatura");
+}
+void semVacuoAutomatico(BaseBench::TPG &pg) {
+    pg.exec("ALTER TABLE fatura SET (autovacuum_enabled = false)");
+}
+
+// What a careful engineer writes directly: the same transaction, set-based.
+class TDireto {
 public:
-    explicit TBase(const QString &arquivo) {
-        sqlite3_open_v2(QFile::encodeName(arquivo).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        exec("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL");
-        m_run = prepara("INSERT INTO AtualizacaoAnual (anoAtualizacao, anoAniversario, idUsuario, "
-                        "cdMesAnoAniversario, prAliquota, dtRegistro) VALUES (2026, ?, 1, ?, 4.55, ?)");
-        m_ja = prepara("SELECT A.cdMesAnoAniversario FROM AtualizacaoAnual_Contrato L "
-                       "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
-                       "WHERE L.idContrato = ? AND A.anoAniversario = "
-                       "(SELECT anoAniversario FROM AtualizacaoAnual WHERE idRegistro = ?)");
-        m_abertas = prepara("SELECT idFatura, vlFatura FROM fatura WHERE idContrato = ? AND flDeletado = 0 "
-                            "AND dtPago IS NULL AND vlPago IS NULL AND idTipoFatura IN (1, 2) "
-                            "AND dtVencimento >= ? ORDER BY idFatura");
-        m_update = prepara("UPDATE fatura SET vlFatura = N.valor FROM (SELECT json_extract(value, '$[0]') AS "
-                           "chave, json_extract(value, '$[1]') AS valor FROM json_each(?)) AS N "
-                           "WHERE fatura.idFatura = N.chave");
-        m_link = prepara("INSERT INTO AtualizacaoAnual_Contrato (idRegistro, idContrato) VALUES (?, ?)");
+    virtual ~TDireto() = default;
+    // Milliseconds of the run for the December of `anoAniversario`; with `relista`, the list query is
+    // read before (outside the time, as the window lists before "Atualizar") and again after the
+    // commit, as the window does.
+    virtual double roda(int anoAniversario, const QVector<int> &contratos, bool relista) = 0;
+    // Cents and number of the invoices, and the number of links: "centavos/faturas/vínculos".
+    virtual QString soma() = 0;
+};
+
+QString jsonDe(const QVector<int> &contratos) {
+    QString r = u"["_s;
+    for (int c : contratos) {
+        if (r.size() > 1)
+            r += u',';
+        r += QString::number(c);
     }
-    ~TBase() {
-        for (sqlite3_stmt *s : {m_run, m_ja, m_abertas, m_update, m_link})
+    return r + u"]"_s;
+}
+
+class TDiretoSqlite : public TDireto {
+public:
+    explicit TDiretoSqlite(const QString &pasta) {
+        if (sqlite3_open_v2(QFile::encodeName(pasta + u"/dbVarzelonte.db"_s).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        // The program's connection settings.
+        exec(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
+             "PRAGMA cache_size = %1; PRAGMA busy_timeout = 15000"_s.arg(TServidorLocal::TamanhoCache)
+                 .toUtf8()
+                 .constData());
+        m_run = prepara("INSERT INTO AtualizacaoAnual (anoAtualizacao, anoAniversario, idUsuario, "
+                        "cdMesAnoAniversario, prAliquota, dtRegistro) VALUES (?1, ?2, 1, ?3, 4.55, ?4)");
+        m_ja = prepara("SELECT 1 FROM AtualizacaoAnual_Contrato L JOIN AtualizacaoAnual A "
+                       "ON A.idRegistro = L.idRegistro WHERE A.anoAniversario = ?1 "
+                       "AND L.idContrato IN (SELECT value FROM json_each(?2)) LIMIT 1");
+        // cents × factor / 1 000 000, half away from zero, in integers.
+        m_reajusta = prepara(
+            "UPDATE fatura SET vlFatura = (CASE WHEN vlFatura >= 0 "
+            "THEN (CAST(round(vlFatura * 100) AS INTEGER) * ?1 + 500000) / 1000000 "
+            "ELSE -((CAST(round(-vlFatura * 100) AS INTEGER) * ?1 + 500000) / 1000000) END) / 100.0 "
+            "WHERE idContrato IN (SELECT value FROM json_each(?2)) AND flDeletado = 0 AND dtPago IS NULL "
+            "AND vlPago IS NULL AND idTipoFatura IN (1, 2) AND dtVencimento >= ?3");
+        m_liga = prepara("INSERT INTO AtualizacaoAnual_Contrato (idRegistro, idContrato) "
+                         "SELECT ?1, value FROM json_each(?2)");
+        QStringList nomes;
+        m_lista = prepara(DadosSQL::posicional(Reajustes::sqlContratos(filtro(2024), false), nomes).toUtf8());
+        m_nomesLista = nomes;
+        m_soma = prepara("SELECT SUM(CAST(round(vlFatura * 100) AS INTEGER)), COUNT(*), "
+                         "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
+    }
+    ~TDiretoSqlite() override {
+        for (sqlite3_stmt *s : {m_run, m_ja, m_reajusta, m_liga, m_lista, m_soma})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
-    void roda(int ano) {
-        exec("BEGIN IMMEDIATE");
+
+    double roda(int ano, const QVector<int> &contratos, bool relista) override {
+        const QByteArray agora = momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8();
         const QByteArray mesAno = u"12/%1"_s.arg(ano).toUtf8();
-        sqlite3_bind_int(m_run, 1, ano);
-        sqlite3_bind_text(m_run, 2, mesAno.constData(), int(mesAno.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(m_run, 3, "2026-03-10 09:00:00", -1, SQLITE_STATIC);
+        const QByteArray desde = Referencia.toString(u"yyyy-MM-dd"_s).toUtf8();
+        if (relista)
+            leLista(ano);
+        QElapsedTimer t;
+        t.start();
+        const QByteArray lista = jsonDe(contratos).toUtf8();
+        exec("BEGIN IMMEDIATE");
+        sqlite3_bind_int(m_run, 1, ano + 1);
+        sqlite3_bind_int(m_run, 2, ano);
+        sqlite3_bind_text(m_run, 3, mesAno.constData(), int(mesAno.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_run, 4, agora.constData(), int(agora.size()), SQLITE_STATIC);
         passo(m_run);
         const sqlite3_int64 idRegistro = sqlite3_last_insert_rowid(m_db);
-        for (int c = 1; c <= Contratos; ++c) {
-            sqlite3_bind_int(m_ja, 1, c);
-            sqlite3_bind_int64(m_ja, 2, idRegistro);
-            if (sqlite3_step(m_ja) == SQLITE_ROW)
-                qFatal("contrato %d já reajustado", c);
-            sqlite3_reset(m_ja);
-            // The new values computed in C++ and written back in one statement, as the procedure does.
-            sqlite3_bind_int(m_abertas, 1, c);
-            sqlite3_bind_text(m_abertas, 2, "2025-01-01", -1, SQLITE_STATIC);
-            QByteArray novos = "[";
-            while (sqlite3_step(m_abertas) == SQLITE_ROW) {
-                if (novos.size() > 1)
-                    novos += ',';
-                novos += '[' + QByteArray::number(sqlite3_column_int64(m_abertas, 0)) + ',' +
-                         Dinheiro::deReais(sqlite3_column_double(m_abertas, 1))
-                             .vezesRazao(1000000 + Centesimos * 100, 1000000)
-                             .sql()
-                             .toLatin1() +
-                         ']';
-            }
-            sqlite3_reset(m_abertas);
-            novos += ']';
-            sqlite3_bind_text(m_update, 1, novos.constData(), int(novos.size()), SQLITE_TRANSIENT);
-            passo(m_update);
-            sqlite3_bind_int64(m_link, 1, idRegistro);
-            sqlite3_bind_int(m_link, 2, c);
-            passo(m_link);
-        }
+        sqlite3_bind_int(m_ja, 1, ano);
+        sqlite3_bind_text(m_ja, 2, lista.constData(), int(lista.size()), SQLITE_STATIC);
+        if (sqlite3_step(m_ja) == SQLITE_ROW)
+            qFatal("contrato já reajustado no aniversário de %d", ano);
+        sqlite3_reset(m_ja);
+        sqlite3_bind_int64(m_reajusta, 1, 1000000 + Centesimos * 100);
+        sqlite3_bind_text(m_reajusta, 2, lista.constData(), int(lista.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_reajusta, 3, desde.constData(), int(desde.size()), SQLITE_STATIC);
+        passo(m_reajusta);
+        sqlite3_bind_int64(m_liga, 1, idRegistro);
+        sqlite3_bind_text(m_liga, 2, lista.constData(), int(lista.size()), SQLITE_STATIC);
+        passo(m_liga);
         exec("COMMIT");
+        if (relista)
+            leLista(ano);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+    QString soma() override {
+        if (sqlite3_step(m_soma) != SQLITE_ROW)
+            qFatal("%s", sqlite3_errmsg(m_db));
+        const QString r = u"%1/%2/%3"_s.arg(sqlite3_column_int64(m_soma, 0))
+                              .arg(sqlite3_column_int64(m_soma, 1))
+                              .arg(sqlite3_column_int64(m_soma, 2));
+        sqlite3_reset(m_soma);
+        return r;
     }
 
 private:
-    sqlite3_stmt *prepara(const char *sql) {
+    // The list query with the filter's values, every row read into values as the program reads them.
+    void leLista(int ano) {
+        const QVariantHash p = Reajustes::parametros(filtro(ano));
+        QList<QByteArray> textos;
+        for (int i = 0; i < m_nomesLista.size(); ++i) {
+            textos << p.value(m_nomesLista.at(i)).toString().toUtf8();
+            sqlite3_bind_text(m_lista, i + 1, textos.last().constData(), int(textos.last().size()),
+                              SQLITE_STATIC);
+        }
+        const int n = sqlite3_column_count(m_lista);
+        QVector<QVariant> linha(n);
+        while (sqlite3_step(m_lista) == SQLITE_ROW)
+            for (int c = 0; c < n; ++c)
+                linha[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_lista, c)));
+        sqlite3_reset(m_lista);
+    }
+    sqlite3_stmt *prepara(const QByteArray &sql) {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK)
             qFatal("%s", sqlite3_errmsg(m_db));
         return s;
     }
@@ -127,97 +207,251 @@ private:
             qFatal("%s", sqlite3_errmsg(m_db));
     }
     sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_abertas = nullptr, *m_update = nullptr,
-                 *m_link = nullptr;
+    sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_reajusta = nullptr, *m_liga = nullptr,
+                 *m_lista = nullptr, *m_soma = nullptr;
+    QStringList m_nomesLista;
 };
 
-} // namespace
+class TDiretoPG : public TDireto {
+public:
+    explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
+        m_pg.prepara("run", "INSERT INTO AtualizacaoAnual (anoAtualizacao, anoAniversario, idUsuario, "
+                            "cdMesAnoAniversario, prAliquota, dtRegistro) VALUES ($1, $2, 1, $3, 4.55, $4) "
+                            "RETURNING idRegistro");
+        m_pg.prepara("ja", "SELECT 1 FROM AtualizacaoAnual_Contrato L JOIN AtualizacaoAnual A "
+                           "ON A.idRegistro = L.idRegistro WHERE A.anoAniversario = $1 "
+                           "AND L.idContrato = ANY ($2::integer[]) LIMIT 1");
+        // numeric is exact and rounds half away from zero.
+        m_pg.prepara("reajusta",
+                     "UPDATE fatura SET vlFatura = round(vlFatura * $1::numeric, 2) "
+                     "WHERE idContrato = ANY ($2::integer[]) AND flDeletado = 0 AND dtPago IS NULL "
+                     "AND vlPago IS NULL AND idTipoFatura IN (1, 2) AND dtVencimento >= $3");
+        m_pg.prepara("liga", "INSERT INTO AtualizacaoAnual_Contrato (idRegistro, idContrato) "
+                             "SELECT $1, unnest($2::integer[])");
+        QStringList nomes;
+        m_pg.prepara("lista",
+                     DadosSQL::posicional(Reajustes::sqlContratos(filtro(2024), true), nomes, true).toUtf8());
+        m_nomesLista = nomes;
+        m_pg.prepara("soma", "SELECT SUM(vlFatura * 100)::bigint, COUNT(*), "
+                             "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
+        semVacuoAutomatico(m_pg);
+    }
 
-int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString pasta = dir.path() + u"/srv"_s;
-    const QString copia = dir.path() + u"/base"_s;
+    double roda(int ano, const QVector<int> &contratos, bool relista) override {
+        const QByteArray agora = momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8();
+        const QByteArray mesAno = u"12/%1"_s.arg(ano).toUtf8();
+        const QByteArray desde = Referencia.toString(u"yyyy-MM-dd"_s).toUtf8();
+        const QByteArray anoAtual = QByteArray::number(ano + 1), anoAniv = QByteArray::number(ano);
+        const QByteArray fator = "1." + QByteArray::number(Centesimos * 100).rightJustified(6, '0');
+        manutencaoPG(m_pg);
+        if (relista)
+            leLista(ano);
+        QElapsedTimer t;
+        t.start();
+        QByteArray lista = "{";
+        for (int c : contratos) {
+            if (lista.size() > 1)
+                lista += ',';
+            lista += QByteArray::number(c);
+        }
+        lista += '}';
+        m_pg.exec("BEGIN");
+        const char *run[] = {anoAtual.constData(), anoAniv.constData(), mesAno.constData(),
+                             agora.constData()};
+        const QByteArray idRegistro(PQgetvalue(m_pg.roda("run", 4, run).get(), 0, 0));
+        const char *ja[] = {anoAniv.constData(), lista.constData()};
+        if (PQntuples(m_pg.roda("ja", 2, ja).get()) > 0)
+            qFatal("contrato já reajustado no aniversário de %d", ano);
+        const char *reajusta[] = {fator.constData(), lista.constData(), desde.constData()};
+        m_pg.roda("reajusta", 3, reajusta);
+        const char *liga[] = {idRegistro.constData(), lista.constData()};
+        m_pg.roda("liga", 2, liga);
+        m_pg.exec("COMMIT");
+        if (relista)
+            leLista(ano);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
 
-    QElapsedTimer t;
-    t.start();
-    TServidorLocal::criaBancos(pasta);
-    TServidorLocal::executaScript(pasta, u"dbVarzelonte"_s, programa());
-    QDir().mkpath(copia);
-    for (const QString &f : QDir(pasta).entryList({u"*.db"_s}, QDir::Files))
-        QFile::copy(pasta + u"/"_s + f, copia + u"/"_s + f);
-    out << "base: " << Contratos << " contratos, " << Contratos * Parcelas << " parcelas abertas, criada em "
-        << t.elapsed() << " ms\n";
+    QString soma() override {
+        const BaseBench::TPG::Resultado r = m_pg.roda("soma", 0, nullptr);
+        return u"%1/%2/%3"_s.arg(QString::fromLatin1(PQgetvalue(r.get(), 0, 0)),
+                                 QString::fromLatin1(PQgetvalue(r.get(), 0, 1)),
+                                 QString::fromLatin1(PQgetvalue(r.get(), 0, 2)));
+    }
 
-    TServidorLocal srv;
-    srv.fixaRelogio(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    TConexaoBD con(&srv);
-    con.setServidor(pasta);
-    con.setDatabase(u"dbVarzelonte"_s);
-    con.Open();
-    QVector<int> contratos;
-    for (int c = 1; c <= Contratos; ++c)
-        contratos << c;
-    TBase base(copia + u"/dbVarzelonte.db"_s);
+private:
+    void leLista(int ano) {
+        const QVariantHash p = Reajustes::parametros(filtro(ano));
+        QList<QByteArray> textos;
+        QVector<const char *> valores;
+        for (const QString &nome : std::as_const(m_nomesLista))
+            textos << p.value(nome).toString().toUtf8();
+        for (const QByteArray &t : std::as_const(textos))
+            valores << t.constData();
+        const BaseBench::TPG::Resultado r = m_pg.roda("lista", int(valores.size()), valores.constData());
+        QVector<QVariant> linha(PQnfields(r.get()));
+        for (int l = 0, n = PQntuples(r.get()); l < n; ++l)
+            for (int c = 0; c < linha.size(); ++c)
+                linha[c] = QString::fromUtf8(PQgetvalue(r.get(), l, c), PQgetlength(r.get(), l, c));
+    }
+    BaseBench::TPG m_pg;
+    QStringList m_nomesLista;
+};
 
-    double nossa = 0, pura = 0;
-    for (int r = 0; r < Rodadas; ++r) {
-        const int ano = 2025 + r;
+// The program's side on one server: the window on the benchmarks' data, logged in.
+class TPrograma {
+public:
+    explicit TPrograma(TAmbienteTeste &amb) : m_amb(amb) {
+        TGeral &g = amb.criaGeral();
+        g.DataBase = u"dbVarzelonte"_s;
+        QString erro;
+        if (!g.ConectaBD(erro))
+            qFatal("%s", qPrintable(erro));
+        g.idUsuario = 1;
+        g.Logado = true;
+        m_frm = std::make_unique<TfrmReajustesParcelas>();
+        m_frm->resize(900, 600);
+        m_frm->show();
+        if (amb.postgresql()) {
+            m_pg = std::make_unique<BaseBench::TPG>(amb.pasta());
+            semVacuoAutomatico(*m_pg);
+        }
+    }
+
+    double janela(int ano) {
+        prepara(ano);
+        m_frm->edtAniversario->setText(u"12/%1"_s.arg(ano));
+        m_frm->btnListarClick();
+        if (m_frm->lsvContrato->topLevelItemCount() != Contratos)
+            qFatal("a janela listou %d contratos", m_frm->lsvContrato->topLevelItemCount());
+        m_frm->edtAliquota->setText(u"4,55"_s);
+        m_frm->edtReferencia->setText(Referencia.toString(u"MM/yyyy"_s));
+        QElapsedTimer t;
+        t.start();
+        m_frm->btnAtualizarClick();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const QString msg = m_amb.fakes.mensagens->ultimo();
+        if (msg != u"Contratos Atualizados com Sucesso"_s || m_frm->lsvContrato->topLevelItemCount() != 0)
+            qFatal("a janela não reajustou: %s", qPrintable(msg));
+        return ms;
+    }
+
+    double transacao(int ano, const QVector<int> &contratos) {
+        prepara(ano);
         Reajustes::TRodadaReajuste rodada;
         rodada.idUsuario = 1;
         rodada.cdMesAnoAniversario = u"12/%1"_s.arg(ano);
         rodada.centesimos = Centesimos;
-        rodada.dtVencimento = QDate(2025, 1, 1);
-        auto rodaNossa = [&] {
-            t.restart();
-            con.BeginTrans();
-            Reajustes::TReajusteAnual(&con).aplica(rodada, contratos);
-            con.CommitTrans();
-            nossa += double(t.nsecsElapsed()) / 1e6;
-        };
-        auto rodaPura = [&] {
-            t.restart();
-            base.roda(ano);
-            pura += double(t.nsecsElapsed()) / 1e6;
-        };
-        // Each side goes first in turn, so neither always meets the other's disk flushes.
-        if (r % 2 == 0) {
-            rodaNossa();
-            rodaPura();
-        } else {
-            rodaPura();
-            rodaNossa();
-        }
+        rodada.dtVencimento = Referencia;
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        QElapsedTimer t;
+        t.start();
+        con.BeginTrans();
+        Reajustes::TReajusteAnual(&con).aplica(rodada, contratos);
+        con.CommitTrans();
+        return double(t.nsecsElapsed()) / 1e6;
     }
-    con.Close();
 
-    // Both sides must have written the same values.
-    auto soma = [](const QString &arquivo) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(arquivo).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT SUM(CAST(round(vlFatura * 100) AS INTEGER)), COUNT(*) FROM fatura", -1,
-                           &s, nullptr);
-        sqlite3_step(s);
-        const QString r = u"%1/%2"_s.arg(sqlite3_column_int64(s, 0)).arg(sqlite3_column_int64(s, 1));
-        sqlite3_finalize(s);
-        sqlite3_close(db);
-        return r;
+    QString soma() {
+        return m_amb
+            .primeiroValor(u"SELECT CAST(SUM(CAST(round(vlFatura * 100) AS INTEGER)) AS TEXT) || '/' || "
+                           "CAST(COUNT(*) AS TEXT) || '/' || "
+                           "CAST((SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) AS TEXT) FROM fatura"_s)
+            .toString();
+    }
+
+private:
+    void prepara(int ano) {
+        if (m_pg)
+            manutencaoPG(*m_pg);
+        DM->Servidor().fixaRelogio(momentoDoAjuste(ano));
+        Geral->dtServidor = momentoDoAjuste(ano);
+    }
+    TAmbienteTeste &m_amb;
+    std::unique_ptr<BaseBench::TPG> m_pg; // maintenance only
+    std::unique_ptr<TfrmReajustesParcelas> m_frm;
+};
+
+// Both comparisons on one server; returns the larger ratio.
+double mede(bool postgresql, int rodadas, QTextStream &out) {
+    const QString servidor = postgresql ? u"PostgreSQL"_s : u"embutido"_s;
+    const std::unique_ptr<TAmbienteTeste> amb = BaseBench::ambiente(postgresql);
+    QElapsedTimer t;
+    t.start();
+    BaseBench::cria(*amb, Contratos);
+    // The direct side's copy of the same rows.
+    QTemporaryDir dir;
+    std::unique_ptr<TAmbientePG> pgDireto;
+    std::unique_ptr<TDireto> direto;
+    if (postgresql) {
+        pgDireto = std::make_unique<TAmbientePG>();
+        BaseBench::cria(*pgDireto, Contratos);
+        direto = std::make_unique<TDiretoPG>(pgDireto->servidor());
+    } else {
+        for (const QString &f : TServidorLocal::Arquivos())
+            if (!QFile::copy(amb->pasta() + u"/"_s + f, dir.path() + u"/"_s + f))
+                qFatal("cópia de %s falhou", qPrintable(f));
+        direto = std::make_unique<TDiretoSqlite>(dir.path());
+    }
+    out << servidor << ": base de " << Contratos << " contratos, "
+        << Contratos * BaseBench::FaturasPorContrato << " faturas (duas cópias), criada em " << t.elapsed()
+        << " ms" << Qt::endl;
+    TPrograma programa(*amb);
+    const QVector<int> contratos = todosOsContratos();
+
+    auto confere = [&] {
+        const QString a = programa.soma(), b = direto->soma();
+        if (a != b)
+            qFatal("%s: valores diferentes: programa %s, direto %s", qPrintable(servidor), qPrintable(a),
+                   qPrintable(b));
+        return a;
     };
-    const QString a = soma(pasta + u"/dbVarzelonte.db"_s), b = soma(copia + u"/dbVarzelonte.db"_s);
-    if (a != b)
-        qFatal("valores diferentes: %s contra %s", qPrintable(a), qPrintable(b));
+    // Both sides of a round adjust the same anniversary year, whichever goes first; the next round
+    // the next year.
+    int chamadas = 0;
+    auto proximoAno = [&chamadas] { return 2024 + chamadas++ / 2; };
+    const Medicao::TComparacao janela = Medicao::comparaTempos(
+        rodadas, [&] { return programa.janela(proximoAno()); },
+        [&] { return direto->roda(proximoAno(), contratos, true); });
+    confere();
+    const Medicao::TComparacao transacao = Medicao::comparaTempos(
+        rodadas, [&] { return programa.transacao(proximoAno(), contratos); },
+        [&] { return direto->roda(proximoAno(), contratos, false); });
+    const QString somas = confere();
+    const double r1 = Medicao::imprime(
+        out,
+        u"%1, janela: \"Atualizar\" (transação e nova listagem) contra o direto em conjunto com a mesma listagem"_s
+            .arg(servidor),
+        janela);
+    const double r2 = Medicao::imprime(
+        out,
+        u"%1, transação: TReajusteAnual contra o direto em conjunto (verificação, UPDATE, INSERT … SELECT)"_s
+            .arg(servidor),
+        transacao);
+    out << "  " << servidor << ": " << chamadas / 2 << " reajustes de " << Contratos
+        << " contratos; soma final igual nos dois lados (centavos/faturas/vínculos): " << somas << Qt::endl;
+    return std::max(r1, r2);
+}
 
-    out << u"reajuste anual (%1 contratos x %2 parcelas, %3 rodadas): procedimentos %4 ms (%5 ms/rodada), "
-           "sqlite3 %6 ms (%7 ms/rodada); soma final em centavos/parcelas %8\n"_s.arg(Contratos)
-               .arg(Parcelas)
-               .arg(Rodadas)
-               .arg(nossa, 0, 'f', 1)
-               .arg(nossa / Rodadas, 0, 'f', 1)
-               .arg(pura, 0, 'f', 1)
-               .arg(pura / Rodadas, 0, 'f', 1)
-               .arg(a);
-    out << "ratio " << QString::number(nossa / pura, 'f', 3) << "\n";
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir casa;
+    prepararAmbienteDoProcesso(casa.path());
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (argc > 2)
+        Contratos = std::max(1, atoi(argv[2]));
+    out << "rodadas intercaladas: " << rodadas << " por comparação (mais uma de aquecimento, não contada)"
+        << Qt::endl;
+    double maior = mede(false, rodadas, out);
+    if (BaseBench::pastaPG().isEmpty())
+        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    else
+        maior = std::max(maior, mede(true, rodadas, out));
+    Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

@@ -1,10 +1,12 @@
 // A 240-coupon booklet (80 pages) of the program's own "Carnê.fr3" written to PDF through the report
 // engine, against the same layout (every box, line, text and bar code of the definition) drawn
-// directly with QPainter into a QPdfWriter.
-// Last line: "ratio <engine time / direct time>".
+// directly with QPainter into a QPdfWriter, in interleaved rounds (Medicao.h).
+// Last line: "ratio <engine / direct, ratio of the medians>".
+// Usage: bench_report [rounds]
 
 #include "CodigoBarras.h"
 #include "Dinheiro.h"
+#include "Medicao.h"
 #include "Relatorio.h"
 
 #include <QApplication>
@@ -172,18 +174,17 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QVector<TCupom> dados = cupons();
-    // One warm-up of each path (fonts, glyph caches), then the best of three runs.
-    viaMotor(dados, dir.filePath(u"aquece1.pdf"_s));
-    direto(dados, dir.filePath(u"aquece2.pdf"_s));
-    double motor = 1e18, base = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        motor = std::min(motor, viaMotor(dados, dir.filePath(u"motor.pdf"_s)));
-        base = std::min(base, direto(dados, dir.filePath(u"direto.pdf"_s)));
-    }
+    const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QTextStream out(stdout);
-    out << "cupons " << kCupons << ", páginas " << (kCupons + 2) / 3 << "\n";
-    out << "motor de relatórios: " << QString::number(motor, 'f', 1) << " ms\n";
-    out << "QPainter direto:     " << QString::number(base, 'f', 1) << " ms\n";
-    out << "ratio " << QString::number(motor / base, 'f', 3) << "\n";
+    out << "rodadas intercaladas: " << rodadas << " (mais uma de aquecimento, não contada)" << Qt::endl;
+    const Medicao::TComparacao c = Medicao::comparaTempos(
+        rodadas, [&] { return viaMotor(dados, dir.filePath(u"motor.pdf"_s)); },
+        [&] { return direto(dados, dir.filePath(u"direto.pdf"_s)); });
+    const double razao = Medicao::imprime(
+        out,
+        u"carnê de %1 cupons (%2 páginas) em PDF: motor de relatórios contra QPainter direto"_s.arg(kCupons)
+            .arg((kCupons + 2) / 3),
+        c);
+    Medicao::imprimeRazaoFinal(out, razao);
     return 0;
 }

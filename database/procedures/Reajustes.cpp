@@ -6,7 +6,6 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
-#include "DialetoSQL.h"
 #include "Dinheiro.h"
 #include "ServidorLocal.h"
 
@@ -106,36 +105,24 @@ void registraReajustes(TServidorLocal &s) {
 
     // Only open instalments of the lot and of the entry (never IPTU, never a paid or deleted invoice)
     // due from @dtVencimento on. Each value is raised in whole cents, half away from zero:
-    // cents × (1 000 000 + p) / 1 000 000 with p in ten-thousandths of a percent, computed here in C++
-    // so both servers raise by the same rule.
-    s.registra(
-        {u"SPUFatura_ReajusteAnual2"_s,
-         {inteiro("@idContrato"), real("@prAliquota"), data("@dtVencimento"), retorno()},
-         [](TContextoProc &c) {
-             const qint64 fator = 1000000 + percentual(c);
-             const bool pg = c.conexao().postgresql();
-             TConsulta q(&c.conexao(),
-                         u"SELECT idFatura, vlFatura FROM dbVarzelonte.fatura "
-                         "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
-                         "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt ORDER BY idFatura"_s +
-                             DialetoSQL::paraAlterar(pg));
-             q.setParam(u"c"_s, chave(c, u"@idContrato"_s));
-             q.setParam(u"dt"_s, dataDe(c, u"@dtVencimento"_s));
-             q.Open();
-             if (q.IsEmpty())
-                 return aceita(c);
-             // The new values go back in one statement: a statement per invoice is several
-             // times slower on the embedded server.
-             QStringList novos;
-             for (; !q.Eof(); q.Next())
-                 novos << u"[%1,%2]"_s.arg(
-                     q.FieldByName(u"idFatura"_s).AsString(),
-                     q.FieldByName(u"vlFatura"_s).AsDinheiro().vezesRazao(fator, 1000000).sql());
-             c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = N.valor FROM (%1) AS N "
-                    "WHERE fatura.idFatura = N.chave"_s.arg(DialetoSQL::chavesValoresJson(pg, u"novos"_s)),
-                    {{u"novos"_s, u"["_s + novos.join(u',') + u"]"_s}});
-             aceita(c);
-         }});
+    // cents × (1 000 000 + p) / 1 000 000 with p in ten-thousandths of a percent. One statement per
+    // contract: vz_mult is that rule on both servers (the embedded server's is the C++ of Dinheiro's
+    // rounding), and on PostgreSQL the UPDATE locks each row as it reads it.
+    s.registra({u"SPUFatura_ReajusteAnual2"_s,
+                {inteiro("@idContrato"), real("@prAliquota"), data("@dtVencimento"), retorno()},
+                [](TContextoProc &c) {
+                    const qint64 fator = 1000000 + percentual(c);
+                    const QString fatorDecimal = QString::number(fator / 1000000) + QLatin1Char('.') +
+                                                 QString::number(fator % 1000000).rightJustified(6, u'0');
+                    const qint64 contrato = chave(c, u"@idContrato"_s);
+                    c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = vz_mult(vlFatura, :fator) "
+                           "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
+                           "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt"_s,
+                           {{u"fator"_s, fatorDecimal},
+                            {u"c"_s, contrato},
+                            {u"dt"_s, dataDe(c, u"@dtVencimento"_s)}});
+                    aceita(c);
+                }});
 
     // A link of a contract already adjusted for the same or a later anniversary year is refused: two
     // workstations listing at once must not adjust a contract twice. The contract is locked before the
@@ -151,19 +138,23 @@ void registraReajustes(TServidorLocal &s) {
                          p)
                      .isNull())
                  c.erro(u"Contrato %1 não encontrado."_s.arg(p[u"c"_s].toLongLong()));
-             const QVariant ja =
-                 c.volte(u"SELECT A.cdMesAnoAniversario FROM dbVarzelonte.AtualizacaoAnual_Contrato L "
-                         "JOIN dbVarzelonte.AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
-                         "WHERE L.idContrato = :c AND A.anoAniversario >= "
-                         "(SELECT anoAniversario FROM dbVarzelonte.AtualizacaoAnual WHERE idRegistro = :r) "
-                         "ORDER BY A.anoAniversario DESC LIMIT 1"_s,
-                         p);
-             if (!ja.isNull() && ja.isValid())
+             static const QString jaLigado =
+                 u"FROM dbVarzelonte.AtualizacaoAnual_Contrato L "
+                 "JOIN dbVarzelonte.AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
+                 "WHERE L.idContrato = :c AND A.anoAniversario >= "
+                 "(SELECT anoAniversario FROM dbVarzelonte.AtualizacaoAnual "
+                 "WHERE idRegistro = :r)"_s;
+             // The check and the link in one statement: one round trip fewer per contract.
+             static const QString liga = u"INSERT INTO dbVarzelonte.AtualizacaoAnual_Contrato (idRegistro, "
+                                         "idContrato) SELECT :r, :c WHERE NOT EXISTS (SELECT 1 "_s +
+                                         jaLigado + u")"_s;
+             if (c.exec(liga, p) == 0) {
+                 const QVariant ja = c.volte(u"SELECT A.cdMesAnoAniversario "_s + jaLigado +
+                                                 u" ORDER BY A.anoAniversario DESC LIMIT 1"_s,
+                                             p);
                  c.erro(u"O contrato %1 já foi reajustado no aniversário %2."_s.arg(p[u"c"_s].toLongLong())
                             .arg(ja.toString()));
-             c.exec(u"INSERT INTO dbVarzelonte.AtualizacaoAnual_Contrato (idRegistro, idContrato) "
-                    "VALUES (:r, :c)"_s,
-                    p);
+             }
              c.define(u"@idRegistroAtualizacao"_s, c.ultimoId());
              aceita(c);
          }});

@@ -67,11 +67,12 @@ int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &co
     SPIAtualizacao.ExecProc();
     const int idRegistro = SPIAtualizacao.get(u"@idRegistro"_s).toInt();
 
+    const QDateTime vencimento(rodada.dtVencimento, QTime(0, 0));
     for (int idContrato : contratos) {
         SPUFatura.limpaValores();
         SPUFatura.set(u"@idContrato"_s, idContrato);
         SPUFatura.set(u"@prAliquota"_s, percentual);
-        SPUFatura.set(u"@dtVencimento"_s, QDateTime(rodada.dtVencimento, QTime(0, 0)));
+        SPUFatura.set(u"@dtVencimento"_s, vencimento);
         SPUFatura.ExecProc();
 
         SPIAtualizacao_Contrato.limpaValores();

@@ -82,6 +82,22 @@ private slots:
                              if (c[u"@flFalha"_s].toInt() == 1)
                                  c.erro(u"Falha depois de gravar"_s);
                          }});
+        // Calls the one above twice, the second failing after its write, and goes on without it.
+        m_srv->registra({u"SPItesteDuasEmpresas"_s,
+                         {{u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10}},
+                         [](TContextoProc &c) {
+                             TProcedimento interno(&c.conexao(), u"SPItesteEmpresa"_s);
+                             interno.set(u"@nmFantasia"_s, c[u"@nmFantasia"_s]);
+                             interno.ExecProc();
+                             interno.set(u"@flFalha"_s, 1);
+                             try {
+                                 interno.ExecProc();
+                             } catch (const EOleException &) {
+                             }
+                             c.exec(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = nmFantasia || '!' "
+                                    "WHERE idEmpresa = :id"_s,
+                                    {{u"id"_s, interno.get(u"@idEmpresa"_s)}});
+                         }});
     }
 
     void init() {
@@ -464,6 +480,44 @@ private slots:
         }
     }
 
+    // Values reach a statement by name whether the call writes them in braces or in a hash: in any
+    // case, with or without ':'; a name left out is Null, never the value an earlier run bound.
+    void valoresPorNome() {
+        auto c = abre();
+        const QString insere = u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia, nmRazaoSocial) "
+                               "VALUES (:id, :fantasia, :razao)"_s;
+        c->Executar(insere, {{u"id"_s, 1}, {u"fantasia"_s, u"chaves"_s}, {u"razao"_s, u"Chaves Ltda"_s}});
+        c->Executar(insere, {{u":ID"_s, 2}, {u"Fantasia"_s, u"outra grafia"_s}});
+        const QVariantHash hash{{u"id"_s, 3}, {u":FANTASIA"_s, u"hash"_s}, {u"razao"_s, u"Hash S.A."_s}};
+        c->Executar(insere, hash);
+        c->Executar(insere, {{u"id"_s, 4}, {u"fantasia"_s, u"sem razão"_s}});
+        QStringList linhas;
+        TConsulta q(c.get(), u"SELECT idEmpresa, nmFantasia, nmRazaoSocial FROM dbCorporativo.tbgEmpresa "
+                             "ORDER BY idEmpresa"_s);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            linhas << u"%1 %2 %3"_s.arg(q.FieldByName(u"idEmpresa"_s).AsInteger())
+                          .arg(q.FieldByName(u"nmFantasia"_s).AsString(),
+                               q.FieldByName(u"nmRazaoSocial"_s).IsNull()
+                                   ? u"(nulo)"_s
+                                   : q.FieldByName(u"nmRazaoSocial"_s).AsString());
+        QCOMPARE(linhas, (QStringList{u"1 chaves Chaves Ltda"_s, u"2 outra grafia (nulo)"_s,
+                                      u"3 hash Hash S.A."_s, u"4 sem razão (nulo)"_s}));
+    }
+
+    // Statement texts built afresh each time, as windows build them, each give their own result even
+    // when a new text takes the memory of the last.
+    void textosNovosACadaVez() {
+        auto c = abre();
+        for (int i = 0; i < 50; ++i)
+            for (int vez = 0; vez < 2; ++vez) {
+                TConsulta q(c.get(), u"SELECT %1 + :n"_s.arg(i % 10));
+                q.setParam(u"n"_s, 1000);
+                q.Open();
+                QCOMPARE(q.Linhas().at(0).at(0).toInt(), 1000 + i % 10);
+            }
+    }
+
     void catalogoResolveNomesSemBanco() {
         auto c = abre(u"dbcorporativo"_s);
         c->Executar(u"INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (9, 'sem prefixo')"_s);
@@ -504,6 +558,29 @@ private slots:
         ok.ExecProc();
         c->CommitTrans();
         QCOMPARE(empresas(*abre()), 2);
+    }
+
+    // A procedure inside another undoes only itself when it fails; the savepoint statements kept by
+    // the connection serve again after it reconnects.
+    void procedimentoDentroDeProcedimento() {
+        auto c = abre();
+        TProcedimento duas(c.get(), u"SPItesteDuasEmpresas"_s);
+        TProcedimento falha(c.get(), u"SPItesteEmpresa"_s);
+        falha.set(u"@nmFantasia"_s, u"falha"_s).set(u"@flFalha"_s, 1);
+        for (int volta = 0; volta < 2; ++volta) {
+            c->BeginTrans();
+            duas.set(u"@nmFantasia"_s, u"dupla%1"_s.arg(volta));
+            duas.ExecProc();
+            QVERIFY(mensagemDe([&] { falha.ExecProc(); }).contains(u"Falha depois de gravar"_s));
+            c->CommitTrans();
+            QCOMPARE(
+                valor(*abre(), u"SELECT nmFantasia FROM dbCorporativo.tbgEmpresa ORDER BY idEmpresa DESC"_s)
+                    .toString(),
+                u"dupla%1!"_s.arg(volta));
+            QCOMPARE(empresas(*abre()), volta + 1);
+            c->Close();
+            c->Open();
+        }
     }
 
     void escritorBloqueadoRecebeTempoEsgotado() {

@@ -412,13 +412,69 @@ private slots:
         TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
         link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
         link.set(u"@idContrato"_s, 8);
-        QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
+        try {
+            link.ExecProc();
+            QFAIL("segundo vínculo aceito");
+        } catch (const EOleException &e) {
+            QCOMPARE(e.Message(), u"O contrato 8 já foi reajustado no aniversário 12/2025."_s);
+        }
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 1);
         con.RollbackTrans();
 
         // The year's own December anniversary is due in December.
         relogio(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
         lista(u"12/2026"_s);
         QCOMPARE(listados(), QList<int>{8});
+    }
+
+    // Every open instalment of a contract, small and large amounts, raised by the procedure to the cent
+    // Dinheiro computes: cents × (1 000 000 + p) / 1 000 000, half away from zero, on either server.
+    void arredondamentoDeCadaParcela_data() {
+        QTest::addColumn<QString>("percentual");
+        QTest::addColumn<qint64>("decimosMilesimos");
+        QTest::newRow("4.55") << "4.55" << qint64(45500);
+        QTest::newRow("5 (meios centavos)") << "5" << qint64(50000);
+        QTest::newRow("7,5") << "7,5" << qint64(75000);
+        QTest::newRow("0.0001") << "0.0001" << qint64(1);
+        QTest::newRow("33.3333") << "33.3333" << qint64(333333);
+        QTest::newRow("100") << "100" << qint64(1000000);
+    }
+    void arredondamentoDeCadaParcela() {
+        QFETCH(QString, percentual);
+        QFETCH(qint64, decimosMilesimos);
+        // Contract 9: 300 instalments of 0,01 to 3,00 and 100 of up to 1.000.000,30.
+        amb->script(
+            u"dbVarzelonte"_s,
+            uR"(INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela,
+                                          dtPrimeiroVencimento, idLogradouro, idTipoContrato, flCancelado)
+                    VALUES (9, 'IVO VALORES', '2024-02-12', 1, 400, 1, '2026-06-10', 1, 1, 0);
+                    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+                    INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura,
+                                        dtVencimento, flDeletado)
+                    SELECT 10000 + i, 9, 2, '06/2026', i || '/400',
+                           CASE WHEN i <= 300 THEN i ELSE (i - 300) * 1000003 END / 100.0, '2026-06-10', 0
+                    FROM n;)"_s);
+        TProcedimento p(&DM->ADOConnectionVarzelonte, u"SPUFatura_ReajusteAnual2"_s);
+        p.set(u"@idContrato"_s, 9);
+        p.set(u"@prAliquota"_s, percentual);
+        p.set(u"@dtVencimento"_s, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+        p.ExecProc();
+        TConsulta q(&DM->ADOConnectionVarzelonte,
+                    u"SELECT idFatura, vlFatura FROM fatura WHERE idContrato = 9 ORDER BY idFatura"_s);
+        q.Open();
+        QCOMPARE(q.RecordCount(), 400);
+        int meios = 0;
+        for (; !q.Eof(); q.Next()) {
+            const int i = q.FieldByName(u"idFatura"_s).AsInteger() - 10000;
+            const qint64 antes = i <= 300 ? i : qint64(i - 300) * 1000003;
+            const qint64 fator = 1000000 + decimosMilesimos;
+            if ((antes * fator) % 1000000 == 500000)
+                ++meios;
+            QCOMPARE(q.FieldByName(u"vlFatura"_s).AsDinheiro().emCentavos(),
+                     Dinheiro::centavos(antes).vezesRazao(fator, 1000000).emCentavos());
+        }
+        if (decimosMilesimos == 50000)
+            QVERIFY(meios > 0);
     }
 
     void procedimentoRecusaPercentual_data() {

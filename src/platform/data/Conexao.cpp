@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -107,6 +109,9 @@ TConexaoBD *EOleException::conexao() const {
 }
 
 void TConexaoBD::verificaAberta() const {
+    // An open embedded connection holds its handle: only Close() forgets it.
+    if (m_h)
+        return;
     if (!Connected()) {
         EOleException e(TextosBD::ConexaoPerdida);
         e.setConexao(const_cast<TConexaoBD *>(this));
@@ -211,13 +216,22 @@ void TConexaoBD::finalizaPreparadas() {
     for (Preparada &p : m_cache)
         sqlite3_finalize(p.stmt);
     m_cache.clear();
+    m_ultimoTexto.clear();
+    m_ultima = Preparada();
+    for (NivelSavepoint &n : m_niveis)
+        n.stAbre = n.stConfirma = nullptr;
 }
 
 TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
     verificaAberta();
+    if (m_ultima.stmt && sql.constData() == m_ultimoTexto.constData() && sql.size() == m_ultimoTexto.size())
+        return m_ultima;
     auto it = m_cache.find(sql);
-    if (it != m_cache.end())
-        return *it;
+    if (it != m_cache.end()) {
+        m_ultimoTexto = sql;
+        m_ultima = *it;
+        return m_ultima;
+    }
     Preparada p;
     const QByteArray texto = DadosSQL::posicional(sql, p.nomes).toUtf8();
     for (QString &n : p.nomes)
@@ -227,12 +241,21 @@ TConexaoBD::Preparada &TConexaoBD::preparada(const QString &sql) {
         sqlite3_finalize(p.stmt);
         lancaErro();
     }
-    return *m_cache.insert(sql, p);
+    m_cache.insert(sql, p);
+    m_ultimoTexto = sql;
+    m_ultima = p;
+    return m_ultima;
 }
 
 namespace {
-void liga(sqlite3_stmt *st, int i, const QVariant &bruto) {
-    const QVariant v = DadosSQL::paraBanco(bruto);
+// `guarda` holds the bytes of a text or blob until the statement has run, so SQLite need not copy them.
+void liga(sqlite3_stmt *st, int i, const QVariant &bruto, QByteArray &guarda) {
+    // Only dates and money change form on the way in; other values are bound as they are.
+    const int tipo = bruto.typeId();
+    const bool converte = tipo == QMetaType::QDate || tipo == QMetaType::QDateTime ||
+                          bruto.metaType() == QMetaType::fromType<Dinheiro>();
+    const QVariant convertido = converte ? DadosSQL::paraBanco(bruto) : QVariant();
+    const QVariant &v = converte ? convertido : bruto;
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(st, i);
         return;
@@ -251,16 +274,20 @@ void liga(sqlite3_stmt *st, int i, const QVariant &bruto) {
     case QMetaType::Float:
         sqlite3_bind_double(st, i, v.toDouble());
         break;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        guarda = v.toByteArray();
+        sqlite3_bind_blob64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC);
         break;
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    case QMetaType::QString:
+        guarda = static_cast<const QString *>(v.constData())->toUtf8();
+        sqlite3_bind_text64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC,
+                            SQLITE_UTF8);
         break;
-    }
+    default:
+        guarda = v.toString().toUtf8();
+        sqlite3_bind_text64(st, i, guarda.constData(), sqlite3_uint64(guarda.size()), SQLITE_STATIC,
+                            SQLITE_UTF8);
+        break;
     }
 }
 
@@ -283,32 +310,40 @@ QVariant coluna(sqlite3_stmt *st, int i) {
     }
 }
 
-// A parameter by its lower-case name; callers may write it in any case, with or without ':'.
-QVariant valorDoParametro(const QVariantHash &parametros, const QString &nome) {
-    const auto exato = parametros.constFind(nome);
-    if (exato != parametros.cend())
-        return exato.value();
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        QStringView k(it.key());
-        if (k.startsWith(QLatin1Char(':')))
-            k = k.mid(1);
-        if (k.compare(nome, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QVariant();
-}
-
-// Leaves the statement ready for its next use whatever happens.
+// Leaves the statement ready for its next use whatever happens. Its bindings are not cleared: every use
+// binds every parameter before stepping, and SQLite reads a bound value only while stepping.
 struct Reinicia {
     sqlite3_stmt *st;
-    ~Reinicia() {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
+    ~Reinicia() { sqlite3_reset(st); }
 };
 } // namespace
 
-int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+const QVariant *TValoresSQL::valor(const QString &nome) const {
+    // Names are almost always written as the statement writes them: that first, then any case or ':'.
+    auto igual = [&nome](QStringView k) {
+        if (k.startsWith(QLatin1Char(':')))
+            k = k.mid(1);
+        return k.compare(nome, Qt::CaseInsensitive) == 0;
+    };
+    if (m_hash) {
+        const auto exato = m_hash->constFind(nome);
+        if (exato != m_hash->cend())
+            return &exato.value();
+        for (auto it = m_hash->cbegin(); it != m_hash->cend(); ++it)
+            if (igual(it.key()))
+                return &it.value();
+        return nullptr;
+    }
+    for (const Par &p : m_lista)
+        if (p.first == nome)
+            return &p.second;
+    for (const Par &p : m_lista)
+        if (igual(p.first))
+            return &p.second;
+    return nullptr;
+}
+
+int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
         DadosSQL::confereTexto(it.key().startsWith(QLatin1Char(':')) ? it.key() : u":"_s + it.key(),
@@ -326,9 +361,14 @@ int TConexaoBD::executa(const QString &sql, const QVariantHash &parametros, QStr
     }
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
+    // Declared before the reset below, so the bound bytes outlive the statement's use of them.
+    QVarLengthArray<QByteArray, 8> guardas(p.nomes.size());
     Reinicia reinicia{st};
     for (int i = 0; i < p.nomes.size(); ++i)
-        liga(st, i + 1, valorDoParametro(parametros, p.nomes.at(i)));
+        if (const QVariant *v = parametros.valor(p.nomes.at(i)))
+            liga(st, i + 1, *v, guardas[i]);
+        else
+            sqlite3_bind_null(st, i + 1);
     const int n = sqlite3_column_count(st);
     if (colunas) {
         colunas->clear();
@@ -356,29 +396,66 @@ bool TConexaoBD::semTransacao() const {
     return m_h && sqlite3_get_autocommit(m_h) != 0;
 }
 
+TConexaoBD::NivelSavepoint &TConexaoBD::nivelSavepoint(int nivel) {
+    if (m_niveis.size() < nivel)
+        m_niveis.resize(nivel);
+    NivelSavepoint &n = m_niveis[nivel - 1];
+    if (n.abre.isEmpty()) {
+        const QString nome = u"vzsp"_s + QString::number(nivel);
+        n.abre = u"SAVEPOINT "_s + nome;
+        n.confirma = u"RELEASE "_s + nome;
+        n.desfaz = u"ROLLBACK TO "_s + nome;
+    }
+    return n;
+}
+
+void TConexaoBD::executaControle(const QString &sql, sqlite3_stmt *&st) {
+    if (m_pg) {
+        Executar(sql);
+        return;
+    }
+    // A kept statement means an open handle: closing finalizes it and forgets it.
+    if (!st)
+        st = preparada(sql).stmt;
+    const auto reinicia = qScopeGuard([st] { sqlite3_reset(st); });
+    if (sqlite3_step(st) != SQLITE_DONE)
+        lancaErro();
+}
+
 TEscritaAtomica::TEscritaAtomica(TConexaoBD &conexao) : m_conexao(conexao) {
     m_conexao.verificaAberta();
-    if (!m_conexao.semTransacao())
-        m_savepoint = u"vzsp%1"_s.arg(++m_conexao.m_savepoints);
-    m_conexao.Executar(m_savepoint.isEmpty() ? u"BEGIN IMMEDIATE"_s : u"SAVEPOINT "_s + m_savepoint);
+    if (m_conexao.semTransacao()) {
+        m_conexao.Executar(u"BEGIN IMMEDIATE"_s);
+    } else {
+        m_nivel = m_conexao.m_savepoints + 1;
+        TConexaoBD::NivelSavepoint &n = m_conexao.nivelSavepoint(m_nivel);
+        m_conexao.executaControle(n.abre, n.stAbre);
+        m_conexao.m_savepoints = m_nivel;
+    }
     m_aberta = true;
 }
 
 TEscritaAtomica::~TEscritaAtomica() {
     if (m_aberta) {
-        if (m_savepoint.isEmpty()) {
+        if (m_nivel == 0) {
             m_conexao.Desfaz(u"ROLLBACK"_s);
         } else {
-            m_conexao.Desfaz(u"ROLLBACK TO "_s + m_savepoint);
-            m_conexao.Desfaz(u"RELEASE "_s + m_savepoint);
+            const TConexaoBD::NivelSavepoint &n = m_conexao.nivelSavepoint(m_nivel);
+            m_conexao.Desfaz(n.desfaz);
+            m_conexao.Desfaz(n.confirma);
         }
     }
-    if (!m_savepoint.isEmpty())
-        --m_conexao.m_savepoints;
+    if (m_nivel > 0)
+        m_conexao.m_savepoints = m_nivel - 1;
 }
 
 void TEscritaAtomica::confirma() {
-    m_conexao.Executar(m_savepoint.isEmpty() ? u"COMMIT"_s : u"RELEASE "_s + m_savepoint);
+    if (m_nivel == 0) {
+        m_conexao.Executar(u"COMMIT"_s);
+    } else {
+        TConexaoBD::NivelSavepoint &n = m_conexao.nivelSavepoint(m_nivel);
+        m_conexao.executaControle(n.confirma, n.stConfirma);
+    }
     m_aberta = false;
 }
 
@@ -386,7 +463,7 @@ qint64 TConexaoBD::ultimoId() const {
     return m_pg ? m_pg->ultimoId() : m_ultimoId;
 }
 
-int TConexaoBD::Executar(const QString &sql, const QVariantHash &parametros) {
+int TConexaoBD::Executar(const QString &sql, const TValoresSQL &parametros) {
     return executa(sql, parametros, nullptr, nullptr);
 }
 
@@ -471,7 +548,7 @@ QVariant paraBanco(const QVariant &v) {
     default:
         break;
     }
-    if (v.canConvert<Dinheiro>() && v.metaType() == QMetaType::fromType<Dinheiro>())
+    if (v.metaType() == QMetaType::fromType<Dinheiro>())
         return v.value<Dinheiro>().emReais();
     return v;
 }

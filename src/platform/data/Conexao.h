@@ -11,12 +11,32 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 class IServidorBD;
 class TConexaoPG;
+
+// The named values of one statement: a hash, or the short list a call writes in braces
+// ({{u"id"_s, 7}, {u"nome"_s, nome}}), read where it stands instead of being copied into a hash. Only
+// for passing to a call: it refers to the caller's values. A name matches without regard to case,
+// with or without ':'.
+class TValoresSQL {
+public:
+    using Par = std::pair<QString, QVariant>;
+    TValoresSQL() = default;
+    TValoresSQL(const QVariantHash &hash) : m_hash(&hash) {}
+    TValoresSQL(std::initializer_list<Par> lista) : m_lista(lista) {}
+    // The value of `nome` (in lower case); null when absent.
+    const QVariant *valor(const QString &nome) const;
+
+private:
+    const QVariantHash *m_hash = nullptr;
+    std::initializer_list<Par> m_lista;
+};
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -57,7 +77,7 @@ public:
     bool ConfirmacaoIncerta() const { return m_confirmacaoIncerta; }
 
     // Runs a statement that returns no rows; returns the rows it affected. Throws EOleException.
-    int Executar(const QString &sql, const QVariantHash &parametros = {});
+    int Executar(const QString &sql, const TValoresSQL &parametros = {});
     // Runs an undo statement (ROLLBACK, ROLLBACK TO) after an error; a second error would add nothing
     // to the first, so it is not raised.
     void Desfaz(const QString &sql) noexcept;
@@ -70,7 +90,7 @@ public:
 
     // Runs a statement with its parameters; when `colunas` and `linhas` are given, the result rows are
     // copied into them. Returns the rows a write changed. Throws EOleException.
-    int executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+    int executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                 QVector<QVector<QVariant>> *linhas);
     void verificaAberta() const;
     QSqlDatabase &db() { return m_db; }
@@ -88,6 +108,10 @@ private:
         QStringList nomes; // lower-case name of each placeholder, in order
     };
     Preparada &preparada(const QString &sql);
+    // The statement last run and its text, held so that its address stays its own: a procedure runs the
+    // same text call after call, found again without hashing it.
+    QString m_ultimoTexto;
+    Preparada m_ultima;
     void finalizaPreparadas();
     // Raises the error of the last failed call on the handle, naming the damaged file when SQLite
     // reports damage.
@@ -113,6 +137,16 @@ private:
     bool m_confirmacaoIncerta = false;
     friend class TEscritaAtomica;
     int m_savepoints = 0;
+    // The statements of the savepoint at each nesting depth, written and prepared once: every
+    // procedure call opens and releases one.
+    struct NivelSavepoint {
+        QString abre, confirma, desfaz;
+        sqlite3_stmt *stAbre = nullptr, *stConfirma = nullptr;
+    };
+    QVector<NivelSavepoint> m_niveis;
+    NivelSavepoint &nivelSavepoint(int nivel);
+    // A statement without parameters or rows, its prepared form kept in `st`.
+    void executaControle(const QString &sql, sqlite3_stmt *&st);
     qint64 m_ultimoId = 0;
     QHash<QString, Preparada> m_cache;
     // Set when the server text names a PostgreSQL server; every statement then goes through it.
@@ -132,7 +166,7 @@ public:
 
 private:
     TConexaoBD &m_conexao;
-    QString m_savepoint; // empty: a transaction of its own
+    int m_nivel = 0; // the savepoint's depth; 0: a transaction of its own
     bool m_aberta = false;
 };
 

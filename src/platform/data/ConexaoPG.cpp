@@ -90,20 +90,6 @@ Valor valorPG(const QVariant &v) {
     }
 }
 
-QVariant valorDoParametro(const QVariantHash &parametros, const QString &nome) {
-    const auto exato = parametros.constFind(nome);
-    if (exato != parametros.cend())
-        return exato.value();
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it) {
-        QStringView k(it.key());
-        if (k.startsWith(QLatin1Char(':')))
-            k = k.mid(1);
-        if (k.compare(nome, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return QVariant();
-}
-
 QVariant coluna(const PGresult *r, int linha, int col) {
     if (PQgetisnull(r, linha, col))
         return QVariant(QMetaType::fromType<QString>());
@@ -168,6 +154,22 @@ QString nomeNaPosicao(const QString &sql, const QString &posicao) {
 
 bool comeca(const QString &texto, QLatin1StringView prefixo) {
     return texto.startsWith(prefixo, Qt::CaseInsensitive);
+}
+
+// Whether the first word makes the statement a transaction statement: most are not, and this
+// tells them apart without copying or parsing the text.
+bool pareceControle(const QString &sql) {
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    qsizetype f = i;
+    while (f < sql.size() && sql.at(f).isLetter())
+        ++f;
+    const QStringView palavra = QStringView(sql).mid(i, f - i);
+    for (const QLatin1StringView k : {"BEGIN"_L1, "COMMIT"_L1, "ROLLBACK"_L1, "SAVEPOINT"_L1, "RELEASE"_L1})
+        if (palavra.compare(k, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -308,11 +310,31 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
     return resultado;
 }
 
+const TConexaoPG::Controle &TConexaoPG::analisa(const QString &sql) {
+    auto it = m_analises.constFind(sql);
+    if (it != m_analises.cend())
+        return *it;
+    Controle c;
+    c.texto = sql.simplified();
+    static const QRegularExpression sp(
+        u"^(SAVEPOINT|RELEASE(?: SAVEPOINT)?|ROLLBACK TO(?: SAVEPOINT)?) (\\w+)$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sp.match(c.texto);
+    if (m.hasMatch()) {
+        c.verbo = m.captured(1).toUpper();
+        c.nome = m.captured(2);
+    }
+    return *m_analises.insert(sql, c);
+}
+
 // Transaction statements keep the embedded server's meaning: BEGIN IMMEDIATE is a plain BEGIN
 // (rows are locked as they are written), and a savepoint outside a transaction opens one that
 // its RELEASE commits and its ROLLBACK TO undoes. Returns -1 for any other statement.
 int TConexaoPG::controle(const QString &sql) {
-    const QString s = sql.simplified();
+    if (!pareceControle(sql))
+        return -1;
+    const Controle &analise = analisa(sql);
+    const QString &s = analise.texto;
     // An undo also takes back the clock a test set inside the transaction.
     if (comeca(s, "ROLLBACK"_L1))
         m_relogioEnviado.reset();
@@ -329,14 +351,10 @@ int TConexaoPG::controle(const QString &sql) {
         comando(s.toUtf8());
         return 0;
     }
-    static const QRegularExpression sp(
-        u"^(SAVEPOINT|RELEASE(?: SAVEPOINT)?|ROLLBACK TO(?: SAVEPOINT)?) (\\w+)$"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = sp.match(s);
-    if (!m.hasMatch())
+    if (analise.verbo.isEmpty())
         return -1;
-    const QString verbo = m.captured(1).toUpper();
-    const QString nome = m.captured(2);
+    const QString &verbo = analise.verbo;
+    const QString &nome = analise.nome;
     const bool implicito = !m_savepointImplicito.isEmpty() && nome == m_savepointImplicito;
     if (verbo == "SAVEPOINT"_L1) {
         if (conectada() && PQtransactionStatus(m_c.get()) == PQTRANS_IDLE) {
@@ -404,7 +422,7 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
     return *m_cache.insert(chave, p);
 }
 
-int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
     if (!conectada())
         throw EOleException(TextosBD::ConexaoPerdida);
@@ -431,7 +449,8 @@ int TConexaoPG::executa(const QString &sql, const QVariantHash &parametros, QStr
     QVector<unsigned> &anteriores = m_tipos[sql];
     anteriores.resize(nomes.size());
     for (qsizetype i = 0; i < nomes.size(); ++i) {
-        valores << valorPG(valorDoParametro(parametros, nomes.at(i).toLower()));
+        const QVariant *v = parametros.valor(nomes.at(i).toLower());
+        valores << valorPG(v ? *v : QVariant());
         if (valores.back().nulo)
             valores.back().tipo = anteriores.at(i);
         else

@@ -17,6 +17,7 @@
 #include <optional>
 
 class IServidorBD;
+class TValoresSQL;
 struct pg_conn;
 struct pg_result;
 
@@ -31,7 +32,7 @@ public:
 
     bool conectada() const;
     // As TConexaoBD::executa.
-    int executa(const QString &sql, const QVariantHash &parametros, QStringList *colunas,
+    int executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                 QVector<QVector<QVariant>> *linhas);
     void desfaz(const QString &sql) noexcept;
     qint64 ultimoId() const { return m_ultimoId; }
@@ -58,6 +59,14 @@ private:
     Resultado executaPreparada(const QByteArray &nome, int n, const char *const *dados, const int *tamanhos,
                                const int *formatos);
     int controle(const QString &sql);
+    // A transaction statement's text, worked out once: a procedure sends the same few on every call.
+    struct Controle {
+        QString texto; // simplified
+        QString verbo; // of a savepoint statement, in upper case; empty for any other
+        QString nome;  // the savepoint's
+    };
+    const Controle &analisa(const QString &sql);
+    QHash<QString, Controle> m_analises;
     [[noreturn]] void lancaErro(const pg_result *r, const QByteArray &sqlEnviado);
 
     std::unique_ptr<pg_conn, Liberador> m_c;

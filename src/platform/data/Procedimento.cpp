@@ -5,6 +5,8 @@
 #include "Erros.h"
 #include "ServidorBD.h"
 
+#include <QVarLengthArray>
+
 using namespace Qt::StringLiterals;
 
 QString TProcedimento::normalizaNome(const QString &nome) {
@@ -21,14 +23,17 @@ static QStringView semArroba(QStringView n) {
     return n.startsWith(QLatin1Char('@')) ? n.mid(1) : n;
 }
 
-TContextoProc::TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, QVector<QVariant> &valores)
+TContextoProc::TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, std::span<QVariant> valores)
     : m_conexao(conexao), m_def(def), m_valores(valores) {
     m_conexao.setAvisoProcedimento(QString());
 }
 
 int TContextoProc::indice(const QString &nome) const {
+    // Names are almost always written as declared: try that before "@" and case.
+    for (int i = 0; i < m_def.parametros.size(); ++i)
+        if (m_def.parametros.at(i).nome == nome)
+            return i;
     const QStringView n = semArroba(nome);
-    // Names are almost always written as declared: try that before ignoring case.
     for (int i = 0; i < m_def.parametros.size(); ++i)
         if (semArroba(m_def.parametros.at(i).nome) == n)
             return i;
@@ -42,17 +47,17 @@ QVariant TContextoProc::valor(const QString &nome) const {
     const int i = indice(nome);
     if (i < 0)
         throw EOleException(u"Procedure or function %1 has no parameter named %2."_s.arg(m_def.nome, nome));
-    return m_valores.at(i);
+    return m_valores[i];
 }
 
-void TContextoProc::define(const QString &nome, const QVariant &v) {
+void TContextoProc::define(const QString &nome, QVariant v) {
     const int i = indice(nome);
     if (i < 0)
         throw EOleException(u"Procedure or function %1 has no parameter named %2."_s.arg(m_def.nome, nome));
-    m_valores[i] = v;
+    m_valores[i] = std::move(v);
 }
 
-int TContextoProc::exec(const QString &sql, const QVariantHash &parametros) {
+int TContextoProc::exec(const QString &sql, const TValoresSQL &parametros) {
     return m_conexao.Executar(sql, parametros);
 }
 
@@ -128,6 +133,9 @@ QVector<TParametro> &TProcedimento::Parameters() {
 
 TParametro &TProcedimento::ParamByName(const QString &nome) {
     definicao();
+    for (TParametro &p : m_params)
+        if (p.def.nome == nome)
+            return p;
     const QStringView n = semArroba(nome);
     for (TParametro &p : m_params)
         if (semArroba(p.def.nome) == n)
@@ -150,23 +158,29 @@ void TProcedimento::ExecProc() {
         throw EOleException(TextosBD::ConexaoPerdida);
     m_conexao->verificaAberta();
 
-    QVector<QVariant> valores(m_params.size());
-    for (int i = 0; i < m_params.size(); ++i) {
-        const TParametro &p = m_params.at(i);
-        QVariant v =
-            p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno ? QVariant() : p.Value;
-        if (!v.isNull() && v.isValid() && p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 &&
-            v.toString().size() > p.def.tamanho)
+    // Copied, never assigned (a QVariant copy costs a fraction of an assignment), on the stack: a call
+    // is hot.
+    QVarLengthArray<QVariant, 16> valores;
+    valores.reserve(m_params.size());
+    for (const TParametro &p : std::as_const(m_params)) {
+        if (p.def.direcao == TDirecao::Saida || p.def.direcao == TDirecao::Retorno) {
+            valores.emplace_back();
+            continue;
+        }
+        const QVariant &v = p.Value;
+        if (p.def.tipo == TTipoParam::Texto && p.def.tamanho > 0 && !v.isNull() && v.isValid() &&
+            (v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData())->size()
+                                              : v.toString().size()) > p.def.tamanho)
             throw EOleException(u"String or binary data would be truncated. "
                                 "Parameter '%1' accepts at most %2 characters."_s.arg(p.def.nome)
                                     .arg(p.def.tamanho));
         DadosSQL::confereTexto(p.def.nome, v);
-        valores[i] = v;
+        valores.append(v);
     }
 
     try {
         TEscritaAtomica escrita(*m_conexao);
-        TContextoProc ctx(*m_conexao, d, valores);
+        TContextoProc ctx(*m_conexao, d, std::span<QVariant>(valores.data(), size_t(valores.size())));
         d.corpo(ctx);
         escrita.confirma();
     } catch (const Exception &e) {
@@ -176,5 +190,5 @@ void TProcedimento::ExecProc() {
     }
     for (int i = 0; i < m_params.size(); ++i)
         if (m_params.at(i).def.direcao != TDirecao::Entrada)
-            m_params[i].Value = valores.at(i);
+            m_params[i].Value = std::move(valores[i]);
 }

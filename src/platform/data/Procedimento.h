@@ -4,13 +4,15 @@
 // connection. The body runs inside a savepoint of the caller's connection, so a procedure is atomic
 // and a transaction the caller opened still decides commit or rollback.
 
+#include "Conexao.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
 #include <functional>
+#include <span>
 
-class TConexaoBD;
 class TConsulta;
 
 enum class TDirecao { Entrada, Saida, EntradaSaida, Retorno };
@@ -35,16 +37,16 @@ struct TDefProcedimento {
 // What a procedure body sees: its parameters and the caller's connection.
 class TContextoProc {
 public:
-    TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, QVector<QVariant> &valores);
+    TContextoProc(TConexaoBD &conexao, const TDefProcedimento &def, std::span<QVariant> valores);
 
     QVariant operator[](const QString &nome) const { return valor(nome); }
     QVariant valor(const QString &nome) const;
     bool nulo(const QString &nome) const { return valor(nome).isNull(); }
-    void define(const QString &nome, const QVariant &v);
+    void define(const QString &nome, QVariant v);
 
     TConexaoBD &conexao() { return m_conexao; }
     // Statement without rows; rows affected.
-    int exec(const QString &sql, const QVariantHash &parametros = {});
+    int exec(const QString &sql, const TValoresSQL &parametros = {});
     // First column of the first row, Null without rows.
     QVariant volte(const QString &sql, const QVariantHash &parametros = {});
     // Key of the last row inserted on this connection.
@@ -58,7 +60,7 @@ private:
     int indice(const QString &nome) const;
     TConexaoBD &m_conexao;
     const TDefProcedimento &m_def;
-    QVector<QVariant> &m_valores;
+    std::span<QVariant> m_valores;
 };
 
 class TParametro {
