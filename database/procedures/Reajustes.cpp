@@ -6,7 +6,7 @@
 
 #include "Conexao.h"
 #include "Consulta.h"
-#include "Dinheiro.h"
+#include "DialetoSQL.h"
 #include "ServidorLocal.h"
 
 #include <QDate>

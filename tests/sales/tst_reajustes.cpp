@@ -443,11 +443,10 @@ private slots:
         QFETCH(QString, percentual);
         QFETCH(qint64, decimosMilesimos);
         // Contract 9: 300 instalments of 0,01 to 3,00 and 100 of up to 1.000.000,30.
-        amb->script(
-            u"dbVarzelonte"_s,
-            uR"(INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela,
+        amb->script(u"dbVarzelonte"_s, uR"(INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (9, '9', 1);
+                    INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela,
                                           dtPrimeiroVencimento, idLogradouro, idTipoContrato, flCancelado)
-                    VALUES (9, 'IVO VALORES', '2024-02-12', 1, 400, 1, '2026-06-10', 1, 1, 0);
+                    VALUES (9, 'IVO VALORES', '2024-02-12', 9, 400, 1, '2026-06-10', 1, 1, 0);
                     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
                     INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura,
                                         dtVencimento, flDeletado)

@@ -345,9 +345,10 @@ const QVariant *TValoresSQL::valor(const QString &nome) const {
 
 int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
-    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
-        DadosSQL::confereTexto(it.key().startsWith(QLatin1Char(':')) ? it.key() : u":"_s + it.key(),
-                               it.value());
+    parametros.paraCada([](const QString &nome, const QVariant &valor) {
+        if (valor.typeId() == QMetaType::QString)
+            DadosSQL::confereTexto(nome.startsWith(QLatin1Char(':')) ? nome : u":"_s + nome, valor);
+    });
     if (m_pg) {
         try {
             return m_pg->executa(sql, parametros, colunas, linhas);

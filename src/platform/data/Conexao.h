@@ -32,6 +32,14 @@ public:
     TValoresSQL(std::initializer_list<Par> lista) : m_lista(lista) {}
     // The value of `nome` (in lower case); null when absent.
     const QVariant *valor(const QString &nome) const;
+    // Calls f(name, value) for every value given.
+    template <class F> void paraCada(F &&f) const {
+        if (m_hash)
+            for (auto it = m_hash->cbegin(); it != m_hash->cend(); ++it)
+                f(it.key(), it.value());
+        for (const Par &p : m_lista)
+            f(p.first, p.second);
+    }
 
 private:
     const QVariantHash *m_hash = nullptr;
