@@ -31,42 +31,53 @@ QString sqlEncargos(const QString &igpm, const QString &juros, const QString &de
 }
 
 QString sqlFaturasAbertas() {
-    return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
-           "F.dtVencimento, C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
-           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, GETDATE() AS dtAgora"_s
-           u", EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = :idContrato AND M.flAtiva = 1) "
-           "AS flMensagens "
+    // The contract's columns (charge type, clock, notes) are the same for every invoice: they come with
+    // the first one only (H joins that row alone) and are Null on the others, which costs neither the
+    // server nor the client a conversion per row.
+    return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, F.dtVencimento, H.dtCadastro, "
+           "H.nmCliente, H.prMulta, H.prJuros, H.flUtilizarIGPM, H.prIGPM, H.vlDespesaAdministrativa, "
+           "H.vlDespesaExtraJudicial, H.vlDespesaJudicial, H.dtAgora, H.flMensagens "
            "FROM fatura F "
-           "JOIN contrato C ON C.idContrato = F.idContrato "
-           "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
+           "LEFT JOIN (SELECT C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
+           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, GETDATE() AS dtAgora, "
+           "EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = C.idContrato AND M.flAtiva = 1) "
+           "AS flMensagens, "
+           "(SELECT P.idFatura FROM fatura P WHERE P.idContrato = C.idContrato AND P.flDeletado = 0 AND "
+           "P.vlPago IS NULL ORDER BY P.dtVencimento, P.idFatura LIMIT 1) AS idPrimeira "
+           "FROM contrato C LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
+           "WHERE C.idContrato = :idContrato) H ON H.idPrimeira = F.idFatura "
            "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
            "ORDER BY F.dtVencimento, F.idFatura"_s;
 }
 
 TEncargosDaLinha::TEncargosDaLinha(const TConsulta &q)
-    : m_valor(q.FieldByName(u"vlFatura"_s)), m_vencimento(q.FieldByName(u"dtVencimento"_s)),
-      m_agora(q.FieldByName(u"dtAgora"_s)), m_prMulta(q.FieldByName(u"prMulta"_s)),
-      m_prJuros(q.FieldByName(u"prJuros"_s)), m_flIGPM(q.FieldByName(u"flUtilizarIGPM"_s)),
-      m_prIGPM(q.FieldByName(u"prIGPM"_s)), m_administrativa(q.FieldByName(u"vlDespesaAdministrativa"_s)),
-      m_extrajudicial(q.FieldByName(u"vlDespesaExtraJudicial"_s)),
-      m_judicial(q.FieldByName(u"vlDespesaJudicial"_s)) {}
+    : m_valor(q.FieldByName(u"vlFatura"_s)), m_vencimento(q.FieldByName(u"dtVencimento"_s)) {
+    if (q.IsEmpty())
+        return;
+    const auto primeira = [&q](const QString &campo) { return q.valor(0, q.indiceCampo(campo)); };
+    Encargos::TTipoCobranca t;
+    t.prMulta = Encargos::percentualArmazenado(primeira(u"prMulta"_s));
+    t.prJuros = Encargos::percentualArmazenado(primeira(u"prJuros"_s));
+    const QVariant igpm = primeira(u"flUtilizarIGPM"_s);
+    t.flUtilizarIGPM = !igpm.isNull() && igpm.toLongLong() != 0;
+    t.prIGPM = Encargos::percentualArmazenado(primeira(u"prIGPM"_s));
+    t.despesaAdministrativa = Encargos::percentualArmazenado(primeira(u"vlDespesaAdministrativa"_s));
+    t.despesaExtraJudicial = Encargos::percentualArmazenado(primeira(u"vlDespesaExtraJudicial"_s));
+    t.despesaJudicial = Encargos::percentualArmazenado(primeira(u"vlDespesaJudicial"_s));
+    m_tipo = t;
+    m_agora = DadosSQL::dataHora(primeira(u"dtAgora"_s));
+}
 
-Encargos::TEncargos TEncargosDaLinha::operator()() {
-    const QDate vencimento = m_vencimento.AsDate();
-    if (m_valor.IsNull() || !vencimento.isValid())
+Encargos::TEncargos TEncargosDaLinha::operator()() const {
+    if (m_valor.IsNull())
         return {};
-    if (!m_contrato) {
-        Encargos::TTipoCobranca t;
-        t.prMulta = Encargos::percentualArmazenado(m_prMulta.Value());
-        t.prJuros = Encargos::percentualArmazenado(m_prJuros.Value());
-        t.flUtilizarIGPM = !m_flIGPM.IsNull() && m_flIGPM.AsInteger() != 0;
-        t.prIGPM = Encargos::percentualArmazenado(m_prIGPM.Value());
-        t.despesaAdministrativa = Encargos::percentualArmazenado(m_administrativa.Value());
-        t.despesaExtraJudicial = Encargos::percentualArmazenado(m_extrajudicial.Value());
-        t.despesaJudicial = Encargos::percentualArmazenado(m_judicial.Value());
-        m_contrato.emplace(t, m_agora.AsDateTime());
-    }
-    return Encargos::calcula(m_valor.AsDinheiro(), vencimento, m_contrato->second, m_contrato->first);
+    return (*this)(m_valor.AsDinheiro(), m_vencimento.AsDate());
+}
+
+Encargos::TEncargos TEncargosDaLinha::operator()(Dinheiro valor, const QDate &vencimento) const {
+    if (!vencimento.isValid())
+        return {};
+    return Encargos::calcula(valor, vencimento, m_agora, m_tipo);
 }
 
 // ---- Writing a settlement

@@ -350,8 +350,9 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
             it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
             it->setTextAlignment(colVencimento, Qt::AlignCenter);
             it->setText(colParcela, parcela.AsString().trimmed());
-            DefineValor(it, colValor, valor.AsDinheiro());
-            const Encargos::TEncargos encargos = encargosDaLinha();
+            const Dinheiro vlFatura = valor.AsDinheiro();
+            DefineValor(it, colValor, vlFatura);
+            const Encargos::TEncargos encargos = encargosDaLinha(vlFatura, vencimento);
             DefineValor(it, colMulta, encargos.multa);
             DefineValor(it, colJuros, encargos.juros);
             DefineValor(it, colIGPM, encargos.igpm);
