@@ -3,6 +3,8 @@
 #include "Formatacao.h"
 
 #include "Aplicacao.h"
+#include "Conexao.h"
+#include "DialetoSQL.h"
 #include "Erros.h"
 #include "Geral.h"
 #include "ModeloConsulta.h"
@@ -229,6 +231,25 @@ QString TfrmCadSPBase::CondicaoBuscaNormalizada(const QString &colunaNormalizada
 
 QString TfrmCadSPBase::Normalizado(const QString &padrao) {
     return Formatacao::normaliza(padrao);
+}
+
+QString TfrmCadSPBase::CondicaoContemIndexada(TConsulta &q, const QString &chave,
+                                              const QString &colunaNormalizada,
+                                              const QString &tabelaTrigramas, const QString &texto,
+                                              const QString &parametro) {
+    q.setParam(parametro, Normalizado(PadraoContem(texto)));
+    const QString condicao = CondicaoBuscaNormalizada(colunaNormalizada, parametro);
+    const QString normalizado = Normalizado(texto.left(MaximoBusca));
+    // One or two characters hold no trigram: those few searches compare every row.
+    if (normalizado.toUcs4().size() < 3)
+        return condicao;
+    const QString nome = parametro + u"Trigramas"_s;
+    const QString filtro = DialetoSQL::filtroTrigramas(q.Connection() && q.Connection()->postgresql(), chave,
+                                                       tabelaTrigramas, nome);
+    if (filtro.isEmpty())
+        return condicao;
+    q.setParam(nome, DialetoSQL::trigramas(normalizado));
+    return filtro + u" AND "_s + condicao;
 }
 
 static QString escapaLike(const QString &texto) {

@@ -97,35 +97,32 @@ int TfrmLocalizaContrato::idContrato() const {
 
 bool TfrmLocalizaContrato::Montaqry() {
     const QString texto = EdtLocaliza->text().trimmed();
-    QString filtro;
-    QVariant valor;
-    switch (cmbLocalizaPor->currentIndex()) {
-    case 0: {
-        static const QRegularExpression numero(u"^[0-9]{1,9}$"_s);
-        if (!numero.match(texto).hasMatch()) {
-            Geral->MSG_OK(NumeroInvalido());
-            EdtLocaliza->setFocus();
-            return false;
-        }
-        filtro = u"idContrato = :valor"_s;
-        valor = texto.toInt();
-        break;
-    }
-    case 1:
-        filtro = TfrmCadSPBase::CondicaoBuscaNormalizada(u"nmClienteBusca"_s, u"valor"_s);
-        valor = TfrmCadSPBase::Normalizado(TfrmCadSPBase::PadraoContem(texto));
-        break;
-    default:
-        filtro = TfrmCadSPBase::CondicaoBusca(u"cdCPF"_s, u"valor"_s);
-        valor = TfrmCadSPBase::PadraoContem(texto);
-        break;
+    static const QRegularExpression numero(u"^[0-9]{1,9}$"_s);
+    if (cmbLocalizaPor->currentIndex() == 0 && !numero.match(texto).hasMatch()) {
+        Geral->MSG_OK(NumeroInvalido());
+        EdtLocaliza->setFocus();
+        return false;
     }
     qry.Close();
     DTS->atualiza();
     qry.limpaParametros();
+    QString filtro;
+    switch (cmbLocalizaPor->currentIndex()) {
+    case 0:
+        filtro = u"idContrato = :valor"_s;
+        qry.setParam(u"valor"_s, texto.toInt());
+        break;
+    case 1:
+        filtro = TfrmCadSPBase::CondicaoContemIndexada(qry, u"idContrato"_s, u"nmClienteBusca"_s,
+                                                       u"contratoTrigrama"_s, texto, u"valor"_s);
+        break;
+    default:
+        filtro = TfrmCadSPBase::CondicaoBusca(u"cdCPF"_s, u"valor"_s);
+        qry.setParam(u"valor"_s, TfrmCadSPBase::PadraoContem(texto));
+        break;
+    }
     qry.setSQL(u"SELECT idContrato, nmCliente, cdCPF FROM contrato WHERE "_s + filtro +
                u" ORDER BY nmCliente, idContrato"_s);
-    qry.setParam(u"valor"_s, valor);
     Geral->AbreConexao(qry);
     DTS->atualiza();
     DTS->LimpaColunas();

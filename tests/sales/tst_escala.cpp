@@ -31,7 +31,8 @@ INSERT INTO tbgPessoa (idPessoa, nmPessoa) VALUES (1, 'ANA CAIXA');
 INSERT INTO segUsuario (idPessoa, nmLogin, idFilial, flPagamento) VALUES (1, 'ana', 1, 0);
 )";
 
-// 300 contracts, two with accented names; one paid invoice each on 01/04/2025.
+// 301 contracts, two with accented names, and one whose name holds the characters a search pattern
+// or a trigram query could take for its own; one paid invoice each on 01/04/2025.
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
@@ -43,7 +44,8 @@ SELECT i, 'CLIENTE ' || i, '2024-01-01', 1, 10, 100, '2024-02-01', 1 FROM n;
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro)
 VALUES (299, 'JOSÉ ÁVILA', '2024-01-01', 1, 10, 100, '2024-02-01', 1),
-       (300, 'João 50% Conceição', '2024-01-01', 1, 10, 100, '2024-02-01', 1);
+       (300, 'João 50% Conceição', '2024-01-01', 1, 10, 100, '2024-02-01', 1),
+       (301, 'MARIA_CLARA "CLARINHA" SÁ\FILHO', '2024-01-01', 1, 10, 100, '2024-02-01', 1);
 INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago, dtPago,
                     idUsuarioBaixa, idFilialBaixa)
 SELECT idContrato, 2, '04/2025', '1/10', 100, '2025-04-01', 100, '2025-04-01 10:00:00', 1, 1 FROM contrato;
@@ -88,6 +90,17 @@ class TstEscala : public QObject {
         return r;
     }
 
+    // The contracts the finder lists for a name search.
+    QList<int> localiza(const QString &texto) {
+        TfrmLocalizaContrato f;
+        f.show();
+        f.cmbLocalizaPor->setCurrentIndex(1);
+        f.EdtLocaliza->setText(texto);
+        if (!f.Montaqry())
+            return {-1};
+        return ids(f.qry);
+    }
+
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
@@ -117,10 +130,10 @@ private slots:
         QVERIFY(ok);
         if (h)
             QCOMPARE(instrucoes, 1);
-        QCOMPARE(f.Dados.qryRelatorio.RecordCount(), 300);
+        QCOMPARE(f.Dados.qryRelatorio.RecordCount(), 301);
         QCOMPARE(f.Dados.resumoUsuario.quantidade(), 1);
-        QCOMPARE(f.Dados.resumoUsuario.valor(0, 1).toLongLong(), 300);
-        QCOMPARE(f.Dados.resumoUsuario.valor(0, 2).toDouble(), 30000.0);
+        QCOMPARE(f.Dados.resumoUsuario.valor(0, 1).toLongLong(), 301);
+        QCOMPARE(f.Dados.resumoUsuario.valor(0, 2).toDouble(), 30100.0);
     }
 
     // The period is read from the payment-date index alone, never from a scan of the invoices.
@@ -165,6 +178,47 @@ private slots:
         amb->script(u"dbVarzelonte"_s, u"UPDATE contrato SET nmClienteBusca = 'x' WHERE idContrato = 1"_s);
         QCOMPARE(amb->primeiroValor(u"SELECT nmClienteBusca FROM contrato WHERE idContrato = 1"_s).toString(),
                  u"iris"_s);
+        // The trigram index follows: the new name is found, the old one and a deleted contract are not.
+        amb->script(u"dbVarzelonte"_s,
+                    u"DELETE FROM fatura WHERE idContrato = 2; DELETE FROM contrato WHERE "
+                    "idContrato = 2; INSERT INTO contrato (idContrato, nmCliente, dtCadastro, "
+                    "idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento, idLogradouro) VALUES "
+                    "(302, 'ÍRISVALDO', '2024-01-01', 1, 10, 100, '2024-02-01', 1)"_s);
+        QCOMPARE(localiza(u"íris"_s), QList<int>({1, 302}));
+        QCOMPARE(localiza(u"cliente 1"_s).contains(1), false);
+        QCOMPARE(localiza(u"cliente 2"_s).contains(2), false);
+        QCOMPARE(localiza(u"cliente 3"_s).contains(3), true);
+        if (!amb->postgresql())
+            amb->script(u"dbVarzelonte"_s,
+                        u"INSERT INTO contratoTrigrama (contratoTrigrama) VALUES ('integrity-check')"_s);
+    }
+
+    // A search for a text inside the name reads the contracts its trigrams lead to, not every contract.
+    void localizadorPeloIndiceDeTrigramas() {
+        TfrmLocalizaContrato f;
+        f.show();
+        f.cmbLocalizaPor->setCurrentIndex(1);
+        f.EdtLocaliza->setText(u"avila"_s);
+        QVERIFY(f.Montaqry());
+        TConexaoBD &c = DM->ADOConnectionVarzelonte;
+        // A table this small is read whole when the server may choose; the index must be usable.
+        if (amb->postgresql())
+            c.Executar(u"SET enable_seqscan = off"_s);
+        TConsulta plano(&c, (amb->postgresql() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + f.qry.SQL());
+        const QVariantHash p = f.qry.parametros();
+        for (auto it = p.begin(); it != p.end(); ++it)
+            plano.setParam(it.key(), it.value());
+        plano.Open();
+        QStringList linhas;
+        for (const auto &l : plano.Linhas())
+            linhas << l.last().toString();
+        const QString texto = linhas.join(u'\n');
+        if (amb->postgresql()) {
+            c.Executar(u"RESET enable_seqscan"_s);
+            QVERIFY2(texto.contains(u"ixcontratotrigrama"_s), qPrintable(texto));
+        } else {
+            QVERIFY2(texto.contains(u"SCAN contratoTrigrama VIRTUAL TABLE INDEX"_s), qPrintable(texto));
+        }
     }
 
     void buscaPorNome_data() {
@@ -177,6 +231,22 @@ private slots:
         QTest::newRow("localizador, % literal") << true << u"50%"_s << QList<int>{300};
         QTest::newRow("localizador, muitos")
             << true << u"cliente 29"_s << QList<int>{29, 290, 291, 292, 293, 294, 295, 296, 297, 298};
+        QTest::newRow("localizador, maiúsculas") << true << u"ÁVILA"_s << QList<int>{299};
+        QTest::newRow("localizador, nenhum") << true << u"xyz"_s << QList<int>{};
+        // One or two characters hold no trigram: still found, anywhere in the name.
+        QTest::newRow("localizador, dois") << true << u"jo"_s << QList<int>{299, 300};
+        QTest::newRow("localizador, dois com acento") << true << u"ÃO"_s << QList<int>{300};
+        QTest::newRow("localizador, um") << true << u"v"_s << QList<int>{299};
+        // What the user types is literal, in the pattern and in the trigram query.
+        QTest::newRow("localizador, só %") << true << u"%"_s << QList<int>{300};
+        QTest::newRow("localizador, só _") << true << u"_"_s << QList<int>{301};
+        QTest::newRow("localizador, _ no meio") << true << u"a_c"_s << QList<int>{301};
+        QTest::newRow("localizador, _ não é curinga") << true << u"a_i"_s << QList<int>{};
+        QTest::newRow("localizador, % não é curinga") << true << u"jo%o"_s << QList<int>{};
+        QTest::newRow("localizador, só \\") << true << u"\\"_s << QList<int>{301};
+        QTest::newRow("localizador, \\ no meio") << true << u"sá\\f"_s << QList<int>{301};
+        QTest::newRow("localizador, aspas") << true << u"\"clarinha\""_s << QList<int>{301};
+        QTest::newRow("localizador, aspas abertas") << true << u"a \"c"_s << QList<int>{301};
         QTest::newRow("cadastro, início") << false << u"jose"_s << QList<int>{299};
         QTest::newRow("cadastro, meio não") << false << u"avila"_s << QList<int>{};
         QTest::newRow("cadastro, _ literal") << false << u"jo_o"_s << QList<int>{};

@@ -80,3 +80,14 @@ QString DialetoSQL::chavesValoresJson(bool postgresql, const QString &parametro)
 QString DialetoSQL::paraAlterar(bool postgresql) {
     return postgresql ? u" FOR UPDATE"_s : QString();
 }
+
+QString DialetoSQL::filtroTrigramas(bool postgresql, const QString &chave, const QString &tabela,
+                                    const QString &parametro) {
+    if (postgresql)
+        return QString();
+    return u"%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)"_s.arg(chave, tabela, parametro);
+}
+
+QString DialetoSQL::trigramas(const QString &texto) {
+    return QLatin1Char('"') + QString(texto).replace(QLatin1Char('"'), u"\"\""_s) + QLatin1Char('"');
+}
