@@ -239,16 +239,16 @@ QString TfrmCadSPBase::CondicaoContemIndexada(TConsulta &q, const QString &chave
                                               const QString &parametro) {
     q.setParam(parametro, Normalizado(PadraoContem(texto)));
     const QString condicao = CondicaoBuscaNormalizada(colunaNormalizada, parametro);
-    const QString normalizado = Normalizado(texto.left(MaximoBusca));
     // One or two characters hold no trigram: those few searches compare every row.
-    if (normalizado.toUcs4().size() < 3)
-        return condicao;
+    const QString consulta = DialetoSQL::trigramas(Normalizado(texto.left(MaximoBusca)));
     const QString nome = parametro + u"Trigramas"_s;
-    const QString filtro = DialetoSQL::filtroTrigramas(q.Connection() && q.Connection()->postgresql(), chave,
-                                                       tabelaTrigramas, nome);
+    const QString filtro = consulta.isEmpty()
+                               ? QString()
+                               : DialetoSQL::filtroTrigramas(q.Connection() && q.Connection()->postgresql(),
+                                                             chave, tabelaTrigramas, nome);
     if (filtro.isEmpty())
         return condicao;
-    q.setParam(nome, DialetoSQL::trigramas(normalizado));
+    q.setParam(nome, consulta);
     return filtro + u" AND "_s + condicao;
 }
 

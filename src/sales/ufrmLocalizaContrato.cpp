@@ -54,6 +54,10 @@ TfrmLocalizaContrato::TfrmLocalizaContrato(QWidget *parent)
 
     DTS = new TModeloConsulta(&qry, this);
     DTS->setObjectName(u"DTS"_s);
+    // The same two columns for every search: each change of the model's columns makes the grid lay
+    // itself out again.
+    DTS->AdicionaColuna(u"nmCliente"_s, u"nmCliente"_s, 300);
+    DTS->AdicionaColuna(u"cdCPF"_s, u"cdCPF"_s, 100);
     dbg = new QTableView(this);
     dbg->setObjectName(u"dbg"_s);
     dbg->setModel(DTS);
@@ -125,9 +129,6 @@ bool TfrmLocalizaContrato::Montaqry() {
                u" ORDER BY nmCliente, idContrato"_s);
     Geral->AbreConexao(qry);
     DTS->atualiza();
-    DTS->LimpaColunas();
-    DTS->AdicionaColuna(u"nmCliente"_s, u"nmCliente"_s, 300);
-    DTS->AdicionaColuna(u"cdCPF"_s, u"cdCPF"_s, 100);
     DTS->aplicaNaVisao(*dbg);
     if (qry.IsEmpty()) {
         Geral->MSG_OK(u"Nenhum Contrato foi localizado!"_s);

@@ -89,5 +89,17 @@ QString DialetoSQL::filtroTrigramas(bool postgresql, const QString &chave, const
 }
 
 QString DialetoSQL::trigramas(const QString &texto) {
-    return QLatin1Char('"') + QString(texto).replace(QLatin1Char('"'), u"\"\""_s) + QLatin1Char('"');
+    const auto frase = [](QString t) {
+        return QLatin1Char('"') + t.replace(QLatin1Char('"'), u"\"\""_s) + QLatin1Char('"');
+    };
+    const auto tamanho = [](const QString &t) { return t.toUcs4().size(); };
+    // The trigrams that span a blank ("a d", "de ") are in most names: reading their long lists costs
+    // more than they narrow. Each word of three characters or more is a phrase of its own.
+    QStringList frases;
+    for (const QString &palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (tamanho(palavra) >= 3)
+            frases << frase(palavra);
+    if (frases.isEmpty() && tamanho(texto) >= 3)
+        frases << frase(texto);
+    return frases.join(QLatin1Char(' '));
 }

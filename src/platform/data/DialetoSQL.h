@@ -23,13 +23,15 @@ QString inteirosJson(bool postgresql, const QString &parametro);
 // The pairs of a JSON array text `[[key, decimal], …]` in a parameter, as a SELECT of `chave` (integer)
 // and `valor` (the decimal), for an UPDATE … FROM that writes values computed in C++ in one statement.
 QString chavesValoresJson(bool postgresql, const QString &parametro);
-// Narrows a search for a text anywhere in a normalised column by that column's trigram index, for a
-// text of at least three characters (the parameter holds trigramas(texto)): on the embedded server the
-// keys `chave` its FTS5 table `tabela` (trigram tokenizer, rowid = key) finds; nothing on PostgreSQL,
-// whose GIN index of the column serves the LIKE itself. The caller keeps its LIKE, which decides.
+// Narrows a search for a text anywhere in a normalised column by that column's trigram index (the
+// parameter holds trigramas(texto)): on the embedded server the keys `chave` its FTS5 table `tabela`
+// (trigram tokenizer, rowid = key) finds; nothing on PostgreSQL, whose GIN index of the column serves
+// the LIKE itself. The caller keeps its LIKE, which decides.
 QString filtroTrigramas(bool postgresql, const QString &chave, const QString &tabela,
                         const QString &parametro);
-// The FTS5 query of a literal text: one phrase, so its trigrams must follow one another.
+// The FTS5 query of a literal text: its words of three characters or more, each a phrase (so its
+// trigrams follow one another), or the whole text as one phrase when no word is that long; empty when
+// the text is shorter than a trigram. A row holding the text matches it.
 QString trigramas(const QString &texto);
 // Appended to a SELECT whose rows the transaction then rewrites: PostgreSQL locks them until the end
 // (rows lock only as they are written there); the embedded server's write transaction already holds
