@@ -193,6 +193,25 @@ private slots:
                         u"INSERT INTO contratoTrigrama (contratoTrigrama) VALUES ('integrity-check')"_s);
     }
 
+    // The plan of a query as the window opened it. A table this small is read whole when the server may
+    // choose: on PostgreSQL the plan is asked with sequential scans off, to show the index is usable.
+    QString plano(const TConsulta &q) {
+        TConexaoBD &c = DM->ADOConnectionVarzelonte;
+        if (amb->postgresql())
+            c.Executar(u"SET enable_seqscan = off"_s);
+        TConsulta plano(&c, (amb->postgresql() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + q.SQL());
+        const QVariantHash p = q.parametros();
+        for (auto it = p.begin(); it != p.end(); ++it)
+            plano.setParam(it.key(), it.value());
+        plano.Open();
+        if (amb->postgresql())
+            c.Executar(u"RESET enable_seqscan"_s);
+        QStringList linhas;
+        for (const auto &l : plano.Linhas())
+            linhas << l.last().toString();
+        return linhas.join(u'\n');
+    }
+
     // A search for a text inside the name reads the contracts its trigrams lead to, not every contract.
     void localizadorPeloIndiceDeTrigramas() {
         TfrmLocalizaContrato f;
@@ -200,25 +219,26 @@ private slots:
         f.cmbLocalizaPor->setCurrentIndex(1);
         f.EdtLocaliza->setText(u"avila"_s);
         QVERIFY(f.Montaqry());
-        TConexaoBD &c = DM->ADOConnectionVarzelonte;
-        // A table this small is read whole when the server may choose; the index must be usable.
-        if (amb->postgresql())
-            c.Executar(u"SET enable_seqscan = off"_s);
-        TConsulta plano(&c, (amb->postgresql() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + f.qry.SQL());
-        const QVariantHash p = f.qry.parametros();
-        for (auto it = p.begin(); it != p.end(); ++it)
-            plano.setParam(it.key(), it.value());
-        plano.Open();
-        QStringList linhas;
-        for (const auto &l : plano.Linhas())
-            linhas << l.last().toString();
-        const QString texto = linhas.join(u'\n');
-        if (amb->postgresql()) {
-            c.Executar(u"RESET enable_seqscan"_s);
-            QVERIFY2(texto.contains(u"ixcontratotrigrama"_s), qPrintable(texto));
-        } else {
-            QVERIFY2(texto.contains(u"SCAN contratoTrigrama VIRTUAL TABLE INDEX"_s), qPrintable(texto));
-        }
+        const QString texto = plano(f.qry);
+        QVERIFY2(texto.contains(amb->postgresql() ? u"ixcontratotrigrama"_s
+                                                  : u"SCAN contratoTrigrama VIRTUAL TABLE INDEX"_s),
+                 qPrintable(texto));
+    }
+
+    // The registration window's search from the start of the name reads the name's index.
+    void cadastroPeloIndiceDoNome() {
+        TfrmCadContrato f;
+        f.show();
+        f.cmbLocalizaPor->setCurrentIndex(1);
+        f.EdtTextoLocaliza->setText(u"jos"_s);
+        f.btnLocalizaClick();
+        QCOMPARE(ids(f.QRY), QList<int>{299});
+        const QString texto = plano(f.QRY);
+        // PostgreSQL may read either index of the stored name.
+        const bool peloNome = amb->postgresql() ? texto.contains(u"ixcontratobusca"_s) ||
+                                                      texto.contains(u"ixcontratotrigrama"_s)
+                                                : texto.contains(u"USING INDEX ixContratoBusca"_s);
+        QVERIFY2(peloNome, qPrintable(texto));
     }
 
     void buscaPorNome_data() {
