@@ -40,8 +40,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ContratosPorEscala = 5000;
-constexpr int ConsultasAbertas = 100; // contracts whose open invoices are listed per round
-constexpr int Rodadas = 9;
+constexpr int ConsultasAbertas = 40; // contracts whose open invoices are listed per round
+// Short rounds, many of them: a change of load on the shared machine then falls on both sides alike.
+constexpr int RodadasAbertas = 31;
+constexpr int RodadasCaixa = 9;
 
 QString texto(sqlite3_stmt *st, int c) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
@@ -415,7 +417,7 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
             qFatal("faturas abertas: %lld linhas contra %lld", linhasJanela, linhasDireto);
     };
     TMedidas m;
-    m.abertas = Medicao::compara(Rodadas, janela, diretoAbertas);
+    m.abertas = Medicao::compara(RodadasAbertas, janela, diretoAbertas);
 
     const auto caixaJanela = [&] {
         TRelatorio rel;
@@ -429,7 +431,7 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
             qFatal("caixa: %d linhas contra %zu", caixa.Dados.qryRelatorio.RecordCount(),
                    dadosDiretos.lista.size());
     };
-    m.caixa = Medicao::compara(Rodadas, caixaJanela, caixaDireto);
+    m.caixa = Medicao::compara(RodadasCaixa, caixaJanela, caixaDireto);
 
     out << "carga da máquina (1, 5, 15 min): " << carga() << Qt::endl;
     Medicao::imprime(out,
