@@ -31,21 +31,16 @@ QString sqlEncargos(const QString &igpm, const QString &juros, const QString &de
 }
 
 QString sqlFaturasAbertas() {
-    // The contract's columns (charge type, clock, notes) are the same for every invoice: they come with
-    // the first one only (H joins that row alone) and are Null on the others, which costs neither the
-    // server nor the client a conversion per row.
-    return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, F.dtVencimento, H.dtCadastro, "
-           "H.nmCliente, H.prMulta, H.prJuros, H.flUtilizarIGPM, H.prIGPM, H.vlDespesaAdministrativa, "
-           "H.vlDespesaExtraJudicial, H.vlDespesaJudicial, H.dtAgora, H.flMensagens "
+    return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
+           "F.dtVencimento, C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
+           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, "
+           // A subquery is evaluated once per statement; the bare call formatted the clock for every row.
+           "(SELECT GETDATE()) AS dtAgora, "
+           "EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = :idContrato AND M.flAtiva = 1) "
+           "AS flMensagens "
            "FROM fatura F "
-           "LEFT JOIN (SELECT C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
-           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, GETDATE() AS dtAgora, "
-           "EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = C.idContrato AND M.flAtiva = 1) "
-           "AS flMensagens, "
-           "(SELECT P.idFatura FROM fatura P WHERE P.idContrato = C.idContrato AND P.flDeletado = 0 AND "
-           "P.vlPago IS NULL ORDER BY P.dtVencimento, P.idFatura LIMIT 1) AS idPrimeira "
-           "FROM contrato C LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
-           "WHERE C.idContrato = :idContrato) H ON H.idPrimeira = F.idFatura "
+           "JOIN contrato C ON C.idContrato = F.idContrato "
+           "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
            "WHERE F.idContrato = :idContrato AND F.flDeletado = 0 AND F.vlPago IS NULL "
            "ORDER BY F.dtVencimento, F.idFatura"_s;
 }

@@ -33,8 +33,7 @@ QString sqlEncargos(const QString &igpm, const QString &juros, const QString &de
 
 // Open invoices of the contract :idContrato by due date, with what their late charges are computed
 // from: the charge type's columns and the database's clock (dtAgora). flMensagens tells whether the
-// contract has active notes. The contract's columns (dtCadastro, nmCliente, the charge type, dtAgora,
-// flMensagens) are filled on the first row only.
+// contract has active notes.
 QString sqlFaturasAbertas();
 
 // The late charges of the current row of a query made from sqlFaturasAbertas(), computed here

@@ -9,6 +9,7 @@
 #include "ServidorLocal.h"
 #include "uDM.h"
 #include "ufrmBaixa.h"
+#include "ufrmBaixaFaturas.h"
 #include "ufrmCadContrato.h"
 #include "ufrmLocalizaContrato.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QSqlDriver>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <sqlite3.h>
 
@@ -67,6 +69,13 @@ void normContado(sqlite3_context *ctx, int, sqlite3_value **argv) {
         Formatacao::normaliza(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))))
             .toUtf8();
     sqlite3_result_text(ctx, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+// Replaces GETDATE() on the connection by a fixed clock counting its calls.
+int chamadasRelogio = 0;
+void relogioContado(sqlite3_context *ctx, int, sqlite3_value **) {
+    ++chamadasRelogio;
+    sqlite3_result_text(ctx, "2025-04-01 08:00:00", -1, SQLITE_STATIC);
 }
 
 int instrucoes = 0;
@@ -156,6 +165,29 @@ private slots:
             QVERIFY2(plano.join(u'\n').contains(u"SEARCH F USING COVERING INDEX ixFaturaPago"_s),
                      qPrintable(plano.join(u'\n')));
         }
+    }
+
+    // The open-invoice list reads the server's clock once, however many invoices the contract has.
+    void relogioUmaVezPorLista() {
+        if (amb->postgresql())
+            QSKIP("contagem de chamadas no servidor embutido");
+        amb->script(
+            u"dbVarzelonte"_s,
+            u"INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento) "
+            "VALUES (7, 2, '05/2025', '2/10', 100, '2025-03-05'), (7, 2, '06/2025', '3/10', 100, "
+            "'2025-04-05'), (7, 2, '07/2025', '4/10', 100, '2025-05-05'), (7, 2, '08/2025', '5/10', 100, "
+            "'2025-06-05')"_s);
+        chamadasRelogio = 0;
+        QCOMPARE(sqlite3_create_function_v2(handle(DM->ADOConnectionVarzelonte), "GETDATE", 0, SQLITE_UTF8,
+                                            nullptr, relogioContado, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        TfrmBaixaFaturas f;
+        f.show();
+        f.edtCodigo->setText(u"7"_s);
+        f.edtCodigoKeyDown();
+        QCOMPARE(f.lsvFaturas->topLevelItemCount(), 4);
+        QCOMPARE(f.lsvFaturas->topLevelItem(0)->text(TfrmBaixaFaturas::colReferencia), u"05/2025"_s);
+        QCOMPARE(chamadasRelogio, 1);
     }
 
     void cacheDePaginas() {
