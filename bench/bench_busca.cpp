@@ -2,12 +2,12 @@
 // varied names and on ten times that, against what a careful engineer would write directly on the
 // same trigram index: on the embedded server sqlite3 on the FTS5 table, on PostgreSQL (when VZ_PG_TESTE
 // names a throwaway server) libpq with the LIKE the GIN index serves; both ask the index what the
-// finder asks (DialetoSQL::trigramas) and keep the rows that hold the text. Twenty contracts carry a
-// rare surname at every scale and the searches look for it, so the rows found stay the same while the
-// table grows ten times: an indexed search grows little, a scan ten times. Rounds alternate between
-// the two sides (Medicao::compara); each side prints min / median / max, each comparison the ratio of
-// the medians, and each server the growth of the finder's median from 1x to 10x.
-// Usage: bench_busca [scale...] (default "1 10"). Last line: "ratio <largest ratio>".
+// finder asks (DialetoSQL::palavrasComTrigramas) and keep the rows that hold the text. Twenty contracts carry
+// a rare surname at every scale and the searches look for it, so the rows found stay the same while the table
+// grows ten times: an indexed search grows little, a scan ten times. Rounds alternate between the two sides
+// (Medicao::compara); each side prints min / median / max, each comparison the ratio of the medians, and each
+// server the growth of the finder's median from 1x to 10x. Usage: bench_busca [scale...] (default "1 10").
+// Last line: "ratio <largest ratio>".
 
 #include "BaseBench.h"
 #include "DialetoSQL.h"
@@ -121,7 +121,8 @@ public:
     void busca(const QString &texto, std::vector<TLinha> &linhas) override {
         linhas.clear();
         const QString normalizado = Formatacao::normaliza(texto);
-        const QByteArray frase = DialetoSQL::trigramas(normalizado).toUtf8();
+        const QByteArray frase =
+            DialetoSQL::frasesTrigramas(DialetoSQL::palavrasComTrigramas(normalizado)).toUtf8();
         const QByteArray padrao = (u"%"_s + normalizado + u"%"_s).toUtf8();
         sqlite3_reset(m_st);
         sqlite3_bind_text(m_st, 1, frase.constData(), int(frase.size()), SQLITE_TRANSIENT);
@@ -144,13 +145,16 @@ public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
         m_pg.prepara("busca",
                      "SELECT idContrato, nmCliente, cdCPF FROM contrato WHERE nmClienteBusca LIKE $1 "
-                     "ORDER BY nmCliente, idContrato");
+                     "AND strpos(nmClienteBusca, $2) > 0 ORDER BY nmCliente, idContrato");
     }
     void busca(const QString &texto, std::vector<TLinha> &linhas) override {
         linhas.clear();
-        const QByteArray padrao = (u"%"_s + Formatacao::normaliza(texto) + u"%"_s).toUtf8();
-        const char *valores[] = {padrao.constData()};
-        const BaseBench::TPG::Resultado r = m_pg.roda("busca", 1, valores);
+        const QString normalizado = Formatacao::normaliza(texto);
+        const QByteArray padrao =
+            (u"%"_s + DialetoSQL::palavrasComTrigramas(normalizado).join(u'%') + u"%"_s).toUtf8();
+        const QByteArray literal = normalizado.toUtf8();
+        const char *valores[] = {padrao.constData(), literal.constData()};
+        const BaseBench::TPG::Resultado r = m_pg.roda("busca", 2, valores);
         const PGresult *res = r.get();
         for (int l = 0, n = PQntuples(res); l < n; ++l)
             linhas.push_back({atoi(PQgetvalue(res, l, 0)), QString::fromUtf8(PQgetvalue(res, l, 1)),

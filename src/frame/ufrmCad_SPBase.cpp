@@ -233,25 +233,6 @@ QString TfrmCadSPBase::Normalizado(const QString &padrao) {
     return Formatacao::normaliza(padrao);
 }
 
-QString TfrmCadSPBase::CondicaoContemIndexada(TConsulta &q, const QString &chave,
-                                              const QString &colunaNormalizada,
-                                              const QString &tabelaTrigramas, const QString &texto,
-                                              const QString &parametro) {
-    q.setParam(parametro, Normalizado(PadraoContem(texto)));
-    const QString condicao = CondicaoBuscaNormalizada(colunaNormalizada, parametro);
-    // One or two characters hold no trigram: those few searches compare every row.
-    const QString consulta = DialetoSQL::trigramas(Normalizado(texto.left(MaximoBusca)));
-    const QString nome = parametro + u"Trigramas"_s;
-    const QString filtro = consulta.isEmpty()
-                               ? QString()
-                               : DialetoSQL::filtroTrigramas(q.Connection() && q.Connection()->postgresql(),
-                                                             chave, tabelaTrigramas, nome);
-    if (filtro.isEmpty())
-        return condicao;
-    q.setParam(nome, consulta);
-    return filtro + u" AND "_s + condicao;
-}
-
 static QString escapaLike(const QString &texto) {
     QString r;
     r.reserve(texto.size() + 4);
@@ -269,6 +250,31 @@ QString TfrmCadSPBase::PadraoContem(const QString &texto) {
 
 QString TfrmCadSPBase::PadraoInicio(const QString &texto) {
     return escapaLike(texto) + QLatin1Char('%');
+}
+
+QString TfrmCadSPBase::CondicaoContemIndexada(TConsulta &q, const QString &chave,
+                                              const QString &colunaNormalizada,
+                                              const QString &tabelaTrigramas, const QString &texto,
+                                              const QString &parametro) {
+    q.setParam(parametro, Normalizado(PadraoContem(texto)));
+    const QString normalizado = Normalizado(texto.left(MaximoBusca));
+    const QStringList palavras = DialetoSQL::palavrasComTrigramas(normalizado);
+    // One or two characters hold no trigram: those few searches compare every row.
+    if (palavras.isEmpty())
+        return CondicaoBuscaNormalizada(colunaNormalizada, parametro);
+    const bool postgresql = q.Connection() && q.Connection()->postgresql();
+    const QString indice = parametro + u"Indice"_s, literal = parametro + u"Texto"_s;
+    if (postgresql) {
+        QStringList padroes;
+        for (const QString &p : palavras)
+            padroes << escapaLike(p);
+        q.setParam(indice, QLatin1Char('%') + padroes.join(QLatin1Char('%')) + QLatin1Char('%'));
+        q.setParam(literal, normalizado);
+    } else {
+        q.setParam(indice, DialetoSQL::frasesTrigramas(palavras));
+    }
+    return DialetoSQL::contemPorTrigramas(postgresql, chave, colunaNormalizada, tabelaTrigramas, indice,
+                                          parametro, literal);
 }
 
 QString TfrmCadSPBase::Limite(int n) const {

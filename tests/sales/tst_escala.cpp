@@ -284,6 +284,10 @@ private slots:
         QTest::newRow("localizador, muitos")
             << true << u"cliente 29"_s << QList<int>{29, 290, 291, 292, 293, 294, 295, 296, 297, 298};
         QTest::newRow("localizador, maiúsculas") << true << u"ÁVILA"_s << QList<int>{299};
+        // The index is asked for the words; the whole text, in its order, decides.
+        QTest::newRow("localizador, palavras") << true << u"50% conc"_s << QList<int>{300};
+        QTest::newRow("localizador, palavras separadas") << true << u"joão conceição"_s << QList<int>{};
+        QTest::newRow("localizador, palavra curta no fim") << true << u"josé á"_s << QList<int>{299};
         QTest::newRow("localizador, nenhum") << true << u"xyz"_s << QList<int>{};
         // One or two characters hold no trigram: still found, anywhere in the name.
         QTest::newRow("localizador, dois") << true << u"jo"_s << QList<int>{299, 300};

@@ -81,25 +81,29 @@ QString DialetoSQL::paraAlterar(bool postgresql) {
     return postgresql ? u" FOR UPDATE"_s : QString();
 }
 
-QString DialetoSQL::filtroTrigramas(bool postgresql, const QString &chave, const QString &tabela,
-                                    const QString &parametro) {
+QString DialetoSQL::contemPorTrigramas(bool postgresql, const QString &chave, const QString &coluna,
+                                       const QString &tabela, const QString &indice, const QString &padrao,
+                                       const QString &texto) {
     if (postgresql)
-        return QString();
-    return u"%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)"_s.arg(chave, tabela, parametro);
+        return u"%1 LIKE :%2 ESCAPE '\\' AND strpos(%1, :%3) > 0"_s.arg(coluna, indice, texto);
+    return u"%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3) AND %4 LIKE :%5 ESCAPE '\\'"_s.arg(
+        chave, tabela, indice, coluna, padrao);
 }
 
-QString DialetoSQL::trigramas(const QString &texto) {
-    const auto frase = [](QString t) {
-        return QLatin1Char('"') + t.replace(QLatin1Char('"'), u"\"\""_s) + QLatin1Char('"');
-    };
+QStringList DialetoSQL::palavrasComTrigramas(const QString &texto) {
     const auto tamanho = [](const QString &t) { return t.toUcs4().size(); };
-    // The trigrams that span a blank ("a d", "de ") are in most names: reading their long lists costs
-    // more than they narrow. Each word of three characters or more is a phrase of its own.
-    QStringList frases;
+    QStringList palavras;
     for (const QString &palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (tamanho(palavra) >= 3)
-            frases << frase(palavra);
-    if (frases.isEmpty() && tamanho(texto) >= 3)
-        frases << frase(texto);
+            palavras << palavra;
+    if (palavras.isEmpty() && tamanho(texto) >= 3)
+        palavras << texto;
+    return palavras;
+}
+
+QString DialetoSQL::frasesTrigramas(const QStringList &palavras) {
+    QStringList frases;
+    for (QString p : palavras)
+        frases << QLatin1Char('"') + p.replace(QLatin1Char('"'), u"\"\""_s) + QLatin1Char('"');
     return frases.join(QLatin1Char(' '));
 }

@@ -23,16 +23,22 @@ QString inteirosJson(bool postgresql, const QString &parametro);
 // The pairs of a JSON array text `[[key, decimal], …]` in a parameter, as a SELECT of `chave` (integer)
 // and `valor` (the decimal), for an UPDATE … FROM that writes values computed in C++ in one statement.
 QString chavesValoresJson(bool postgresql, const QString &parametro);
-// Narrows a search for a text anywhere in a normalised column by that column's trigram index (the
-// parameter holds trigramas(texto)): on the embedded server the keys `chave` its FTS5 table `tabela`
-// (trigram tokenizer, rowid = key) finds; nothing on PostgreSQL, whose GIN index of the column serves
-// the LIKE itself. The caller keeps its LIKE, which decides.
-QString filtroTrigramas(bool postgresql, const QString &chave, const QString &tabela,
-                        const QString &parametro);
-// The FTS5 query of a literal text: its words of three characters or more, each a phrase (so its
-// trigrams follow one another), or the whole text as one phrase when no word is that long; empty when
-// the text is shorter than a trigram. A row holding the text matches it.
-QString trigramas(const QString &texto);
+// A text anywhere in a normalised column that has a trigram index (on the embedded server the FTS5
+// table `tabela`, trigram tokenizer, rowid = `chave`; on PostgreSQL a GIN index of the column). The
+// index narrows by the parameter `indice`: on the embedded server the keys its table MATCHes
+// (frasesTrigramas), then `coluna LIKE :padrao` decides; on PostgreSQL `coluna LIKE :indice` (the words
+// between wildcards, which the GIN index serves), then strpos(coluna, :texto) decides, which the index
+// does not serve, so the trigrams of the whole text are not read.
+QString contemPorTrigramas(bool postgresql, const QString &chave, const QString &coluna,
+                           const QString &tabela, const QString &indice, const QString &padrao,
+                           const QString &texto);
+// What the index is asked for a text: its words of three characters or more, in order, or the whole
+// text when no word is that long; none when the text is shorter than a trigram. The trigrams across
+// blanks and those of short words ("a d", the start of "m") are in most names: reading their long
+// lists costs more than they narrow.
+QStringList palavrasComTrigramas(const QString &texto);
+// The FTS5 query of those words: each one phrase, so its trigrams must follow one another.
+QString frasesTrigramas(const QStringList &palavras);
 // Appended to a SELECT whose rows the transaction then rewrites: PostgreSQL locks them until the end
 // (rows lock only as they are written there); the embedded server's write transaction already holds
 // the whole database.
