@@ -92,9 +92,10 @@ public:
     // a prefix can use the column's NOCASE index. The pattern goes through Normalizado.
     static QString CondicaoBuscaNormalizada(const QString &colunaNormalizada, const QString &parametro);
     static QString Normalizado(const QString &padrao);
-    // A text anywhere in such a column when it also has a trigram index (DialetoSQL::filtroTrigramas):
+    // A text anywhere in such a column when it also has a trigram index (DialetoSQL::contemPorTrigramas):
     // the rows of CondicaoBuscaNormalizada with PadraoContem(texto), read through the index whenever the
-    // text has the three characters a trigram needs. Sets `parametro` (and `parametro`Trigramas) on q.
+    // text has the three characters a trigram needs. Sets `parametro` (and `parametro`Indice,
+    // `parametro`Texto) on q.
     static QString CondicaoContemIndexada(TConsulta &q, const QString &chave,
                                           const QString &colunaNormalizada, const QString &tabelaTrigramas,
                                           const QString &texto, const QString &parametro);
