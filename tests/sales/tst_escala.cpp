@@ -110,6 +110,25 @@ class TstEscala : public QObject {
         return ids(f.qry);
     }
 
+    // The plan of a query as the window opened it. A table this small is read whole when the server may
+    // choose: on PostgreSQL the plan is asked with sequential scans off, to show the index is usable.
+    QString plano(const TConsulta &q) {
+        TConexaoBD &c = DM->ADOConnectionVarzelonte;
+        if (amb->postgresql())
+            c.Executar(u"SET enable_seqscan = off"_s);
+        TConsulta plano(&c, (amb->postgresql() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + q.SQL());
+        const QVariantHash p = q.parametros();
+        for (auto it = p.begin(); it != p.end(); ++it)
+            plano.setParam(it.key(), it.value());
+        plano.Open();
+        if (amb->postgresql())
+            c.Executar(u"RESET enable_seqscan"_s);
+        QStringList linhas;
+        for (const auto &l : plano.Linhas())
+            linhas << l.last().toString();
+        return linhas.join(u'\n');
+    }
+
 private slots:
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
@@ -223,25 +242,6 @@ private slots:
         if (!amb->postgresql())
             amb->script(u"dbVarzelonte"_s,
                         u"INSERT INTO contratoTrigrama (contratoTrigrama) VALUES ('integrity-check')"_s);
-    }
-
-    // The plan of a query as the window opened it. A table this small is read whole when the server may
-    // choose: on PostgreSQL the plan is asked with sequential scans off, to show the index is usable.
-    QString plano(const TConsulta &q) {
-        TConexaoBD &c = DM->ADOConnectionVarzelonte;
-        if (amb->postgresql())
-            c.Executar(u"SET enable_seqscan = off"_s);
-        TConsulta plano(&c, (amb->postgresql() ? u"EXPLAIN "_s : u"EXPLAIN QUERY PLAN "_s) + q.SQL());
-        const QVariantHash p = q.parametros();
-        for (auto it = p.begin(); it != p.end(); ++it)
-            plano.setParam(it.key(), it.value());
-        plano.Open();
-        if (amb->postgresql())
-            c.Executar(u"RESET enable_seqscan"_s);
-        QStringList linhas;
-        for (const auto &l : plano.Linhas())
-            linhas << l.last().toString();
-        return linhas.join(u'\n');
     }
 
     // A search for a text inside the name reads the contracts its trigrams lead to, not every contract.
