@@ -1,9 +1,10 @@
 // The settlement window's open-invoice list and the cash report window's datasets for one month, on
 // 5,000 contracts with 600,000 invoices and on ten times that, against what a careful engineer would
 // write directly with sqlite3: the open invoices read by key with the late charges computed by the
-// same C++ functions and shown in a list of the same columns, and the cash report as one indexed
-// pass building the list and its four summaries. Rounds alternate between the two sides; the best round of
-// each counts. When VZ_PG_TESTE names a throwaway PostgreSQL server, each scale is measured there too,
+// same C++ functions and shown in a list of the same rows, texts, alignment and colours, and the cash
+// report as one indexed pass building the list and its four summaries. Rounds alternate between the
+// two sides (Medicao::compara); each side prints min / median / max, each comparison the ratio of the
+// medians. When VZ_PG_TESTE names a throwaway PostgreSQL server, each scale is measured there too,
 // the direct side with libpq prepared statements. Usage: bench_baixa [scale...] (default "1 10").
 // Last line: "ratio <largest ratio>".
 
@@ -12,6 +13,7 @@
 #include "Encargos.h"
 #include "Fixtures.h"
 #include "Geral.h"
+#include "Medicao.h"
 #include "Relatorio.h"
 #include "ServidorLocal.h"
 #include "uDM.h"
@@ -19,6 +21,7 @@
 #include "ufrmBaixaFaturas.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QSqlDriver>
 #include <QTextStream>
@@ -27,7 +30,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -38,8 +40,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ContratosPorEscala = 5000;
-constexpr int ConsultasAbertas = 100; // contracts whose open invoices are listed per round
-constexpr int Rodadas = 5;
+constexpr int ConsultasAbertas = 40; // contracts whose open invoices are listed per round
+// Short rounds, many of them: a change of load on the shared machine then falls on both sides alike.
+constexpr int RodadasAbertas = 31;
+constexpr int RodadasCaixa = 9;
 
 QString texto(sqlite3_stmt *st, int c) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
@@ -60,30 +64,51 @@ struct TAberta {
     Encargos::TEncargos encargos;
 };
 
-// The open invoices of a contract in `lista` as the settlement window shows them.
-void mostra(const std::vector<TAberta> &linhas, const QDateTime &agora, QTreeWidget &lista) {
+// The open invoices of a contract in `lista` exactly as the settlement window shows them (its columns:
+// reference, due date, value, instalment, fine, interest, IGPM, expenses), and its client and sale date.
+void mostraLista(const std::vector<TAberta> &linhas, const QDateTime &agora, QTreeWidget &lista) {
     lista.clear();
     QList<QTreeWidgetItem *> itens;
+    itens.reserve(qsizetype(linhas.size()));
     for (const TAberta &a : linhas) {
         auto *it = new QTreeWidgetItem;
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         it->setCheckState(0, itens.isEmpty() ? Qt::Checked : Qt::Unchecked);
         it->setData(0, Qt::UserRole, a.idFatura);
-        it->setText(0, a.cdReferencia);
+        it->setText(0, a.cdReferencia.trimmed());
         it->setText(1, a.vencimento.toString(u"dd/MM/yyyy"_s));
-        it->setText(2, a.cdParcela);
-        const Dinheiro valores[] = {a.valor, a.encargos.multa, a.encargos.juros, a.encargos.igpm,
-                                    a.encargos.despesas};
-        for (int c = 0; c < 5; ++c) {
-            it->setText(3 + c, valores[c].semMilhar());
-            it->setData(3 + c, Qt::UserRole + 1, QVariant::fromValue(valores[c].emCentavos()));
+        it->setTextAlignment(1, Qt::AlignCenter);
+        it->setText(3, a.cdParcela.trimmed());
+        const std::pair<int, Dinheiro> valores[] = {{2, a.valor},
+                                                    {4, a.encargos.multa},
+                                                    {5, a.encargos.juros},
+                                                    {6, a.encargos.igpm},
+                                                    {7, a.encargos.despesas}};
+        for (const auto &[c, v] : valores) {
+            it->setText(c, v.semMilhar());
+            it->setData(c, Qt::UserRole + 1, QVariant::fromValue(v.emCentavos()));
         }
-        if (a.vencimento < agora.date())
+        it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        if (a.vencimento < agora.date() || (a.vencimento == agora.date() && agora.time() > QTime(0, 0)))
             for (int c = 0; c < 8; ++c)
                 it->setForeground(c, QColor(255, 0, 0));
         itens.append(it);
     }
     lista.addTopLevelItems(itens);
 }
+
+// The list and the two fields above it, as the window fills them.
+struct TTela {
+    QTreeWidget lista;
+    QLineEdit nome, dataVenda;
+    TTela() { lista.setColumnCount(8); }
+    void mostra(const std::vector<TAberta> &linhas, const QString &nmCliente, const QDate &dtCadastro,
+                const QDateTime &agora) {
+        dataVenda.setText(dtCadastro.toString(u"dd/MM/yyyy"_s));
+        nome.setText(nmCliente.trimmed());
+        mostraLista(linhas, agora, lista);
+    }
+};
 
 struct TBaixa {
     int idFatura, idContrato;
@@ -153,9 +178,9 @@ QByteArray paraPG(const char *sql) {
 class IDireto {
 public:
     virtual ~IDireto() = default;
-    // Rows of one contract, shown in `lista` as the settlement window shows them.
+    // Rows of one contract, shown in `tela` as the settlement window shows them.
     virtual qint64 abertas(int idContrato, const QDateTime &agora, std::vector<TAberta> &linhas,
-                           QTreeWidget &lista) = 0;
+                           TTela &tela) = 0;
     // The list and the four summaries of the period.
     virtual void caixa(const QDate &inicio, const QDate &fim, TCaixa &r) = 0;
 };
@@ -180,11 +205,17 @@ public:
     }
 
     qint64 abertas(int idContrato, const QDateTime &agora, std::vector<TAberta> &linhas,
-                   QTreeWidget &lista) override {
+                   TTela &tela) override {
         linhas.clear();
         sqlite3_reset(m_abertas);
         sqlite3_bind_int(m_abertas, 1, idContrato);
+        QString nmCliente;
+        QDate dtCadastro;
         while (sqlite3_step(m_abertas) == SQLITE_ROW) {
+            if (linhas.empty()) {
+                nmCliente = texto(m_abertas, 5);
+                dtCadastro = QDate::fromString(texto(m_abertas, 6).left(10), Qt::ISODate);
+            }
             Encargos::TTipoCobranca tipo;
             if (sqlite3_column_type(m_abertas, 14) != SQLITE_NULL) {
                 tipo.prMulta = percentual(m_abertas, 7);
@@ -200,7 +231,8 @@ public:
             linhas.push_back({sqlite3_column_int(m_abertas, 0), texto(m_abertas, 1), texto(m_abertas, 3),
                               venc, valor, Encargos::calcula(valor, venc, agora, tipo)});
         }
-        mostra(linhas, agora, lista);
+        if (!linhas.empty())
+            tela.mostra(linhas, nmCliente, dtCadastro, agora);
         return qint64(linhas.size());
     }
 
@@ -249,13 +281,14 @@ public:
     }
 
     qint64 abertas(int idContrato, const QDateTime &agora, std::vector<TAberta> &linhas,
-                   QTreeWidget &lista) override {
+                   TTela &tela) override {
         linhas.clear();
         const QByteArray id = QByteArray::number(idContrato);
         const char *valores[] = {id.constData()};
         const BaseBench::TPG::Resultado r = m_pg.roda("abertas", 1, valores);
         const PGresult *res = r.get();
-        for (int l = 0, n = PQntuples(res); l < n; ++l) {
+        const int n = PQntuples(res);
+        for (int l = 0; l < n; ++l) {
             Encargos::TTipoCobranca tipo;
             if (!PQgetisnull(res, l, 14)) {
                 tipo.prMulta = percentual(res, l, 7);
@@ -271,7 +304,9 @@ public:
             linhas.push_back({atoi(PQgetvalue(res, l, 0)), texto(res, l, 1), texto(res, l, 3), venc, valor,
                               Encargos::calcula(valor, venc, agora, tipo)});
         }
-        mostra(linhas, agora, lista);
+        if (n > 0)
+            tela.mostra(linhas, texto(res, 0, 5), QDate::fromString(texto(res, 0, 6).left(10), Qt::ISODate),
+                        agora);
         return qint64(linhas.size());
     }
 
@@ -315,15 +350,16 @@ int contrato(int i, int contratos) {
     return 1 + int((qint64(i) * 7919) % contratos);
 }
 
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
+// The machine's load average, printed with every set of figures (the machine is shared).
+QString carga() {
+    QFile f(u"/proc/loadavg"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return u"?"_s;
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
-// Best times of one scale on one server.
 struct TMedidas {
-    qint64 abertasJanela, abertasDireto, caixaJanela, caixaDireto;
-    double abertas() const { return double(abertasJanela) / double(abertasDireto); }
-    double caixa() const { return double(caixaJanela) / double(caixaDireto); }
+    Medicao::TComparacao abertas, caixa;
 };
 
 TMedidas mede(int escala, bool postgresql, QTextStream &out) {
@@ -333,9 +369,10 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
     QElapsedTimer t;
     t.start();
     BaseBench::cria(amb, contratos);
-    out << (postgresql ? "PostgreSQL" : "embutido") << ", escala " << escala << "x: " << contratos
-        << " contratos, " << qint64(contratos) * BaseBench::FaturasPorContrato << " faturas, criada em "
-        << t.elapsed() << " ms" << Qt::endl;
+    const QString servidor = postgresql ? u"PostgreSQL"_s : u"embutido"_s;
+    out << servidor << ", escala " << escala << "x: " << contratos << " contratos, "
+        << qint64(contratos) * BaseBench::FaturasPorContrato << " faturas, criada em " << t.elapsed() << " ms"
+        << Qt::endl;
 
     TGeral &g = amb.criaGeral();
     g.DataBase = u"dbVarzelonte"_s;
@@ -359,66 +396,54 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
         diretoProprio = std::make_unique<TDireto>(amb.pasta());
     IDireto &direto = *diretoProprio;
     std::vector<TAberta> linhas;
-    QTreeWidget listaDireta;
-    listaDireta.setColumnCount(8);
+    TTela tela;
     TCaixa dadosDiretos;
 
-    qint64 bestJanela = std::numeric_limits<qint64>::max(), bestDireto = bestJanela;
-    qint64 bestCaixaJanela = bestJanela, bestCaixaDireto = bestJanela;
+    // Each side counts the rows it listed; the two must agree in every round.
     qint64 linhasJanela = 0, linhasDireto = 0;
-    // Round 0 warms the caches and prepares the statements of both sides; it does not count.
-    for (int r = 0; r <= Rodadas; ++r) {
-        linhasJanela = linhasDireto = 0;
-        t.restart();
+    const auto janela = [&] {
+        linhasJanela = 0;
         for (int i = 0; i < ConsultasAbertas; ++i) {
             baixa.edtCodigo->setText(QString::number(contrato(i, contratos)));
             baixa.edtCodigoKeyDown();
             linhasJanela += baixa.lsvFaturas->topLevelItemCount();
         }
-        const qint64 janela = t.nsecsElapsed();
-        t.restart();
+    };
+    const auto diretoAbertas = [&] {
+        linhasDireto = 0;
         for (int i = 0; i < ConsultasAbertas; ++i)
-            linhasDireto += direto.abertas(contrato(i, contratos), agora, linhas, listaDireta);
-        const qint64 dir = t.nsecsElapsed();
+            linhasDireto += direto.abertas(contrato(i, contratos), agora, linhas, tela);
         if (linhasJanela != linhasDireto)
             qFatal("faturas abertas: %lld linhas contra %lld", linhasJanela, linhasDireto);
+    };
+    TMedidas m;
+    m.abertas = Medicao::compara(RodadasAbertas, janela, diretoAbertas);
 
-        t.restart();
+    const auto caixaJanela = [&] {
         TRelatorio rel;
         if (!caixa.Prepara(rel))
             qFatal("caixa recusado");
-        const qint64 caixaJanela = t.nsecsElapsed();
-        t.restart();
+    };
+    const auto caixaDireto = [&] {
         direto.caixa(QDate(2024, 6, 1), QDate(2024, 6, 30), dadosDiretos);
-        const qint64 caixaDireto = t.nsecsElapsed();
         if (qint64(caixa.Dados.qryRelatorio.RecordCount()) != qint64(dadosDiretos.lista.size()) ||
             caixa.Dados.resumoFormaPagamento.quantidade() != int(dadosDiretos.formas.size()))
             qFatal("caixa: %d linhas contra %zu", caixa.Dados.qryRelatorio.RecordCount(),
                    dadosDiretos.lista.size());
-        if (r == 0)
-            continue;
-        bestJanela = std::min(bestJanela, janela);
-        bestDireto = std::min(bestDireto, dir);
-        bestCaixaJanela = std::min(bestCaixaJanela, caixaJanela);
-        bestCaixaDireto = std::min(bestCaixaDireto, caixaDireto);
-    }
-    const TMedidas m{bestJanela, bestDireto, bestCaixaJanela, bestCaixaDireto};
-    out << QString(u"  faturas abertas (%1 contratos, %2 linhas): janela %3 ms (%4 ms/contrato), "
-                   "direto %5 ms (%6 ms/contrato), razão %7"_s)
-               .arg(ConsultasAbertas)
-               .arg(linhasJanela)
-               .arg(ms(bestJanela), 0, 'f', 1)
-               .arg(ms(bestJanela) / ConsultasAbertas, 0, 'f', 3)
-               .arg(ms(bestDireto), 0, 'f', 1)
-               .arg(ms(bestDireto) / ConsultasAbertas, 0, 'f', 3)
-               .arg(m.abertas(), 0, 'f', 3)
-        << Qt::endl;
-    out << QString(u"  caixa de um mês (%1 baixas): janela %2 ms, direto %3 ms, razão %4"_s)
-               .arg(dadosDiretos.lista.size())
-               .arg(ms(bestCaixaJanela), 0, 'f', 1)
-               .arg(ms(bestCaixaDireto), 0, 'f', 1)
-               .arg(m.caixa(), 0, 'f', 3)
-        << Qt::endl;
+    };
+    m.caixa = Medicao::compara(RodadasCaixa, caixaJanela, caixaDireto);
+
+    out << "carga da máquina (1, 5, 15 min): " << carga() << Qt::endl;
+    Medicao::imprime(out,
+                     u"%1 %2x, faturas abertas de %3 contratos (%4 linhas por rodada)"_s.arg(servidor)
+                         .arg(escala)
+                         .arg(ConsultasAbertas)
+                         .arg(linhasJanela),
+                     m.abertas);
+    Medicao::imprime(
+        out,
+        u"%1 %2x, caixa de um mês (%3 baixas)"_s.arg(servidor).arg(escala).arg(dadosDiretos.lista.size()),
+        m.caixa);
     return m;
 }
 
@@ -446,22 +471,17 @@ int main(int argc, char *argv[]) {
             if (postgresql && !pg)
                 continue;
             const TMedidas m = mede(e, postgresql, out);
-            maior = std::max({maior, m.abertas(), m.caixa()});
-            resumo
-                << u"%1 %2x: abertas janela %3 ms, direto %4 ms, razão %5; caixa janela %6 ms, direto %7 ms, "
-                   "razão %8"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido  "_s)
-                       .arg(e)
-                       .arg(ms(m.abertasJanela), 0, 'f', 1)
-                       .arg(ms(m.abertasDireto), 0, 'f', 1)
-                       .arg(m.abertas(), 0, 'f', 3)
-                       .arg(ms(m.caixaJanela), 0, 'f', 1)
-                       .arg(ms(m.caixaDireto), 0, 'f', 1)
-                       .arg(m.caixa(), 0, 'f', 3);
+            maior = std::max({maior, m.abertas.razao(), m.caixa.razao()});
+            resumo << u"%1 %2x: faturas abertas %3, caixa %4"_s
+                          .arg(postgresql ? u"PostgreSQL"_s : u"embutido  "_s)
+                          .arg(e)
+                          .arg(m.abertas.razao(), 0, 'f', 3)
+                          .arg(m.caixa.razao(), 0, 'f', 3);
         }
     }
-    out << "resumo (meta 1,5):" << Qt::endl;
+    out << "resumo, razão das medianas (meta 1,5), carga " << carga() << ":" << Qt::endl;
     for (const QString &r : resumo)
         out << "  " << r << Qt::endl;
-    out << "ratio " << QString::number(maior, 'f', 3) << Qt::endl;
+    Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "Formatacao.h"
 
 #include "Aplicacao.h"
+#include "Conexao.h"
+#include "DialetoSQL.h"
 #include "Erros.h"
 #include "Geral.h"
 #include "ModeloConsulta.h"
@@ -248,6 +250,31 @@ QString TfrmCadSPBase::PadraoContem(const QString &texto) {
 
 QString TfrmCadSPBase::PadraoInicio(const QString &texto) {
     return escapaLike(texto) + QLatin1Char('%');
+}
+
+QString TfrmCadSPBase::CondicaoContemIndexada(TConsulta &q, const QString &chave,
+                                              const QString &colunaNormalizada,
+                                              const QString &tabelaTrigramas, const QString &texto,
+                                              const QString &parametro) {
+    q.setParam(parametro, Normalizado(PadraoContem(texto)));
+    const QString normalizado = Normalizado(texto.left(MaximoBusca));
+    const QStringList palavras = DialetoSQL::palavrasComTrigramas(normalizado);
+    // One or two characters hold no trigram: those few searches compare every row.
+    if (palavras.isEmpty())
+        return CondicaoBuscaNormalizada(colunaNormalizada, parametro);
+    const bool postgresql = q.Connection() && q.Connection()->postgresql();
+    const QString indice = parametro + u"Indice"_s, literal = parametro + u"Texto"_s;
+    if (postgresql) {
+        QStringList padroes;
+        for (const QString &p : palavras)
+            padroes << escapaLike(p);
+        q.setParam(indice, QLatin1Char('%') + padroes.join(QLatin1Char('%')) + QLatin1Char('%'));
+        q.setParam(literal, normalizado);
+    } else {
+        q.setParam(indice, DialetoSQL::frasesTrigramas(palavras));
+    }
+    return DialetoSQL::contemPorTrigramas(postgresql, chave, colunaNormalizada, tabelaTrigramas, indice,
+                                          parametro, literal);
 }
 
 QString TfrmCadSPBase::Limite(int n) const {

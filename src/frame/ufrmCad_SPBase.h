@@ -93,6 +93,13 @@ public:
     // a prefix can use the column's NOCASE index. The pattern goes through Normalizado.
     static QString CondicaoBuscaNormalizada(const QString &colunaNormalizada, const QString &parametro);
     static QString Normalizado(const QString &padrao);
+    // A text anywhere in such a column when it also has a trigram index (DialetoSQL::contemPorTrigramas):
+    // the rows of CondicaoBuscaNormalizada with PadraoContem(texto), read through the index whenever the
+    // text has the three characters a trigram needs. Sets `parametro` (and `parametro`Indice,
+    // `parametro`Texto) on q.
+    static QString CondicaoContemIndexada(TConsulta &q, const QString &chave,
+                                          const QString &colunaNormalizada, const QString &tabelaTrigramas,
+                                          const QString &texto, const QString &parametro);
     // Patterns in which the user's text is taken literally (a typed % or _ matches itself).
     // The longest search text that reaches SQL: a longer pattern only makes LIKE slow or fail.
     static constexpr int MaximoBusca = 200;

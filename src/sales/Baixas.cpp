@@ -25,8 +25,10 @@ std::optional<qint64> codigoContrato(const QString &texto) {
 QString sqlFaturasAbertas() {
     return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
            "F.dtVencimento, C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
-           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, GETDATE() AS dtAgora"_s
-           u", EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = :idContrato AND M.flAtiva = 1) "
+           "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, "
+           // A subquery is evaluated once per statement; the bare call formatted the clock for every row.
+           "(SELECT GETDATE()) AS dtAgora, "
+           "EXISTS (SELECT 1 FROM tbgMensagem M WHERE M.idContrato = :idContrato AND M.flAtiva = 1) "
            "AS flMensagens "
            "FROM fatura F "
            "JOIN contrato C ON C.idContrato = F.idContrato "
@@ -36,23 +38,27 @@ QString sqlFaturasAbertas() {
 }
 
 TEncargosDaLinha::TEncargosDaLinha(const TConsulta &q)
-    : m_valor(q.FieldByName(u"vlFatura"_s)), m_vencimento(q.FieldByName(u"dtVencimento"_s)),
-      m_agora(q.FieldByName(u"dtAgora"_s)), m_prMulta(q.FieldByName(u"prMulta"_s)),
-      m_prJuros(q.FieldByName(u"prJuros"_s)), m_flIGPM(q.FieldByName(u"flUtilizarIGPM"_s)),
-      m_prIGPM(q.FieldByName(u"prIGPM"_s)), m_administrativa(q.FieldByName(u"vlDespesaAdministrativa"_s)),
-      m_extrajudicial(q.FieldByName(u"vlDespesaExtraJudicial"_s)),
-      m_judicial(q.FieldByName(u"vlDespesaJudicial"_s)) {}
+    : m_valor(q.FieldByName(u"vlFatura"_s)), m_vencimento(q.FieldByName(u"dtVencimento"_s)) {
+    if (q.IsEmpty())
+        return;
+    const auto primeira = [&q](const QString &campo) { return q.valor(0, q.indiceCampo(campo)); };
+    m_tipo = Encargos::tipoArmazenado(
+        primeira(u"prMulta"_s), primeira(u"prJuros"_s), primeira(u"flUtilizarIGPM"_s), primeira(u"prIGPM"_s),
+        primeira(u"vlDespesaAdministrativa"_s), primeira(u"vlDespesaExtraJudicial"_s),
+        primeira(u"vlDespesaJudicial"_s));
+    m_agora = DadosSQL::dataHora(primeira(u"dtAgora"_s));
+}
 
-Encargos::TEncargos TEncargosDaLinha::operator()() {
-    const QDate vencimento = m_vencimento.AsDate();
-    if (m_valor.IsNull() || !vencimento.isValid())
+Encargos::TEncargos TEncargosDaLinha::operator()() const {
+    if (m_valor.IsNull())
         return {};
-    if (!m_contrato)
-        m_contrato.emplace(Encargos::tipoArmazenado(m_prMulta.Value(), m_prJuros.Value(), m_flIGPM.Value(),
-                                                    m_prIGPM.Value(), m_administrativa.Value(),
-                                                    m_extrajudicial.Value(), m_judicial.Value()),
-                           m_agora.AsDateTime());
-    return Encargos::calcula(m_valor.AsDinheiro(), vencimento, m_contrato->second, m_contrato->first);
+    return (*this)(m_valor.AsDinheiro(), m_vencimento.AsDate());
+}
+
+Encargos::TEncargos TEncargosDaLinha::operator()(Dinheiro valor, const QDate &vencimento) const {
+    if (!vencimento.isValid())
+        return {};
+    return Encargos::calcula(valor, vencimento, m_agora, m_tipo);
 }
 
 // ---- Writing a settlement

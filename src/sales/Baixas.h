@@ -34,16 +34,19 @@ QString sqlFaturasAbertas();
 
 // The late charges of the current row of a query made from sqlFaturasAbertas(), computed here
 // after the fetch (one implementation with the SQL functions, and no work for the server per row).
-// The rows are one contract's at one moment: its charge type and the clock are read once.
+// The rows are one contract's at one moment: its charge type and the clock are read once, from the
+// first row.
 class TEncargosDaLinha {
 public:
     explicit TEncargosDaLinha(const TConsulta &q);
-    Encargos::TEncargos operator()();
+    Encargos::TEncargos operator()() const;
+    // The same for the row's value and due date already read by the caller.
+    Encargos::TEncargos operator()(Dinheiro valor, const QDate &vencimento) const;
 
 private:
-    TCampo m_valor, m_vencimento, m_agora, m_prMulta, m_prJuros, m_flIGPM, m_prIGPM, m_administrativa,
-        m_extrajudicial, m_judicial;
-    std::optional<std::pair<Encargos::TTipoCobranca, QDateTime>> m_contrato;
+    TCampo m_valor, m_vencimento;
+    Encargos::TTipoCobranca m_tipo;
+    QDateTime m_agora;
 };
 
 // One invoice as the settlement list holds it (its working copy of the charges).

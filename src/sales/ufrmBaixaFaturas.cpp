@@ -318,10 +318,15 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
         return;
     }
     grpFaturas->setEnabled(true);
-    edtCodigo->setText(codigo);
     qryDados.First();
-    edtDataVenda->setText(qryDados.FieldByName(u"dtCadastro"_s).AsDate().toString(u"dd/MM/yyyy"_s));
-    edtNome->setText(qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
+    // An edit lays its text out again even when it is the same (the typed code always is).
+    const auto mostra = [](QLineEdit *edit, const QString &texto) {
+        if (edit->text() != texto)
+            edit->setText(texto);
+    };
+    mostra(edtCodigo, codigo);
+    mostra(edtDataVenda, qryDados.FieldByName(u"dtCadastro"_s).AsDate().toString(u"dd/MM/yyyy"_s));
+    mostra(edtNome, qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
     {
         const QSignalBlocker bloqueio(lsvFaturas);
         lsvFaturas->topLevelItem(0)->setCheckState(colReferencia, Qt::Checked);
@@ -362,8 +367,9 @@ void TfrmBaixaFaturas::PreencheLista(qint64 idContrato) {
         it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
         it->setTextAlignment(colVencimento, Qt::AlignCenter);
         it->setText(colParcela, parcela.AsString().trimmed());
-        DefineValor(it, colValor, valor.AsDinheiro());
-        const Encargos::TEncargos encargos = encargosDaLinha();
+        const Dinheiro vlFatura = valor.AsDinheiro();
+        DefineValor(it, colValor, vlFatura);
+        const Encargos::TEncargos encargos = encargosDaLinha(vlFatura, vencimento);
         DefineValor(it, colMulta, encargos.multa);
         DefineValor(it, colJuros, encargos.juros);
         DefineValor(it, colIGPM, encargos.igpm);
@@ -488,18 +494,23 @@ void TfrmBaixaFaturas::fedtRecebidoChange() {
 }
 
 void TfrmBaixaFaturas::CalculaTroco() {
-    mmoTroco->clear();
     const Dinheiro recebido = fedtRecebido->Dinheiro();
     const Dinheiro total = edtTotalFatura->Dinheiro();
     const Dinheiro troco = recebido - total;
+    QString texto;
     if (troco > Dinheiro())
-        mmoTroco->setPlainText(troco.moeda() + u" ("_s + Geral->valorPorExtenso(troco) + u")."_s);
+        texto = troco.moeda() + u" ("_s + Geral->valorPorExtenso(troco) + u")."_s;
     else if (recebido == total && recebido > Dinheiro())
-        mmoTroco->setPlainText(u"Valor exato!"_s);
-    else if (recebido == Dinheiro())
+        texto = u"Valor exato!"_s;
+    else if (recebido != Dinheiro())
+        texto = u"Valor insuficiente para quitar o débito!"_s;
+    // Clearing or writing the memo lays its document out again (every contract loaded passes here).
+    if (mmoTroco->toPlainText() == texto)
+        return;
+    if (texto.isEmpty())
         mmoTroco->clear();
     else
-        mmoTroco->setPlainText(u"Valor insuficiente para quitar o débito!"_s);
+        mmoTroco->setPlainText(texto);
 }
 
 void TfrmBaixaFaturas::fedtRecebidoKeyDown() {

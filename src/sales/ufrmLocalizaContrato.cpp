@@ -55,6 +55,10 @@ TfrmLocalizaContrato::TfrmLocalizaContrato(QWidget *parent)
 
     DTS = new TModeloConsulta(&qry, this);
     DTS->setObjectName(u"DTS"_s);
+    // The same two columns for every search: each change of the model's columns makes the grid lay
+    // itself out again.
+    DTS->AdicionaColuna(u"nmCliente"_s, u"nmCliente"_s, 300);
+    DTS->AdicionaColuna(u"cdCPF"_s, u"cdCPF"_s, 100);
     dbg = new QTableView(this);
     dbg->setObjectName(u"dbg"_s);
     dbg->setModel(DTS);
@@ -98,43 +102,37 @@ int TfrmLocalizaContrato::idContrato() const {
 
 bool TfrmLocalizaContrato::Montaqry() {
     const QString texto = EdtLocaliza->text().trimmed();
-    QString filtro;
-    QVariant valor;
-    switch (cmbLocalizaPor->currentIndex()) {
-    case 0: {
-        static const QRegularExpression numero(u"^[0-9]{1,9}$"_s);
-        if (!numero.match(texto).hasMatch()) {
-            Geral->MSG_OK(NumeroInvalido());
-            EdtLocaliza->setFocus();
-            return false;
-        }
-        filtro = u"idContrato = :valor"_s;
-        valor = texto.toInt();
-        break;
+    static const QRegularExpression numero(u"^[0-9]{1,9}$"_s);
+    if (cmbLocalizaPor->currentIndex() == 0 && !numero.match(texto).hasMatch()) {
+        Geral->MSG_OK(NumeroInvalido());
+        EdtLocaliza->setFocus();
+        return false;
     }
+    qry.Close();
+    DTS->atualiza();
+    qry.limpaParametros();
+    QString filtro;
+    switch (cmbLocalizaPor->currentIndex()) {
+    case 0:
+        filtro = u"idContrato = :valor"_s;
+        qry.setParam(u"valor"_s, texto.toInt());
+        break;
     case 1:
-        filtro = TfrmCadSPBase::CondicaoBuscaNormalizada(u"nmClienteBusca"_s, u"valor"_s);
-        valor = TfrmCadSPBase::Normalizado(TfrmCadSPBase::PadraoContem(texto));
+        filtro = TfrmCadSPBase::CondicaoContemIndexada(qry, u"idContrato"_s, u"nmClienteBusca"_s,
+                                                       u"contratoTrigrama"_s, texto, u"valor"_s);
         break;
     default: {
         // The CPF is stored as its digits: a CPF typed as the grid shows it is found too.
         const QString digitos = Formatacao::soDigitos(texto);
         filtro = TfrmCadSPBase::CondicaoBusca(u"cdCPF"_s, u"valor"_s);
-        valor = TfrmCadSPBase::PadraoContem(digitos.isEmpty() ? texto : digitos);
+        qry.setParam(u"valor"_s, TfrmCadSPBase::PadraoContem(digitos.isEmpty() ? texto : digitos));
         break;
     }
     }
-    qry.Close();
-    DTS->atualiza();
-    qry.limpaParametros();
     qry.setSQL(u"SELECT idContrato, nmCliente, formatarCPF(cdCPF) AS cdCPF FROM contrato WHERE "_s + filtro +
                u" ORDER BY nmCliente, idContrato"_s);
-    qry.setParam(u"valor"_s, valor);
     Geral->AbreConexao(qry);
     DTS->atualiza();
-    DTS->LimpaColunas();
-    DTS->AdicionaColuna(u"nmCliente"_s, u"nmCliente"_s, 300);
-    DTS->AdicionaColuna(u"cdCPF"_s, u"cdCPF"_s, 100);
     DTS->aplicaNaVisao(*dbg);
     if (qry.IsEmpty()) {
         Geral->MSG_OK(u"Nenhum Contrato foi localizado!"_s);

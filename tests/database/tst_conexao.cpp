@@ -293,6 +293,30 @@ private slots:
                 }).contains(u":nome"_s));
     }
 
+    // Stored date-time texts as both servers hand them over, and the ones that are no date.
+    void textosDeDataHora_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QDateTime>("esperado");
+        const QDateTime dia(QDate(2024, 2, 29), QTime(23, 59, 58));
+        QTest::newRow("segundos") << u"2024-02-29 23:59:58"_s << dia;
+        QTest::newRow("com T") << u"2024-02-29T23:59:58"_s << dia;
+        QTest::newRow("milésimos") << u"2024-02-29 23:59:58.250"_s << dia.addMSecs(250);
+        QTest::newRow("minutos") << u"2024-02-29 23:59"_s << QDateTime(QDate(2024, 2, 29), QTime(23, 59));
+        QTest::newRow("só a data") << u"2024-02-29"_s << QDate(2024, 2, 29).startOfDay();
+        QTest::newRow("dia inexistente") << u"2024-02-30 10:00:00"_s << QDateTime();
+        QTest::newRow("hora 24") << u"2024-02-29 24:00:00"_s << QDateTime();
+        QTest::newRow("letra na hora") << u"2024-02-29 1a:00:00"_s << QDateTime();
+        QTest::newRow("sinal na hora") << u"2024-02-29 +1:00:00"_s << QDateTime();
+    }
+    void textosDeDataHora() {
+        QFETCH(QString, texto);
+        QFETCH(QDateTime, esperado);
+        const QDateTime lido = DadosSQL::dataHora(texto);
+        QCOMPARE(lido.isValid(), esperado.isValid());
+        if (esperado.isValid())
+            QCOMPARE(lido, esperado);
+    }
+
     void errosComAsPalavrasDoProvedor_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("esperado");

@@ -41,6 +41,10 @@ const QList<TDiferenca> &diferencasDeclaradas() {
          "(LIKE 'x%') no PostgreSQL, onde o texto guardado já está em minúsculas."_s,
          {u"índice dbvarzelonte.contrato ixcontratobusca (nmclientebusca collate nocase)"_s},
          {u"índice dbvarzelonte.contrato ixcontratobusca (nmclientebusca varchar_pattern_ops)"_s}},
+        {u"Busca do nome em qualquer posição por trigramas: tabela FTS5 com o tokenizador trigram no "
+         "embutido, mantida por gatilhos; índice GIN de pg_trgm no PostgreSQL."_s,
+         {u"tabela virtual dbvarzelonte.contratotrigrama"_s},
+         {u"índice dbvarzelonte.contrato ixcontratotrigrama (nmclientebusca gin_trgm_ops)"_s}},
     };
     return lista;
 }

@@ -93,6 +93,24 @@ BEGIN
     UPDATE contrato SET nmClienteBusca = norm(NEW.nmCliente) WHERE idContrato = NEW.idContrato;
 END;
 
+-- The trigrams of nmClienteBusca, so a search for a text anywhere in the name (LIKE '%x%') reads the
+-- few contracts that hold its trigrams instead of every contract; PostgreSQL keeps the same in the GIN
+-- index ixContratoTrigrama. Kept here for every writer; the rowid is the contract's key.
+CREATE VIRTUAL TABLE contratoTrigrama USING fts5(nmClienteBusca, tokenize = 'trigram', columnsize = 0);
+CREATE TRIGGER trContratoTrigramaInsere AFTER INSERT ON contrato
+BEGIN
+    INSERT OR REPLACE INTO contratoTrigrama (rowid, nmClienteBusca) VALUES (NEW.idContrato, norm(NEW.nmCliente));
+END;
+CREATE TRIGGER trContratoTrigramaAltera AFTER UPDATE OF idContrato, nmCliente ON contrato
+BEGIN
+    DELETE FROM contratoTrigrama WHERE rowid = OLD.idContrato;
+    INSERT OR REPLACE INTO contratoTrigrama (rowid, nmClienteBusca) VALUES (NEW.idContrato, norm(NEW.nmCliente));
+END;
+CREATE TRIGGER trContratoTrigramaExclui AFTER DELETE ON contrato
+BEGIN
+    DELETE FROM contratoTrigrama WHERE rowid = OLD.idContrato;
+END;
+
 -- Notes on a contract; created active, only ever deactivated.
 CREATE TABLE tbgMensagem (
     idMensagem INTEGER PRIMARY KEY,

@@ -102,6 +102,8 @@ qint64 TCampo::AsLargeInt() const {
     const QVariant v = Value();
     if (v.isNull())
         return 0;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return v.toLongLong();
     if (v.typeId() == QMetaType::Double)
         return qint64(std::llround(v.toDouble()));
     bool ok = false;
@@ -152,23 +154,37 @@ QByteArray TCampo::AsBytes() const {
 
 namespace {
 
+// The decimal digits s[de, ate) as a number; -1 when any is not a digit.
+int digitos(const QString &s, int de, int ate) {
+    int n = 0;
+    for (int i = de; i < ate; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
 // "yyyy-MM-dd" read digit by digit: lists read thousands of dates, and a format string is parsed
 // anew on every call.
 QDate dataIso(const QString &s) {
-    if (s.size() != 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
         return QDate();
-    auto numero = [&s](int de, int ate) {
-        int n = 0;
-        for (int i = de; i < ate; ++i) {
-            const char16_t c = s.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            n = n * 10 + (c - u'0');
-        }
-        return n;
-    };
-    const int a = numero(0, 4), m = numero(5, 7), d = numero(8, 10);
+    const int a = digitos(s, 0, 4), m = digitos(s, 5, 7), d = digitos(s, 8, 10);
     return a < 0 || m < 0 || d < 0 ? QDate() : QDate(a, m, d);
+}
+
+// "yyyy-MM-dd HH:mm:ss" the same way; invalid for anything else.
+QDateTime dataHoraIso(const QString &s) {
+    if (s.size() != 19 || s.at(10) != QLatin1Char(' ') || s.at(13) != QLatin1Char(':') ||
+        s.at(16) != QLatin1Char(':'))
+        return QDateTime();
+    const QDate d = dataIso(s);
+    const int h = digitos(s, 11, 13), m = digitos(s, 14, 16), seg = digitos(s, 17, 19);
+    if (!d.isValid() || h < 0 || m < 0 || seg < 0 || !QTime::isValid(h, m, seg, 0))
+        return QDateTime();
+    return QDateTime(d, QTime(h, m, seg));
 }
 
 } // namespace
@@ -200,6 +216,9 @@ QDateTime DadosSQL::dataHora(const QVariant &v) {
     }
     QString t = s;
     t.replace(QLatin1Char('T'), QLatin1Char(' '));
+    // The stored form read directly: the format parser costs tens of thousands of instructions.
+    if (const QDateTime r = dataHoraIso(t); r.isValid())
+        return r;
     QDateTime r = QDateTime::fromString(t.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
     if (r.isValid() && t.size() > 20 && t.at(19) == QLatin1Char('.'))
         r = r.addMSecs(t.mid(20, 3).leftJustified(3, QLatin1Char('0')).toInt());

@@ -114,3 +114,30 @@ void DialetoSQL::travaEscritas(TConexaoBD &c, const QString &tabela) {
     // The name is the program's own (a table of the catalogue), never a value from outside.
     c.Executar(u"LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE"_s.arg(tabela));
 }
+
+QString DialetoSQL::contemPorTrigramas(bool postgresql, const QString &chave, const QString &coluna,
+                                       const QString &tabela, const QString &indice, const QString &padrao,
+                                       const QString &texto) {
+    if (postgresql)
+        return u"%1 LIKE :%2 ESCAPE '\\' AND strpos(%1, :%3) > 0"_s.arg(coluna, indice, texto);
+    return u"%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3) AND %4 LIKE :%5 ESCAPE '\\'"_s.arg(
+        chave, tabela, indice, coluna, padrao);
+}
+
+QStringList DialetoSQL::palavrasComTrigramas(const QString &texto) {
+    const auto tamanho = [](const QString &t) { return t.toUcs4().size(); };
+    QStringList palavras;
+    for (const QString &palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (tamanho(palavra) >= 3)
+            palavras << palavra;
+    if (palavras.isEmpty() && tamanho(texto) >= 3)
+        palavras << texto;
+    return palavras;
+}
+
+QString DialetoSQL::frasesTrigramas(const QStringList &palavras) {
+    QStringList frases;
+    for (QString p : palavras)
+        frases << QLatin1Char('"') + p.replace(QLatin1Char('"'), u"\"\""_s) + QLatin1Char('"');
+    return frases.join(QLatin1Char(' '));
+}

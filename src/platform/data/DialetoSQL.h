@@ -29,6 +29,22 @@ QString chavesValoresJson(bool postgresql, const QString &parametro);
 // ORDER BY terms that list codes in natural order ("A 2" before "A 10"): by the first number in the
 // text, as a number (codes without one last), then by the text.
 QString ordemNatural(bool postgresql, const QString &coluna);
+// A text anywhere in a normalised column that has a trigram index (on the embedded server the FTS5
+// table `tabela`, trigram tokenizer, rowid = `chave`; on PostgreSQL a GIN index of the column). The
+// index narrows by the parameter `indice`: on the embedded server the keys its table MATCHes
+// (frasesTrigramas), then `coluna LIKE :padrao` decides; on PostgreSQL `coluna LIKE :indice` (the words
+// between wildcards, which the GIN index serves), then strpos(coluna, :texto) decides, which the index
+// does not serve, so the trigrams of the whole text are not read.
+QString contemPorTrigramas(bool postgresql, const QString &chave, const QString &coluna,
+                           const QString &tabela, const QString &indice, const QString &padrao,
+                           const QString &texto);
+// What the index is asked for a text: its words of three characters or more, in order, or the whole
+// text when no word is that long; none when the text is shorter than a trigram. The trigrams across
+// blanks and those of short words ("a d", the start of "m") are in most names: reading their long
+// lists costs more than they narrow.
+QStringList palavrasComTrigramas(const QString &texto);
+// The FTS5 query of those words: each one phrase, so its trigrams must follow one another.
+QString frasesTrigramas(const QStringList &palavras);
 // Appended to a SELECT whose rows the transaction then rewrites: PostgreSQL locks them until the end
 // (rows lock only as they are written there); the embedded server's write transaction already holds
 // the whole database.
