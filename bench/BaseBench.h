@@ -11,8 +11,12 @@
 #include "ServidorLocal.h"
 #include "database/AmbientePG.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <QVariant>
 #include <QVariantHash>
 
@@ -37,7 +41,7 @@ INSERT INTO segUsuario (idPessoa, nmLogin, idFilial)
 VALUES (1, 'ana', 1), (2, 'bruno', 2), (3, 'carla', 3), (4, 'daniel', 1), (5, 'eva', 2);
 )";
 
-// Monthly instalments from 01/2020 for `contratos` contracts, then `semFaturas` contracts of 360
+// Monthly instalments from 01/2020 for `contratos` contracts, each on a lot of its own, then `semFaturas` contracts of 360
 // instalments with no invoice yet (keys from contratos + 1); those due before 12/2024 are paid on their due
 // day, each with its payment, one document and one link. The server generates the rows itself; the two
 // dialects differ only in the date expressions and in how PostgreSQL loads them.
@@ -55,7 +59,8 @@ inline QString programa(int contratos, int semFaturas, bool postgresql = false) 
     return uR"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);
+WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1 + %3)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM c;
 INSERT INTO TipoCobranca (idTipoCobranca, nmTipoCobranca, prMulta, prJuros, vlDespesaAdministrativa,
                           vlDespesaJudicial, vlDespesaExtraJudicial, flUtilizarIGPM, prIGPM)
 VALUES (1, 'PADRAO', 2, 1, 10, NULL, 5, 1, 0.5);
@@ -63,11 +68,11 @@ INSERT INTO finTipoPagamento (idTipoPagamento, nmTipoPagamento) VALUES (2, 'PIX'
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1)
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro, idTipoCobranca)
-SELECT i, 'CLIENTE ' || i, '2019-12-01', 1, %2, 100, '2020-01-10', 1, CASE WHEN i % 10 = 0 THEN NULL ELSE 1 END FROM c;
+SELECT i, 'CLIENTE ' || i, '2019-12-01', i, %2, 100, '2020-01-10', 1, CASE WHEN i % 10 = 0 THEN NULL ELSE 1 END FROM c;
 WITH RECURSIVE c(i) AS (SELECT %1 + 1 WHERE %3 > 0 UNION ALL SELECT i + 1 FROM c WHERE i < %1 + %3)
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, vlEntrada, qtdParcelasEntrada, qtdParcelas, vlParcela,
                       dtPrimeiroVencimento, idLogradouro, idTipoCobranca)
-SELECT i, 'NOVO ' || i, '2025-01-01', 1, 0, 0, 360, 512.34, '2025-01-31', 1, 1 FROM c;
+SELECT i, 'NOVO ' || i, '2025-01-01', i, 0, 0, 360, 512.34, '2025-01-31', 1, 1 FROM c;
 %7
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1),
                m(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM m WHERE k < %2 - 1),
@@ -155,6 +160,46 @@ private:
 // The socket folder of the throwaway PostgreSQL server to measure on; empty: the embedded server only.
 inline QString pastaPG() {
     return qEnvironmentVariable("VZ_PG_TESTE");
+}
+
+// A benchmark of the windows as a process: the offscreen platform unless one is named, its settings
+// and data in a folder of its own (never the user's), then the application.
+class TProcesso {
+    struct TPreparo {
+        QTemporaryDir casa;
+        TPreparo() {
+            if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            prepararAmbienteDoProcesso(casa.path());
+        }
+    } m_preparo;
+    QApplication m_app;
+
+public:
+    TProcesso(int &argc, char *argv[]) : m_app(argc, argv) {}
+    QTextStream out{stdout};
+};
+
+// The scales named on the command line; 1× and 10× when none is.
+inline QList<int> escalas(int argc, char *argv[]) {
+    QList<int> lista;
+    for (int i = 1; i < argc; ++i)
+        lista << QString::fromLocal8Bit(argv[i]).toInt();
+    return lista.isEmpty() ? QList<int>{1, 10} : lista;
+}
+
+// The servers to measure on, the embedded one first; PostgreSQL when VZ_PG_TESTE names one, and the
+// output says when it does not.
+inline QList<bool> servidores(QTextStream &out) {
+    if (!pastaPG().isEmpty())
+        return {false, true};
+    out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    return {false};
+}
+
+// The server's name in a summary line, the two of the same width.
+inline QString nomeNoResumo(bool postgresql) {
+    return postgresql ? u"PostgreSQL"_s : u"embutido  "_s;
 }
 
 // A test environment on the embedded server or, with `postgresql`, on a database of its own on the

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -120,6 +121,13 @@ inline double imprime(QTextStream &out, const QString &nome, const TComparacao &
 }
 
 // The last line of a benchmark.
+// A benchmark's summary: its title, then one indented line each.
+inline void imprimeResumo(QTextStream &out, const QString &titulo, const QStringList &linhas) {
+    out << titulo << Qt::endl;
+    for (const QString &l : linhas)
+        out << "  " << l << Qt::endl;
+}
+
 inline void imprimeRazaoFinal(QTextStream &out, double maior) {
     out << "ratio " << QString::number(maior, 'f', 3) << Qt::endl;
 }

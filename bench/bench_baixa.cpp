@@ -350,14 +350,6 @@ int contrato(int i, int contratos) {
     return 1 + int((qint64(i) * 7919) % contratos);
 }
 
-// The machine's load average, printed with every set of figures (the machine is shared).
-QString carga() {
-    QFile f(u"/proc/loadavg"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return u"?"_s;
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 struct TMedidas {
     Medicao::TComparacao abertas, caixa;
 };
@@ -433,7 +425,7 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
     };
     m.caixa = Medicao::compara(RodadasCaixa, caixaJanela, caixaDireto);
 
-    out << "carga da máquina (1, 5, 15 min): " << carga() << Qt::endl;
+    out << "carga da máquina (1, 5, 15 min): " << Medicao::carga() << Qt::endl;
     Medicao::imprime(out,
                      u"%1 %2x, faturas abertas de %3 contratos (%4 linhas por rodada)"_s.arg(servidor)
                          .arg(escala)
@@ -450,38 +442,23 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir casa;
-    prepararAmbienteDoProcesso(casa.path());
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    QList<int> escalas;
-    for (int i = 1; i < argc; ++i)
-        escalas << QString::fromLocal8Bit(argv[i]).toInt();
-    if (escalas.isEmpty())
-        escalas = {1, 10};
-    const bool pg = !BaseBench::pastaPG().isEmpty();
-    if (!pg)
-        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    BaseBench::TProcesso processo(argc, argv);
+    QTextStream &out = processo.out;
+    const QList<bool> servidores = BaseBench::servidores(out);
     double maior = 0;
     QStringList resumo;
-    for (int e : escalas) {
-        for (bool postgresql : {false, true}) {
-            if (postgresql && !pg)
-                continue;
+    for (int e : BaseBench::escalas(argc, argv)) {
+        for (bool postgresql : servidores) {
             const TMedidas m = mede(e, postgresql, out);
             maior = std::max({maior, m.abertas.razao(), m.caixa.razao()});
-            resumo << u"%1 %2x: faturas abertas %3, caixa %4"_s
-                          .arg(postgresql ? u"PostgreSQL"_s : u"embutido  "_s)
+            resumo << u"%1 %2x: faturas abertas %3, caixa %4"_s.arg(BaseBench::nomeNoResumo(postgresql))
                           .arg(e)
                           .arg(m.abertas.razao(), 0, 'f', 3)
                           .arg(m.caixa.razao(), 0, 'f', 3);
         }
     }
-    out << "resumo, razão das medianas (meta 1,5), carga " << carga() << ":" << Qt::endl;
-    for (const QString &r : resumo)
-        out << "  " << r << Qt::endl;
+    Medicao::imprimeResumo(out, u"resumo, razão das medianas (meta 1,5), carga %1:"_s.arg(Medicao::carga()),
+                           resumo);
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

@@ -66,13 +66,14 @@ QString programa(int contratos) {
     return uR"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
-INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1);
+WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1 + %4)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM c;
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1),
                p(k, nome) AS (VALUES %2),
                s(k, nome) AS (VALUES %3)
 INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro)
-SELECT i, p.nome || ' ' || s1.nome || ' ' || s2.nome, CAST(10000000000 + i * 7919 AS TEXT), '2024-01-01', 1, 10, 100,
+SELECT i, p.nome || ' ' || s1.nome || ' ' || s2.nome, CAST(10000000000 + i * 7919 AS TEXT), '2024-01-01', i, 10, 100,
        '2024-02-01', 1
 FROM c JOIN p ON p.k = i % 30 JOIN s s1 ON s1.k = (i / 30) % 30 JOIN s s2 ON s2.k = (i / 900) % 30;
 WITH RECURSIVE r(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM r WHERE k < %4),
@@ -80,7 +81,7 @@ WITH RECURSIVE r(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM r WHERE k < %4),
 INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro)
 SELECT %1 + r.k, p.nome || CASE WHEN r.k % 2 = 0 THEN ' ZANQUETA DE MORAES' ELSE ' ZANQUÊTA DA SILVA' END,
-       '99999999999', '2024-01-01', 1, 10, 100, '2024-02-01', 1
+       '99999999999', '2024-01-01', %1 + r.k, 10, 100, '2024-02-01', 1
 FROM r JOIN p ON p.k = r.k % 30;
 ANALYZE;
 )"_s.arg(contratos)
@@ -165,13 +166,6 @@ private:
     BaseBench::TPG m_pg;
 };
 
-QString carga() {
-    QFile f(u"/proc/loadavg"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return u"?"_s;
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 Medicao::TComparacao mede(int escala, bool postgresql, QTextStream &out) {
     const int contratos = ContratosPorEscala * escala;
     const std::unique_ptr<TAmbienteTeste> ambiente = BaseBench::ambiente(postgresql);
@@ -224,7 +218,7 @@ Medicao::TComparacao mede(int escala, bool postgresql, QTextStream &out) {
             qFatal("busca: %lld contratos contra %lld", achadosJanela, achadosDireto);
     };
     const Medicao::TComparacao c = Medicao::compara(Rodadas, janela, diretoBusca);
-    out << "carga da máquina (1, 5, 15 min): " << carga() << Qt::endl;
+    out << "carga da máquina (1, 5, 15 min): " << Medicao::carga() << Qt::endl;
     Medicao::imprime(
         out,
         u"%1 %2x, localizador por nome (%3 buscas por rodada, %4 contratos achados)"_s.arg(servidor)
@@ -238,39 +232,24 @@ Medicao::TComparacao mede(int escala, bool postgresql, QTextStream &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir casa;
-    prepararAmbienteDoProcesso(casa.path());
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    QList<int> escalas;
-    for (int i = 1; i < argc; ++i)
-        escalas << QString::fromLocal8Bit(argv[i]).toInt();
-    if (escalas.isEmpty())
-        escalas = {1, 10};
-    const bool pg = !BaseBench::pastaPG().isEmpty();
-    if (!pg)
-        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    BaseBench::TProcesso processo(argc, argv);
+    QTextStream &out = processo.out;
+    const QList<bool> servidores = BaseBench::servidores(out);
     double maior = 0;
     // The finder's median by server and scale, for its growth.
     std::map<bool, std::map<int, double>> medianas;
     QStringList resumo;
-    for (int e : escalas) {
-        for (bool postgresql : {false, true}) {
-            if (postgresql && !pg)
-                continue;
+    for (int e : BaseBench::escalas(argc, argv)) {
+        for (bool postgresql : servidores) {
             const Medicao::TComparacao c = mede(e, postgresql, out);
             maior = std::max(maior, c.razao());
             medianas[postgresql][e] = c.programa.mediana();
-            resumo << u"%1 %2x: razão %3"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido  "_s)
+            resumo << u"%1 %2x: razão %3"_s.arg(BaseBench::nomeNoResumo(postgresql))
                           .arg(e)
                           .arg(c.razao(), 0, 'f', 3);
         }
     }
-    out << "resumo, razão das medianas, carga " << carga() << ":" << Qt::endl;
-    for (const QString &r : resumo)
-        out << "  " << r << Qt::endl;
+    Medicao::imprimeResumo(out, u"resumo, razão das medianas, carga %1:"_s.arg(Medicao::carga()), resumo);
     for (const auto &[postgresql, porEscala] : medianas) {
         if (porEscala.size() < 2)
             continue;

@@ -394,30 +394,17 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir casa;
-    prepararAmbienteDoProcesso(casa.path());
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    QList<int> escalas;
-    for (int i = 1; i < argc; ++i)
-        escalas << QString::fromLocal8Bit(argv[i]).toInt();
-    if (escalas.isEmpty())
-        escalas = {1, 10};
-    const bool pg = !BaseBench::pastaPG().isEmpty();
-    if (!pg)
-        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
+    BaseBench::TProcesso processo(argc, argv);
+    QTextStream &out = processo.out;
+    const QList<bool> servidores = BaseBench::servidores(out);
     double maior = 0;
     QStringList resumo;
-    for (int e : escalas) {
-        for (bool postgresql : {false, true}) {
-            if (postgresql && !pg)
-                continue;
+    for (int e : BaseBench::escalas(argc, argv)) {
+        for (bool postgresql : servidores) {
             const TMedidas m = mede(e, postgresql, out);
             maior = std::max(maior, m.consulta.razao());
             resumo << u"%1 %2x: consulta e encargos %3 ms contra %4 ms (razão %5); primeira página %6 ms; "
-                      "última página %7 ms"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido  "_s)
+                      "última página %7 ms"_s.arg(BaseBench::nomeNoResumo(postgresql))
                           .arg(e)
                           .arg(m.consulta.programa.mediana(), 0, 'f', 1)
                           .arg(m.consulta.direto.mediana(), 0, 'f', 1)
@@ -426,9 +413,8 @@ int main(int argc, char *argv[]) {
                           .arg(m.completo.mediana(), 0, 'f', 0);
         }
     }
-    out << "resumo (medianas; metas: razão 1,5, primeira página 1 s em 1x e 2 s em 10x):" << Qt::endl;
-    for (const QString &r : resumo)
-        out << "  " << r << Qt::endl;
+    Medicao::imprimeResumo(
+        out, u"resumo (medianas; metas: razão 1,5, primeira página 1 s em 1x e 2 s em 10x):"_s, resumo);
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

@@ -436,22 +436,16 @@ double mede(bool postgresql, int rodadas, QTextStream &out) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir casa;
-    prepararAmbienteDoProcesso(casa.path());
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
+    BaseBench::TProcesso processo(argc, argv);
+    QTextStream &out = processo.out;
     const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     if (argc > 2)
         Contratos = std::max(1, atoi(argv[2]));
     out << "rodadas intercaladas: " << rodadas << " por comparação (mais uma de aquecimento, não contada)"
         << Qt::endl;
-    double maior = mede(false, rodadas, out);
-    if (BaseBench::pastaPG().isEmpty())
-        out << "PostgreSQL: VZ_PG_TESTE não definido, medição só no servidor embutido" << Qt::endl;
-    else
-        maior = std::max(maior, mede(true, rodadas, out));
+    double maior = 0;
+    for (bool postgresql : BaseBench::servidores(out))
+        maior = std::max(maior, mede(postgresql, rodadas, out));
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }
