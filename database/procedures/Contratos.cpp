@@ -39,6 +39,21 @@ bool existeTravado(TContextoProc &c, const QString &sql, const QVariant &id) {
     return existe(c, sql + DialetoSQL::paraAlterar(c.conexao().postgresql()), id);
 }
 
+// Deletes the row `chave` = @`chave` of `tabela` unless a row of `filha` points at it (its message
+// names `emUso`); the row stays locked from the check to the delete, so no row can point at it between.
+void excluiSeLivre(TContextoProc &c, const QString &tabela, const QString &chave, const QString &filha,
+                   const QString &emUso) {
+    // Table and column names are the program's own, never a value from outside.
+    const QVariant id = c[u"@"_s + chave];
+    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(tabela, chave), id))
+        return recusa(c, NaoExisteMais);
+    if (existe(c, u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id LIMIT 1"_s.arg(filha, chave), id))
+        return recusa(c, u"O registro está em uso (%1)."_s.arg(emUso));
+    if (c.exec(u"DELETE FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(tabela, chave), {{u"id"_s, id}}) != 1)
+        return recusa(c, NaoExisteMais);
+    aceita(c);
+}
+
 // Tables of later areas (invoices) may be missing from an older database.
 bool temTabela(TContextoProc &c, const QString &tabela) {
     return DialetoSQL::temTabela(c.conexao(), u"dbVarzelonte"_s, tabela);
@@ -296,17 +311,9 @@ void registraContratos(TServidorLocal &s) {
                                   {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}});
              n == 1 ? aceita(c) : recusa(c);
          }});
-    s.registra(
-        {u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
-             const QVariant id = c["@idQuadra"];
-             if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, id))
-                 return recusa(c, NaoExisteMais);
-             if (existe(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :id LIMIT 1"_s, id))
-                 return recusa(c, u"O registro está em uso (lotes)."_s);
-             if (c.exec(u"DELETE FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, {{u"id"_s, id}}) != 1)
-                 return recusa(c, NaoExisteMais);
-             aceita(c);
-         }});
+    s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
+                    excluiSeLivre(c, u"quadra"_s, u"idQuadra"_s, u"lote"_s, u"lotes"_s);
+                }});
 
     // ---- Lots: created unsold; the update never touches flVendido; a lot a contract names is kept.
     s.registra({u"SPIlote"_s, parametrosLote(TDirecao::Saida), [](TContextoProc &c) {
@@ -333,14 +340,7 @@ void registraContratos(TServidorLocal &s) {
              aceita(c);
          }});
     s.registra({u"SPDlote"_s, {inteiro("@idLote"), retorno()}, [](TContextoProc &c) {
-                    const QVariant id = c["@idLote"];
-                    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id))
-                        return recusa(c, NaoExisteMais);
-                    if (existe(c, u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :id LIMIT 1"_s, id))
-                        return recusa(c, u"O registro está em uso (contratos)."_s);
-                    if (c.exec(u"DELETE FROM dbVarzelonte.lote WHERE idLote = :id"_s, {{u"id"_s, id}}) != 1)
-                        return recusa(c, NaoExisteMais);
-                    aceita(c);
+                    excluiSeLivre(c, u"lote"_s, u"idLote"_s, u"contrato"_s, u"contratos"_s);
                 }});
 
     // ---- Contracts
