@@ -2,15 +2,12 @@
 // (a throwaway cluster of the run), and must behave the same on both.
 
 #include "AlvoPG.h"
-#include "AmbientePG.h"
-#include "Conexao.h"
 #include "Consulta.h"
+#include "DoisServidores.h"
 #include "Encargos.h"
 #include "Erros.h"
 #include "Procedimento.h"
-#include "ServidorLocal.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -19,22 +16,11 @@ using namespace Qt::StringLiterals;
 
 class TstConexao : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<TServidorLocal> m_srv;
-    std::unique_ptr<TAmbientePG> m_pg;
+    TDoisServidores m_servidores;
 
-    QString pastaEmbutida() const { return m_dir.path() + u"/srv"_s; }
-    QString servidor() const {
-        QFETCH_GLOBAL(bool, postgresql);
-        return postgresql ? m_pg->servidor() : pastaEmbutida();
-    }
+    QString servidor() const { return m_servidores.servidor(); }
     std::unique_ptr<TConexaoBD> abre(const QString &catalogo = u"dbVarzelonte"_s) {
-        auto c = std::make_unique<TConexaoBD>(m_srv.get());
-        c->setServidor(servidor());
-        c->setDatabase(catalogo);
-        c->setNomeAplicacao(u"Varzelonte"_s);
-        c->Open();
-        return c;
+        return m_servidores.abre(catalogo);
     }
     static QVariant valor(TConexaoBD &c, const QString &sql, const QVariantHash &p = {}) {
         TConsulta q(&c, sql);
@@ -56,48 +42,44 @@ class TstConexao : public QObject {
     }
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<bool>("postgresql");
-        QTest::newRow("embutido") << false;
-        QTest::newRow("postgresql") << true;
-    }
+    void initTestCase_data() { TDoisServidores::dadosGlobais(); }
 
     void initTestCase() {
-        TServidorLocal::criaBancos(pastaEmbutida());
         try {
-            m_pg = std::make_unique<TAmbientePG>();
+            m_servidores.cria();
         } catch (const Exception &e) {
             QFAIL(qPrintable(e.Message()));
         }
-        m_srv = std::make_unique<TServidorLocal>();
         // Inserts a company (its new key comes back), can refuse, can fail after writing.
-        m_srv->registra({u"SPItesteEmpresa"_s,
-                         {{u"@idEmpresa"_s, TTipoParam::Inteiro, TDirecao::Saida, 0},
-                          {u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10},
-                          {u"@flFalha"_s, TTipoParam::Inteiro, TDirecao::Entrada, 0}},
-                         [](TContextoProc &c) {
-                             c.exec(u"INSERT INTO dbCorporativo.tbgEmpresa (nmFantasia) VALUES (:n)"_s,
-                                    {{u"n"_s, c[u"@nmFantasia"_s]}});
-                             c.define(u"@idEmpresa"_s, c.ultimoId());
-                             if (c[u"@flFalha"_s].toInt() == 1)
-                                 c.erro(u"Falha depois de gravar"_s);
-                         }});
+        m_servidores.local().registra(
+            {u"SPItesteEmpresa"_s,
+             {{u"@idEmpresa"_s, TTipoParam::Inteiro, TDirecao::Saida, 0},
+              {u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10},
+              {u"@flFalha"_s, TTipoParam::Inteiro, TDirecao::Entrada, 0}},
+             [](TContextoProc &c) {
+                 c.exec(u"INSERT INTO dbCorporativo.tbgEmpresa (nmFantasia) VALUES (:n)"_s,
+                        {{u"n"_s, c[u"@nmFantasia"_s]}});
+                 c.define(u"@idEmpresa"_s, c.ultimoId());
+                 if (c[u"@flFalha"_s].toInt() == 1)
+                     c.erro(u"Falha depois de gravar"_s);
+             }});
         // Calls the one above twice, the second failing after its write, and goes on without it.
-        m_srv->registra({u"SPItesteDuasEmpresas"_s,
-                         {{u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10}},
-                         [](TContextoProc &c) {
-                             TProcedimento interno(&c.conexao(), u"SPItesteEmpresa"_s);
-                             interno.set(u"@nmFantasia"_s, c[u"@nmFantasia"_s]);
-                             interno.ExecProc();
-                             interno.set(u"@flFalha"_s, 1);
-                             try {
-                                 interno.ExecProc();
-                             } catch (const EOleException &) {
-                             }
-                             c.exec(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = nmFantasia || '!' "
-                                    "WHERE idEmpresa = :id"_s,
-                                    {{u"id"_s, interno.get(u"@idEmpresa"_s)}});
-                         }});
+        m_servidores.local().registra(
+            {u"SPItesteDuasEmpresas"_s,
+             {{u"@nmFantasia"_s, TTipoParam::Texto, TDirecao::Entrada, 10}},
+             [](TContextoProc &c) {
+                 TProcedimento interno(&c.conexao(), u"SPItesteEmpresa"_s);
+                 interno.set(u"@nmFantasia"_s, c[u"@nmFantasia"_s]);
+                 interno.ExecProc();
+                 interno.set(u"@flFalha"_s, 1);
+                 try {
+                     interno.ExecProc();
+                 } catch (const EOleException &) {
+                 }
+                 c.exec(u"UPDATE dbCorporativo.tbgEmpresa SET nmFantasia = nmFantasia || '!' "
+                        "WHERE idEmpresa = :id"_s,
+                        {{u"id"_s, interno.get(u"@idEmpresa"_s)}});
+             }});
     }
 
     void init() {
@@ -175,14 +157,14 @@ private slots:
 
     void servidorAusenteEhFalhaDeRede() {
         QFETCH_GLOBAL(bool, postgresql);
-        TConexaoBD c(m_srv.get());
+        TConexaoBD c(&m_servidores.local());
         c.setServidor(postgresql ? u"postgresql://%2Ftmp%2Fvz-nao-existe/x"_s
-                                 : m_dir.path() + u"/nao-existe"_s);
+                                 : m_servidores.pastaEmbutida() + u"-nao-existe"_s);
         c.setDatabase(u"dbVarzelonte"_s);
         const QString m = mensagemDe([&] { c.Open(); });
         QVERIFY2(m.startsWith(u"EOleException: [DBNETLIB]"_s), qPrintable(m));
         QVERIFY(!c.Connected());
-        TConexaoBD errado(m_srv.get());
+        TConexaoBD errado(&m_servidores.local());
         errado.setServidor(servidor());
         errado.setDatabase(u"dbOutro"_s);
         QVERIFY(mensagemDe([&] { errado.Open(); }).contains(u"login failed"_s, Qt::CaseInsensitive));
@@ -385,10 +367,10 @@ private slots:
         QFETCH(QString, esperado);
         auto c = abre();
         // The tests' clock reaches the PostgreSQL session too.
-        m_srv->fixaRelogio(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+        m_servidores.local().fixaRelogio(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
         TConsulta q(c.get(), u"SELECT "_s + expr + u" AS v"_s);
         q.Open();
-        m_srv->liberaRelogio();
+        m_servidores.local().liberaRelogio();
         const TCampo v = q.FieldByName(u"v"_s);
         if (esperado.isNull())
             QVERIFY(v.IsNull());
@@ -470,7 +452,7 @@ private slots:
         t.despesaJudicial = pct(tipo[6]);
 
         auto c = abre();
-        m_srv->fixaRelogio(agora);
+        m_servidores.local().fixaRelogio(agora);
         TConsulta q(
             c.get(),
             u"SELECT vz_multa_atraso(:v, :d, :pm) AS m, vz_igpm_atraso(:v, :d, :fi, :pi) AS i, "
@@ -485,7 +467,7 @@ private slots:
             .setParam(u"e"_s, tipo[5])
             .setParam(u"ju"_s, tipo[6]);
         q.Open();
-        m_srv->liberaRelogio();
+        m_servidores.local().liberaRelogio();
         const char *colunas[] = {"m", "i", "j", "x"};
         if (valor.isNull() || vencimento.isNull()) {
             for (const char *col : colunas)

@@ -1,28 +1,17 @@
 // The payment procedures on both servers (embedded and PostgreSQL): payment, documents, links, settlement of
 // one invoice (never twice) and removal of a payment with what hangs on it.
 
-#include "AmbientePG.h"
-#include "Conexao.h"
 #include "Consulta.h"
+#include "DoisServidores.h"
 #include "Erros.h"
 #include "Procedimento.h"
-#include "ServidorLocal.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 class TstPagamentos : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<TServidorLocal> m_srv;
-    std::unique_ptr<TAmbientePG> m_pg;
-    std::unique_ptr<TConexaoBD> m_embutida;
-    std::unique_ptr<TConexaoBD> m_postgresql;
-    QString pasta() const { return m_dir.path() + "/srv"; }
-    TConexaoBD *con() const {
-        QFETCH_GLOBAL(bool, postgresql);
-        return postgresql ? m_postgresql.get() : m_embutida.get();
-    }
+    TDoisServidores m_servidores;
+    TConexaoBD *con() { return &m_servidores.conexao(); }
 
     int conta(const QString &sql) {
         TConsulta q(con(), "SELECT COUNT(*) AS n FROM " + sql);
@@ -52,27 +41,17 @@ class TstPagamentos : public QObject {
     }
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<bool>("postgresql");
-        QTest::newRow("embutido") << false;
-        QTest::newRow("postgresql") << true;
-    }
+    void initTestCase_data() { TDoisServidores::dadosGlobais(); }
 
     void initTestCase() {
-        TServidorLocal::criaBancos(pasta());
         try {
-            m_pg = std::make_unique<TAmbientePG>();
+            m_servidores.cria();
         } catch (const Exception &e) {
             QFAIL(qPrintable(e.Message()));
         }
-        m_srv = std::make_unique<TServidorLocal>();
-        m_srv->fixaRelogio(QDateTime(QDate(2025, 4, 1), QTime(9, 30)));
+        m_servidores.local().fixaRelogio(QDateTime(QDate(2025, 4, 1), QTime(9, 30)));
         for (const bool postgresql : {false, true}) {
-            auto &c = postgresql ? m_postgresql : m_embutida;
-            c = std::make_unique<TConexaoBD>(m_srv.get());
-            c->setServidor(postgresql ? m_pg->servidor() : pasta());
-            c->setDatabase("dbVarzelonte");
-            c->Open();
+            TConexaoBD *c = &m_servidores.conexao(postgresql);
             c->Executar("INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A')");
             c->Executar("INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (1, '1', 1)");
             c->Executar("INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua A')");

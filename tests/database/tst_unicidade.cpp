@@ -2,13 +2,10 @@
 // workstations checking at once), the table refuses the second row, and accepts the rows the rule
 // allows.
 
-#include "AmbientePG.h"
-#include "Conexao.h"
 #include "Consulta.h"
+#include "DoisServidores.h"
 #include "Erros.h"
-#include "ServidorLocal.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -45,46 +42,25 @@ QString estorno(const char *pagamento) {
 
 class TstUnicidade : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<TServidorLocal> m_srv;
-    std::unique_ptr<TAmbientePG> m_pg;
-    std::unique_ptr<TConexaoBD> m_embutida;
-    std::unique_ptr<TConexaoBD> m_postgresql;
-    QString pasta() const { return m_dir.path() + u"/srv"_s; }
-    TConexaoBD *con() const {
-        QFETCH_GLOBAL(bool, postgresql);
-        return postgresql ? m_postgresql.get() : m_embutida.get();
-    }
+    TDoisServidores m_servidores;
+    TConexaoBD *con() { return &m_servidores.conexao(); }
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<bool>("postgresql");
-        QTest::newRow("embutido") << false;
-        QTest::newRow("postgresql") << true;
-    }
+    void initTestCase_data() { TDoisServidores::dadosGlobais(); }
 
     void initTestCase() {
-        TServidorLocal::criaBancos(pasta());
         try {
-            m_pg = std::make_unique<TAmbientePG>();
+            m_servidores.cria();
         } catch (const Exception &e) {
             QFAIL(qPrintable(e.Message()));
-        }
-        m_srv = std::make_unique<TServidorLocal>();
-        for (const bool postgresql : {false, true}) {
-            auto &c = postgresql ? m_postgresql : m_embutida;
-            c = std::make_unique<TConexaoBD>(m_srv.get());
-            c->setServidor(postgresql ? m_pg->servidor() : pasta());
-            c->setDatabase(u"dbVarzelonte"_s);
-            c->Open();
         }
         // On PostgreSQL through the test database's script, which moves the identities past these keys.
         QStringList base;
         for (const char *sql : Base)
             base << QString::fromUtf8(sql);
-        m_pg->script(u"dbVarzelonte"_s, base.join(u";\n"_s));
+        m_servidores.pg().script(u"dbVarzelonte"_s, base.join(u";\n"_s));
         for (const QString &sql : std::as_const(base))
-            m_embutida->Executar(sql);
+            m_servidores.conexao(false).Executar(sql);
     }
 
     void segundaLinhaRecusada_data() {

@@ -40,6 +40,32 @@ Q_DECLARE_METATYPE(TFabrica)
 using TFabricaDialogo = std::function<TfrmSimples *()>;
 Q_DECLARE_METATYPE(TFabricaDialogo)
 
+// A registration window shown as a child of a wide main window's area.
+struct TJanelaNaArea {
+    QWidget principal;
+    QMdiArea *area = new QMdiArea(&principal);
+    TfrmCadSPBase *janela;
+    QMdiSubWindow *sub;
+
+    explicit TJanelaNaArea(const TFabrica &fabrica) : janela(fabrica()) {
+        principal.resize(1600, 1000);
+        area->resize(1580, 900);
+        principal.show();
+        sub = janela->ShowChild(area);
+    }
+    // Whether it came on screen; then it has laid itself out.
+    bool exposta() const {
+        const bool sim = QTest::qWaitForWindowExposed(sub);
+        QCoreApplication::processEvents();
+        return sim;
+    }
+    // Every column in view, unless they need more than the area has.
+    bool colunasAVista() const {
+        return sub->width() >= area->viewport()->width() ||
+               janela->dbg->horizontalScrollBar()->maximum() == 0;
+    }
+};
+
 namespace {
 // The texts of one grid column, as shown.
 QStringList textosDaColuna(const TfrmCadSPBase &f, const QString &campo) {
@@ -74,17 +100,10 @@ private slots:
     }
     void janelaFilha() {
         QFETCH(TFabrica, fabrica);
-        QWidget principal;
-        principal.resize(1600, 1000);
-        auto *area = new QMdiArea(&principal);
-        area->resize(1580, 900);
-        principal.show();
-        TfrmCadSPBase *f = fabrica();
-        QMdiSubWindow *sub = f->ShowChild(area);
-        QVERIFY(QTest::qWaitForWindowExposed(sub));
-        QCoreApplication::processEvents();
+        const TJanelaNaArea j(fabrica);
+        QVERIFY(j.exposta());
 
-        QTableView *grade = f->dbg;
+        QTableView *grade = j.janela->dbg;
         const QHeaderView *cab = grade->horizontalHeader();
         for (int i = 0; i < cab->count(); ++i) {
             if (grade->isColumnHidden(i))
@@ -93,14 +112,12 @@ private slots:
             QVERIFY2(grade->columnWidth(i) >= cab->fontMetrics().horizontalAdvance(titulo),
                      qPrintable(titulo));
         }
-        QVERIFY2(
-            area->viewport()->rect().contains(sub->geometry()),
-            qPrintable(u"%1,%2 %3x%4"_s.arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
-        // Every column in view unless the area is too narrow for them, and more than a handful of rows.
-        if (sub->width() < area->viewport()->width())
-            QCOMPARE(grade->horizontalScrollBar()->maximum(), 0);
+        const QRect g = j.sub->geometry();
+        QVERIFY2(j.area->viewport()->rect().contains(g),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+        QVERIFY(j.colunasAVista());
+        // More than a handful of rows.
         QVERIFY(grade->viewport()->height() >= 15 * grade->verticalHeader()->defaultSectionSize());
-        delete sub;
     }
 
     // No text of the first rows is cut ("Avenida Fernão Dias Pae...") while the window has room.
@@ -112,16 +129,9 @@ private slots:
     }
     void celulasInteiras() {
         QFETCH(TFabrica, fabrica);
-        QWidget principal;
-        principal.resize(1600, 1000);
-        auto *area = new QMdiArea(&principal);
-        area->resize(1580, 900);
-        principal.show();
-        TfrmCadSPBase *f = fabrica();
-        QMdiSubWindow *sub = f->ShowChild(area);
-        QVERIFY(QTest::qWaitForWindowExposed(sub));
-        QCoreApplication::processEvents();
-        QTableView *grade = f->dbg;
+        const TJanelaNaArea j(fabrica);
+        QVERIFY(j.exposta());
+        QTableView *grade = j.janela->dbg;
         QVERIFY(grade->model()->rowCount() > 0);
         // The item's text margins and the grid line, as the view draws a cell.
         const int margens =
@@ -135,10 +145,7 @@ private slots:
                          qPrintable(t));
             }
         }
-        // Every column in view, unless they need more than the main window's area.
-        if (sub->width() < area->viewport()->width())
-            QCOMPARE(grade->horizontalScrollBar()->maximum(), 0);
-        delete sub;
+        QVERIFY(j.colunasAVista());
     }
 
     void cepFormatadoNaGradeDeLogradouros() {
