@@ -106,21 +106,25 @@ void registraFaturas(TServidorLocal &s) {
                         c.erro(u"Informe a referência e a parcela da fatura."_s);
                     const Dinheiro vl = valor(c, u"@vlFatura"_s);
                     const QDate vencimento = dataVencimento(c, u"@dtVencimento"_s);
-                    // Two workstations billing the same contract take turns: the second sees the
-                    // first one's IPTU year (or series) and is refused with its reason.
-                    verificaContrato(c, c["@idContrato"], true);
-                    if (tipo == TipoIPTU &&
-                        !c.volte(u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :c "
-                                 "AND idTipoFatura = 3 AND cdReferencia = :r AND flDeletado = 0"_s,
-                                 par({{u"c"_s, c["@idContrato"]}, {u"r"_s, referencia}}))
-                             .isNull())
-                        c.erro(u"Já existe uma Fatura de IPTU pro Ano Informado"_s);
-                    // Only for a live contract; the reason of a refusal is looked up afterwards.
+                    if (tipo == TipoIPTU) {
+                        // Two workstations billing the same IPTU year take turns: the second sees the
+                        // first one's invoice and is refused with its reason. (A series is generated
+                        // under its caller's lock of the contract.)
+                        verificaContrato(c, c["@idContrato"], true);
+                        if (!c.volte(u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :c "
+                                     "AND idTipoFatura = 3 AND cdReferencia = :r AND flDeletado = 0"_s,
+                                     par({{u"c"_s, c["@idContrato"]}, {u"r"_s, referencia}}))
+                                 .isNull())
+                            c.erro(u"Já existe uma Fatura de IPTU pro Ano Informado"_s);
+                    }
+                    // Only for a live contract, which stays live until the end (no cancellation
+                    // commits in between); the reason of a refusal is looked up afterwards.
                     const int n =
                         c.exec(u"INSERT INTO dbVarzelonte.fatura (idContrato, idTipoFatura, cdReferencia, "
                                "cdParcela, vlFatura, dtVencimento, flDeletado) "
                                "SELECT idContrato, :t, :r, :p, :v, :d, 0 FROM dbVarzelonte.contrato "
-                               "WHERE idContrato = :c AND flCancelado = 0"_s,
+                               "WHERE idContrato = :c AND flCancelado = 0"_s +
+                                   DialetoSQL::paraConferir(c.conexao().postgresql()),
                                par({{u"c"_s, c["@idContrato"]},
                                     {u"t"_s, tipo},
                                     {u"r"_s, referencia},

@@ -388,6 +388,23 @@ QString excluiAnexo(int idArquivo) {
     }
 }
 
+// One instalment written by the procedure alone, as another system would.
+QString faturaAvulsa(int idContrato) {
+    try {
+        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPIFatura"_s);
+        sp.set(u"@idContrato"_s, idContrato)
+            .set(u"@cdReferencia"_s, u"09/2026"_s)
+            .set(u"@vlFatura"_s, QVariant::fromValue(Dinheiro::centavos(10000)))
+            .set(u"@dtVencimento"_s, QDate(2026, 9, 10))
+            .set(u"@cdParcela"_s, u"99/99"_s)
+            .set(u"@idTipoFatura"_s, 2);
+        sp.ExecProc();
+        return u"gravada"_s;
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+}
+
 const TTarefasEstacao &tarefas() {
     static const TTarefasEstacao t{
         {u"estorna"_s,
@@ -461,6 +478,7 @@ const TTarefasEstacao &tarefas() {
              return alteraSenha(e.mensagens, e.argumentos.at(0), e.argumentos.at(1));
          }},
         {u"excluiAnexo"_s, [](TEstacao &e) { return excluiAnexo(e.argumentos.at(0).toInt()); }},
+        {u"faturaAvulsa"_s, [](TEstacao &e) { return faturaAvulsa(e.argumentos.at(0).toInt()); }},
     };
     return t;
 }
@@ -613,6 +631,17 @@ private slots:
         const TResultadoEstacao r = fimDaOutra();
         QVERIFY2(r.resultado.contains(u"O contrato está cancelado"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 0);
+    }
+
+    // An instalment written while another workstation cancels its contract waits for the cancellation
+    // and is refused: a cancelled contract gets no new invoice.
+    void faturaDeContratoCanceladoAoMesmoTempo() {
+        outraNoFimDe(u"SPUcontrato_Distrato"_s, u"faturaAvulsa"_s, {u"40"_s});
+        QCOMPARE(cancela(msgs(), 40), u"Contrato cancelado com sucesso!"_s);
+        QVERIFY(esperou);
+        const TResultadoEstacao r = fimDaOutra();
+        QVERIFY2(r.resultado.contains(u"O contrato está cancelado"_s), qPrintable(r.resultado));
+        QCOMPARE(conta(u"fatura WHERE idContrato = 40 AND cdParcela = '99/99'"_s), 0);
     }
 
     // The same contract cancelled at two workstations: the second is told it already is.
