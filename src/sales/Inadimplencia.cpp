@@ -25,19 +25,25 @@ QString sqlContratos(const TFiltro &f) {
 QString sql(bool postgresql) {
     // Each contract's open invoices by due date come from ixFaturaAbertaContrato. The settling user's
     // login is added after the fetch: a join per row costs more than the rows themselves on PostgreSQL.
+    // The part's contracts are read with their street, lot and block first, once each (OFFSET 0 keeps
+    // PostgreSQL's reused plan from looking the lot up again for every invoice).
     return u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, "
-           "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, "
-           "C.qtdParcelas, LO.cdLote, Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, C.idTipoCobranca "
+           "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, C.dsLogradouro, C.nnResidencia, C.dsObservacao, "
+           "C.qtdParcelas, C.cdLote, C.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, C.idTipoCobranca "
+           "FROM (SELECT C.idContrato, C.dtCadastro, C.nmCliente, C.cdRG, C.cdCPF, L.dsLogradouro, "
+           "C.nnResidencia, C.dsObservacao, C.qtdParcelas, LO.cdLote, Q.cdQuadra, C.idTipoCobranca "
            "FROM contrato C "
-           "JOIN fatura F ON F.idContrato = C.idContrato "
            "JOIN logradouro L ON L.idLogradouro = C.idLogradouro "
            "JOIN lote LO ON LO.idLote = C.idLote "
            "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
-           "WHERE %1 AND C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 "
+           "WHERE %1 AND C.flCancelado = 0%2) C "
+           "JOIN fatura F ON F.idContrato = C.idContrato "
+           "WHERE F.dtPago IS NULL AND F.flDeletado = 0 "
            "AND F.dtVencimento >= :inicio AND F.dtVencimento < :fim "
            // A client's contracts stay together, so each contract's totals are whole.
            "ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
-               DialetoSQL::entreInteirosJson(postgresql, u"C.idContrato"_s, u"contratos"_s));
+               DialetoSQL::entreInteirosJson(postgresql, u"C.idContrato"_s, u"contratos"_s),
+               postgresql ? u" OFFSET 0"_s : QString());
 }
 
 QVariantHash parametros(const TFiltro &f, const QDateTime &agora) {
