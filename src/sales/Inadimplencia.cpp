@@ -40,8 +40,8 @@ QString sql(bool postgresql) {
            "JOIN fatura F ON F.idContrato = C.idContrato "
            "WHERE F.dtPago IS NULL AND F.flDeletado = 0 "
            "AND F.dtVencimento >= :inicio AND F.dtVencimento < :fim "
-           // A client's contracts stay together, so each contract's totals are whole.
-           "ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
+           // By key: the part puts its contracts back in report order (no sort on the names here).
+           "ORDER BY C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
                DialetoSQL::entreInteirosJson(postgresql, u"C.idContrato"_s, u"contratos"_s),
                postgresql ? u" OFFSET 0"_s : QString());
 }
@@ -116,6 +116,7 @@ public:
             m_cValor = m_qry.indiceCampo(u"vlFatura"_s);
             m_cVencimento = m_qry.indiceCampo(u"dtVencimento"_s);
             m_cCPF = m_qry.indiceCampo(u"cdCPF"_s);
+            m_cContrato = m_qry.indiceCampo(u"idContrato"_s);
             m_cUsuario = m_qry.indiceCampo(u"idUsuarioBaixa"_s);
             m_cTipo = m_qry.indiceCampo(u"idTipoCobranca"_s);
             m_campos = m_qry.Campos().mid(0, m_cTipo);
@@ -125,10 +126,20 @@ public:
         // Taken, not copied, then freed with the query.
         QVector<QVector<QVariant>> linhas = m_qry.Linhas();
         m_qry.Close();
-        for (QVector<QVariant> &l : linhas) {
-            completa(l);
-            saida.append(std::move(l));
-        }
+        // Each contract's rows in the part's place of its contract: report order, so a client's
+        // contracts stay together and each contract's totals are whole.
+        QHash<qint64, size_t> lugar;
+        lugar.reserve(qsizetype(ate - m_lidos));
+        for (size_t i = m_lidos; i < ate; ++i)
+            lugar.insert(m_contratos[i], i - m_lidos);
+        std::vector<QVector<QVector<QVariant>>> porContrato(ate - m_lidos);
+        for (QVector<QVariant> &l : linhas)
+            porContrato[lugar.value(l.at(m_cContrato).toLongLong())].append(std::move(l));
+        for (QVector<QVector<QVariant>> &doContrato : porContrato)
+            for (QVector<QVariant> &l : doContrato) {
+                completa(l);
+                saida.append(std::move(l));
+            }
         m_lidos = ate;
         return m_lidos < m_contratos.size();
     }
@@ -177,7 +188,7 @@ private:
     size_t m_lidos = 0;
     TConsulta m_qry;
     QStringList m_campos;
-    int m_cValor = -1, m_cVencimento = -1, m_cCPF = -1, m_cUsuario = -1, m_cTipo = -1;
+    int m_cValor = -1, m_cVencimento = -1, m_cCPF = -1, m_cContrato = -1, m_cUsuario = -1, m_cTipo = -1;
     std::optional<QString> m_cpfLido;
     QVariant m_cpfFormatado;
 };

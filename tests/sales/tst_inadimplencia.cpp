@@ -304,26 +304,24 @@ private slots:
         const int total = frm->Dados.quantidade();
         QCOMPARE(total, 5 + 2 * 3 * Inadimplencia::ContratosPorParte);
 
-        // The same rows read in one go (a part as large as the list) and compared value by value.
-        const QDateTime agora = AgoraServidor;
+        // The same invoices in report order, read in one statement written here, compared one by one:
+        // a client's contracts together, each contract's invoices by due date.
         Inadimplencia::TFiltro f;
         f.inicio = QDate(2025, 1, 1);
         f.fim = QDate(2025, 4, 30);
-        TConsulta q(&DM->ADOConnectionVarzelonte, Inadimplencia::sqlContratos(f));
-        q.Open();
-        QStringList todos;
-        for (const auto &l : q.Linhas())
-            todos << l.at(0).toString();
-        TConsulta t(&DM->ADOConnectionVarzelonte, Inadimplencia::sql(amb->postgresql()));
-        const QVariantHash p = Inadimplencia::parametros(f, agora);
+        TConsulta t(&DM->ADOConnectionVarzelonte,
+                    "SELECT F.idFatura FROM contrato C JOIN fatura F ON F.idContrato = C.idContrato "
+                    "WHERE C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 "
+                    "AND F.dtVencimento >= :inicio AND F.dtVencimento < :fim "
+                    "ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura");
+        const QVariantHash p = Inadimplencia::parametros(f, AgoraServidor);
         t.setParam("inicio", p.value("inicio"));
         t.setParam("fim", p.value("fim"));
-        t.setParam("contratos", "[" + todos.join(',') + "]");
         t.Open();
         QCOMPARE(t.RecordCount(), total);
         const int cFatura = frm->Dados.coluna("idFatura");
         for (int i = 0; i < total; ++i)
-            QCOMPARE(frm->Dados.valor(i, cFatura).toInt(), t.valor(i, t.indiceCampo("idFatura")).toInt());
+            QCOMPARE(frm->Dados.valor(i, cFatura).toInt(), t.valor(i, 0).toInt());
         // Totals of the whole list in the report.
         const QString pdf = amb->raiz() + "/partes.pdf";
         rel.exportaPDF(pdf);
