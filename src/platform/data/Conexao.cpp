@@ -345,8 +345,10 @@ const QVariant *TValoresSQL::valor(const QString &nome) const {
 
 int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStringList *colunas,
                         QVector<QVector<QVariant>> *linhas) {
+    // The value's name is written only for the message: most statements carry no NUL.
     parametros.paraCada([](const QString &nome, const QVariant &valor) {
-        if (valor.typeId() == QMetaType::QString)
+        if (valor.typeId() == QMetaType::QString &&
+            static_cast<const QString *>(valor.constData())->contains(QChar(0)))
             DadosSQL::confereTexto(nome.startsWith(QLatin1Char(':')) ? nome : u":"_s + nome, valor);
     });
     if (m_pg) {
