@@ -76,14 +76,6 @@ QString DialetoSQL::entreInteirosJson(bool postgresql, const QString &coluna, co
         .arg(coluna, parametro);
 }
 
-QString DialetoSQL::chavesValoresJson(bool postgresql, const QString &parametro) {
-    return (postgresql ? u"SELECT CAST(e->>0 AS INTEGER) AS chave, CAST(e->>1 AS numeric) AS valor "
-                         "FROM json_array_elements(CAST(:%1 AS json)) AS e"_s
-                       : u"SELECT json_extract(value, '$[0]') AS chave, json_extract(value, '$[1]') AS valor "
-                         "FROM json_each(:%1)"_s)
-        .arg(parametro);
-}
-
 QString DialetoSQL::ordemNatural(bool postgresql, const QString &coluna) {
     QString numero;
     if (postgresql) {

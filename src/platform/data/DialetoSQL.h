@@ -23,9 +23,6 @@ QString inteirosJson(bool postgresql, const QString &parametro);
 // The condition that `coluna` is one of those integers, in a form both servers look up through the
 // column's index (PostgreSQL plans an IN over a set-returning function as a scan of the whole table).
 QString entreInteirosJson(bool postgresql, const QString &coluna, const QString &parametro);
-// The pairs of a JSON array text `[[key, decimal], …]` in a parameter, as a SELECT of `chave` (integer)
-// and `valor` (the decimal), for an UPDATE … FROM that writes values computed in C++ in one statement.
-QString chavesValoresJson(bool postgresql, const QString &parametro);
 // ORDER BY terms that list codes in natural order ("A 2" before "A 10"): by the first number in the
 // text, as a number (codes without one last), then by the text.
 QString ordemNatural(bool postgresql, const QString &coluna);
