@@ -37,8 +37,7 @@ QString sqlFaturasAbertas() {
            "ORDER BY F.dtVencimento, F.idFatura"_s;
 }
 
-TEncargosDaLinha::TEncargosDaLinha(const TConsulta &q)
-    : m_valor(q.FieldByName(u"vlFatura"_s)), m_vencimento(q.FieldByName(u"dtVencimento"_s)) {
+TEncargosDaLinha::TEncargosDaLinha(const TConsulta &q) {
     if (q.IsEmpty())
         return;
     const auto primeira = [&q](const QString &campo) { return q.valor(0, q.indiceCampo(campo)); };
@@ -47,12 +46,6 @@ TEncargosDaLinha::TEncargosDaLinha(const TConsulta &q)
         primeira(u"vlDespesaAdministrativa"_s), primeira(u"vlDespesaExtraJudicial"_s),
         primeira(u"vlDespesaJudicial"_s));
     m_agora = DadosSQL::dataHora(primeira(u"dtAgora"_s));
-}
-
-Encargos::TEncargos TEncargosDaLinha::operator()() const {
-    if (m_valor.IsNull())
-        return {};
-    return (*this)(m_valor.AsDinheiro(), m_vencimento.AsDate());
 }
 
 Encargos::TEncargos TEncargosDaLinha::operator()(Dinheiro valor, const QDate &vencimento) const {

@@ -32,19 +32,17 @@ inline const QString MsgContratoInvalido = u"Código de contrato inválido: info
 // contract has active notes.
 QString sqlFaturasAbertas();
 
-// The late charges of the current row of a query made from sqlFaturasAbertas(), computed here
+// The late charges of the rows of a query made from sqlFaturasAbertas(), computed here
 // after the fetch (one implementation with the SQL functions, and no work for the server per row).
 // The rows are one contract's at one moment: its charge type and the clock are read once, from the
 // first row.
 class TEncargosDaLinha {
 public:
     explicit TEncargosDaLinha(const TConsulta &q);
-    Encargos::TEncargos operator()() const;
-    // The same for the row's value and due date already read by the caller.
+    // The charges of a row's value and due date, as the caller read them.
     Encargos::TEncargos operator()(Dinheiro valor, const QDate &vencimento) const;
 
 private:
-    TCampo m_valor, m_vencimento;
     Encargos::TTipoCobranca m_tipo;
     QDateTime m_agora;
 };

@@ -264,7 +264,8 @@ private slots:
         abertas.setParam("idContrato", 50);
         abertas.Open();
         QCOMPARE(abertas.FieldByName("idFatura").AsInteger(), 5003);
-        const Encargos::TEncargos encargos = Baixas::TEncargosDaLinha(abertas)();
+        const Encargos::TEncargos encargos = Baixas::TEncargosDaLinha(abertas)(
+            abertas.FieldByName("vlFatura").AsDinheiro(), abertas.FieldByName("dtVencimento").AsDate());
         QVERIFY(encargos.multa > Dinheiro());
         QVERIFY(encargos.juros > Dinheiro());
     }
