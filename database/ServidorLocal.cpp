@@ -1,6 +1,7 @@
 #include "ServidorLocal.h"
 
 #include "Erros.h"
+#include "Esquema.h"
 #include "FuncoesSQL.h"
 #include "Procedimento.h"
 #include "procedures/Procedimentos.h"
@@ -244,7 +245,11 @@ void TServidorLocal::criaBancos(const QString &pasta) {
         Sqlite s(novo(b), false);
         FuncoesSQL::registra(s.db, nullptr);
         exec(s.db, u"PRAGMA journal_mode = DELETE"_s, b);
-        exec(s.db, u"BEGIN;"_s + scripts(u"schema"_s, b) + u";COMMIT;"_s, b + u".sql"_s);
+        // A new database is in the newest shape: its version is the program's.
+        exec(s.db,
+             u"BEGIN;"_s + scripts(u"schema"_s, b) + u";PRAGMA user_version = %1;COMMIT;"_s.arg(
+                 Esquema::versaoDoPrograma()),
+             b + u".sql"_s);
     }
     criados.confirma();
 }

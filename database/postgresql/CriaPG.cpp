@@ -2,6 +2,7 @@
 
 #include "AlvoPG.h"
 #include "Erros.h"
+#include "Esquema.h"
 #include "Formatacao.h"
 #include "ServidorLocal.h"
 
@@ -97,6 +98,7 @@ void CriaPG::cria(const QString &servidor, const TPadroesPG &padroes, const QStr
     }
     executa(c.get(), u"SET LOCAL search_path TO "_s + caminho(u"dbVarzelonte"_s), u"conexao.sql"_s);
     executa(c.get(), TServidorLocal::scripts(u"postgresql/schema"_s, u"conexao"_s), u"conexao.sql"_s);
+    executa(c.get(), Esquema::sqlVersaoPG(Esquema::versaoDoPrograma()), u"versão"_s);
     if (comDemo) {
         for (const QString &b : TServidorLocal::Bancos()) {
             QString sql = demo(b);

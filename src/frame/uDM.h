@@ -13,7 +13,8 @@
 class TDM : public QObject {
     Q_OBJECT
 public:
-    // Opens the corporate connection on the default server; throws EOleException when it cannot.
+    // Brings the server's databases to this program's schema version (Esquema::atualiza), then opens
+    // the corporate connection on the default server; throws EOleException when either cannot.
     explicit TDM(TConfiguracao config, QObject *parent = nullptr);
     ~TDM() override;
 

@@ -26,6 +26,13 @@ int main(int argc, char *argv[]) {
     try {
         dm = std::make_unique<TDM>(TConfiguracao::carrega());
         DM = dm.get();
+    } catch (const EOleException &e) {
+        // A message for the user (a schema upgrade refused, a newer database) as it stands.
+        QMessageBox::critical(nullptr, u"Varzelonte"_s,
+                              e.paraOUsuario() ? e.Message()
+                                               : u"Não foi possível conectar ao banco de dados corporativo.\n\n"_s +
+                                                     e.Message());
+        return 1;
     } catch (const Exception &e) {
         QMessageBox::critical(nullptr, u"Varzelonte"_s,
                               u"Não foi possível conectar ao banco de dados corporativo.\n\n"_s +

@@ -60,6 +60,17 @@ TAmbienteTeste::TAmbienteTeste(bool comDemo) {
         if (comDemo)
             Demo::carrega(pasta(), u"senha123"_s);
     }
+    abreDM();
+}
+
+TAmbienteTeste::TAmbienteTeste(const TPreparaBancos &bancos) {
+    if (qEnvironmentVariable("VZ_SERVIDOR_TESTE") == "postgresql"_L1)
+        m_pg = std::make_unique<TAmbientePG>(TAmbientePG::TVazio{});
+    bancos.prepara(*this);
+    abreDM();
+}
+
+void TAmbienteTeste::abreDM() {
     // The test's own installation settings file when it wrote one ($VARZELONTE_CONFIG).
     TConfiguracao c = TConfiguracao::carrega();
     c.ServidorPadrao = pasta();

@@ -90,6 +90,12 @@ class TAmbientePG;
 class TAmbienteTeste {
 public:
     explicit TAmbienteTeste(bool comDemo = false);
+    // The databases made by `prepara` (an older shape, say: on PostgreSQL in an empty database of
+    // its own) instead of created new; the data module then opens them as the program does.
+    struct TPreparaBancos {
+        std::function<void(TAmbienteTeste &)> prepara;
+    };
+    explicit TAmbienteTeste(const TPreparaBancos &bancos);
     ~TAmbienteTeste();
     // The server text: a folder of the embedded server, or, when VZ_SERVIDOR_TESTE=postgresql, a
     // database of its own on the run's PostgreSQL server.
@@ -118,6 +124,8 @@ public:
     QStringList primeiraColuna(const QString &sql);
 
 private:
+    void abreDM();
+
     QTemporaryDir m_dir;
     std::unique_ptr<TAmbientePG> m_pg;
     std::unique_ptr<TDM> m_dm;

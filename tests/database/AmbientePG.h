@@ -21,16 +21,12 @@ class TAmbientePG {
 public:
     // Throws Exception with the reason when there is no server to test against.
     explicit TAmbientePG(bool comDemo = false, const QString &senhaDemo = u"demo"_s) {
-        m_pasta = qEnvironmentVariable("VZ_PG_TESTE");
-        if (m_pasta.isEmpty())
-            throw Exception(u"VZ_PG_TESTE não está definido: rode os testes pelo ctest ou por scripts/test, "
-                            "que iniciam o servidor PostgreSQL de teste."_s);
-        static int contador = 0;
-        m_banco = u"vzt_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++contador);
-        administra(u"DROP DATABASE IF EXISTS %1"_s.arg(m_banco));
-        administra(u"CREATE DATABASE %1"_s.arg(m_banco));
+        criaBanco();
         CriaPG::cria(servidor(), {}, QString(), QString(), comDemo, senhaDemo);
     }
+    // An empty database, without the program's schemas: for a test that builds an older shape.
+    struct TVazio {};
+    explicit TAmbientePG(TVazio) { criaBanco(); }
     ~TAmbientePG() {
         try {
             administra(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(m_banco));
@@ -62,7 +58,7 @@ public:
                              caminho.join(u", "_s), sql, CriaPG::sqlAvancaIdentidades()));
     }
 
-private:
+    // Statements on one database of the server (by its name), outside the program's connections.
     void executa(const QString &banco, const QString &sql) const {
         const QByteArray host = m_pasta.toUtf8();
         const QByteArray nome = banco.toUtf8();
@@ -77,6 +73,18 @@ private:
         std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK)
             throw Exception(QString::fromUtf8(PQerrorMessage(c.get())));
+    }
+
+private:
+    void criaBanco() {
+        m_pasta = qEnvironmentVariable("VZ_PG_TESTE");
+        if (m_pasta.isEmpty())
+            throw Exception(u"VZ_PG_TESTE não está definido: rode os testes pelo ctest ou por scripts/test, "
+                            "que iniciam o servidor PostgreSQL de teste."_s);
+        static int contador = 0;
+        m_banco = u"vzt_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++contador);
+        administra(u"DROP DATABASE IF EXISTS %1"_s.arg(m_banco));
+        administra(u"CREATE DATABASE %1"_s.arg(m_banco));
     }
 
     QString m_pasta;

@@ -1,9 +1,13 @@
 // The two schema trees (the embedded server's and PostgreSQL's) are kept by hand side by side: a
-// freshly created database on each server must have the same tables, columns (by kind), keys and
-// indexes. Both sides are read from the servers' own catalogues, not from the scripts, and written
-// as comparable lines; what the servers are meant to spell differently is listed below, pair by pair.
+// freshly created database on each server must have the same tables, columns (by kind), keys,
+// indexes, triggers and schema version. Both sides are read from the servers' own catalogues, not
+// from the scripts, and written as comparable lines; what the servers are meant to spell differently
+// is listed below, pair by pair. On each server a database of version 1 brought up by the upgrade
+// steps must read exactly as one created new (there also the triggers' and functions' texts).
 
 #include "AmbientePG.h"
+#include "BancoVersao1.h"
+#include "Esquema.h"
 #include "ServidorLocal.h"
 
 #include <QRegularExpression>
@@ -43,7 +47,10 @@ const QList<TDiferenca> &diferencasDeclaradas() {
          {u"índice dbvarzelonte.contrato ixcontratobusca (nmclientebusca varchar_pattern_ops)"_s}},
         {u"Busca do nome em qualquer posição por trigramas: tabela FTS5 com o tokenizador trigram no "
          "embutido, mantida por gatilhos; índice GIN de pg_trgm no PostgreSQL."_s,
-         {u"tabela virtual dbvarzelonte.contratotrigrama"_s},
+         {u"tabela virtual dbvarzelonte.contratotrigrama"_s,
+          u"gatilho dbvarzelonte.contrato trcontratotrigramainsere"_s,
+          u"gatilho dbvarzelonte.contrato trcontratotrigramaaltera"_s,
+          u"gatilho dbvarzelonte.contrato trcontratotrigramaexclui"_s},
          {u"índice dbvarzelonte.contrato ixcontratotrigrama (nmclientebusca gin_trgm_ops)"_s}},
     };
     return lista;
@@ -292,6 +299,13 @@ QStringList descreveEmbutido(const QString &pasta) {
                     partes[0][4].toLower(), partes[0][5].toLower());
             }
         }
+        for (const QStringList &g :
+             db.linhas(u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'"_s)) {
+            r << u"gatilho %1.%2 %3"_s.arg(b, g[1].toLower(), g[0].toLower());
+            r << u"texto do gatilho %1.%2: %3"_s.arg(b, g[0].toLower(), g[2].simplified());
+        }
+        const int versao = db.linhas(u"PRAGMA user_version"_s).value(0).value(0).toInt();
+        r << u"versão %1: %2"_s.arg(b).arg(versao < 1 ? 1 : versao);
     }
     return r;
 }
@@ -382,6 +396,50 @@ QStringList descrevePostgreSQL(const TLeitorPG &pg) {
                  .arg(esquemas)))
         r << u"estrangeira %1 (%2) → %3 (%4), ao alterar %5, ao excluir %6"_s.arg(
             f[0], f[1], f[2], f[3], acoes.value(f[4]), acoes.value(f[5]));
+    for (const QStringList &g :
+         pg.linhas(u"SELECT n.nspname || '.' || c.relname, t.tgname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
+                   "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE NOT t.tgisinternal AND n.nspname IN %1"_s.arg(esquemas))) {
+        r << u"gatilho %1 %2"_s.arg(g[0], g[1]);
+        r << u"texto do gatilho %1.%2: %3"_s.arg(g[0].section(QLatin1Char('.'), 0, 0), g[1], g[2].simplified());
+    }
+    // The program's own functions (the extensions' come with them).
+    for (const QStringList &f :
+         pg.linhas(u"SELECT n.nspname || '.' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')', "
+                   "pg_get_functiondef(p.oid) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                   "WHERE n.nspname IN %1 AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid "
+                   "AND d.deptype = 'e')"_s.arg(esquemas)))
+        r << u"função %1: %2"_s.arg(f[0], f[1].simplified());
+    for (const QStringList &e : pg.linhas(u"SELECT x.extname, n.nspname FROM pg_extension x JOIN pg_namespace n "
+                                          "ON n.oid = x.extnamespace WHERE n.nspname IN %1"_s.arg(esquemas)))
+        r << u"extensão %1 em %2"_s.arg(e[0], e[1]);
+    for (const QStringList &v :
+         pg.linhas(u"SELECT nspname, coalesce(substring(obj_description(oid, 'pg_namespace') FROM "
+                   "'versão ([0-9]+) do esquema'), '1') FROM pg_namespace WHERE nspname IN %1"_s.arg(esquemas)))
+        r << u"versão %1: %2"_s.arg(v[0], v[1]);
+    return r;
+}
+
+// Lines only one server has by nature (SQL text, PostgreSQL's functions and extensions): compared
+// between a new and an upgraded database of the same server, not between the servers.
+bool soDoServidor(const QString &linha) {
+    return linha.startsWith(u"texto do gatilho "_s) || linha.startsWith(u"função "_s) ||
+           linha.startsWith(u"extensão "_s);
+}
+
+// What one side has that the other lacks, as lines for a failure message.
+QStringList diferencas(const QStringList &a, const QString &nomeA, const QStringList &b, const QString &nomeB) {
+    QSet<QString> soA(a.cbegin(), a.cend()), soB(b.cbegin(), b.cend());
+    const QSet<QString> comuns = soA & soB;
+    soA -= comuns;
+    soB -= comuns;
+    QStringList la = soA.values(), lb = soB.values(), r;
+    la.sort();
+    lb.sort();
+    for (const QString &l : std::as_const(la))
+        r << u"só %1: %2"_s.arg(nomeA, l);
+    for (const QString &l : std::as_const(lb))
+        r << u"só %1: %2"_s.arg(nomeB, l);
     return r;
 }
 
@@ -389,9 +447,9 @@ QStringList descrevePostgreSQL(const TLeitorPG &pg) {
 
 class TstEsquemas : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    std::unique_ptr<TAmbientePG> m_pg;
-    QStringList m_embutido, m_postgresql;
+    QTemporaryDir m_dir, m_dirAtualizado;
+    std::unique_ptr<TAmbientePG> m_pg, m_pgAtualizado;
+    QStringList m_embutido, m_postgresql, m_embutidoAtualizado, m_postgresqlAtualizado;
 
 private slots:
     void initTestCase() {
@@ -400,11 +458,17 @@ private slots:
             m_embutido = descreveEmbutido(m_dir.path());
             m_pg = std::make_unique<TAmbientePG>();
             m_postgresql = descrevePostgreSQL(TLeitorPG(m_pg->pasta(), m_pg->banco()));
+            // Version 1 from the history, brought up by every step there is.
+            BancoVersao1::criaEmbutido(m_dirAtualizado.path());
+            QVERIFY(Esquema::atualiza(m_dirAtualizado.path(), {}, {}, {}, nullptr));
+            m_embutidoAtualizado = descreveEmbutido(m_dirAtualizado.path());
+            m_pgAtualizado = std::make_unique<TAmbientePG>(TAmbientePG::TVazio{});
+            BancoVersao1::criaPG(*m_pgAtualizado);
+            QVERIFY(Esquema::atualiza(m_pgAtualizado->servidor(), {}, {}, {}, nullptr));
+            m_postgresqlAtualizado = descrevePostgreSQL(TLeitorPG(m_pgAtualizado->pasta(), m_pgAtualizado->banco()));
         } catch (const Exception &e) {
             QFAIL(qPrintable(e.Message()));
         }
-        m_embutido.sort();
-        m_postgresql.sort();
     }
 
     // The reading itself: a table, a column of each kind, each kind of key and index is seen.
@@ -426,6 +490,9 @@ private slots:
         QTest::newRow("estrangeira")
             << u"estrangeira dbvarzelonte.contrato (idlote) → dbvarzelonte.lote (idlote), ao alterar no "
                "action, ao excluir no action"_s;
+        QTest::newRow("gatilho") << u"gatilho dbvarzelonte.contrato trcontratobuscainsere"_s;
+        QTest::newRow("versão")
+            << u"versão dbvarzelonte: %1"_s.arg(Esquema::versaoDoPrograma());
     }
     void leituraDosCatalogos() {
         QFETCH(QString, linha);
@@ -433,9 +500,53 @@ private slots:
         QVERIFY2(m_postgresql.contains(linha), qPrintable(u"PostgreSQL: "_s + linha));
     }
 
+    // The texts no catalogue question reads are seen too, on the side that has them.
+    void leituraDosTextos() {
+        const auto tem = [](const QStringList &l, const QString &inicio) {
+            return std::any_of(l.cbegin(), l.cend(), [&](const QString &x) { return x.startsWith(inicio); });
+        };
+        QVERIFY(tem(m_embutido, u"texto do gatilho dbvarzelonte.trcontratobuscainsere: CREATE TRIGGER"_s));
+        QVERIFY(tem(m_postgresql, u"texto do gatilho dbvarzelonte.trcontratobuscainsere: CREATE TRIGGER"_s));
+        QVERIFY(tem(m_postgresql, u"função dbvarzelonte.norm(t text): CREATE OR REPLACE FUNCTION"_s));
+        QVERIFY(m_postgresql.contains(u"extensão pg_trgm em dbvarzelonte"_s));
+    }
+
+    // A database of version 1 upgraded by the steps is the database the creation files make now,
+    // whatever steps have been added since.
+    void atualizadoIgualAoCriadoNovo_data() {
+        QTest::addColumn<QStringList>("criado");
+        QTest::addColumn<QStringList>("atualizado");
+        QTest::newRow("embutido") << m_embutido << m_embutidoAtualizado;
+        QTest::newRow("postgresql") << m_postgresql << m_postgresqlAtualizado;
+    }
+    void atualizadoIgualAoCriadoNovo() {
+        QFETCH(QStringList, criado);
+        QFETCH(QStringList, atualizado);
+        QVERIFY(!criado.isEmpty());
+        const QStringList d = diferencas(criado, u"no criado novo"_s, atualizado, u"no atualizado"_s);
+        QVERIFY2(d.isEmpty(), qPrintable(u"\n"_s + d.join(u"\n"_s)));
+    }
+
+    // Both servers have the same numbered steps for each database.
+    void mesmasEtapasNosDoisServidores() {
+        for (const QString &b : TServidorLocal::Bancos()) {
+            QStringList e, p;
+            for (const Esquema::TPasso &x : Esquema::passos(false, b))
+                e << x.nome;
+            for (const Esquema::TPasso &x : Esquema::passos(true, b))
+                p << x.nome;
+            QCOMPARE(e, p);
+        }
+    }
+
     void mesmasTabelasColunasChavesEIndices() {
-        QSet<QString> soEmbutido(m_embutido.cbegin(), m_embutido.cend());
-        QSet<QString> soPostgreSQL(m_postgresql.cbegin(), m_postgresql.cend());
+        QStringList embutido, postgresql;
+        std::copy_if(m_embutido.cbegin(), m_embutido.cend(), std::back_inserter(embutido),
+                     [](const QString &l) { return !soDoServidor(l); });
+        std::copy_if(m_postgresql.cbegin(), m_postgresql.cend(), std::back_inserter(postgresql),
+                     [](const QString &l) { return !soDoServidor(l); });
+        QSet<QString> soEmbutido(embutido.cbegin(), embutido.cend());
+        QSet<QString> soPostgreSQL(postgresql.cbegin(), postgresql.cend());
         const QSet<QString> comuns = soEmbutido & soPostgreSQL;
         soEmbutido -= comuns;
         soPostgreSQL -= comuns;
