@@ -23,10 +23,6 @@ namespace Esquema {
 
 namespace {
 
-// Held by the upgrading workstation for its transaction (pg_advisory_xact_lock), so that two never
-// upgrade at once.
-constexpr qint64 ChaveTrava = 0x767A'6573'7175'656DLL; // "vzesquem"
-
 QString le(const QString &nome) {
     QFile f(nome);
     if (!f.open(QIODevice::ReadOnly))
@@ -255,6 +251,8 @@ bool atualizaEmbutido(const QString &pasta, IProgresso *progresso) {
                             progresso->avanca(int(feito * 1000 / qMax<qsizetype>(total, 1)), 1000);
                     });
                     feito = inicio + p.sql.toUtf8().size();
+                    if (progresso)
+                        progresso->avanca(int(feito * 1000 / qMax<qsizetype>(total, 1)), 1000);
                 } catch (const Exception &e) {
                     throw paraOUsuario(u"A atualização do banco de dados %1 falhou na etapa %2: %3. Nada foi "
                                        "alterado."_s.arg(b, p.nome, e.Message()));
@@ -391,7 +389,7 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
         pg.executa(u"BEGIN"_s);
         // Another workstation's DDL waits at most this long for the locks of the program's sessions.
         pg.executa(u"SET LOCAL lock_timeout = '15s'"_s);
-        if (pg.linhas(u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(ChaveTrava)).value(0).value(0) != u"t"_s)
+        if (pg.linhas(u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(ChaveTravaPG)).value(0).value(0) != u"t"_s)
             throw paraOUsuario(u"Outra estação está atualizando o banco de dados agora. Aguarde o fim da "
                                "atualização e abra o programa de novo."_s);
         versoes = versoesPG(pg);

@@ -60,8 +60,10 @@ public:
     virtual void avanca(int feito, int total) = 0;
 };
 
-// The name of the message on the C++ side of the last step before the commit, so that a test can
-// stop there.
+// The advisory lock the upgrading workstation holds on PostgreSQL for its transaction.
+constexpr qint64 ChaveTravaPG = 0x767A'6573'7175'656DLL; // "vzesquem"
+
+// What the administrator is told once every step ran, just before the commit.
 inline const QString GravandoAtualizacao = u"Gravando a atualização…"_s;
 
 // The versions the databases of a server record, by database; empty when the server holds no

@@ -1,0 +1,241 @@
+// A company's database in the first shape the program created (version 1, with the rows it had),
+// opened by this program: the data module upgrades it before anything reads, and then the login, a
+// user registration, the contract finder, a settlement, its reversal and the yearly adjustment work
+// on it through the real windows, on both servers.
+
+#include "Consulta.h"
+#include "Esquema.h"
+#include "Fixtures.h"
+#include "Formatacao.h"
+#include "ModalTeste.h"
+#include "Razao.h"
+#include "database/BancoVersao1.h"
+#include "frame/ApoioLogin.h"
+#include "ufrmBaixaFaturas.h"
+#include "ufrmCadUsuario.h"
+#include "ufrmEstornarFaturas.h"
+#include "ufrmLocalizaContrato.h"
+#include "ufrmReajustesParcelas.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "ClickableLabel.h"
+#include "FloatEdt.h"
+
+using namespace Qt::StringLiterals;
+
+class TstBancoAtualizado : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TAmbienteTeste> amb;
+    // The anniversary month of the demo's contract 551 and a day after it (the demo rows are dated
+    // from the day they were written).
+    QDate aniversario;
+
+    TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
+    QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
+    int conta(const QString &sql) { return volte(u"SELECT COUNT(*) FROM "_s + sql).toInt(); }
+    void relogio(const QDateTime &agora) {
+        DM->Servidor().fixaRelogio(agora);
+        Geral->dtServidor = agora;
+    }
+    QList<int> contratos(const TConsulta &q) {
+        const auto c = std::find_if(q.Campos().cbegin(), q.Campos().cend(), [](const QString &x) {
+            return x.compare(u"idContrato"_s, Qt::CaseInsensitive) == 0;
+        });
+        QList<int> r;
+        for (const auto &l : q.Linhas())
+            r << l.value(int(c - q.Campos().cbegin())).toInt();
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+private slots:
+    void initTestCase() {
+        try {
+            amb = std::make_unique<TAmbienteTeste>(TAmbienteTeste::TPreparaBancos{[](TAmbienteTeste &a) {
+                if (a.postgresql())
+                    BancoVersao1::criaPG(*a.pg());
+                else
+                    BancoVersao1::criaEmbutido(a.pasta());
+            }});
+            amb->conecta(u"dbVarzelonte"_s);
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        aniversario = volte(u"SELECT dtCadastro FROM contrato WHERE idContrato = 551"_s).toDate().addYears(2);
+        QVERIFY(aniversario.isValid());
+    }
+    void cleanupTestCase() {
+        if (amb && DM)
+            VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
+        amb.reset();
+    }
+
+    // What the upgrade wrote from the rows it found: every database at the program's version, each
+    // user's login key, the anniversary year on the existing adjustment link.
+    void versaoEChavesCalculadas() {
+        const QMap<QString, int> v = Esquema::versoes(amb->pasta(), {}, {}, {});
+        QCOMPARE(v.size(), 3);
+        for (int x : v)
+            QCOMPARE(x, Esquema::versaoDoPrograma());
+        amb->conecta(u"dbVarzelonte"_s);
+        TConsulta q(&DM->ADOConnectionVarzelonte, u"SELECT cdLogin, cdLoginChave FROM usuario"_s);
+        q.Open();
+        QVERIFY(q.RecordCount() >= 4);
+        for (; !q.Eof(); q.Next())
+            QCOMPARE(q.FieldByName(u"cdLoginChave"_s).AsString(),
+                     Formatacao::chaveLogin(q.FieldByName(u"cdLogin"_s).AsString()));
+        QCOMPARE(volte(u"SELECT L.anoAniversario - A.anoAniversario FROM AtualizacaoAnual_Contrato L "
+                       "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro WHERE L.idRegistroAtualizacao = 1"_s)
+                     .toInt(),
+                 0);
+    }
+
+    void login() {
+        ApoioLogin::conectaPrincipal(*amb);
+        QVERIFY(Geral->Fazer_Login(u"demo"_s, u"senha123"_s));
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+    }
+
+    // A new user gets the login key; one whose login folds to an existing one is refused.
+    void cadastroDeUsuario() {
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        g.idUsuario = 1;
+        TfrmCadUsuario frm;
+        frm.show();
+        const int antes = conta(u"usuario"_s);
+        const auto novo = [&](const QString &nome, const QString &login) {
+            msgs().registros.clear();
+            frm.tbtIncluiClick();
+            frm.bedtNome->setText(nome);
+            frm.edtLogin->setText(login);
+            frm.edtSenha->setText(u"segredo 1"_s);
+            frm.tbtGravaClick();
+        };
+        novo(u"ROBERTA NOVAES"_s, u"Robertá"_s);
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+        QCOMPARE(volte(u"SELECT cdLoginChave FROM usuario WHERE cdLogin = 'Robertá'"_s).toString(),
+                 Formatacao::chaveLogin(u"Robertá"_s));
+        frm.tbtCancelaClick();
+        novo(u"OUTRA MARIA"_s, u" maria "_s);
+        QCOMPARE(msgs().registros.size(), 1);
+        QCOMPARE(conta(u"usuario"_s), antes + 1);
+    }
+
+    // A name searched anywhere in it, through the trigrams the upgrade built from existing rows.
+    void localizadorDeContratos() {
+        amb->conecta(u"dbVarzelonte"_s);
+        TfrmLocalizaContrato f;
+        f.show();
+        f.cmbLocalizaPor->setCurrentIndex(1);
+        f.EdtLocaliza->setText(u"aparecida"_s);
+        QVERIFY(f.Montaqry());
+        QCOMPARE(contratos(f.qry), QList<int>{2});
+        f.EdtLocaliza->setText(u"ferreira gom"_s);
+        QVERIFY(f.Montaqry());
+        QCOMPARE(contratos(f.qry), QList<int>{552});
+    }
+
+    // A settlement of contract 1's first open invoice, then its reversal with the payment shown.
+    void baixaEEstorno() {
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        g.idUsuario = 1;
+        g.nmLogin = u"demo"_s;
+        g.idFilialUsuario = 1;
+        relogio(QDateTime(aniversario.addMonths(1), QTime(9, 0)));
+        const int fatura =
+            volte(u"SELECT idFatura FROM fatura WHERE idContrato = 1 AND dtPago IS NULL AND flDeletado = 0 "
+                  "ORDER BY dtVencimento, idFatura LIMIT 1"_s)
+                .toInt();
+        QVERIFY(fatura > 0);
+        {
+            TfrmBaixaFaturas frm;
+            frm.show();
+            QApplication::setActiveWindow(&frm);
+            frm.edtCodigo->setText(u"1"_s);
+            QTest::keyClick(frm.edtCodigo, Qt::Key_Return);
+            QVERIFY(frm.lsvFaturas->topLevelItemCount() > 0);
+            for (int i = 0; i < frm.lsvFaturas->topLevelItemCount(); ++i)
+                frm.lsvFaturas->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
+            frm.fedtRecebido->setText(frm.edtTotalFatura->Dinheiro().formatado());
+            msgs().registros.clear();
+            QTest::mouseClick(frm.btnConfirma, Qt::LeftButton);
+            QCOMPARE(msgs().ultimo(), u"Baixa de faturas efetuada com sucesso!"_s);
+        }
+        const int pagamento =
+            volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = %1"_s.arg(fatura)).toInt();
+        QVERIFY(pagamento > 0);
+
+        TfrmEstornarFaturas f;
+        f.show();
+        ativa(&f);
+        naModal([](QWidget *m) {
+            auto *l = formDe<TfrmLocalizaContrato>(m);
+            QVERIFY(l);
+            l->cmbLocalizaPor->setCurrentIndex(0);
+            l->EdtLocaliza->setText(u"1"_s);
+            QVERIFY(l->Montaqry());
+            l->setModalResult(ModalResult::mrOk);
+        });
+        QCoreApplication::processEvents();
+        ativa(&f);
+        for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
+            it->setCheckState(0, it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura ? Qt::Checked
+                                                                                               : Qt::Unchecked);
+        }
+        f.mmoEstorno->setPlainText(u"Baixa em duplicidade"_s);
+        msgs().registros.clear();
+        msgs().responde(Resultado::Sim);
+        f.BtnExcluir->click();
+        QCOMPARE(conta(u"estornoFatura WHERE idFatura = %1 AND idPagamentoEstornado = %2"_s.arg(fatura).arg(pagamento)),
+                 1);
+        QCOMPARE(conta(u"fatura WHERE idFatura = %1 AND dtPago IS NULL"_s.arg(fatura)), 1);
+        QCOMPARE(conta(u"finFaturaPagamento WHERE idFatura = %1"_s.arg(fatura)), 0);
+    }
+
+    // The yearly adjustment of the anniversary month of 551 and 552: linked once each for the year,
+    // the year written by the trigger the upgrade made.
+    void reajusteAnual() {
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        g.idUsuario = 1;
+        relogio(QDateTime(aniversario.addMonths(1), QTime(9, 0)));
+        TfrmReajustesParcelas frm;
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        const auto lista = [&] {
+            frm.edtAniversario->setText(aniversario.toString(u"MM/yyyy"_s));
+            frm.grpStatus->button(0)->setChecked(true);
+            QTest::mouseClick(frm.btnListar, Qt::LeftButton);
+            QList<int> r;
+            for (int i = 0; i < frm.lsvContrato->topLevelItemCount(); ++i)
+                r << frm.lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+            return r;
+        };
+        const QList<int> listados = lista();
+        QVERIFY2(listados.contains(551), qPrintable(msgs().ultimo()));
+        const QString parcela = u"SELECT vlFatura FROM fatura WHERE idContrato = 551 AND dtPago IS NULL "
+                                "ORDER BY dtVencimento LIMIT 1"_s;
+        const Dinheiro antes = Dinheiro::deReais(volte(parcela).toDouble());
+        frm.edtAliquota->setText(u"10"_s);
+        frm.edtReferencia->setText(aniversario.toString(u"MM/yyyy"_s));
+        QTest::mouseClick(frm.btnAtualizar, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(Dinheiro::deReais(volte(parcela).toDouble()), antes + antes.vezesRazao(1, 10));
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato WHERE idContrato = 551 AND anoAniversario = %1"_s.arg(
+                     aniversario.year())),
+                 1);
+        QVERIFY(!lista().contains(551));
+    }
+};
+
+VZ_TEST_MAIN(TstBancoAtualizado)
+#include "tst_bancoatualizado.moc"
