@@ -3,6 +3,10 @@
 // installed or built, and for the program, so that nothing is shown) and the stand-in attachments
 // page with its port taken.
 
+#include "AmbientePG.h"
+#include "BancoVersao1.h"
+#include "Esquema.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -95,6 +99,40 @@ private slots:
         QVERIFY2(!s.texto.contains(u"Senha"_s), qPrintable(s.texto));
         QCOMPARE(conteudo(trabalho), QStringList());
         QCOMPARE(conteudo(casa), QStringList());
+    }
+
+    // The administrator's upgrade of a PostgreSQL database of version 1: what is done on the console,
+    // the versions after it, nothing to do the second time; rows a new key refuses stop it, named.
+    void pgAtualiza() {
+        QTemporaryDir dir;
+        QVERIFY(grava(dir.filePath(u"varzelonte.ini"_s), "[Varzelonte]\n"));
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(u"VARZELONTE_CONFIG"_s, dir.filePath(u"varzelonte.ini"_s));
+        TAmbientePG pg(TAmbientePG::TVazio{});
+        BancoVersao1::criaPG(pg);
+        const QString versao = QString::number(Esquema::versaoDoPrograma());
+
+        TSaida s = roda(Binarios + u"/varzelonte-pg"_s, {pg.servidor(), u"--atualiza"_s}, amb, dir.path());
+        QCOMPARE(s.codigo, 0);
+        QVERIFY2(s.texto.contains(u"Atualizando o banco de dados para a versão "_s + versao) &&
+                     s.texto.contains(u"  100%"_s) &&
+                     s.texto.contains(u"Bancos atualizados para a versão "_s + versao + u" do esquema."_s),
+                 qPrintable(s.texto));
+        for (int v : Esquema::versoes(pg.servidor(), {}, {}, {}))
+            QCOMPARE(v, Esquema::versaoDoPrograma());
+        s = roda(Binarios + u"/varzelonte-pg"_s, {pg.servidor(), u"--atualiza"_s}, amb, dir.path());
+        QCOMPARE(s.codigo, 0);
+        QVERIFY2(s.texto.contains(u"nada a fazer"_s), qPrintable(s.texto));
+
+        TAmbientePG conflito(TAmbientePG::TVazio{});
+        BancoVersao1::criaPG(conflito, {u"quadra"_s});
+        s = roda(Binarios + u"/varzelonte-pg"_s, {conflito.servidor(), u"--atualiza"_s}, amb, dir.path());
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.texto.contains(u"Não foi possível atualizar os bancos: O banco de dados não foi atualizado"_s) &&
+                     s.texto.contains(u"1 (\"A\"), 901 (\"a \")"_s),
+                 qPrintable(s.texto));
+        for (int v : Esquema::versoes(conflito.servidor(), {}, {}, {}))
+            QCOMPARE(v, 1);
     }
 
     // scripts/run builds the program and its tools, not the tests, and starts the program after

@@ -202,6 +202,26 @@ private slots:
         QCOMPARE(conta(u"finFaturaPagamento WHERE idFatura = %1"_s.arg(fatura)), 0);
     }
 
+    // The program does not start on a database whose rows a new key refuses: the message names them,
+    // and the database stays as it was.
+    void conflitoImpedeAAbertura() {
+        try {
+            TAmbienteTeste outro(TAmbienteTeste::TPreparaBancos{[](TAmbienteTeste &a) {
+                if (a.postgresql())
+                    BancoVersao1::criaPG(*a.pg(), {u"contrato"_s});
+                else
+                    BancoVersao1::criaEmbutido(a.pasta(), {u"contrato"_s});
+            }});
+            QFAIL("o programa abriu um banco com dois contratos ativos no mesmo lote");
+        } catch (const EOleException &e) {
+            QVERIFY(e.paraOUsuario());
+            QVERIFY2(e.Message().contains(u"O lote \"1\" da quadra \"A\" tem mais de um contrato ativo: contratos "
+                                          "1 (JOÃO DA SILVA), 3 (ANA PAULA OLIVEIRA)."_s),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(DM, &amb->dm());
+    }
+
     // The yearly adjustment of the anniversary month of 551 and 552: linked once each for the year,
     // the year written by the trigger the upgrade made.
     void reajusteAnual() {
