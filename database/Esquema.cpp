@@ -42,8 +42,8 @@ QString descreveVersoes(const QMap<QString, int> &de, int para) {
         if (it.value() < para)
             l << u"%1 (versão %2)"_s.arg(it.key()).arg(it.value());
     return u"Atualizando o banco de dados para a versão %1 do esquema: %2. Não feche o programa; "
-           "se a atualização for interrompida, nada muda e ela é refeita na próxima vez."_s.arg(para).arg(
-               l.join(u", "_s));
+           "se a atualização for interrompida, nada muda e ela é refeita na próxima vez."_s.arg(para)
+               .arg(l.join(u", "_s));
 }
 
 void recusaMaisNovos(const QMap<QString, int> &v) {
@@ -62,8 +62,8 @@ QString mensagemConflitos(int passo, const QString &banco, const QStringList &co
     return u"O banco de dados não foi atualizado para a versão %1 do esquema: há registros de %2 que as "
            "novas regras de unicidade recusam. Nada foi alterado nem excluído.\n\n- %3\n\nCorrija esses "
            "registros (com a versão anterior do programa, ou com o suporte) e abra o programa de novo."_s
-        .arg(passo)
-        .arg(banco, conflitos.join(u"\n- "_s));
+               .arg(passo)
+               .arg(banco, conflitos.join(u"\n- "_s));
 }
 
 // ---- The embedded server: each database file on its own handle.
@@ -71,7 +71,8 @@ QString mensagemConflitos(int passo, const QString &banco, const QStringList &co
 class TArquivoSqlite : public IBanco {
 public:
     explicit TArquivoSqlite(const QString &caminho) {
-        if (sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(caminho.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_close(m_db);
             m_db = nullptr;
@@ -389,7 +390,8 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
         pg.executa(u"BEGIN"_s);
         // Another workstation's DDL waits at most this long for the locks of the program's sessions.
         pg.executa(u"SET LOCAL lock_timeout = '15s'"_s);
-        if (pg.linhas(u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(ChaveTravaPG)).value(0).value(0) != u"t"_s)
+        if (pg.linhas(u"SELECT pg_try_advisory_xact_lock(%1)"_s.arg(ChaveTravaPG)).value(0).value(0) !=
+            u"t"_s)
             throw paraOUsuario(u"Outra estação está atualizando o banco de dados agora. Aguarde o fim da "
                                "atualização e abra o programa de novo."_s);
         versoes = versoesPG(pg);
@@ -436,12 +438,14 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
     } catch (const Exception &e) {
         std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), "ROLLBACK"), &PQclear);
         if (pg.estado() == u"42501"_s)
-            throw paraOUsuario(u"A conta do banco de dados desta estação não pode alterar o esquema, e o banco "
-                               "precisa ser atualizado para a versão %1. O administrador o atualiza com "
-                               "varzelonte-pg --atualiza (veja o README); nada foi alterado."_s.arg(programa));
+            throw paraOUsuario(
+                u"A conta do banco de dados desta estação não pode alterar o esquema, e o banco "
+                "precisa ser atualizado para a versão %1. O administrador o atualiza com "
+                "varzelonte-pg --atualiza (veja o README); nada foi alterado."_s.arg(programa));
         if (pg.estado() == u"55P03"_s)
-            throw paraOUsuario(u"O banco de dados não pôde ser atualizado porque outra estação o está usando. "
-                               "Feche o programa nas outras estações e abra-o de novo; nada foi alterado."_s);
+            throw paraOUsuario(
+                u"O banco de dados não pôde ser atualizado porque outra estação o está usando. "
+                "Feche o programa nas outras estações e abra-o de novo; nada foi alterado."_s);
         throw paraOUsuario(u"A atualização do banco de dados falhou%1: %2. Nada foi alterado."_s.arg(
             etapa.isEmpty() ? QString() : u" na etapa "_s + etapa, e.Message()));
     }
@@ -493,8 +497,8 @@ QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, c
     return versoesPG(pg);
 }
 
-bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString &usuario, const QString &senha,
-              IProgresso *progresso) {
+bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString &usuario,
+              const QString &senha, IProgresso *progresso) {
     const auto alvo = TAlvoPG::de(servidor, padroes);
     return alvo ? atualizaPG(*alvo, usuario, senha, progresso) : atualizaEmbutido(servidor, progresso);
 }

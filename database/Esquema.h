@@ -76,8 +76,8 @@ QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, c
 // true when an upgrade was committed. Throws Exception with a message in Portuguese (marked for the
 // user) when a database is newer than the program, when rows refuse a new key, when another
 // workstation is upgrading, or when a step fails: nothing has changed then.
-bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString &usuario, const QString &senha,
-              IProgresso *progresso);
+bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString &usuario,
+              const QString &senha, IProgresso *progresso);
 
 // The embedded server's side alone (criaBancos and the tools call it with a folder).
 void gravaVersaoEmbutido(const QString &arquivo, int versao);

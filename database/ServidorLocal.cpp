@@ -247,8 +247,8 @@ void TServidorLocal::criaBancos(const QString &pasta) {
         exec(s.db, u"PRAGMA journal_mode = DELETE"_s, b);
         // A new database is in the newest shape: its version is the program's.
         exec(s.db,
-             u"BEGIN;"_s + scripts(u"schema"_s, b) + u";PRAGMA user_version = %1;COMMIT;"_s.arg(
-                 Esquema::versaoDoPrograma()),
+             u"BEGIN;"_s + scripts(u"schema"_s, b) +
+                 u";PRAGMA user_version = %1;COMMIT;"_s.arg(Esquema::versaoDoPrograma()),
              b + u".sql"_s);
     }
     criados.confirma();

@@ -44,7 +44,8 @@ int atualizaBancos(const QString &servidor, const TConfiguracao &cfg, QTextStrea
         return 2;
     }
     try {
-        const QMap<QString, int> v = Esquema::versoes(servidor, cfg.padroesPG(), cfg.UsuarioBanco, cfg.SenhaBanco);
+        const QMap<QString, int> v =
+            Esquema::versoes(servidor, cfg.padroesPG(), cfg.UsuarioBanco, cfg.SenhaBanco);
         if (v.size() != 3) {
             err << "O banco " << servidor << " não tem os bancos do programa: crie-os com varzelonte-pg "
                 << servidor << "\n";

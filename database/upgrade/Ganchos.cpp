@@ -20,7 +20,8 @@ QString aspas(const QString &t) {
 
 // Runs `sql`, whose last column is the key the rows share, and describes each group of rows with
 // the same key.
-QStringList grupos(IBanco &b, const QString &sql, const std::function<QString(const QList<QStringList> &)> &descreve) {
+QStringList grupos(IBanco &b, const QString &sql,
+                   const std::function<QString(const QList<QStringList> &)> &descreve) {
     QStringList r;
     QList<QStringList> grupo;
     const auto fecha = [&] {
@@ -55,8 +56,8 @@ QString ids(const QList<QStringList> &g, int coluna = 0) {
 // Duplicates of a text that the new unique key compares by lower(trim()).
 QString repetidosPorTexto(const QString &tabela, const QString &id, const QString &coluna) {
     return u"SELECT %2, %3, lower(trim(%3)) FROM %1 WHERE lower(trim(%3)) IN "
-           "(SELECT lower(trim(%3)) FROM %1 GROUP BY lower(trim(%3)) HAVING COUNT(*) > 1) ORDER BY 3, 1"_s.arg(
-               tabela, id, coluna);
+           "(SELECT lower(trim(%3)) FROM %1 GROUP BY lower(trim(%3)) HAVING COUNT(*) > 1) ORDER BY 3, 1"_s
+               .arg(tabela, id, coluna);
 }
 
 // Step 2: the rows the new unique keys refuse, and the login key for every user.
@@ -64,8 +65,8 @@ QStringList antes0002(IBanco &b) {
     QStringList c;
     c << grupos(b, repetidosPorTexto(u"estado"_s, u"idEstado"_s, u"sgEstado"_s), [](const auto &g) {
         return u"Estados com a mesma sigla (maiúsculas, minúsculas e espaços não contam): %1. Deixe um só "
-               "estado com essa sigla (passe as cidades dos outros para ele e exclua-os) ou corrija a sigla."_s.arg(
-                   lista(g));
+               "estado com essa sigla (passe as cidades dos outros para ele e exclua-os) ou corrija a sigla."_s
+                   .arg(lista(g));
     });
     c << grupos(b, repetidosPorTexto(u"quadra"_s, u"idQuadra"_s, u"cdQuadra"_s), [](const auto &g) {
         return u"Quadras com o mesmo código (maiúsculas, minúsculas e espaços não contam): %1. Dê a cada "
@@ -73,7 +74,8 @@ QStringList antes0002(IBanco &b) {
                    lista(g));
     });
     c << grupos(b,
-                u"SELECT L.idLote, L.cdLote, Q.cdQuadra, CAST(L.idQuadra AS VARCHAR(20)) || '|' || lower(trim(L.cdLote)) "
+                u"SELECT L.idLote, L.cdLote, Q.cdQuadra, CAST(L.idQuadra AS VARCHAR(20)) || '|' || "
+                u"lower(trim(L.cdLote)) "
                 "FROM lote L JOIN quadra Q ON Q.idQuadra = L.idQuadra "
                 "WHERE CAST(L.idQuadra AS VARCHAR(20)) || '|' || lower(trim(L.cdLote)) IN "
                 "(SELECT CAST(idQuadra AS VARCHAR(20)) || '|' || lower(trim(cdLote)) FROM lote "
@@ -97,38 +99,41 @@ QStringList antes0002(IBanco &b) {
                            "(distrato) o contrato que não vale; nenhum é cancelado pela atualização."_s.arg(
                                aspas(g[0][3]), aspas(g[0][2]), l.join(u", "_s));
                 });
-    c << grupos(b,
-                u"SELECT idFaturaPagamento, idPagamento, CAST(idFatura AS VARCHAR(20)) FROM finFaturaPagamento "
-                "WHERE idFatura IN (SELECT idFatura FROM finFaturaPagamento GROUP BY idFatura HAVING COUNT(*) > 1) "
-                "ORDER BY idFatura, idFaturaPagamento"_s,
-                [](const auto &g) {
-                    return u"A fatura %1 está ligada a mais de um pagamento: pagamentos %2. Procure o suporte: a "
-                           "baixa a mais precisa ser estornada antes da atualização."_s.arg(g[0][2], ids(g, 1));
-                });
-    c << grupos(b,
-                u"SELECT idEstorno, idFatura, idPagamentoEstornado, "
-                "CAST(idFatura AS VARCHAR(20)) || '|' || CAST(idPagamentoEstornado AS VARCHAR(20)) "
-                "FROM estornoFatura E WHERE idPagamentoEstornado IS NOT NULL AND EXISTS "
-                "(SELECT 1 FROM estornoFatura O WHERE O.idFatura = E.idFatura AND "
-                "O.idPagamentoEstornado = E.idPagamentoEstornado AND O.idEstorno <> E.idEstorno) "
-                "ORDER BY 4, 1"_s,
-                [](const auto &g) {
-                    return u"A fatura %1 tem mais de um estorno do pagamento %2: estornos %3. Procure o suporte "
-                           "para conferir os estornos repetidos."_s.arg(g[0][1], g[0][2], ids(g));
-                });
-    c << grupos(b,
-                u"SELECT V.idRegistroAtualizacao, V.idRegistro, V.idContrato, A.anoAniversario, "
-                "CAST(V.idContrato AS VARCHAR(20)) || '|' || CAST(A.anoAniversario AS VARCHAR(20)) "
-                "FROM AtualizacaoAnual_Contrato V JOIN AtualizacaoAnual A ON A.idRegistro = V.idRegistro "
-                "WHERE EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato W JOIN AtualizacaoAnual B "
-                "ON B.idRegistro = W.idRegistro WHERE W.idContrato = V.idContrato AND "
-                "B.anoAniversario = A.anoAniversario AND W.idRegistroAtualizacao <> V.idRegistroAtualizacao) "
-                "ORDER BY 5, 1"_s,
-                [](const auto &g) {
-                    return u"O contrato %1 foi reajustado mais de uma vez no aniversário de %2: reajustes anuais "
-                           "%3 (vínculos %4). Confira as parcelas do contrato e procure o suporte para desfazer "
-                           "o reajuste a mais."_s.arg(g[0][2], g[0][3], ids(g, 1), ids(g));
-                });
+    c << grupos(
+        b,
+        u"SELECT idFaturaPagamento, idPagamento, CAST(idFatura AS VARCHAR(20)) FROM finFaturaPagamento "
+        "WHERE idFatura IN (SELECT idFatura FROM finFaturaPagamento GROUP BY idFatura HAVING COUNT(*) > 1) "
+        "ORDER BY idFatura, idFaturaPagamento"_s,
+        [](const auto &g) {
+            return u"A fatura %1 está ligada a mais de um pagamento: pagamentos %2. Procure o suporte: a "
+                   "baixa a mais precisa ser estornada antes da atualização."_s.arg(g[0][2], ids(g, 1));
+        });
+    c << grupos(
+        b,
+        u"SELECT idEstorno, idFatura, idPagamentoEstornado, "
+        "CAST(idFatura AS VARCHAR(20)) || '|' || CAST(idPagamentoEstornado AS VARCHAR(20)) "
+        "FROM estornoFatura E WHERE idPagamentoEstornado IS NOT NULL AND EXISTS "
+        "(SELECT 1 FROM estornoFatura O WHERE O.idFatura = E.idFatura AND "
+        "O.idPagamentoEstornado = E.idPagamentoEstornado AND O.idEstorno <> E.idEstorno) "
+        "ORDER BY 4, 1"_s,
+        [](const auto &g) {
+            return u"A fatura %1 tem mais de um estorno do pagamento %2: estornos %3. Procure o suporte "
+                   "para conferir os estornos repetidos."_s.arg(g[0][1], g[0][2], ids(g));
+        });
+    c << grupos(
+        b,
+        u"SELECT V.idRegistroAtualizacao, V.idRegistro, V.idContrato, A.anoAniversario, "
+        "CAST(V.idContrato AS VARCHAR(20)) || '|' || CAST(A.anoAniversario AS VARCHAR(20)) "
+        "FROM AtualizacaoAnual_Contrato V JOIN AtualizacaoAnual A ON A.idRegistro = V.idRegistro "
+        "WHERE EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato W JOIN AtualizacaoAnual B "
+        "ON B.idRegistro = W.idRegistro WHERE W.idContrato = V.idContrato AND "
+        "B.anoAniversario = A.anoAniversario AND W.idRegistroAtualizacao <> V.idRegistroAtualizacao) "
+        "ORDER BY 5, 1"_s,
+        [](const auto &g) {
+            return u"O contrato %1 foi reajustado mais de uma vez no aniversário de %2: reajustes anuais "
+                   "%3 (vínculos %4). Confira as parcelas do contrato e procure o suporte para desfazer "
+                   "o reajuste a mais."_s.arg(g[0][2], g[0][3], ids(g, 1), ids(g));
+        });
 
     // The login key is the program's own folding (Formatacao::chaveLogin), which SQL cannot compute.
     const QList<QStringList> usuarios =
@@ -148,7 +153,8 @@ QStringList antes0002(IBanco &b) {
         QStringList l;
         for (const QStringList &x : g)
             l << u"%1 (%2, login %3)"_s.arg(x[0], x[1], aspas(x[2]));
-        c << u"Usuários cujos logins se confundem (maiúsculas, minúsculas, acentos e espaços não contam): %1. "
+        c << u"Usuários cujos logins se confundem (maiúsculas, minúsculas, acentos e espaços não contam): "
+             u"%1. "
              "Altere o login de um deles no cadastro de usuários."_s.arg(l.join(u", "_s));
     }
     if (!c.isEmpty())

@@ -70,8 +70,8 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     ADOConnection1.setPadroesPG(m_config.padroesPG());
     // The schema is brought to this program's version before anything reads it.
     TProgressoAtualizacao progresso;
-    Esquema::atualiza(m_config.ServidorPadrao, m_config.padroesPG(), m_config.UsuarioBanco, m_config.SenhaBanco,
-                      &progresso);
+    Esquema::atualiza(m_config.ServidorPadrao, m_config.padroesPG(), m_config.UsuarioBanco,
+                      m_config.SenhaBanco, &progresso);
     ADOConnection1.Open();
 }
 

@@ -29,9 +29,10 @@ int main(int argc, char *argv[]) {
     } catch (const EOleException &e) {
         // A message for the user (a schema upgrade refused, a newer database) as it stands.
         QMessageBox::critical(nullptr, u"Varzelonte"_s,
-                              e.paraOUsuario() ? e.Message()
-                                               : u"Não foi possível conectar ao banco de dados corporativo.\n\n"_s +
-                                                     e.Message());
+                              e.paraOUsuario()
+                                  ? e.Message()
+                                  : u"Não foi possível conectar ao banco de dados corporativo.\n\n"_s +
+                                        e.Message());
         return 1;
     } catch (const Exception &e) {
         QMessageBox::critical(nullptr, u"Varzelonte"_s,

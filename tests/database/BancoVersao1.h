@@ -42,7 +42,8 @@ inline QString scripts(const QString &pasta, const QString &banco, const QString
     QString sql;
     if (QFile::exists(arquivo(banco + u".sql"_s)))
         sql = le(arquivo(banco + u".sql"_s));
-    for (const QString &f : QDir(base() + pasta + u"/"_s + banco).entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
+    for (const QString &f :
+         QDir(base() + pasta + u"/"_s + banco).entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
         sql += u";\n"_s + le(arquivo(banco + u"/"_s + f));
     return sql;
 }
@@ -81,14 +82,16 @@ inline void criaEmbutido(const QString &pasta, const QStringList &conflitos = {}
     };
     executa(u"dbMaster.db"_s, u"PRAGMA journal_mode = DELETE; PRAGMA user_version = 1"_s);
     for (const QString &b : TServidorLocal::Bancos())
-        executa(b + u".db"_s, u"PRAGMA journal_mode = DELETE; BEGIN;"_s + scripts(u"schema"_s, b) + u";COMMIT;"_s);
+        executa(b + u".db"_s,
+                u"PRAGMA journal_mode = DELETE; BEGIN;"_s + scripts(u"schema"_s, b) + u";COMMIT;"_s);
     for (const QString &b : TServidorLocal::Bancos())
         TServidorLocal::executaScript(pasta, b, linhas(b, false, conflitos));
 }
 
 // The same in the (empty) database of `pg`.
 inline void criaPG(const TAmbientePG &pg, const QStringList &conflitos = {}) {
-    pg.executa(pg.banco(), u"CREATE SCHEMA dbVarzelonte; CREATE SCHEMA dbCorporativo; CREATE SCHEMA dbFolha"_s);
+    pg.executa(pg.banco(),
+               u"CREATE SCHEMA dbVarzelonte; CREATE SCHEMA dbCorporativo; CREATE SCHEMA dbFolha"_s);
     for (const QString &b : TServidorLocal::Bancos())
         pg.script(b, scripts(u"postgresql/schema"_s, b));
     pg.script(u"dbVarzelonte"_s, scripts(u"postgresql/schema"_s, u"conexao"_s));

@@ -12,10 +12,10 @@
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -59,8 +59,8 @@ QStringList estado(const QString &servidor) {
     if (!servidor.startsWith(u"postgresql://"_s)) {
         for (const QString &b : TServidorLocal::Bancos()) {
             sqlite3 *db = nullptr;
-            sqlite3_open_v2((servidor + u"/"_s + b + u".db"_s).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                            nullptr);
+            sqlite3_open_v2((servidor + u"/"_s + b + u".db"_s).toUtf8().constData(), &db,
+                            SQLITE_OPEN_READONLY, nullptr);
             std::unique_ptr<sqlite3, decltype(&sqlite3_close)> dono(db, &sqlite3_close);
             const auto linhas = [&](const QString &sql) {
                 QStringList l;
@@ -82,8 +82,8 @@ QStringList estado(const QString &servidor) {
                 r << b + u" "_s + o;
             for (const QString &t : linhas(u"SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT "
                                            "LIKE 'CREATE VIRTUAL%' ORDER BY name"_s))
-                r << u"%1.%2: %3 linhas"_s.arg(b, t,
-                                               linhas(u"SELECT COUNT(*) FROM \"%1\""_s.arg(t)).join(QString()));
+                r << u"%1.%2: %3 linhas"_s.arg(
+                    b, t, linhas(u"SELECT COUNT(*) FROM \"%1\""_s.arg(t)).join(QString()));
         }
         return r;
     }
@@ -96,19 +96,22 @@ QStringList estado(const QString &servidor) {
     if (PQstatus(c.get()) != CONNECTION_OK)
         throw Exception(QString::fromUtf8(PQerrorMessage(c.get())));
     const QString esquemas = u"('dbvarzelonte', 'dbcorporativo', 'dbfolha')"_s;
-    for (const QString &sql :
-         {u"SELECT table_schema || '.' || table_name || '.' || column_name || ' ' || data_type || ' ' || is_nullable "
-          "FROM information_schema.columns WHERE table_schema IN %1 ORDER BY 1"_s,
-          u"SELECT schemaname || ' ' || indexdef FROM pg_indexes WHERE schemaname IN %1 ORDER BY 1"_s,
-          u"SELECT pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
-          "pg_namespace s ON s.oid = c.relnamespace WHERE NOT t.tgisinternal AND s.nspname IN %1 ORDER BY 1"_s,
-          u"SELECT nspname || ' ' || coalesce(obj_description(oid, 'pg_namespace'), 'sem versão') FROM "
-          "pg_namespace WHERE nspname IN %1 ORDER BY 1"_s,
-          u"SELECT table_schema || '.' || table_name || ': ' || (xpath('/row/c/text()', query_to_xml(format("
-          "'SELECT COUNT(*) AS c FROM %I.%I', table_schema, table_name), false, true, '')))[1]::text || ' linhas' "
-          "FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema IN %1 ORDER BY 1"_s}) {
-        std::unique_ptr<PGresult, decltype(&PQclear)> res(PQexec(c.get(), sql.arg(esquemas).toUtf8().constData()),
-                                                          &PQclear);
+    for (
+        const QString &sql :
+        {u"SELECT table_schema || '.' || table_name || '.' || column_name || ' ' || data_type || ' ' || "
+         u"is_nullable "
+         "FROM information_schema.columns WHERE table_schema IN %1 ORDER BY 1"_s,
+         u"SELECT schemaname || ' ' || indexdef FROM pg_indexes WHERE schemaname IN %1 ORDER BY 1"_s,
+         u"SELECT pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN "
+         "pg_namespace s ON s.oid = c.relnamespace WHERE NOT t.tgisinternal AND s.nspname IN %1 ORDER BY 1"_s,
+         u"SELECT nspname || ' ' || coalesce(obj_description(oid, 'pg_namespace'), 'sem versão') FROM "
+         "pg_namespace WHERE nspname IN %1 ORDER BY 1"_s,
+         u"SELECT table_schema || '.' || table_name || ': ' || (xpath('/row/c/text()', query_to_xml(format("
+         "'SELECT COUNT(*) AS c FROM %I.%I', table_schema, table_name), false, true, '')))[1]::text || ' "
+         "linhas' "
+         "FROM information_schema.tables WHERE table_type = 'BASE TABLE' AND table_schema IN %1 ORDER BY 1"_s}) {
+        std::unique_ptr<PGresult, decltype(&PQclear)> res(
+            PQexec(c.get(), sql.arg(esquemas).toUtf8().constData()), &PQclear);
         if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
             throw Exception(QString::fromUtf8(PQerrorMessage(c.get())));
         for (int i = 0; i < PQntuples(res.get()); ++i)
@@ -190,7 +193,8 @@ private slots:
         const QString &primeiro = progresso.textos.first();
         QVERIFY2(primeiro.startsWith(u"Atualizando o banco de dados para a versão %1 do esquema: "_s.arg(
                      Esquema::versaoDoPrograma())) &&
-                     primeiro.contains(u"dbVarzelonte (versão 1)"_s) && primeiro.contains(u"Não feche o programa"_s),
+                     primeiro.contains(u"dbVarzelonte (versão 1)"_s) &&
+                     primeiro.contains(u"Não feche o programa"_s),
                  qPrintable(primeiro));
         QCOMPARE(progresso.textos.last(), Esquema::GravandoAtualizacao);
         QCOMPARE(progresso.ultimo, qMakePair(1000, 1000));
@@ -212,17 +216,20 @@ private slots:
         QTest::newRow("quadra") << u"quadra"_s
                                 << QStringList{u"Quadras com o mesmo código"_s, u"1 (\"A\"), 901 (\"a \")"_s,
                                                u"Dê a cada quadra um código próprio"_s};
-        QTest::newRow("contrato")
-            << u"contrato"_s
-            << QStringList{u"O lote \"1\" da quadra \"A\" tem mais de um contrato ativo"_s,
-                           u"1 (JOÃO DA SILVA), 3 (ANA PAULA OLIVEIRA)"_s, u"Cancele (distrato)"_s};
+        QTest::newRow("contrato") << u"contrato"_s
+                                  << QStringList{
+                                         u"O lote \"1\" da quadra \"A\" tem mais de um contrato ativo"_s,
+                                         u"1 (JOÃO DA SILVA), 3 (ANA PAULA OLIVEIRA)"_s,
+                                         u"Cancele (distrato)"_s};
         QTest::newRow("reajuste") << u"reajuste"_s
-                                  << QStringList{u"O contrato 552 foi reajustado mais de uma vez no aniversário de"_s,
-                                                 u"reajustes anuais 1, 2"_s, u"procure o suporte"_s};
-        QTest::newRow("usuário") << u"usuario"_s
-                                 << QStringList{u"Usuários cujos logins se confundem"_s,
-                                                u"8 (RITA STRASSER, login \"straße\"), 9 (RENATO STRASSE, login \"STRASSE\")"_s,
-                                                u"Altere o login de um deles"_s};
+                                  << QStringList{
+                                         u"O contrato 552 foi reajustado mais de uma vez no aniversário de"_s,
+                                         u"reajustes anuais 1, 2"_s, u"procure o suporte"_s};
+        QTest::newRow("usuário")
+            << u"usuario"_s
+            << QStringList{u"Usuários cujos logins se confundem"_s,
+                           u"8 (RITA STRASSER, login \"straße\"), 9 (RENATO STRASSE, login \"STRASSE\")"_s,
+                           u"Altere o login de um deles"_s};
     }
     void conflitos() {
         QFETCH_GLOBAL(bool, pg);
@@ -235,8 +242,9 @@ private slots:
             QFAIL("a atualização passou por cima dos registros em conflito");
         } catch (const EOleException &e) {
             QVERIFY(e.paraOUsuario());
-            QVERIFY2(e.Message().startsWith(u"O banco de dados não foi atualizado para a versão 2 do esquema"_s),
-                     qPrintable(e.Message()));
+            QVERIFY2(
+                e.Message().startsWith(u"O banco de dados não foi atualizado para a versão 2 do esquema"_s),
+                qPrintable(e.Message()));
             QVERIFY2(e.Message().contains(u"Nada foi alterado nem excluído."_s), qPrintable(e.Message()));
             for (const QString &t : std::as_const(trechos))
                 QVERIFY2(e.Message().contains(t), qPrintable(e.Message()));
@@ -251,7 +259,9 @@ private slots:
         QString s;
         if (pg) {
             m_pgs.push_back(std::make_unique<TAmbientePG>());
-            m_pgs.back()->script(u"dbFolha"_s, u"COMMENT ON SCHEMA dbFolha IS 'Varzelonte: versão %1 do esquema'"_s.arg(futura));
+            m_pgs.back()->script(
+                u"dbFolha"_s,
+                u"COMMENT ON SCHEMA dbFolha IS 'Varzelonte: versão %1 do esquema'"_s.arg(futura));
             s = m_pgs.back()->servidor();
         } else {
             s = m_dir.filePath(u"s%1"_s.arg(++m_pastas));
@@ -263,11 +273,12 @@ private slots:
             Esquema::atualiza(s, {}, {}, {}, nullptr);
             QFAIL("um banco mais novo que o programa foi aceito");
         } catch (const EOleException &e) {
-            QCOMPARE(e.Message(),
-                     u"O banco de dados dbFolha está na versão %1 do esquema, mais nova que a versão %2 que este "
-                     "programa conhece: ele foi atualizado por um programa mais novo. Atualize o programa nesta "
-                     "estação antes de usá-lo; nada foi alterado."_s.arg(futura)
-                         .arg(Esquema::versaoDoPrograma()));
+            QCOMPARE(
+                e.Message(),
+                u"O banco de dados dbFolha está na versão %1 do esquema, mais nova que a versão %2 que este "
+                "programa conhece: ele foi atualizado por um programa mais novo. Atualize o programa nesta "
+                "estação antes de usá-lo; nada foi alterado."_s.arg(futura)
+                    .arg(Esquema::versaoDoPrograma()));
         }
         QCOMPARE(estado(s), antes);
     }
@@ -329,7 +340,8 @@ private slots:
         const char *valores[] = {host.constData(), banco.constData(), nullptr};
         std::unique_ptr<PGconn, decltype(&PQfinish)> outra(PQconnectdbParams(chaves, valores, 0), &PQfinish);
         std::unique_ptr<PGresult, decltype(&PQclear)> r(
-            PQexec(outra.get(), u"SELECT pg_advisory_lock(%1)"_s.arg(Esquema::ChaveTravaPG).toUtf8().constData()),
+            PQexec(outra.get(),
+                   u"SELECT pg_advisory_lock(%1)"_s.arg(Esquema::ChaveTravaPG).toUtf8().constData()),
             &PQclear);
         QCOMPARE(PQresultStatus(r.get()), PGRES_TUPLES_OK);
         try {

@@ -396,26 +396,29 @@ QStringList descrevePostgreSQL(const TLeitorPG &pg) {
                  .arg(esquemas)))
         r << u"estrangeira %1 (%2) → %3 (%4), ao alterar %5, ao excluir %6"_s.arg(
             f[0], f[1], f[2], f[3], acoes.value(f[4]), acoes.value(f[5]));
-    for (const QStringList &g :
-         pg.linhas(u"SELECT n.nspname || '.' || c.relname, t.tgname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
-                   "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
-                   "WHERE NOT t.tgisinternal AND n.nspname IN %1"_s.arg(esquemas))) {
+    for (const QStringList &g : pg.linhas(
+             u"SELECT n.nspname || '.' || c.relname, t.tgname, pg_get_triggerdef(t.oid) FROM pg_trigger t "
+             "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+             "WHERE NOT t.tgisinternal AND n.nspname IN %1"_s.arg(esquemas))) {
         r << u"gatilho %1 %2"_s.arg(g[0], g[1]);
-        r << u"texto do gatilho %1.%2: %3"_s.arg(g[0].section(QLatin1Char('.'), 0, 0), g[1], g[2].simplified());
+        r << u"texto do gatilho %1.%2: %3"_s.arg(g[0].section(QLatin1Char('.'), 0, 0), g[1],
+                                                 g[2].simplified());
     }
     // The program's own functions (the extensions' come with them).
     for (const QStringList &f :
-         pg.linhas(u"SELECT n.nspname || '.' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')', "
+         pg.linhas(u"SELECT n.nspname || '.' || p.proname || '(' || "
+                   u"pg_get_function_identity_arguments(p.oid) || ')', "
                    "pg_get_functiondef(p.oid) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                    "WHERE n.nspname IN %1 AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid "
                    "AND d.deptype = 'e')"_s.arg(esquemas)))
         r << u"função %1: %2"_s.arg(f[0], f[1].simplified());
-    for (const QStringList &e : pg.linhas(u"SELECT x.extname, n.nspname FROM pg_extension x JOIN pg_namespace n "
-                                          "ON n.oid = x.extnamespace WHERE n.nspname IN %1"_s.arg(esquemas)))
+    for (const QStringList &e :
+         pg.linhas(u"SELECT x.extname, n.nspname FROM pg_extension x JOIN pg_namespace n "
+                   "ON n.oid = x.extnamespace WHERE n.nspname IN %1"_s.arg(esquemas)))
         r << u"extensão %1 em %2"_s.arg(e[0], e[1]);
-    for (const QStringList &v :
-         pg.linhas(u"SELECT nspname, coalesce(substring(obj_description(oid, 'pg_namespace') FROM "
-                   "'versão ([0-9]+) do esquema'), '1') FROM pg_namespace WHERE nspname IN %1"_s.arg(esquemas)))
+    for (const QStringList &v : pg.linhas(
+             u"SELECT nspname, coalesce(substring(obj_description(oid, 'pg_namespace') FROM "
+             "'versão ([0-9]+) do esquema'), '1') FROM pg_namespace WHERE nspname IN %1"_s.arg(esquemas)))
         r << u"versão %1: %2"_s.arg(v[0], v[1]);
     return r;
 }
@@ -428,7 +431,8 @@ bool soDoServidor(const QString &linha) {
 }
 
 // What one side has that the other lacks, as lines for a failure message.
-QStringList diferencas(const QStringList &a, const QString &nomeA, const QStringList &b, const QString &nomeB) {
+QStringList diferencas(const QStringList &a, const QString &nomeA, const QStringList &b,
+                       const QString &nomeB) {
     QSet<QString> soA(a.cbegin(), a.cend()), soB(b.cbegin(), b.cend());
     const QSet<QString> comuns = soA & soB;
     soA -= comuns;
@@ -465,7 +469,8 @@ private slots:
             m_pgAtualizado = std::make_unique<TAmbientePG>(TAmbientePG::TVazio{});
             BancoVersao1::criaPG(*m_pgAtualizado);
             QVERIFY(Esquema::atualiza(m_pgAtualizado->servidor(), {}, {}, {}, nullptr));
-            m_postgresqlAtualizado = descrevePostgreSQL(TLeitorPG(m_pgAtualizado->pasta(), m_pgAtualizado->banco()));
+            m_postgresqlAtualizado =
+                descrevePostgreSQL(TLeitorPG(m_pgAtualizado->pasta(), m_pgAtualizado->banco()));
         } catch (const Exception &e) {
             QFAIL(qPrintable(e.Message()));
         }
@@ -491,8 +496,7 @@ private slots:
             << u"estrangeira dbvarzelonte.contrato (idlote) → dbvarzelonte.lote (idlote), ao alterar no "
                "action, ao excluir no action"_s;
         QTest::newRow("gatilho") << u"gatilho dbvarzelonte.contrato trcontratobuscainsere"_s;
-        QTest::newRow("versão")
-            << u"versão dbvarzelonte: %1"_s.arg(Esquema::versaoDoPrograma());
+        QTest::newRow("versão") << u"versão dbvarzelonte: %1"_s.arg(Esquema::versaoDoPrograma());
     }
     void leituraDosCatalogos() {
         QFETCH(QString, linha);

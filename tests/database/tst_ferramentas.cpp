@@ -128,7 +128,8 @@ private slots:
         BancoVersao1::criaPG(conflito, {u"quadra"_s});
         s = roda(Binarios + u"/varzelonte-pg"_s, {conflito.servidor(), u"--atualiza"_s}, amb, dir.path());
         QCOMPARE(s.codigo, 1);
-        QVERIFY2(s.texto.contains(u"Não foi possível atualizar os bancos: O banco de dados não foi atualizado"_s) &&
+        QVERIFY2(s.texto.contains(
+                     u"Não foi possível atualizar os bancos: O banco de dados não foi atualizado"_s) &&
                      s.texto.contains(u"1 (\"A\"), 901 (\"a \")"_s),
                  qPrintable(s.texto));
         for (int v : Esquema::versoes(conflito.servidor(), {}, {}, {}))

@@ -93,10 +93,12 @@ private slots:
         for (; !q.Eof(); q.Next())
             QCOMPARE(q.FieldByName(u"cdLoginChave"_s).AsString(),
                      Formatacao::chaveLogin(q.FieldByName(u"cdLogin"_s).AsString()));
-        QCOMPARE(volte(u"SELECT L.anoAniversario - A.anoAniversario FROM AtualizacaoAnual_Contrato L "
-                       "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro WHERE L.idRegistroAtualizacao = 1"_s)
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            volte(
+                u"SELECT L.anoAniversario - A.anoAniversario FROM AtualizacaoAnual_Contrato L "
+                "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro WHERE L.idRegistroAtualizacao = 1"_s)
+                .toInt(),
+            0);
     }
 
     void login() {
@@ -189,14 +191,16 @@ private slots:
         ativa(&f);
         for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
             QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
-            it->setCheckState(0, it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura ? Qt::Checked
-                                                                                               : Qt::Unchecked);
+            it->setCheckState(0, it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura
+                                     ? Qt::Checked
+                                     : Qt::Unchecked);
         }
         f.mmoEstorno->setPlainText(u"Baixa em duplicidade"_s);
         msgs().registros.clear();
         msgs().responde(Resultado::Sim);
         f.BtnExcluir->click();
-        QCOMPARE(conta(u"estornoFatura WHERE idFatura = %1 AND idPagamentoEstornado = %2"_s.arg(fatura).arg(pagamento)),
+        QCOMPARE(conta(u"estornoFatura WHERE idFatura = %1 AND idPagamentoEstornado = %2"_s.arg(fatura).arg(
+                     pagamento)),
                  1);
         QCOMPARE(conta(u"fatura WHERE idFatura = %1 AND dtPago IS NULL"_s.arg(fatura)), 1);
         QCOMPARE(conta(u"finFaturaPagamento WHERE idFatura = %1"_s.arg(fatura)), 0);
@@ -215,9 +219,10 @@ private slots:
             QFAIL("o programa abriu um banco com dois contratos ativos no mesmo lote");
         } catch (const EOleException &e) {
             QVERIFY(e.paraOUsuario());
-            QVERIFY2(e.Message().contains(u"O lote \"1\" da quadra \"A\" tem mais de um contrato ativo: contratos "
-                                          "1 (JOÃO DA SILVA), 3 (ANA PAULA OLIVEIRA)."_s),
-                     qPrintable(e.Message()));
+            QVERIFY2(
+                e.Message().contains(u"O lote \"1\" da quadra \"A\" tem mais de um contrato ativo: contratos "
+                                     "1 (JOÃO DA SILVA), 3 (ANA PAULA OLIVEIRA)."_s),
+                qPrintable(e.Message()));
         }
         QCOMPARE(DM, &amb->dm());
     }
