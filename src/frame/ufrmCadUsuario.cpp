@@ -127,7 +127,8 @@ void TfrmCadUsuario::tbtGravaClick() {
 void TfrmCadUsuario::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
     QString sql =
-        u"SELECT U.idUsuario, U.nmUsuario, U.cdLogin, U.dtInativo, U.dsSenha FROM usuario U WHERE 1=1"_s;
+        u"SELECT U.idUsuario, U.nmUsuario, U.cdLogin, U.dtInativo, U.dsSenha, U.nrVersao FROM usuario U "
+        "WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
         sql += u" AND U.idUsuario = :ChaveID"_s;
         QRY.setParam(u"ChaveID"_s, ChaveID);
