@@ -220,6 +220,8 @@ void TfrmCadUsuario::SetFields() {
     ChaveID = QRY.FieldByName(u"idUsuario"_s).AsInteger();
     bedtNome->setText(QRY.FieldByName(u"nmUsuario"_s).AsString().trimmed());
     edtLogin->setText(QRY.FieldByName(u"cdLogin"_s).AsString().trimmed());
+    // The stored login, also after the record was read again while editing.
+    Login = edtLogin->text();
     dsSenhaAtual = QRY.FieldByName(u"dsSenha"_s).AsString();
     edtSenha->setText(GerarHashMD5(dsSenhaAtual));
     const TCampo inativo = QRY.FieldByName(u"dtInativo"_s);

@@ -7,6 +7,8 @@
 #include "Conexao.h"
 #include "Criptografia.h"
 #include "Fixtures.h"
+#include "FloatEdt.h"
+#include "IntegerEdt.h"
 #include "ModalTeste.h"
 #include "OutraEstacao.h"
 #include "Procedimento.h"
@@ -335,6 +337,8 @@ private slots:
 
         // Typed again over what the other saved: both stand.
         meu->setText(meuValor);
+        if (auto *c = qobject_cast<TfrmCadContrato *>(f.get()))
+            c->edtQtdeParcelasEntrada->setValor(0);
         f->tbtGravaClick();
         QCOMPARE(msgs().registros.size(), antes + 1);
         QCOMPARE(f->GetOp(), TOperacao::b);
