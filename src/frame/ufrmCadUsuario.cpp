@@ -201,6 +201,8 @@ void TfrmCadUsuario::CompletaInclusao() {
         return;
     SPU.limpaValores();
     SetUpdate();
+    // The row this transaction has just inserted, in its first version.
+    SPU.set(u"@nrVersao"_s, 0);
     SPU.ExecProc();
     if (Recusou(SPU))
         throw Exception(u"A data de inativação não pôde ser gravada."_s);
