@@ -347,6 +347,40 @@ private slots:
             QCOMPARE(volte(daOutra).toString(), valorDaOutra);
     }
 
+    // The version moves with any writer's change (a script too), with the server's time; a lot's sale,
+    // which its window never saves, leaves the lot's version alone.
+    void versaoDeQualquerEscritor_data() {
+        QTest::addColumn<QString>("alteracao");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<bool>("muda");
+        QTest::newRow("lote vendido") << "UPDATE lote SET flVendido = 1 WHERE idLote = 7"
+                                      << "lote WHERE idLote = 7" << false;
+        QTest::newRow("lote") << "UPDATE lote SET cdMatricula = 'M-1' WHERE idLote = 7"
+                              << "lote WHERE idLote = 7" << true;
+        QTest::newRow("contrato") << "UPDATE contrato SET nmCliente = 'FULANA' WHERE idContrato = 10"
+                                  << "contrato WHERE idContrato = 10" << true;
+        QTest::newRow("contrato, observação")
+            << "UPDATE contrato SET dsObservacao = 'x' WHERE idContrato = 10"
+            << "contrato WHERE idContrato = 10" << true;
+        QTest::newRow("usuário") << "UPDATE usuario SET dtInativo = '2026-04-01' WHERE idUsuario = 1"
+                                 << "usuario WHERE idUsuario = 1" << true;
+        QTest::newRow("estado") << "UPDATE estado SET sgEstado = 'MT' WHERE idEstado = 2"
+                                << "estado WHERE idEstado = 2" << true;
+    }
+    void versaoDeQualquerEscritor() {
+        QFETCH(QString, alteracao);
+        QFETCH(QString, tabela);
+        QFETCH(bool, muda);
+        QCOMPARE(volte(u"SELECT nrVersao FROM "_s + tabela).toInt(), 0);
+        con().Executar(alteracao);
+        QCOMPARE(volte(u"SELECT nrVersao FROM "_s + tabela).toInt() > 0, muda);
+        const QVariant quando = volte(u"SELECT dtVersao FROM "_s + tabela);
+        if (muda)
+            QCOMPARE(quando.toString().left(16), u"2026-03-10 09:00"_s);
+        else
+            QVERIFY(quando.isNull());
+    }
+
     // ---- Places a lot or a contract names
 
     // A place chosen in the combos is deleted at another workstation before the save: refused with

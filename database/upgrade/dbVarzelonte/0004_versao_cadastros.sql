@@ -84,8 +84,9 @@ BEGIN
     UPDATE lote SET nrVersao = OLD.nrVersao + 1, dtVersao = GETDATE() WHERE idLote = NEW.idLote;
 END;
 
+-- The insert's own rewrite of the search column (trContratoBuscaInsere) is no change of the contract.
 CREATE TRIGGER trContratoVersao AFTER UPDATE ON contrato
-    WHEN NEW.nrVersao IS OLD.nrVersao
+    WHEN NEW.nrVersao IS OLD.nrVersao AND OLD.nmClienteBusca IS NOT NULL
 BEGIN
     UPDATE contrato SET nrVersao = OLD.nrVersao + 1, dtVersao = GETDATE() WHERE idContrato = NEW.idContrato;
 END;
