@@ -474,10 +474,12 @@ private slots:
     }
 
     void logradouroBuscas() {
-        amb->script(u"dbVarzelonte"_s,
-                    u"INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
-                    "INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (30, 'Rua Interna', 20, '13220999');"
-                    "INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (31, 'Rua Perdida', 999, NULL);"_s);
+        amb->script(
+            u"dbVarzelonte"_s,
+            u"INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
+            "INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (30, 'Rua Interna', "
+            "20, '13220999');"
+            "INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (31, 'Rua Perdida', 999, NULL);"_s);
         TfrmCadLogradouro f;
         mostra(f);
         QCOMPARE(f.DTS->valor(0, u"dsLogradouro"_s).toString(), u"Rua Perdida"_s);
