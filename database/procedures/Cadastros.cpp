@@ -129,17 +129,21 @@ void registraCadastros(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra(
-        {u"SPUtbgEstado"_s, {inteiro("@idEstado"), texto("@sgEstado", 2), retorno()}, [](TContextoProc &c) {
+        {u"SPUtbgEstado"_s,
+         {inteiro("@idEstado"), texto("@sgEstado", 2), versao(), retorno()},
+         [](TContextoProc &c) {
              DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
+             if (!versaoConfere(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
+                 return;
              const QVariant sg = c["@sgEstado"];
              if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
                                        "norm(TRIM(:sg)) AND idEstado <> :id"_s,
                                        {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
                                    .isNull())
                  return recusa(c);
-             const int n = c.exec(u"UPDATE dbVarzelonte.estado SET sgEstado = :sg "
-                                  "WHERE idEstado = :id"_s,
-                                  {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}});
+             const int n = c.exec(
+                 u"UPDATE dbVarzelonte.estado SET sgEstado = :sg WHERE idEstado = :id"_s + GuardaVersao,
+                 {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}, {u"nrVersao"_s, c["@nrVersao"]}});
              n == 1 ? aceita(c) : recusa(c);
          }});
     s.registra({u"SPDtbgEstado"_s, {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
@@ -159,14 +163,19 @@ void registraCadastros(TServidorLocal &s) {
              aceita(c);
          }});
     s.registra({u"SPUtbgCidade"_s,
-                {inteiro("@idCidade"), inteiro("@idEstado"), texto("@nmCidade", 100), retorno()},
+                {inteiro("@idCidade"), inteiro("@idEstado"), texto("@nmCidade", 100), versao(), retorno()},
                 [](TContextoProc &c) {
+                    if (!versaoConfere(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
+                        return;
                     if (vazio(c["@nmCidade"]))
                         return recusa(c);
-                    const int n = c.exec(
-                        u"UPDATE dbVarzelonte.cidade SET nmCidade = :n "
-                        "WHERE idCidade = :id AND idEstado = :e"_s,
-                        {{u"n"_s, c["@nmCidade"]}, {u"id"_s, c["@idCidade"]}, {u"e"_s, c["@idEstado"]}});
+                    const int n = c.exec(u"UPDATE dbVarzelonte.cidade SET nmCidade = :n "
+                                         "WHERE idCidade = :id AND idEstado = :e"_s +
+                                             GuardaVersao,
+                                         {{u"n"_s, c["@nmCidade"]},
+                                          {u"id"_s, c["@idCidade"]},
+                                          {u"e"_s, c["@idEstado"]},
+                                          {u"nrVersao"_s, c["@nrVersao"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
     s.registra({u"SPDtbgCidade"_s, {inteiro("@idCidade"), retorno()}, [](TContextoProc &c) {
@@ -186,14 +195,19 @@ void registraCadastros(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra({u"SPUtbgBairro"_s,
-                {inteiro("@idBairro"), texto("@nmBairro", 50), inteiro("@idCidade"), retorno()},
+                {inteiro("@idBairro"), texto("@nmBairro", 50), inteiro("@idCidade"), versao(), retorno()},
                 [](TContextoProc &c) {
+                    if (!versaoConfere(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
+                        return;
                     if (vazio(c["@nmBairro"]))
                         return recusa(c);
-                    const int n = c.exec(
-                        u"UPDATE dbVarzelonte.bairro SET nmBairro = :n "
-                        "WHERE idBairro = :id AND idCidade = :c"_s,
-                        {{u"n"_s, c["@nmBairro"]}, {u"id"_s, c["@idBairro"]}, {u"c"_s, c["@idCidade"]}});
+                    const int n = c.exec(u"UPDATE dbVarzelonte.bairro SET nmBairro = :n "
+                                         "WHERE idBairro = :id AND idCidade = :c"_s +
+                                             GuardaVersao,
+                                         {{u"n"_s, c["@nmBairro"]},
+                                          {u"id"_s, c["@idBairro"]},
+                                          {u"c"_s, c["@idCidade"]},
+                                          {u"nrVersao"_s, c["@nrVersao"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
     s.registra({u"SPDtbgBairro"_s, {inteiro("@idBairro"), retorno()}, [](TContextoProc &c) {
@@ -215,16 +229,20 @@ void registraCadastros(TServidorLocal &s) {
                 }});
     s.registra({u"SPUtbgLogradouro2"_s,
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), inteiro("@idBairro"),
-                 texto("@dsLogradouro", 100), texto("@cdCEP", 50), retorno()},
+                 texto("@dsLogradouro", 100), texto("@cdCEP", 50), versao(), retorno()},
                 [](TContextoProc &c) {
+                    if (!versaoConfere(c, u"logradouro"_s, u"idLogradouro"_s, c["@idLogradouro"]))
+                        return;
                     if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
                         return recusa(c);
                     const int n = c.exec(u"UPDATE dbVarzelonte.logradouro SET dsLogradouro = :d, "
-                                         "idBairro = :b, cdCEP = :cep WHERE idLogradouro = :id"_s,
+                                         "idBairro = :b, cdCEP = :cep WHERE idLogradouro = :id"_s +
+                                             GuardaVersao,
                                          {{u"d"_s, c["@dsLogradouro"]},
                                           {u"b"_s, c["@idBairro"]},
                                           {u"cep"_s, c["@cdCEP"]},
-                                          {u"id"_s, c["@idLogradouro"]}});
+                                          {u"id"_s, c["@idLogradouro"]},
+                                          {u"nrVersao"_s, c["@nrVersao"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
     s.registra({u"SPDtbgLogradouro"_s, {inteiro("@idLogradouro"), retorno()}, [](TContextoProc &c) {
@@ -243,13 +261,18 @@ void registraCadastros(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra({u"SPUTipoContrato"_s,
-                {inteiro("@idTipoContrato"), texto("@nmTipoContrato", 50), retorno()},
+                {inteiro("@idTipoContrato"), texto("@nmTipoContrato", 50), versao(), retorno()},
                 [](TContextoProc &c) {
+                    if (!versaoConfere(c, u"TipoContrato"_s, u"idTipoContrato"_s, c["@idTipoContrato"]))
+                        return;
                     if (vazio(c["@nmTipoContrato"]))
                         return recusa(c);
                     const int n = c.exec(u"UPDATE dbVarzelonte.TipoContrato SET nmTipoContrato = :n "
-                                         "WHERE idTipoContrato = :id"_s,
-                                         {{u"n"_s, c["@nmTipoContrato"]}, {u"id"_s, c["@idTipoContrato"]}});
+                                         "WHERE idTipoContrato = :id"_s +
+                                             GuardaVersao,
+                                         {{u"n"_s, c["@nmTipoContrato"]},
+                                          {u"id"_s, c["@idTipoContrato"]},
+                                          {u"nrVersao"_s, c["@nrVersao"]}});
                     n == 1 ? aceita(c) : recusa(c);
                 }});
     s.registra(
@@ -275,25 +298,30 @@ void registraCadastros(TServidorLocal &s) {
                     c.define(u"@idTipoCobranca"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra({u"SPUTipoCobranca"_s,
-                {inteiro("@idTipoCobranca"), real("@vlDespesaJudicial"), real("@vlDespesaExtraJudicial"),
-                 real("@prMulta"), real("@prJuros"), real("@vlDespesaAdministrativa"),
-                 booleano("@flUtilizarIGPM"), texto("@nmTipoCobranca", 50), real("@prIGPM"), retorno()},
-                [](TContextoProc &c) {
-                    QVariantHash p;
-                    if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
-                        return recusa(c);
-                    p.insert(u"id"_s, c["@idTipoCobranca"]);
-                    const int n = c.exec(
-                        u"UPDATE dbVarzelonte.TipoCobranca SET nmTipoCobranca = :nmTipoCobranca, "
+    s.registra(
+        {u"SPUTipoCobranca"_s,
+         {inteiro("@idTipoCobranca"), real("@vlDespesaJudicial"), real("@vlDespesaExtraJudicial"),
+          real("@prMulta"), real("@prJuros"), real("@vlDespesaAdministrativa"), booleano("@flUtilizarIGPM"),
+          texto("@nmTipoCobranca", 50), real("@prIGPM"), versao(), retorno()},
+         [](TContextoProc &c) {
+             if (!versaoConfere(c, u"TipoCobranca"_s, u"idTipoCobranca"_s, c["@idTipoCobranca"]))
+                 return;
+             QVariantHash p;
+             if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
+                 return recusa(c);
+             p.insert(u"id"_s, c["@idTipoCobranca"]);
+             p.insert(u"nrVersao"_s, c["@nrVersao"]);
+             const int n =
+                 c.exec(u"UPDATE dbVarzelonte.TipoCobranca SET nmTipoCobranca = :nmTipoCobranca, "
                         "prMulta = :prMulta, prJuros = :prJuros, "
                         "vlDespesaAdministrativa = :vlDespesaAdministrativa, "
                         "vlDespesaJudicial = :vlDespesaJudicial, "
                         "vlDespesaExtraJudicial = :vlDespesaExtraJudicial, "
-                        "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"_s,
+                        "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"_s +
+                            GuardaVersao,
                         p);
-                    n == 1 ? aceita(c) : recusa(c);
-                }});
+             n == 1 ? aceita(c) : recusa(c);
+         }});
     s.registra(
         {u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {
              exclui(c, "TipoCobranca", "idTipoCobranca", {{"contrato", "idTipoCobranca", "contratos"}});

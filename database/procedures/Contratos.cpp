@@ -92,6 +92,35 @@ QVariant duasCasas(const QVariant &v) {
     return double(qRound64(numero(v) * 100.0)) / 100.0;
 }
 
+// ---- Places a lot or a contract names
+
+// The reason why a place `v` names (idUF, idCidade, idBairro, idLogradouro; NULL names none) cannot be
+// stored: it no longer exists. Each one found is kept FOR SHARE until the commit, so a delete of it
+// (which locks it before counting what points at it) waits and then sees the new row.
+QString lugarAusente(TContextoProc &c, const QVariantHash &v) {
+    struct TLugar {
+        const char *coluna, *tabela, *chave, *ausente;
+    };
+    static const TLugar lugares[] = {
+        {"idUF", "estado", "idEstado", "O estado escolhido não existe mais: outro usuário o excluiu."},
+        {"idCidade", "cidade", "idCidade", "A cidade escolhida não existe mais: outro usuário a excluiu."},
+        {"idBairro", "bairro", "idBairro", "O bairro escolhido não existe mais: outro usuário o excluiu."},
+        {"idLogradouro", "logradouro", "idLogradouro",
+         "O logradouro escolhido não existe mais: outro usuário o excluiu."},
+    };
+    for (const TLugar &l : lugares) {
+        const QVariant id = v.value(QString::fromLatin1(l.coluna));
+        if (id.isNull() || !id.isValid())
+            continue;
+        if (!existeMantido(c,
+                           u"SELECT 1 FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(
+                               QString::fromLatin1(l.tabela), QString::fromLatin1(l.chave)),
+                           id))
+            return QString::fromUtf8(l.ausente);
+    }
+    return QString();
+}
+
 // ---- Blocks
 
 bool quadraRepetida(TContextoProc &c, const QVariant &cd, const QVariant &id) {
@@ -125,8 +154,10 @@ QVector<TDefParametro> parametrosLote(TDirecao chave) {
                              texto("@nnVarzelonte", 50),
                              texto("@cdCEP", 50),
                              texto("@cdImovel", 50),
-                             texto("@cdLocalidadeCartografica", 50),
-                             retorno()};
+                             texto("@cdLocalidadeCartografica", 50)};
+    if (chave == TDirecao::Entrada)
+        r << versao();
+    r << retorno();
     return r;
 }
 
@@ -227,9 +258,7 @@ bool loteLivre(TContextoProc &c, const QVariant &idLote, const QVariant &idContr
 bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     if (vazio(c["@nmCliente"]) || c["@qtdParcelas"].toInt() <= 0 || numero(c["@vlParcela"]) <= 0 ||
         numero(c["@vlEntrada"]) < 0 || soData(c["@dtCadastro"]).isNull() ||
-        soData(c["@dtPrimeiroVencimento"]).isNull() ||
-        !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.logradouro WHERE idLogradouro = :id"_s,
-                       c["@idLogradouro"]))
+        soData(c["@dtPrimeiroVencimento"]).isNull() || chaveOuNulo(c["@idLogradouro"]).isNull())
         return false;
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
@@ -250,7 +279,7 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
                         cobranca)))
         return false;
     v.insert(u"idLote"_s, c["@idLote"]);
-    v.insert(u"idLogradouro"_s, c["@idLogradouro"]);
+    v.insert(u"idLogradouro"_s, chaveOuNulo(c["@idLogradouro"]));
     v.insert(u"vlEntrada"_s, duasCasas(c["@vlEntrada"]));
     v.insert(u"vlParcela"_s, duasCasas(c["@vlParcela"]));
     v.insert(u"qtdParcelas"_s, c["@qtdParcelas"]);
@@ -303,12 +332,17 @@ void registraContratos(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra(
-        {u"SPUquadra"_s, {inteiro("@idQuadra"), texto("@cdQuadra", 50), retorno()}, [](TContextoProc &c) {
+        {u"SPUquadra"_s,
+         {inteiro("@idQuadra"), texto("@cdQuadra", 50), versao(), retorno()},
+         [](TContextoProc &c) {
              DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.quadra"_s);
+             if (!versaoConfere(c, u"quadra"_s, u"idQuadra"_s, c["@idQuadra"]))
+                 return;
              if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], c["@idQuadra"]))
                  return recusa(c);
-             const int n = c.exec(u"UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"_s,
-                                  {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}});
+             const int n = c.exec(
+                 u"UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"_s + GuardaVersao,
+                 {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}, {u"nrVersao"_s, c["@nrVersao"]}});
              n == 1 ? aceita(c) : recusa(c);
          }});
     s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
@@ -320,6 +354,8 @@ void registraContratos(TServidorLocal &s) {
                     QVariantHash v;
                     if (!valoresLote(c, VarNull(), v))
                         return recusa(c);
+                    if (const QString falta = lugarAusente(c, v); !falta.isEmpty())
+                        return recusa(c, falta);
                     v.insert(u"flVendido"_s, 0);
                     insere(c, u"lote"_s, v);
                     c.define(u"@idLote"_s, c.ultimoId());
@@ -329,13 +365,18 @@ void registraContratos(TServidorLocal &s) {
         {u"SPUlote"_s, parametrosLote(TDirecao::Entrada), [](TContextoProc &c) {
              QVariantHash v;
              const QVariant id = c["@idLote"];
-             if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id"_s, id) ||
-                 !valoresLote(c, id, v))
+             if (!versaoConfere(c, u"lote"_s, u"idLote"_s, id))
+                 return;
+             if (!valoresLote(c, id, v))
                  return recusa(c);
+             if (const QString falta = lugarAusente(c, v); !falta.isEmpty())
+                 return recusa(c, falta);
              QVariantHash p = v;
              p.insert(u"idLote"_s, id);
-             if (c.exec(u"UPDATE dbVarzelonte.lote SET %1 WHERE idLote = :idLote"_s.arg(atribuicoes(v)), p) !=
-                 1)
+             p.insert(u"nrVersao"_s, c["@nrVersao"]);
+             if (c.exec(u"UPDATE dbVarzelonte.lote SET %1 WHERE idLote = :idLote"_s.arg(atribuicoes(v)) +
+                            GuardaVersao,
+                        p) != 1)
                  return recusa(c, NaoExisteMais);
              aceita(c);
          }});
@@ -350,7 +391,11 @@ void registraContratos(TServidorLocal &s) {
         pi << retorno();
         s.registra({u"SPIcontrato"_s, pi, [](TContextoProc &c) {
                         QVariantHash v;
-                        if (!valoresContrato(c, v) || !loteLivre(c, c["@idLote"], 0))
+                        if (!valoresContrato(c, v))
+                            return recusa(c);
+                        if (const QString falta = lugarAusente(c, v); !falta.isEmpty())
+                            return recusa(c, falta);
+                        if (!loteLivre(c, c["@idLote"], 0))
                             return recusa(c);
                         v.insert(u"flCancelado"_s, 0);
                         insere(c, u"contrato"_s, v);
@@ -363,7 +408,7 @@ void registraContratos(TServidorLocal &s) {
         std::reverse(dados.begin(), dados.end());
         QVector<TDefParametro> pu{inteiro("@idContrato")};
         pu += dados;
-        pu << retorno();
+        pu << versao() << retorno();
         s.registra({u"SPUcontrato"_s, pu, [](TContextoProc &c) {
                         const QVariant id = c["@idContrato"];
                         // Locked as read: a cancellation at another workstation cannot slip in between
@@ -374,15 +419,23 @@ void registraContratos(TServidorLocal &s) {
                                         DialetoSQL::paraAlterar(c.conexao().postgresql()),
                                     {{u"id"_s, id}});
                         QVariantHash v;
-                        if (loteAtual.isNull() || !valoresContrato(c, v))
+                        if (loteAtual.isNull())
                             return recusa(c);
+                        if (!versaoConfere(c, u"contrato"_s, u"idContrato"_s, id))
+                            return;
+                        if (!valoresContrato(c, v))
+                            return recusa(c);
+                        if (const QString falta = lugarAusente(c, v); !falta.isEmpty())
+                            return recusa(c, falta);
                         const bool mudouLote = loteAtual.toLongLong() != c["@idLote"].toLongLong();
                         if (mudouLote && !loteLivre(c, c["@idLote"], id))
                             return recusa(c);
                         QVariantHash p = v;
                         p.insert(u"idContrato"_s, id);
+                        p.insert(u"nrVersao"_s, c["@nrVersao"]);
                         if (c.exec(u"UPDATE dbVarzelonte.contrato SET %1 WHERE idContrato = :idContrato "
-                                   "AND flCancelado = 0"_s.arg(atribuicoes(v)),
+                                   "AND flCancelado = 0"_s.arg(atribuicoes(v)) +
+                                       GuardaVersao,
                                    p) != 1)
                             return recusa(c);
                         if (mudouLote) {

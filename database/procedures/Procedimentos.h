@@ -61,6 +61,17 @@ inline const QString NaoExisteMais = u"O registro não existe mais: outro usuár
 inline void aceita(TContextoProc &c) {
     c.define(Retorno, 1);
 }
+// The version of a registration row as its window read it (nrVersao, kept by a trigger for every
+// writer): every update procedure of a registration declares it, locks the row and compares it before
+// it writes, and its UPDATE carries GuardaVersao with the parameter `nrVersao`.
+inline TDefParametro versao() {
+    return inteiro("@nrVersao", TDirecao::EntradaSaida);
+}
+inline const QString GuardaVersao = u" AND nrVersao = :nrVersao"_s;
+// False, refused with the reason, when the row `chave` = `id` of `tabela` no longer exists or holds
+// another version than @nrVersao; in the second case @nrVersao answers the stored one, so the window
+// knows that another workstation saved the record after it was read.
+bool versaoConfere(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id);
 // A key parameter that must be given (above zero); refused with "Informe @x." otherwise.
 inline QVariant chaveObrigatoria(TContextoProc &c, const char *parametro) {
     const QVariant v = c[QString::fromLatin1(parametro)];

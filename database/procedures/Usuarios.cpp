@@ -56,8 +56,10 @@ void registraUsuarios(TServidorLocal &s) {
                 }});
     s.registra({u"SPUtbgUsuario"_s,
                 {inteiro("@idUsuario"), texto("@nmUsuario", 150), texto("@cdLogin", 50),
-                 texto("@dsSenha", 150), data("@dtInativo"), retorno()},
+                 texto("@dsSenha", 150), data("@dtInativo"), versao(), retorno()},
                 [](TContextoProc &c) {
+                    if (!versaoConfere(c, u"usuario"_s, u"idUsuario"_s, c[u"@idUsuario"_s]))
+                        return;
                     if (!camposValidos(c))
                         return recusa(c);
                     recusaLoginRepetido(c, c[u"@idUsuario"_s]);
@@ -67,10 +69,12 @@ void registraUsuarios(TServidorLocal &s) {
                     p.insert(u"inativo"_s,
                              inativo.isNull() || !inativo.isValid() ? VarNull() : QVariant(inativo.toDate()));
                     p.insert(u"id"_s, c[u"@idUsuario"_s]);
+                    p.insert(u"nrVersao"_s, c[u"@nrVersao"_s]);
                     const int n =
                         c.exec(u"UPDATE dbVarzelonte.usuario SET nmUsuario = :nm, cdLogin = :login, "
                                "cdLoginChave = :chave, dsSenha = :senha, dtInativo = :inativo "
-                               "WHERE idUsuario = :id"_s,
+                               "WHERE idUsuario = :id"_s +
+                                   GuardaVersao,
                                p);
                     n == 1 ? aceita(c) : recusa(c);
                 }});

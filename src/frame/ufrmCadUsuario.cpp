@@ -127,7 +127,8 @@ void TfrmCadUsuario::tbtGravaClick() {
 void TfrmCadUsuario::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
     QString sql =
-        u"SELECT U.idUsuario, U.nmUsuario, U.cdLogin, U.dtInativo, U.dsSenha FROM usuario U WHERE 1=1"_s;
+        u"SELECT U.idUsuario, U.nmUsuario, U.cdLogin, U.dtInativo, U.dsSenha, U.nrVersao FROM usuario U "
+        "WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
         sql += u" AND U.idUsuario = :ChaveID"_s;
         QRY.setParam(u"ChaveID"_s, ChaveID);
@@ -200,6 +201,8 @@ void TfrmCadUsuario::CompletaInclusao() {
         return;
     SPU.limpaValores();
     SetUpdate();
+    // The row this transaction has just inserted, in its first version.
+    SPU.set(u"@nrVersao"_s, 0);
     SPU.ExecProc();
     if (Recusou(SPU))
         throw Exception(u"A data de inativação não pôde ser gravada."_s);
@@ -219,6 +222,8 @@ void TfrmCadUsuario::SetFields() {
     ChaveID = QRY.FieldByName(u"idUsuario"_s).AsInteger();
     bedtNome->setText(QRY.FieldByName(u"nmUsuario"_s).AsString().trimmed());
     edtLogin->setText(QRY.FieldByName(u"cdLogin"_s).AsString().trimmed());
+    // The stored login, also after the record was read again while editing.
+    Login = edtLogin->text();
     dsSenhaAtual = QRY.FieldByName(u"dsSenha"_s).AsString();
     edtSenha->setText(GerarHashMD5(dsSenhaAtual));
     const TCampo inativo = QRY.FieldByName(u"dtInativo"_s);

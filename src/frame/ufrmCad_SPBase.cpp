@@ -496,8 +496,9 @@ bool TfrmCadSPBase::ExcluiConfirmado() {
 }
 
 bool TfrmCadSPBase::GravaOuMantem() {
+    TResultadoGravacao r = TResultadoGravacao::Nada;
     try {
-        return ExecutaGravacao() != TResultadoGravacao::Recusado;
+        r = ExecutaGravacao();
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
@@ -505,6 +506,25 @@ bool TfrmCadSPBase::GravaOuMantem() {
             Geral->MSG_OK(u"Aconteceu um erro ao tentar gravar: \r\r"_s + e.Message(), true);
         return false;
     }
+    if (r == TResultadoGravacao::AlteradoPorOutro)
+        OfereceRecarregar();
+    return r != TResultadoGravacao::Recusado && r != TResultadoGravacao::AlteradoPorOutro;
+}
+
+void TfrmCadSPBase::OfereceRecarregar() {
+    if (Geral->MSG_SIM_NAO(u"Tentativa de Alterar falhou!\r\r"_s + m_motivoVersao +
+                           u"\r\rDeseja recarregar o registro como está gravado agora? O que foi digitado "
+                           "será descartado. Respondendo Não, o que foi digitado continua na tela."_s) !=
+        Resultado::Sim)
+        return;
+    ReabreLista(true);
+    if (!TemRegistros()) {
+        Geral->MSG_OK(u"O registro não existe mais: outro usuário o excluiu."_s);
+        tbtCancelaClick();
+        return;
+    }
+    // The form is filled again from the row just read, whose version the next save sends.
+    MostraPagina(tbsDados);
 }
 
 TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
@@ -520,9 +540,16 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
             u"Tentativa de Inserir falhou!"_s);
     case TOperacao::u:
         // What SetUpdate reads from the database to complete the row is read inside the save's own
-        // transaction, as it is when written.
+        // transaction, as it is when written. The version of the row the form was filled from goes
+        // with it: the list's current row until the save or a reload.
+        m_versaoEnviada = QRY.FieldByName(u"nrVersao"_s).Value();
         return GravaNaTransacao(
-            SPU, [this] { SetUpdate(); }, [] {}, u"Tentativa de Alterar falhou!"_s);
+            SPU,
+            [this] {
+                SetUpdate();
+                SPU.set(u"@nrVersao"_s, m_versaoEnviada);
+            },
+            [] {}, u"Tentativa de Alterar falhou!"_s);
     default:
         return TResultadoGravacao::Nada;
     }
@@ -554,7 +581,13 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
         throw;
     }
     if (recusado) {
-        Geral->MSG_OK(recusa, true);
+        const QString motivo = sp.Aviso();
+        // The procedure answers another version than the one sent: another workstation saved first.
+        if (&sp == &SPU && propria && sp.get(u"@nrVersao"_s).toLongLong() != m_versaoEnviada.toLongLong()) {
+            m_motivoVersao = motivo;
+            return TResultadoGravacao::AlteradoPorOutro;
+        }
+        Geral->MSG_OK(motivo.isEmpty() ? recusa : recusa + u"\r\r"_s + motivo, true);
         return TResultadoGravacao::Recusado;
     }
     return TResultadoGravacao::Gravado;

@@ -151,7 +151,9 @@ protected:
     bool PaginaAtiva(QWidget *pagina) const;
     // Runs the insert or update procedure of the current state. Returns false when the procedure
     // refused (its message shown) or nothing was to be saved; errors are raised.
-    enum class TResultadoGravacao { Nada, Gravado, Recusado };
+    // AlteradoPorOutro: the update was refused because another workstation saved the record after
+    // the list read it (the version column nrVersao, which every registration's list selects).
+    enum class TResultadoGravacao { Nada, Gravado, Recusado, AlteradoPorOutro };
     TResultadoGravacao ExecutaGravacao();
     TResultadoGravacao GravaNaTransacao(TProcedimento &sp, const std::function<void()> &preenche,
                                         const std::function<void()> &completa, const QString &recusa);
@@ -167,6 +169,9 @@ protected:
     // Reloads the list after a save that has already succeeded; an error of the reload is
     // reported on its own and never undoes the save.
     void RecarregaAposGravar();
+    // After AlteradoPorOutro (the transaction over): offers to read the record again into the form,
+    // still editing; "Não" keeps what was typed.
+    void OfereceRecarregar();
     static bool Recusou(TProcedimento &sp);
 
     void ConfiguraHostModal(QDialog &host) override;
@@ -175,5 +180,7 @@ protected:
 private:
     void ligaCursorDoGrid();
     std::optional<QPoint> m_posicaoModal;
+    QVariant m_versaoEnviada;
+    QString m_motivoVersao;
     bool m_mudandoPorCodigo = false;
 };

@@ -66,7 +66,7 @@ TfrmCadBairro::~TfrmCadBairro() = default;
 
 void TfrmCadBairro::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = u"SELECT B.idBairro, C.nmCidade, B.nmBairro, B.idCidade, E.sgEstado "
+    QString sql = u"SELECT B.idBairro, C.nmCidade, B.nmBairro, B.idCidade, E.sgEstado, B.nrVersao "
                   "FROM bairro B JOIN cidade C ON C.idCidade = B.idCidade "
                   "JOIN estado E ON E.idEstado = C.idEstado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {

@@ -60,7 +60,7 @@ TfrmCadCidade::~TfrmCadCidade() = default;
 
 void TfrmCadCidade::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = u"SELECT C.idCidade, C.nmCidade, C.idEstado, E.sgEstado "
+    QString sql = u"SELECT C.idCidade, C.nmCidade, C.idEstado, E.sgEstado, C.nrVersao "
                   "FROM cidade C JOIN estado E ON E.idEstado = C.idEstado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
         sql += u" AND C.idCidade = :ChaveID"_s;

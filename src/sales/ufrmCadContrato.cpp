@@ -352,7 +352,7 @@ void TfrmCadContrato::MontaQry(bool PreencherCampos) {
     // The raw entry count keeps a name of its own: the window reads the defaulted one.
     QString sql =
         u"SELECT C.idContrato, C.nmCliente, C.cdCPF, formatarCPF(C.cdCPF) AS cdCPFF, C.cdRG, C.dtNascimento, "
-        u"C.cdCelular, C.dsEmail, "
+        u"C.cdCelular, C.dsEmail, C.nrVersao, "
         "C.idProfissao, "
         "C.idEstadoCivil, C.nmCliente2, C.cdCPF2, C.cdRG2, C.dtNascimento2, C.cdCelular2, C.dsEmail2, "
         "C.idProfissao2, C.idEstadoCivil2, C.dtCadastro, C.idLote, C.vlEntrada, "

@@ -38,7 +38,7 @@ TfrmCadEstado::~TfrmCadEstado() = default;
 
 void TfrmCadEstado::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = u"SELECT idEstado, sgEstado FROM estado WHERE 1=1"_s;
+    QString sql = u"SELECT idEstado, sgEstado, nrVersao FROM estado WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
         sql += u" AND idEstado = :ChaveID"_s;
         QRY.setParam(u"ChaveID"_s, ChaveID);

@@ -85,7 +85,7 @@ TfrmCadLogradouro::~TfrmCadLogradouro() = default;
 
 void TfrmCadLogradouro::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = u"SELECT L.idLogradouro, L.dsLogradouro, L.cdCEP, L.idBairro, B.nmBairro, "
+    QString sql = u"SELECT L.idLogradouro, L.dsLogradouro, L.cdCEP, L.idBairro, B.nmBairro, L.nrVersao, "
                   "C.nmCidade, E.idEstado, E.sgEstado "
                   "FROM logradouro L LEFT JOIN bairro B ON B.idBairro = L.idBairro "
                   "LEFT JOIN cidade C ON C.idCidade = B.idCidade LEFT JOIN estado E ON "

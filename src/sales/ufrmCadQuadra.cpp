@@ -45,7 +45,7 @@ TfrmCadQuadra::~TfrmCadQuadra() = default;
 
 void TfrmCadQuadra::MontaQry(bool PreencherCampos) {
     QRY.limpaParametros();
-    QString sql = u"SELECT idQuadra, cdQuadra FROM quadra WHERE 1=1"_s;
+    QString sql = u"SELECT idQuadra, cdQuadra, nrVersao FROM quadra WHERE 1=1"_s;
     if (FiltraPelaChave(PreencherCampos)) {
         sql += u" AND idQuadra = :ChaveID"_s;
         QRY.setParam(u"ChaveID"_s, ChaveID);

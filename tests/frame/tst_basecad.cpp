@@ -65,11 +65,22 @@ void registraProcedimentosTeste(TServidorLocal &s) {
                     c.define(u"@idTeste"_s, c.ultimoId());
                 }});
     s.registra({u"SPUteste"_s,
-                {inteiro("@idTeste"), texto("@nmTeste", 20), retorno()},
+                {inteiro("@idTeste"), texto("@nmTeste", 20), inteiro("@nrVersao", TDirecao::EntradaSaida),
+                 retorno()},
                 [resposta](TContextoProc &c) {
                     if (!resposta(c))
                         return;
-                    c.exec(u"UPDATE dbVarzelonte.teste SET nmTeste = :n WHERE idTeste = :id"_s,
+                    // The version the window read, as every registration's update compares it.
+                    const QVariant atual =
+                        c.volte(u"SELECT nrVersao FROM dbVarzelonte.teste WHERE idTeste = :id"_s,
+                                {{u"id"_s, c["@idTeste"]}});
+                    if (atual.toLongLong() != c["@nrVersao"].toLongLong()) {
+                        c.define(u"@nrVersao"_s, atual);
+                        c.define(u"@Retorno"_s, -1);
+                        return;
+                    }
+                    c.exec(u"UPDATE dbVarzelonte.teste SET nmTeste = :n, nrVersao = nrVersao + 1 "
+                           "WHERE idTeste = :id"_s,
                            {{u"n"_s, c["@nmTeste"]}, {u"id"_s, c["@idTeste"]}});
                 }});
     s.registra(
@@ -105,7 +116,7 @@ public:
     void MontaQry(bool PreencherCampos) override {
         ++chamadasMontaQry;
         this->QRY.limpaParametros();
-        QString sql = u"SELECT idTeste, nmTeste FROM teste WHERE 1=1"_s;
+        QString sql = u"SELECT idTeste, nmTeste, nrVersao FROM teste WHERE 1=1"_s;
         if (this->FiltraPelaChave(PreencherCampos)) {
             sql += u" AND idTeste = :ChaveID"_s;
             this->QRY.setParam(u"ChaveID"_s, this->ChaveID);
@@ -219,7 +230,7 @@ private slots:
         amb = std::make_unique<TAmbienteTeste>();
         amb->script(u"dbVarzelonte"_s,
                     u"CREATE TABLE dbVarzelonte.teste (idTeste INTEGER PRIMARY KEY, nmTeste "
-                    "VARCHAR(20) NOT NULL);"_s);
+                    "VARCHAR(20) NOT NULL, nrVersao INTEGER NOT NULL DEFAULT 0, dtVersao TEXT);"_s);
         registraProcedimentosTeste(amb->dm().Servidor());
         amb->criaGeral();
         Geral->idUsuario = 1;
@@ -666,7 +677,7 @@ private slots:
         TCadTesteSP f;
         f.ChaveID = 3; // stale key of a record the user is not looking at
         mostra(f);
-        amb->script(u"dbVarzelonte"_s, u"INSERT INTO teste VALUES (3, 'Outro')"_s);
+        amb->script(u"dbVarzelonte"_s, u"INSERT INTO teste (idTeste, nmTeste) VALUES (3, 'Outro')"_s);
         for (QToolButton *b : {f.tbtAltera, f.tbtExclui}) {
             msgs().responde(Resultado::Sim);
             QTest::mouseClick(b, Qt::LeftButton);
@@ -678,9 +689,9 @@ private slots:
     }
 
     void busca() {
-        amb->script(u"dbVarzelonte"_s,
-                    u"INSERT INTO teste VALUES (10, 'AÇÃO'), (11, '100% certo'), (12, '1000 certo'),"
-                    "(13, 'a_b'), (14, 'axb')"_s);
+        amb->script(u"dbVarzelonte"_s, u"INSERT INTO teste (idTeste, nmTeste) VALUES (10, 'AÇÃO'), (11, "
+                                       u"'100% certo'), (12, '1000 certo'),"
+                                       "(13, 'a_b'), (14, 'axb')"_s);
         TCadTesteSP f;
         mostra(f);
         QTest::mouseClick(f.BtnLocaliza, Qt::LeftButton);

@@ -163,6 +163,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EOleException, sp.ExecProc());
         TProcedimento bairro(&amb->dm().ADOConnectionVarzelonte, u"dbo.SPUtbgBairro;1"_s);
         bairro.set(u"@idBairro"_s, 1).set(u"@idCidade"_s, 1);
+        bairro.set(u"@nrVersao"_s, volte(u"SELECT nrVersao AS v FROM bairro WHERE idBairro = 1"_s));
         bairro.set(u"@nmBairro"_s, QString(45, QLatin1Char('b')));
         bairro.ExecProc();
         QCOMPARE(volte(u"SELECT LENGTH(nmBairro) AS v FROM bairro WHERE idBairro = 1"_s).toInt(), 45);
@@ -175,7 +176,7 @@ private slots:
     void cidadeEscolheEstadoNoLocalizador() {
         TfrmCadCidade f;
         mostra(f);
-        QCOMPARE(f.DTS->columnCount(), 4);
+        QCOMPARE(f.DTS->columnCount(), 5); // with the row's version, hidden
         QVERIFY(f.dbg->isColumnHidden(f.DTS->colunaDoCampo(u"idEstado"_s)));
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QTest::keyClicks(f.EdtNmCidade, u"Itupeva"_s);
@@ -473,10 +474,12 @@ private slots:
     }
 
     void logradouroBuscas() {
-        amb->script(u"dbVarzelonte"_s,
-                    u"INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
-                    "INSERT INTO logradouro VALUES (30, 'Rua Interna', 20, '13220999');"
-                    "INSERT INTO logradouro VALUES (31, 'Rua Perdida', 999, NULL);"_s);
+        amb->script(
+            u"dbVarzelonte"_s,
+            u"INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (20, 'Vila Central', 1);"
+            "INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (30, 'Rua Interna', "
+            "20, '13220999');"
+            "INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (31, 'Rua Perdida', 999, NULL);"_s);
         TfrmCadLogradouro f;
         mostra(f);
         QCOMPARE(f.DTS->valor(0, u"dsLogradouro"_s).toString(), u"Rua Perdida"_s);

@@ -820,8 +820,9 @@ private slots:
 
     // ---- Users and passwords
 
-    // A user's name saved at another workstation while this one changes the password: the name's
-    // save keeps the password as it is stored now, not as its window read it.
+    // A user's name saved at another workstation, which read the user while this one was changing the
+    // password: the name's save waits, finds the row changed since it was read and is refused; the
+    // password stays as this workstation saved it.
     void senhaNovaNaoVoltaAtras() {
         outraNoFimDe(u"SPUtbgUsuario"_s, u"renomeiaUsuario"_s, {u"ANA MARIA"_s});
         auto f = editaUsuario();
@@ -830,8 +831,8 @@ private slots:
         QCOMPARE(msgs().ultimo(), QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, QString());
-        QCOMPARE(volte(u"SELECT nmUsuario FROM usuario WHERE idUsuario = 1"_s).toString(), u"ANA MARIA"_s);
+        QVERIFY2(r.resultado.contains(u"Outro usuário alterou este registro"_s), qPrintable(r.resultado));
+        QCOMPARE(volte(u"SELECT nmUsuario FROM usuario WHERE idUsuario = 1"_s).toString(), u"ANA"_s);
         QCOMPARE(volte(u"SELECT dsSenha FROM usuario WHERE idUsuario = 1"_s).toString(),
                  GerarHashMD5(u"nova123"_s));
     }

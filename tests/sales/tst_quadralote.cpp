@@ -293,14 +293,17 @@ private slots:
         // The update never touches the sold flag.
         TProcedimento spu(&con(), "dbo.SPUlote");
         spu.set("@idLote", 1).set("@cdLote", "1").set("@idQuadra", 1).set("@mLote", 360.004);
+        spu.set("@nrVersao", volte("SELECT nrVersao FROM lote WHERE idLote = 1"));
         spu.ExecProc();
         QCOMPARE(spu.get("@Retorno").toInt(), 1);
         QCOMPARE(volte("SELECT flVendido FROM lote WHERE idLote = 1").toInt(), 1);
         QCOMPARE(volte("SELECT mLote FROM lote WHERE idLote = 1").toDouble(), 360.0);
         // Two lots of one block cannot share a code.
         spu.set("@cdLote", "3");
+        spu.set("@nrVersao", volte("SELECT nrVersao FROM lote WHERE idLote = 1"));
         spu.ExecProc();
         QCOMPARE(spu.get("@Retorno").toInt(), -1);
+        QCOMPARE(spu.Aviso(), QString());
     }
 };
 

@@ -1,0 +1,75 @@
+-- The version of each registration row: nrVersao goes up by one at every change and dtVersao keeps
+-- the server's time of it, for every writer. A window sends the version it read with its save and the
+-- update procedure refuses when the row holds another one (another workstation saved meanwhile).
+-- A lot's version ignores flVendido, which only the contract procedures write and its window never
+-- saves.
+
+ALTER TABLE estado ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE estado ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE cidade ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE cidade ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE bairro ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE bairro ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE logradouro ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE logradouro ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE TipoContrato ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE TipoContrato ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE TipoCobranca ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE TipoCobranca ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE quadra ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE quadra ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE lote ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE lote ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE contrato ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE contrato ADD COLUMN dtVersao timestamp(0);
+
+ALTER TABLE usuario ADD COLUMN nrVersao integer NOT NULL DEFAULT 0;
+ALTER TABLE usuario ADD COLUMN dtVersao timestamp(0);
+
+CREATE FUNCTION trNovaVersao() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.nrVersao := OLD.nrVersao + 1;
+    NEW.dtVersao := dbVarzelonte.GETDATE();
+    RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER trEstadoVersao BEFORE UPDATE ON estado
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trCidadeVersao BEFORE UPDATE ON cidade
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trBairroVersao BEFORE UPDATE ON bairro
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trLogradouroVersao BEFORE UPDATE ON logradouro
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trTipoContratoVersao BEFORE UPDATE ON TipoContrato
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trTipoCobrancaVersao BEFORE UPDATE ON TipoCobranca
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trQuadraVersao BEFORE UPDATE ON quadra
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trLoteVersao BEFORE UPDATE OF cdLote, idQuadra, mLote, cdMatricula, idUF, idCidade, idBairro,
+    idLogradouro, mLoteFrente, mLoteFundo, mLoteEsquerdo, mLoteDireito, nnVarzelonte, cdCEP, cdImovel,
+    cdLocalidadeCartografica ON lote
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trContratoVersao BEFORE UPDATE ON contrato
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
+
+CREATE TRIGGER trUsuarioVersao BEFORE UPDATE ON usuario
+    FOR EACH ROW EXECUTE FUNCTION trNovaVersao();
