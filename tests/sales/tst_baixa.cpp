@@ -547,7 +547,8 @@ private slots:
         frm->chkRegistro->setChecked(true);
         quandoModal<TfrmBaixaDocumentoVarzelonte>([&](TfrmBaixaDocumentoVarzelonte *d) {
             amb->script("dbVarzelonte",
-                        "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+                        "UPDATE fatura SET vlPago = 118.95, vlMulta = 2, vlJuros = 1, vlIGPM = 0.5, "
+                    "vlDespesas = 15.45, dtPago = '2025-04-01' WHERE idFatura = 1");
             d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
             d->EdtValor->setText("239,66");
             d->btnAdicionar->click();
@@ -738,7 +739,8 @@ private slots:
         const Dinheiro antes = frm->edtTotalFatura->Dinheiro();
         const Dinheiro daOutra = TfrmBaixaFaturas::Linha(linha(1)).pago();
         amb->script("dbVarzelonte",
-                    "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+                    "UPDATE fatura SET vlPago = 118.95, vlMulta = 2, vlJuros = 1, vlIGPM = 0.5, "
+                    "vlDespesas = 15.45, dtPago = '2025-04-01' WHERE idFatura = 1");
         recebe("400");
         confirma();
         QVERIFY2(msgs().ultimo().contains("A fatura 1 não está em aberto") &&

@@ -429,6 +429,8 @@ private slots:
     // canceller is told of its success only, and reads the contract again while the adjustment
     // commits; both are saved.
     void cancelamentoDuranteReajuste() {
+        if (amb->postgresql())
+            QSKIP("O PostgreSQL trava linhas: os dois contratos não esperam um pelo outro.");
         outraNoFimDe(u"SPUcontrato_Distrato"_s, u"reajusta"_s, {u"02/2026"_s, u"60"_s});
         const qsizetype antes = msgs().registros.size();
         QCOMPARE(cancela(msgs(), 30), u"Contrato cancelado com sucesso!"_s);
