@@ -19,6 +19,7 @@
 #include "ufrmAdiantamentoParcela.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmCadContrato.h"
+#include "ufrmCadTipoCobranca.h"
 #include "ufrmEstornarFaturas.h"
 #include "ufrmLocalizaContrato.h"
 #include "ufrmReajustesParcelas.h"
@@ -222,6 +223,20 @@ QString alteraFatura(TMensagensTeste &m, int contrato, int fatura, const QString
     return m.ultimo();
 }
 
+// The charge type "PADRAO" gets another fine through its registration window.
+QString alteraMulta(TMensagensTeste &m, const QString &multa) {
+    TfrmCadTipoCobranca f;
+    f.show();
+    f.cmbLocalizaPor->setCurrentIndex(0);
+    f.EdtTextoLocaliza->setText(u"PADRAO"_s);
+    f.btnLocalizaClick();
+    f.dbgDblClick();
+    f.tbtAlteraClick();
+    f.edtMulta->setValor(multa.toDouble());
+    f.tbtGravaClick();
+    return m.ultimo();
+}
+
 const TTarefasEstacao &tarefas() {
     static const TTarefasEstacao t{
         {u"alteraFatura"_s,
@@ -229,6 +244,7 @@ const TTarefasEstacao &tarefas() {
              return alteraFatura(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1).toInt(),
                                  e.argumentos.at(2), e.argumentos.at(3));
          }},
+        {u"alteraMulta"_s, [](TEstacao &e) { return alteraMulta(e.mensagens, e.argumentos.at(0)); }},
         {u"reajusta"_s,
          [](TEstacao &e) { return reajusta(e.mensagens, e.argumentos.at(0), inteiros(e.argumentos.mid(1))); }},
         {u"adianta"_s,
@@ -336,6 +352,11 @@ private slots:
             << QStringList{u"10"_s, u"101"_s, u"vencimento"_s, u"10/02/2027"_s}
             << u"Fatura 02/2026 (nº 101): o vencimento passou de 10/02/2026 para 10/02/2027."_s
             << QStringList{u"102-450,00@10/04/2026"_s, u"103-450,00@10/05/2026"_s, u"101+450,00@10/02/2027"_s};
+        // The fine of 101 was computed at 2 %: the list shows it at 10 % after the refusal.
+        QTest::newRow("tipo de cobrança")
+            << 10 << QList<int>{101} << u"alteraMulta"_s << QStringList{u"10"_s}
+            << u"Contrato 10: o tipo de cobrança (multa, juros, IGPM ou despesas) mudou."_s
+            << QStringList{u"101+450,00@10/02/2026"_s, u"102-450,00@10/04/2026"_s, u"103-450,00@10/05/2026"_s};
         QTest::newRow("reajuste anual") << 60 << QList<int>{612} << u"reajusta"_s
                                         << QStringList{u"02/2026"_s, u"60"_s}
                                         << u"Fatura 04/2026 (nº 612): o valor passou de 300,00 para 315,00."_s
