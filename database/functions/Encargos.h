@@ -30,6 +30,7 @@ struct TTipoCobranca {
     Percentual despesaAdministrativa;
     Percentual despesaExtraJudicial;
     Percentual despesaJudicial;
+    bool operator==(const TTipoCobranca &) const = default;
 };
 
 struct TEncargos {

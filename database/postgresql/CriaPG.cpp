@@ -115,13 +115,14 @@ QString CriaPG::sqlAvancaIdentidades() {
     QStringList nomes;
     for (const QString &b : TServidorLocal::Bancos())
         nomes << u"'%1'"_s.arg(b.toLower());
-    return u"DO $$ DECLARE r record; BEGIN "
+    // Never back: a key deleted after it was given (a reversed payment) is not given again.
+    return u"DO $$ DECLARE r record; s text; BEGIN "
            "FOR r IN SELECT n.nspname AS table_schema, c.relname AS table_name, a.attname AS column_name "
            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
            "JOIN pg_namespace n ON n.oid = c.relnamespace "
            "WHERE a.attidentity <> '' AND NOT a.attisdropped AND n.nspname IN (%1) LOOP "
-           "EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, %L), "
-           "COALESCE((SELECT max(%I) FROM %I.%I), 0) + 1, false)', "
-           "r.table_schema || '.' || r.table_name, r.column_name, r.column_name, r.table_schema, "
-           "r.table_name); END LOOP; END $$"_s.arg(nomes.join(u", "_s));
+           "s := pg_get_serial_sequence(r.table_schema || '.' || r.table_name, r.column_name); "
+           "EXECUTE format('SELECT setval(%L, GREATEST(COALESCE((SELECT max(%I) FROM %I.%I), 0) + 1, "
+           "(SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %s)), false)', "
+           "s, r.column_name, r.table_schema, r.table_name, s); END LOOP; END $$"_s.arg(nomes.join(u", "_s));
 }

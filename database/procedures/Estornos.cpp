@@ -60,7 +60,7 @@ void registraEstornos(TServidorLocal &s) {
     s.registra(
         {u"SPIfaturaEstorno"_s,
          {inteiro("@idEstorno", TDirecao::EntradaSaida), data("@dtEstorno"), texto("@dsComentario", 250),
-          inteiro("@idUsuarioEstorno"), inteiro("@idFatura"), retorno()},
+          inteiro("@idUsuarioEstorno"), inteiro("@idFatura"), inteiro("@idPagamento"), retorno()},
          [](TContextoProc &c) {
              const QVariant id = chaveObrigatoria(c, "@idFatura");
              if (vazio(c["@dsComentario"]))
@@ -83,6 +83,18 @@ void registraEstornos(TServidorLocal &s) {
                  c.volte(u"SELECT MAX(idPagamento) FROM dbVarzelonte.finFaturaPagamento "
                          "WHERE idFatura = :id"_s,
                          {{u"id"_s, id}});
+             // The payment the caller's list showed (0: none): another workstation may have reversed
+             // and settled the invoice again since, and this reversal is of the settlement shown.
+             const QVariant mostrado = c["@idPagamento"];
+             if (!vazio(mostrado) && mostrado.toLongLong() != pagamento.toLongLong()) {
+                 const auto nome = [](const QVariant &p) {
+                     return p.toLongLong() > 0 ? u"o pagamento %1"_s.arg(p.toLongLong()) : u"nenhum pagamento"_s;
+                 };
+                 c.erro(u"A fatura %1 foi estornada e baixada de novo depois que a lista foi lida: ela mostrava %2 "
+                        "e a fatura está quitada agora por %3. Nada foi estornado; confira a lista."_s
+                            .arg(id.toLongLong())
+                            .arg(nome(mostrado), nome(pagamento)));
+             }
              auto campo = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)).Value(); };
              c.exec(u"INSERT INTO dbVarzelonte.estornoFatura (dtEstorno, dsComentario, idUsuarioEstorno, "
                     "idFatura, vlPagoEstornado, dtPagoEstornado, idUsuarioBaixaEstornado, "

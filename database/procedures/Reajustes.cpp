@@ -115,9 +115,20 @@ void registraReajustes(TServidorLocal &s) {
                     const QString fatorDecimal = QString::number(fator / 1000000) + QLatin1Char('.') +
                                                  QString::number(fator % 1000000).rightJustified(6, u'0');
                     const qint64 contrato = chave(c, u"@idContrato"_s);
-                    c.exec(u"UPDATE dbVarzelonte.fatura SET vlFatura = vz_mult(vlFatura, :fator) "
-                           "WHERE idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
-                           "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt"_s,
+                    // The rows are locked in key order first (the subquery), as every write on a
+                    // contract takes its invoices; the UPDATE's own scan order met a settlement's
+                    // ascending locks half-way.
+                    static const auto texto = [](bool postgresql) {
+                        const QString condicao =
+                            u"idContrato = :c AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
+                            "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt"_s;
+                        return u"UPDATE dbVarzelonte.fatura SET vlFatura = vz_mult(vlFatura, :fator) "
+                               "WHERE idFatura IN (SELECT idFatura FROM dbVarzelonte.fatura WHERE "_s +
+                               condicao + u" ORDER BY idFatura"_s + DialetoSQL::paraAlterar(postgresql) +
+                               u") AND "_s + condicao;
+                    };
+                    static const QString local = texto(false), pg = texto(true);
+                    c.exec(c.conexao().postgresql() ? pg : local,
                            {{u"fator"_s, fatorDecimal},
                             {u"c"_s, contrato},
                             {u"dt"_s, dataDe(c, u"@dtVencimento"_s)}});

@@ -2,7 +2,11 @@
 
 #include "Conexao.h"
 #include "DialetoSQL.h"
+#include "Erros.h"
 
+#include <QJsonArray>
+#include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -55,6 +59,84 @@ Encargos::TEncargos TEncargosDaLinha::operator()(Dinheiro valor, const QDate &ve
 }
 
 // ---- Writing a settlement
+
+void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas, const Encargos::TTipoCobranca &tipo) {
+    if (linhas.isEmpty())
+        return;
+    const bool pg = conexao.postgresql();
+    QJsonArray chaves;
+    QHash<int, const TLinhaBaixa *> listadas;
+    for (const TLinhaBaixa &l : linhas) {
+        chaves.append(l.idFatura);
+        listadas.insert(l.idFatura, &l);
+    }
+    TConsulta q(&conexao, u"SELECT idFatura, cdReferencia, vlFatura, dtVencimento, idContrato, flDeletado, dtPago "
+                          "FROM fatura WHERE %1 ORDER BY idFatura"_s.arg(DialetoSQL::entreInteirosJson(
+                              pg, u"idFatura"_s, u"chaves"_s)) +
+                              DialetoSQL::paraAlterar(pg));
+    q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
+    q.Open();
+    QStringList mudancas;
+    QSet<int> achadas;
+    QList<qint64> contratos;
+    for (; !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(u"idFatura"_s).AsInteger();
+        achadas.insert(id);
+        const TLinhaBaixa &l = *listadas.value(id);
+        const QString fatura =
+            u"Fatura %1 (nº %2)"_s.arg(q.FieldByName(u"cdReferencia"_s).AsString().trimmed()).arg(id);
+        if (q.FieldByName(u"flDeletado"_s).AsInteger() != 0 || !q.FieldByName(u"dtPago"_s).IsNull()) {
+            mudancas << u"A fatura %1 não está em aberto (referência %2: excluída ou já paga)."_s.arg(id).arg(
+                q.FieldByName(u"cdReferencia"_s).AsString().trimmed());
+            continue;
+        }
+        QStringList o_que;
+        const Dinheiro valor = q.FieldByName(u"vlFatura"_s).AsDinheiro();
+        if (valor != l.valor)
+            o_que << u"o valor passou de %1 para %2"_s.arg(l.valor.formatado(), valor.formatado());
+        const QDate vencimento = q.FieldByName(u"dtVencimento"_s).AsDate();
+        if (vencimento != l.vencimento)
+            o_que << u"o vencimento passou de %1 para %2"_s.arg(l.vencimento.toString(u"dd/MM/yyyy"_s),
+                                                                vencimento.toString(u"dd/MM/yyyy"_s));
+        if (!o_que.isEmpty())
+            mudancas << fatura + u": "_s + o_que.join(u"; "_s) + u"."_s;
+        const qint64 contrato = q.FieldByName(u"idContrato"_s).AsInteger();
+        if (!contratos.contains(contrato))
+            contratos << contrato;
+    }
+    for (const TLinhaBaixa &l : linhas)
+        if (!achadas.contains(l.idFatura))
+            mudancas << u"A fatura %1 não está em aberto (não existe mais)."_s.arg(l.idFatura);
+    // Then the contract, and its charge type so that no change of it lands before the commit.
+    std::sort(contratos.begin(), contratos.end());
+    for (const qint64 idContrato : std::as_const(contratos)) {
+        TConsulta c(&conexao, u"SELECT flCancelado, idTipoCobranca FROM contrato WHERE idContrato = :c"_s +
+                                  DialetoSQL::paraConferir(pg));
+        c.setParam(u"c"_s, idContrato);
+        c.Open();
+        if (c.FieldByName(u"flCancelado"_s).AsInteger() != 0)
+            throw Exception(u"Operação não permitida. O contrato está cancelado."_s);
+        Encargos::TTipoCobranca atual;
+        if (!c.FieldByName(u"idTipoCobranca"_s).IsNull()) {
+            TConsulta t(&conexao, u"SELECT prMulta, prJuros, flUtilizarIGPM, prIGPM, vlDespesaAdministrativa, "
+                                  "vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca "
+                                  "WHERE idTipoCobranca = :t"_s +
+                                      DialetoSQL::paraConferir(pg));
+            t.setParam(u"t"_s, c.FieldByName(u"idTipoCobranca"_s).Value());
+            t.Open();
+            if (!t.IsEmpty())
+                atual = Encargos::tipoArmazenado(
+                    t.valor(0, 0), t.valor(0, 1), t.valor(0, 2), t.valor(0, 3), t.valor(0, 4), t.valor(0, 5),
+                    t.valor(0, 6));
+        }
+        if (!(atual == tipo))
+            mudancas << u"Contrato %1: o tipo de cobrança (multa, juros, IGPM ou despesas) mudou."_s.arg(
+                idContrato);
+    }
+    if (!mudancas.isEmpty())
+        throw Exception(u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi baixado.\n"_s +
+                        mudancas.join(u"\n"_s));
+}
 
 TGravaBaixa::TGravaBaixa(TConexaoBD *conexao)
     : SPIPagamento(conexao, u"SPIfinPagamento"_s), SPIPagamentoDoc(conexao, u"SPIfinPagamentoDoc"_s),

@@ -41,16 +41,20 @@ public:
     explicit TEncargosDaLinha(const TConsulta &q);
     // The charges of a row's value and due date, as the caller read them.
     Encargos::TEncargos operator()(Dinheiro valor, const QDate &vencimento) const;
+    // The contract's charge type the rows were read with.
+    const Encargos::TTipoCobranca &tipo() const { return m_tipo; }
 
 private:
     Encargos::TTipoCobranca m_tipo;
     QDateTime m_agora;
 };
 
-// One invoice as the settlement list holds it (its working copy of the charges).
+// One invoice as the settlement list holds it (its working copy of the charges) with the due date
+// the list showed.
 struct TLinhaBaixa {
     int idFatura = 0;
     Dinheiro valor, multa, juros, igpm, despesas;
+    QDate vencimento;
     Dinheiro pago() const { return valor + multa + juros + igpm + despesas; }
 };
 
@@ -75,6 +79,12 @@ struct TDestinoBaixa {
     int idUsuarioBaixa = 0;
     int idFilialBaixa = 0;
 };
+
+// The first statements of a settlement's transaction: the invoices are locked in key order, then
+// their contract and its charge type, the order every write on a contract takes them in. An invoice no
+// longer open, a value, due date or charge type other than the list showed (`tipo`), or a cancelled
+// contract refuses the whole settlement, naming each invoice and what changed. Nothing is written.
+void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas, const Encargos::TTipoCobranca &tipo);
 
 // Writes one settlement through the payment procedures on `conexao`, inside the caller's
 // transaction: with documents, one payment for all the invoices; without, one payment with one

@@ -34,12 +34,15 @@ struct TRodadaReajuste {
     QString cdMesAnoAniversario; // "mm/yyyy"
     qint64 centesimos = 0;       // the percentage in hundredths (7,5 % = 750)
     QDate dtVencimento;          // the first due date raised
+    int status = 2;              // the list's filter (TFiltroReajuste::status), checked again per contract
 };
 
 class TReajusteAnual {
 public:
     explicit TReajusteAnual(TConexaoBD *conexao);
-    // The run, then each contract's instalments and its link, in list order. Returns the run's key.
+    // The run, then each contract's instalments and its link, in list order. A contract that no longer
+    // passes the list's filter (cancelled by another workstation since the list was read) refuses the
+    // whole run. Returns the run's key.
     int aplica(const TRodadaReajuste &rodada, const QVector<int> &contratos);
 
 private:

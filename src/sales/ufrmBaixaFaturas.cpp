@@ -357,6 +357,7 @@ void TfrmBaixaFaturas::PreencheLista(qint64 idContrato) {
                  dtVencimento = qryDados.FieldByName(u"dtVencimento"_s),
                  parcela = qryDados.FieldByName(u"cdParcela"_s), valor = qryDados.FieldByName(u"vlFatura"_s);
     Baixas::TEncargosDaLinha encargosDaLinha(qryDados);
+    m_tipoListado = encargosDaLinha.tipo();
     for (; !qryDados.Eof(); qryDados.Next()) {
         auto *it = novas.emplace_back(std::make_unique<QTreeWidgetItem>()).get();
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -365,6 +366,7 @@ void TfrmBaixaFaturas::PreencheLista(qint64 idContrato) {
         it->setText(colReferencia, referencia.AsString().trimmed());
         const QDate vencimento = dtVencimento.AsDate();
         it->setText(colVencimento, vencimento.toString(u"dd/MM/yyyy"_s));
+        it->setData(colVencimento, Qt::UserRole, vencimento);
         it->setTextAlignment(colVencimento, Qt::AlignCenter);
         it->setText(colParcela, parcela.AsString().trimmed());
         const Dinheiro vlFatura = valor.AsDinheiro();
@@ -387,7 +389,9 @@ void TfrmBaixaFaturas::PreencheLista(qint64 idContrato) {
     qryDados.First();
 }
 
-bool TfrmBaixaFaturas::AtualizaAposRecusa() {
+bool TfrmBaixaFaturas::AtualizaAposRecusa(bool *saiuMarcada) {
+    if (saiuMarcada)
+        *saiuMarcada = false;
     const std::optional<qint64> idContrato = Baixas::codigoContrato(edtCodigo->text());
     if (!idContrato || lsvFaturas->topLevelItemCount() == 0)
         return false;
@@ -405,26 +409,47 @@ bool TfrmBaixaFaturas::AtualizaAposRecusa() {
     TConsulta abertas(&DM->ADOConnectionVarzelonte, Baixas::sqlFaturasAbertas());
     abertas.setParam(u"idContrato"_s, *idContrato);
     Geral->AbreConexao(abertas);
-    QSet<int> agora;
-    for (; !abertas.Eof(); abertas.Next())
-        agora.insert(abertas.FieldByName(u"idFatura"_s).AsInteger());
-    if (agora == QSet<int>(estados.keyBegin(), estados.keyEnd()))
+    // Rows whose value and due date are as listed, under the same charge type.
+    QSet<int> iguais;
+    bool mudou = abertas.RecordCount() != estados.size() ||
+                 !(Baixas::TEncargosDaLinha(abertas).tipo() == m_tipoListado);
+    for (; !abertas.Eof(); abertas.Next()) {
+        const int id = abertas.FieldByName(u"idFatura"_s).AsInteger();
+        const auto e = estados.constFind(id);
+        if (e != estados.cend() && e->linha.valor == abertas.FieldByName(u"vlFatura"_s).AsDinheiro() &&
+            e->linha.vencimento == abertas.FieldByName(u"dtVencimento"_s).AsDate())
+            iguais.insert(id);
+        else
+            mudou = true;
+    }
+    if (!mudou)
         return false;
+    const bool mesmoTipo = Baixas::TEncargosDaLinha(abertas).tipo() == m_tipoListado;
     PreencheLista(*idContrato);
+    QSet<int> ficaram;
     {
         const QSignalBlocker bloqueio(lsvFaturas);
         for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
             QTreeWidgetItem *it = lsvFaturas->topLevelItem(i);
-            const auto e = estados.constFind(it->data(colReferencia, Qt::UserRole).toInt());
+            const int id = it->data(colReferencia, Qt::UserRole).toInt();
+            ficaram.insert(id);
+            const auto e = estados.constFind(id);
             if (e == estados.cend())
                 continue;
             it->setCheckState(colReferencia, e->marca);
+            // Charges the user lowered stay only on a row still owed as it was listed.
+            if (!mesmoTipo || !iguais.contains(id))
+                continue;
             DefineValor(it, colMulta, e->linha.multa);
             DefineValor(it, colJuros, e->linha.juros);
             DefineValor(it, colIGPM, e->linha.igpm);
             DefineValor(it, colDespesas, e->linha.despesas);
         }
     }
+    if (saiuMarcada)
+        for (auto e = estados.cbegin(); e != estados.cend(); ++e)
+            if (e->marca == Qt::Checked && !ficaram.contains(e.key()))
+                *saiuMarcada = true;
     grpFaturas->setEnabled(lsvFaturas->topLevelItemCount() > 0);
     CalculaTotal();
     return true;
@@ -458,6 +483,7 @@ Baixas::TLinhaBaixa TfrmBaixaFaturas::Linha(const QTreeWidgetItem *item) {
     l.juros = valor(colJuros);
     l.igpm = valor(colIGPM);
     l.despesas = valor(colDespesas);
+    l.vencimento = item->data(colVencimento, Qt::UserRole).toDate();
     return l;
 }
 
@@ -637,11 +663,18 @@ void TfrmBaixaFaturas::BaixarFaturas() {
         documentos = dlg->Documentos();
     }
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
+    bool recarregou = false;
     const bool gravou = Geral->GravaEmTransacao(
-        con, [&] { Baixas::TGravaBaixa(&con).grava(linhas, documentos, destino, Geral->idUsuario); },
-        [this](const Exception &e) {
-            // Refused because another workstation settled an invoice first: the list shows what is
-            // open now.
+        con,
+        [&] {
+            // What the list showed is compared under the invoices' lock before anything is written.
+            Baixas::confereComALista(con, linhas, m_tipoListado);
+            Baixas::TGravaBaixa(&con).grava(linhas, documentos, destino, Geral->idUsuario);
+        },
+        [this, &recarregou](const Exception &e) {
+            // Refused because another workstation settled or changed an invoice first: the list
+            // shows what is owed now.
+            recarregou = true;
             if (AtualizaAposRecusa())
                 Geral->MSG_OK(e.Message() + u"\n\nA lista de faturas foi atualizada com o que está em aberto "
                                             "agora: confira as faturas marcadas e o total e baixe de novo."_s,
@@ -653,6 +686,14 @@ void TfrmBaixaFaturas::BaixarFaturas() {
         // What the cashier typed waits for the next attempt.
         if (documentos)
             m_documentosDigitados = Baixas::TDocumentosDigitados{total, *documentos};
+        // After a lost connection (the commit may have gone through) or another workstation's lock the
+        // list is read again: a settled invoice must not stay listed open and checked.
+        bool saiuMarcada = false;
+        if (!recarregou && AtualizaAposRecusa(&saiuMarcada) && saiuMarcada) {
+            fedtRecebido->setDinheiro(Dinheiro());
+            btnConfirma->setEnabled(false);
+            PintaBotao(CorBotao);
+        }
         return;
     }
     m_documentosDigitados.reset();

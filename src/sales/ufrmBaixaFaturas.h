@@ -88,10 +88,11 @@ private:
     void MontaFaturas(const QString &codigo);
     // Opens the open-invoice query of the contract and fills the list from it, nothing checked.
     void PreencheLista(qint64 idContrato);
-    // After a refused settlement: when invoices of the list were settled (or reopened) elsewhere
-    // meanwhile, the list is read again; the rows still open keep their check and charges as the
-    // user left them. True when the list changed.
-    bool AtualizaAposRecusa();
+    // After a refused or unsure settlement: when invoices of the list were settled (or reopened), or
+    // their value, due date or the contract's charge type changed elsewhere meanwhile, the list is
+    // read again; the rows still open keep their check, and those unchanged the charges as the user
+    // left them. True when the list changed; `saiuMarcada` tells whether a checked row left it.
+    bool AtualizaAposRecusa(bool *saiuMarcada = nullptr);
     void MontaFiliais();
     void MontaUsuarios();
     void CalculaTotal();
@@ -109,4 +110,6 @@ private:
     static void DefineValor(QTreeWidgetItem *item, Coluna c, Dinheiro v);
     void PintaBotao(const char *cor);
     std::optional<Baixas::TDocumentosDigitados> m_documentosDigitados;
+    // The charge type the list was computed with; the settlement compares it under the lock.
+    Encargos::TTipoCobranca m_tipoListado;
 };

@@ -248,6 +248,8 @@ bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo) 
             SPEstorno.set(u"@dsComentario"_s, motivo);
             SPEstorno.set(u"@idUsuarioEstorno"_s, Geral->idUsuario);
             SPEstorno.set(u"@idFatura"_s, item->data(0, PapelFatura).toInt());
+            // The settlement shown is the one undone: a different payment now is refused.
+            SPEstorno.set(u"@idPagamento"_s, item->data(0, PapelPagamento).toLongLong());
             SPEstorno.ExecProc();
             // The payment the reversal undid, as the procedure found it under its lock: the list may be
             // older than another workstation's reversal and new settlement of the same invoice. The

@@ -251,6 +251,7 @@ void TfrmReajustesParcelas::AtualizaParcelas() {
     rodada.cdMesAnoAniversario = edtAniversario->text();
     rodada.centesimos = edtAliquota->Dinheiro().emCentavos();
     rodada.dtVencimento = PrimeiroDia(edtReferencia);
+    rodada.status = grpStatus->checkedId();
     QVector<int> contratos;
     for (int i = 0; i < lsvContrato->topLevelItemCount(); ++i)
         contratos << lsvContrato->topLevelItem(i)->data(colNumero, Qt::UserRole).toInt();

@@ -7,13 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDriver>
 
-#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -44,31 +41,18 @@ QStringList lista(const QByteArray &json) {
     return r;
 }
 
-// The embedded server's busy handler of the other workstation: it says once that its write waits for
-// this test's transaction, then waits as the program's busy time-out does (15 s).
-int avisaEspera(void *dados, int vezes) {
-    auto *espera = static_cast<QElapsedTimer *>(dados);
-    static bool avisou = false;
-    if (vezes == 0) {
-        espera->start();
-        if (!avisou) {
-            avisou = true;
-            std::fputs(LinhaBloqueada.constData(), stdout);
-            std::fputc('\n', stdout);
-            std::fflush(stdout);
-        }
-    }
-    if (espera->elapsed() > 15000)
-        return 0;
-    sqlite3_sleep(1);
-    return 1;
-}
-
+// The embedded server: the other workstation says once that one of its writes waits for another
+// workstation (the connection waits as it always does).
 void avisaQuandoEsperar(TConexaoBD &c) {
-    static QElapsedTimer espera;
-    const QVariant h = c.db().driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        sqlite3_busy_handler(*static_cast<sqlite3 *const *>(h.constData()), avisaEspera, &espera);
+    c.setAoEsperar([] {
+        static bool avisou = false;
+        if (avisou)
+            return;
+        avisou = true;
+        std::fputs(LinhaBloqueada.constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
 }
 
 } // namespace

@@ -547,7 +547,8 @@ private slots:
         frm->chkRegistro->setChecked(true);
         quandoModal<TfrmBaixaDocumentoVarzelonte>([&](TfrmBaixaDocumentoVarzelonte *d) {
             amb->script("dbVarzelonte",
-                        "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+                        "UPDATE fatura SET vlPago = 118.95, vlMulta = 2, vlJuros = 1, vlIGPM = 0.5, "
+                    "vlDespesas = 15.45, dtPago = '2025-04-01' WHERE idFatura = 1");
             d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
             d->EdtValor->setText("239,66");
             d->btnAdicionar->click();
@@ -690,7 +691,8 @@ private slots:
     }
 
     // The session ends while the server commits: the program cannot know whether the settlement was
-    // saved and says so, instead of "nothing was saved". (A server only: the embedded one commits in
+    // saved and says so, instead of "nothing was saved", and reads the list again: another workstation
+    // settled invoice 4 meanwhile, and it leaves the list. (A server only: the embedded one commits in
     // the program itself.)
     void conexaoPerdidaNaConfirmacao() {
         if (!amb->postgresql())
@@ -700,6 +702,18 @@ private slots:
                     "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$; "
                     "CREATE CONSTRAINT TRIGGER trTesteCaiNaConfirmacao AFTER INSERT ON finPagamento "
                     "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fnTesteCaiNaConfirmacao()");
+        TConexaoBD estacao(&DM->Servidor());
+        estacao.setServidor(amb->pasta());
+        estacao.setDatabase("dbVarzelonte");
+        estacao.Open();
+        TDefProcedimento def = *DM->Servidor().procedimento(TProcedimento::normalizaNome("SPUBaixaFatura2"));
+        const TCorpoProc original = def.corpo;
+        def.corpo = [original, &estacao](TContextoProc &c) {
+            original(c);
+            estacao.Executar("UPDATE fatura SET vlPago = vlFatura, dtPago = '2025-04-01', idUsuarioBaixa = 1, "
+                             "idFilialBaixa = 1 WHERE idFatura = 4 AND dtPago IS NULL");
+        };
+        DM->Servidor().registra(def);
         abre();
         carrega("10");
         recebe("200");
@@ -707,7 +721,12 @@ private slots:
         QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaConfirmacao);
         QVERIFY(con().Connected());
         QVERIFY(!con().InTransaction());
-        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 5);
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(linha(i)->data(0, Qt::UserRole).toInt() != 4);
+        // The row the cashier checked is still open (this commit did not take place): still checked.
+        QCOMPARE(linha(0)->data(0, Qt::UserRole).toInt(), 5);
+        QCOMPARE(linha(0)->checkState(0), Qt::Checked);
     }
 
     // Another workstation settled one of the checked invoices first: the refusal reloads the list, and
@@ -720,7 +739,8 @@ private slots:
         const Dinheiro antes = frm->edtTotalFatura->Dinheiro();
         const Dinheiro daOutra = TfrmBaixaFaturas::Linha(linha(1)).pago();
         amb->script("dbVarzelonte",
-                    "UPDATE fatura SET vlPago = 118.95, dtPago = '2025-04-01' WHERE idFatura = 1");
+                    "UPDATE fatura SET vlPago = 118.95, vlMulta = 2, vlJuros = 1, vlIGPM = 0.5, "
+                    "vlDespesas = 15.45, dtPago = '2025-04-01' WHERE idFatura = 1");
         recebe("400");
         confirma();
         QVERIFY2(msgs().ultimo().contains("A fatura 1 não está em aberto") &&

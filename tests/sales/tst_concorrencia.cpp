@@ -579,8 +579,9 @@ private slots:
     }
 
     // The list was read before another workstation reversed the invoice and settled it again: the
-    // reversal undoes the settlement the invoice has now, and its payment goes with it.
-    void estornoPelaListaVelhaDesfazOPagamentoAtual() {
+    // reversal is of the settlement it showed, so it is refused naming both payments, and the fresh
+    // settlement stands with its payment.
+    void estornoPelaListaVelhaRecusado() {
         auto f = janelaEstorno(20);
         outra =
             std::make_unique<TOutraEstacao>(u"estornaEBaixa"_s, QStringList{u"20"_s, u"203"_s, u"1000"_s});
@@ -588,12 +589,14 @@ private slots:
         QCOMPARE(r.resultado, u"Baixa de faturas efetuada com sucesso!"_s);
         const int novo = volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 203"_s).toInt();
         QVERIFY(novo != 2003);
-        QCOMPARE(estorna(*f, msgs(), {203}), u"Estorno de Parcelas Realizadas com Sucesso."_s);
-        QCOMPARE(volte(u"SELECT MAX(idPagamentoEstornado) FROM estornoFatura WHERE idUsuarioEstorno = 2"_s)
-                     .toInt(),
-                 novo);
-        QCOMPARE(conta(u"finPagamento WHERE idPagamento IN (2003, %1)"_s.arg(novo)), 0);
-        QCOMPARE(conta(u"fatura WHERE idFatura = 203 AND dtPago IS NULL"_s), 1);
+        const QString resposta = estorna(*f, msgs(), {203});
+        QVERIFY2(resposta.startsWith(u"Estorno concluído com falhas"_s), qPrintable(resposta));
+        const QString razao = msgs().registros.value(msgs().registros.size() - 2).texto;
+        QVERIFY2(razao.contains(u"o pagamento 2003"_s) && razao.contains(u"o pagamento %1"_s.arg(novo)),
+                 qPrintable(razao));
+        QCOMPARE(conta(u"estornoFatura WHERE idUsuarioEstorno = 2"_s), 0);
+        QCOMPARE(conta(u"finPagamento WHERE idPagamento = %1"_s.arg(novo)), 1);
+        QCOMPARE(conta(u"fatura WHERE idFatura = 203 AND dtPago IS NOT NULL"_s), 1);
     }
 
     // ---- Settlement, advance, cancellation
@@ -658,22 +661,15 @@ private slots:
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 5"_s).toInt(), 0);
     }
 
-    // A settlement holding one instalment while an advance holds the others and waits for it: the
-    // server undoes one of them, which is told in Portuguese; the other completes; nothing is doubled.
-    void impasseEntreBaixaEAdiantamento() {
-        if (!amb->postgresql())
-            QSKIP("O servidor embutido tem um só escritor: as duas gravações nunca se cruzam.");
+    // A settlement holding the instalments while an advance of the same ones starts: both take the
+    // invoices in key order, so the advance waits, finds them settled and says so; no deadlock.
+    void semImpasseEntreBaixaEAdiantamento() {
         outraNoFimDe(u"SPUBaixaFatura2"_s, u"adianta"_s, {u"10"_s, u"3"_s, u"300"_s});
         const QString minha = baixa(msgs(), 10, {101, 102, 103}, u"300"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        const bool euPerdi = minha.contains(TextosBD::AlteradoAoMesmoTempo);
-        const bool elaPerdeu = r.resultado.contains(TextosBD::AlteradoAoMesmoTempo);
-        QVERIFY2(euPerdi != elaPerdeu, qPrintable(minha + u" | "_s + r.resultado));
-        if (euPerdi)
-            QCOMPARE(r.resultado, u"Deseja Imprimir o Recibo de Pagamento?"_s);
-        else
-            QCOMPARE(minha, u"Baixa de faturas efetuada com sucesso!"_s);
+        QCOMPARE(minha, u"Baixa de faturas efetuada com sucesso!"_s);
+        QVERIFY2(r.resultado.contains(u"mudaram desde o cálculo do total"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 3);
         QCOMPARE(conta(u"finFaturaPagamento WHERE idFatura IN (101, 102, 103)"_s), 3);
     }

@@ -142,7 +142,7 @@ private slots:
         for (int i = 1; i <= pagas; ++i)
             sql +=
                 QString("INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
-                        "dtVencimento, vlPago, dtPago) VALUES (3, 2, 'P%1', '%1/60', 100, '2026-01-20', %2, "
+                        "dtVencimento, vlPago, dtPago) VALUES (3, 2, 'P%1', '%1/60', %2, '2026-01-20', %2, "
                         "'2026-01-19 10:00:00');")
                     .arg(i)
                     .arg(i == pagas ? ultima : "100");

@@ -1,5 +1,7 @@
 -- Payments of invoices: one receipt of money, its documents (how it was paid) and the invoices it
 -- settled. Written only by the payment procedures, inside the caller's transaction.
+-- A reversal deletes a payment, its documents and links while its reversal record keeps the
+-- payment's key: their keys are never given again (AUTOINCREMENT).
 
 CREATE TABLE finTipoPagamento (
     idTipoPagamento INTEGER PRIMARY KEY,
@@ -10,14 +12,14 @@ CREATE TABLE finTipoPagamento (
 INSERT INTO finTipoPagamento (idTipoPagamento, nmTipoPagamento, flDesativado) VALUES (1, 'DINHEIRO', 0);
 
 CREATE TABLE finPagamento (
-    idPagamento INTEGER PRIMARY KEY,
+    idPagamento INTEGER PRIMARY KEY AUTOINCREMENT,
     idUsuario INTEGER NOT NULL,
     vlPagamento NUMERIC(19,2) NOT NULL,
     dtPagamento TEXT NOT NULL
 );
 
 CREATE TABLE finPagamentoDoc (
-    idPagamentoDoc INTEGER PRIMARY KEY,
+    idPagamentoDoc INTEGER PRIMARY KEY AUTOINCREMENT,
     idPagamento INTEGER NOT NULL REFERENCES finPagamento (idPagamento),
     vlPagamento NUMERIC(19,2) NOT NULL,
     idTipoPagamento INTEGER NOT NULL REFERENCES finTipoPagamento (idTipoPagamento),
@@ -26,7 +28,7 @@ CREATE TABLE finPagamentoDoc (
 CREATE INDEX ixPagamentoDocPagamento ON finPagamentoDoc (idPagamento);
 
 CREATE TABLE finFaturaPagamento (
-    idFaturaPagamento INTEGER PRIMARY KEY,
+    idFaturaPagamento INTEGER PRIMARY KEY AUTOINCREMENT,
     idPagamento INTEGER NOT NULL REFERENCES finPagamento (idPagamento),
     idFatura INTEGER NOT NULL REFERENCES fatura (idFatura)
 );

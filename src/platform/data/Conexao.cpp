@@ -63,7 +63,23 @@ void TConexaoBD::Open() {
         m_db.close();
         throw EOleException(TextosBD::SemConexao);
     }
+    sqlite3_busy_handler(m_h, &TConexaoBD::espera, this);
     emit conectada();
+}
+
+int TConexaoBD::espera(void *conexao, int vezes) {
+    auto *c = static_cast<TConexaoBD *>(conexao);
+    if (c->m_semEspera)
+        return 0;
+    if (vezes == 0) {
+        c->m_esperando.start();
+        if (c->m_aoEsperar)
+            c->m_aoEsperar();
+    }
+    if (c->m_esperando.elapsed() > EsperaMaximaMs)
+        return 0;
+    sqlite3_sleep(1);
+    return 1;
 }
 
 void TConexaoBD::Close() {
@@ -378,10 +394,36 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
         for (int i = 0; i < n; ++i)
             *colunas << QString::fromUtf8(sqlite3_column_name(st, i));
     }
+    // A statement that takes a lock on each attached file in turn, holding none before (a read outside a
+    // transaction: shared locks; the BEGIN IMMEDIATE of a write: reserved locks), takes them in its
+    // connection's order of files, its catalogue first: the main and the corporate connection differ.
+    // Waiting for one file while holding another deadlocked with another workstation taking the same
+    // files in the other order (both waited out the time-out, and one was told nothing was saved after
+    // its save). Such a statement does not wait holding its locks: it lets them go and starts again,
+    // until the same time-out.
+    static const QString beginImmediate = u"BEGIN IMMEDIATE"_s;
+    const bool escrita = sql == beginImmediate;
+    const bool tudoOuNada =
+        sqlite3_get_autocommit(m_h) && (escrita || (linhas && sqlite3_stmt_readonly(st)));
+    const qsizetype linhasAntes = linhas ? linhas->size() : 0;
+    QElapsedTimer desde;
+    if (tudoOuNada)
+        desde.start();
+    m_semEspera = tudoOuNada;
+    const auto esperaDeNovo = qScopeGuard([this] { m_semEspera = false; });
     for (;;) {
         const int r = sqlite3_step(st);
         if (r == SQLITE_DONE)
             break;
+        if ((r & 0xff) == SQLITE_BUSY && tudoOuNada && desde.elapsed() < EsperaMaximaMs) {
+            sqlite3_reset(st);
+            if (linhas)
+                linhas->resize(linhasAntes);
+            if (escrita && m_aoEsperar)
+                m_aoEsperar();
+            sqlite3_sleep(2);
+            continue;
+        }
         if (r != SQLITE_ROW)
             lancaErro();
         if (linhas) {

@@ -4,6 +4,7 @@
 
 #include "AlvoPG.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -104,6 +105,11 @@ public:
     QSqlDatabase &db() { return m_db; }
     // True when no transaction of any kind is open on the handle.
     bool semTransacao() const;
+    // Embedded server: called when a write of this connection waits for another workstation's lock
+    // (tests watch it); no statement waits holding a lock it could let go (see executa).
+    void setAoEsperar(std::function<void()> aviso) { m_aoEsperar = std::move(aviso); }
+    // How long a statement waits for another workstation's lock before it is refused.
+    static constexpr int EsperaMaximaMs = 15000;
 
 signals:
     void conectada();
@@ -138,6 +144,13 @@ private:
     QString m_nomeAplicacao;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;
+    // The embedded server's busy handler: a statement inside a transaction (a write's, or its
+    // commit) waits up to EsperaMaximaMs; a read outside one and a write's BEGIN do not wait there
+    // (executa runs them again with their locks released).
+    static int espera(void *conexao, int vezes);
+    bool m_semEspera = false;
+    QElapsedTimer m_esperando;
+    std::function<void()> m_aoEsperar;
     bool m_emTransacao = false;
     // The connection went away inside a transaction: the caller still has to roll back, and a
     // commit must fail rather than go on in a new connection.
