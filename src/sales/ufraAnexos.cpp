@@ -490,8 +490,10 @@ void TfraAnexos::btnContratoRemoveClick() {
         // connection is back, unless the commit had taken place after all.
         if (!registroExiste(u"idArquivo"_s, id) || Geral->GravaEmTransacao(con, excluiRegistro, mostraErro))
             Geral->MSG_OK(u"O anexo %1 foi excluído."_s.arg(nome));
+    } else if (!excluido) {
+        // Refused or not done: row and file are as listed, and the selection stays for another try.
+        return;
     }
-    // The list as the database has it now, the deleted row gone or the refused one still there.
     MontaAnexos();
 }
 

@@ -202,7 +202,10 @@ private slots:
             "RETURN QUERY SELECT U.idPessoa, U.idPessoa, U.nmLogin, P.nmPessoa, P.nmPessoa, U.idFilial, "
             "U.flPagamento, U.dtInativo FROM dbCorporativo.segUsuario U "
             "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = U.idPessoa; END $$; "
-            "CREATE OR REPLACE VIEW vwUsuario AS SELECT * FROM fnTesteVwUsuario()");
+            "CREATE OR REPLACE VIEW vwUsuario AS SELECT idUsuario, idPessoa, nmLogin::varchar(20) AS "
+            "nmLogin, "
+            "nmUsuario::varchar(100) AS nmUsuario, nmPessoa::varchar(100) AS nmPessoa, idFilial, "
+            "flPagamento, dtInativo::timestamp(0) AS dtInativo FROM fnTesteVwUsuario()");
         fat->tbGerarFaturasClick();
         QCOMPARE(amb->primeiraColuna("SELECT last_value FROM dbCorporativo.sqTesteQueda"), QStringList{"2"});
         QCOMPARE(msgs().registros.size(), 0);
