@@ -80,13 +80,22 @@ void TfraIPTU::btnGerarIpTuClick() {
     TfrmGerarIPTU dlg(Geral->dtServidor.date());
     // Written from the dialog: when nothing could be saved it stays open with what was typed.
     dlg.grava = [this, &dlg] {
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
         const QString ano = dlg.Ano();
         bool existe = false;
         for (int i = 0; i < lvIptu->topLevelItemCount() && !existe; ++i)
             existe = lvIptu->topLevelItem(i)->text(0).startsWith(ano);
-        if (existe) {
-            Geral->MSG_OK(u"Já existe uma Fatura de IPTU pro Ano Informado"_s, true);
-            return true;
+        try {
+            // The list may be stale: another workstation may have billed the year meanwhile (the
+            // procedure checks again under the contract's lock).
+            if (existe || faturamento().existeIPTU(ChaveID(), ano)) {
+                Geral->MSG_OK(u"Já existe uma Fatura de IPTU pro Ano Informado"_s, true);
+                return true;
+            }
+        } catch (const Exception &e) {
+            if (!Geral->AvisaConexaoPerdida(e, &con))
+                throw;
+            return false;
         }
         TFaturaPlanejada f;
         f.idTipoFatura = Faturas::IPTU;
@@ -96,19 +105,10 @@ void TfraIPTU::btnGerarIpTuClick() {
         f.dtVencimento = dlg.Vencimento();
         bool recusada = false;
         const bool gravou = Geral->GravaEmTransacao(
-            DM->ADOConnectionVarzelonte,
-            [&] {
-                // The list may be stale: another workstation may have billed the year meanwhile.
-                if (faturamento().existeIPTU(ChaveID(), ano))
-                    throw ERecusaFatura(u"Já existe uma Fatura de IPTU pro Ano Informado"_s);
-                faturamento().insere(ChaveID(), f);
-            },
+            con, [&] { faturamento().insere(ChaveID(), f); },
             [&recusada](const Exception &e) {
                 recusada = true;
-                Geral->MSG_OK(dynamic_cast<const ERecusaFatura *>(&e)
-                                  ? e.Message()
-                                  : u"Erro Ao Gerar Fatura\n"_s + e.Message(),
-                              true);
+                Geral->MSG_OK(u"Erro Ao Gerar Fatura\n"_s + e.Message(), true);
             });
         return gravou || recusada;
     };
