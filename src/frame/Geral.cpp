@@ -226,17 +226,6 @@ bool TGeral::VerificaConexaoLocal(const QString &servidor, int TimeOut) {
     return s.waitForConnected(TimeOut);
 }
 
-bool TGeral::AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flVenda) {
-    TProcedimento &sp = DM->spAlteraStatusFinanceiro;
-    sp.limpaValores();
-    sp.set(u"@idStatus"_s, idStatus);
-    sp.set(u"@idVendaDuplicata"_s, idVendaDuplicata);
-    sp.set(u"@flVenda"_s, flVenda);
-    sp.set(u"@nmLoginConectado"_s, nmLogin);
-    sp.ExecProc();
-    return sp.get(u"@Retorno"_s).toInt() == 1;
-}
-
 // ---- Reconnection and error windows
 
 bool TGeral::Reconecta(TConexaoBD *conexao, QString &Erro) {

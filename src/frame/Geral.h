@@ -99,7 +99,6 @@ public:
     QString Nome;
     int idUsuario = 0;
     int idUsuarioCorporativo = 0;
-    int idUltimoAcesso = 0;
     QString cdCNPJL;
     QString DataBase;
     QString Servidor;
@@ -159,7 +158,6 @@ public:
     QDateTime DataServidor();
     static QVariant RetornaNulo(const QVariant &Valor);
     bool VerificaConexaoLocal(const QString &Servidor, int TimeOut);
-    bool AlteraStatusFinanceiro(int idStatus, int idVendaDuplicata, bool flVenda);
 
     // ---- Error handling and reconnection
     static bool ErroNaRede(const QString &MensagemDeErro);

@@ -195,13 +195,6 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
     }
 }
 
-void TGeralSeguranca::AtualizaHistoricoAcesso() {
-    TProcedimento &sp = DM->spuAcesso;
-    sp.limpaValores();
-    sp.set(u"@idHistoricoAcesso"_s, geral().idUltimoAcesso);
-    sp.ExecProc();
-}
-
 // ---- Permissions
 
 void TGeralSeguranca::SelecionaOperacoes() {

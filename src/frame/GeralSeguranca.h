@@ -28,7 +28,6 @@ public:
     // branch chosen in the login window; it becomes the user's current branch only once the typed
     // password matches (0 keeps the stored one).
     bool Fazer_Login(const QString &Login, const QString &Senha, int idFilial = 0);
-    void AtualizaHistoricoAcesso();
 
     // The user's operation codes into Permissoes (Negacoes cleared).
     void SelecionaOperacoes();

@@ -51,13 +51,7 @@ private:
 TDM::TDM(TConfiguracao config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), ADOConnectionVarzelonte(&m_servidor, this),
       ADOConnection1(&m_servidor, this), qryPermissoes(&ADOConnectionVarzelonte),
-      qryDados(&ADOConnectionVarzelonte),
-      spAlteraStatusFinanceiro(&ADOConnectionVarzelonte, u"SPUfinAlteraStatusFinanceiro;1"_s),
-      spuAcesso(&ADOConnectionVarzelonte, u"SPUsegHistoricoAcesso;1"_s),
-      spiAcesso(&ADOConnectionVarzelonte, u"SPIsegHistoricoAcesso;1"_s),
-      spiCFe(&ADOConnectionVarzelonte, u"SPIfisCupomFiscal;1"_s),
-      spiCancelaCF(&ADOConnectionVarzelonte, u"SPIfisEventoCupomFiscal;1"_s),
-      spiRespostaFiscal(&ADOConnectionVarzelonte, u"SPIfisRespostaFiscal;1"_s) {
+      qryDados(&ADOConnectionVarzelonte) {
     qryPermissoes.setNome(u"qryPermissoes"_s);
     qryDados.setNome(u"qryDados"_s);
     ADOConnectionVarzelonte.setServidor(m_config.ServidorPadrao);

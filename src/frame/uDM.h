@@ -30,12 +30,6 @@ public:
     TConexaoBD ADOConnection1;          // corporate connection
     TConsulta qryPermissoes;
     TConsulta qryDados;
-    TProcedimento spAlteraStatusFinanceiro;
-    TProcedimento spuAcesso;
-    TProcedimento spiAcesso;
-    TProcedimento spiCFe;
-    TProcedimento spiCancelaCF;
-    TProcedimento spiRespostaFiscal;
 };
 
 extern TDM *DM;

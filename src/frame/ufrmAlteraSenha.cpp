@@ -218,57 +218,58 @@ void TfrmAlteraSenha::btnOKClick() {
         return recusa(u"A senha deve ter no mínimo o nível "_s + NomeNivel(NivelComplexidadeExigido) +
                           u" de complexidade. Foi digitada uma senha de nível "_s + lblNivel->text() + u"."_s,
                       EdtSenhaNova);
-    if (AlteraSenha(nova)) {
+    bool recusada = false;
+    if (AlteraSenha(nova, recusada)) {
         Geral->MSG_OK(u"A sua senha foi alterada com sucesso!"_s);
         Geral->dsSenha = GerarHashMD5(nova);
         setModalResult(ModalResult::mrOk);
-    } else {
+    } else if (recusada) {
         Geral->MSG_OK(u"Não foi possível alterar a sua senha!"_s, true);
         setModalResult(ModalResult::mrCancel);
     }
+    // Otherwise nothing was saved and the user was told why: the window stays with what was typed.
 }
 
 void TfrmAlteraSenha::btnCancelarClick() {
     setModalResult(ModalResult::mrCancel);
 }
 
-bool TfrmAlteraSenha::AlteraSenha(const QString &nova) {
+bool TfrmAlteraSenha::AlteraSenha(const QString &nova, bool &recusada) {
+    recusada = false;
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    try {
-        // The row is read and written in one transaction, locked as read: a change made meanwhile at
-        // another workstation is neither undone nor overwritten by a session that still knows the old
-        // password.
-        con.BeginTrans();
-        TConsulta q(&con, u"SELECT dsSenha, dtVencimentoSenha FROM dbCorporativo.segUsuario "
-                          "WHERE idPessoa = :id"_s +
-                              DialetoSQL::paraAlterar(con.postgresql()));
-        q.setParam(u"id"_s, Geral->idUsuario);
-        q.Open();
-        if (q.IsEmpty())
-            throw Exception(u"Usuário não encontrado."_s);
-        if (q.FieldByName(u"dsSenha"_s).AsString().toUpper() != Geral->dsSenha.toUpper())
-            throw Exception(u"A sua senha foi alterada em outra estação. Entre no sistema com a nova senha "
-                            "para alterá-la."_s);
-        QVariant vencimento = VarNull();
-        if (AlteracaoObrigatoria) {
-            // Twelve months from the change, never from an expiry long past.
-            vencimento = Geral->DataServidor().addMonths(12);
-        } else {
-            const TCampo atual = q.FieldByName(u"dtVencimentoSenha"_s);
-            if (!atual.IsNull())
-                vencimento = atual.AsDateTime();
-        }
-        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"SPUsegUsuario2"_s);
-        sp.set(u"@idPessoa"_s, Geral->idUsuario);
-        sp.set(u"@dtVencimentoSenha"_s, vencimento);
-        sp.set(u"@dsSenha"_s, GerarHashMD5(nova));
-        sp.ExecProc();
-        con.CommitTrans();
-        return true;
-    } catch (const Exception &e) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        Geral->MSG_OK(u"Houve um erro: "_s + e.Message(), true);
-        return false;
-    }
+    // The row is read and written in one transaction, locked as read: a change made meanwhile at
+    // another workstation is neither undone nor overwritten by a session that still knows the old
+    // password.
+    return Geral->GravaEmTransacao(
+        con,
+        [&] {
+            TConsulta q(&con, u"SELECT dsSenha, dtVencimentoSenha FROM dbCorporativo.segUsuario "
+                              "WHERE idPessoa = :id"_s +
+                                  DialetoSQL::paraAlterar(con.postgresql()));
+            q.setParam(u"id"_s, Geral->idUsuario);
+            q.Open();
+            if (q.IsEmpty())
+                throw Exception(u"Usuário não encontrado."_s);
+            if (q.FieldByName(u"dsSenha"_s).AsString().toUpper() != Geral->dsSenha.toUpper())
+                throw Exception(u"A sua senha foi alterada em outra estação. Entre no sistema com a nova "
+                                "senha para alterá-la."_s);
+            QVariant vencimento = VarNull();
+            if (AlteracaoObrigatoria) {
+                // Twelve months from the change, never from an expiry long past.
+                vencimento = Geral->DataServidor().addMonths(12);
+            } else {
+                const TCampo atual = q.FieldByName(u"dtVencimentoSenha"_s);
+                if (!atual.IsNull())
+                    vencimento = atual.AsDateTime();
+            }
+            TProcedimento sp(&con, u"SPUsegUsuario2"_s);
+            sp.set(u"@idPessoa"_s, Geral->idUsuario);
+            sp.set(u"@dtVencimentoSenha"_s, vencimento);
+            sp.set(u"@dsSenha"_s, GerarHashMD5(nova));
+            sp.ExecProc();
+        },
+        [&recusada](const Exception &e) {
+            recusada = true;
+            Geral->MSG_OK(u"Houve um erro: "_s + e.Message(), true);
+        });
 }

@@ -33,6 +33,8 @@ public:
     void btnCancelarClick();
 
 private:
-    bool AlteraSenha(const QString &nova);
+    // True when saved. False with `recusada` when the change was refused (the reason shown); false
+    // alone when nothing was saved for a reason that passes (a lost connection, now back).
+    bool AlteraSenha(const QString &nova, bool &recusada);
     void pintaBarras(int nivel);
 };

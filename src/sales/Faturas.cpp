@@ -4,6 +4,8 @@
 #include "Consulta.h"
 #include "DialetoSQL.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Faturas {
@@ -150,6 +152,7 @@ void TFaturamento::exclui(int idFatura) {
 void TFaturamento::exclui(const QList<int> &idFaturas) {
     m_conexao.BeginTrans();
     try {
+        travaFaturas(idFaturas);
         for (int id : idFaturas)
             exclui(id);
         m_conexao.CommitTrans();
@@ -177,7 +180,27 @@ bool TFaturamento::existeIPTU(int idContrato, const QString &ano) {
     return q.FieldByName(u"n"_s).AsInteger() > 0;
 }
 
+void TFaturamento::travaFaturas(QList<int> idFaturas) {
+    if (!m_conexao.postgresql() || idFaturas.isEmpty())
+        return;
+    std::sort(idFaturas.begin(), idFaturas.end());
+    QStringList marcas;
+    for (int i = 0; i < idFaturas.size(); ++i)
+        marcas << u":k%1"_s.arg(i);
+    TConsulta q(&m_conexao, u"SELECT idFatura FROM dbVarzelonte.fatura WHERE idFatura IN (%1) "
+                            "ORDER BY idFatura"_s.arg(marcas.join(u", "_s)) +
+                                DialetoSQL::paraAlterar(true));
+    for (int i = 0; i < idFaturas.size(); ++i)
+        q.setParam(u"k%1"_s.arg(i), idFaturas.at(i));
+    q.Open();
+}
+
 void TFaturamento::MontaFaturas(TConsulta &qry, int idContrato, bool iptu) {
+    consultaFaturas(qry, idContrato, iptu);
+    qry.Open();
+}
+
+void TFaturamento::consultaFaturas(TConsulta &qry, int idContrato, bool iptu) {
     qry.Close();
     qry.setSQL(u"SELECT F.idFatura, F.idContrato, F.cdReferencia, F.vlFatura, F.vlPago, F.dtVencimento, "
                "F.dtPago, C.nmCliente, C.cdRG, C.cdCPF, U.nmLogin, F.cdParcela "
@@ -189,7 +212,6 @@ void TFaturamento::MontaFaturas(TConsulta &qry, int idContrato, bool iptu) {
                                    iptu ? u"F.dtVencimento, F.idFatura"_s
                                         : u"F.idTipoFatura, F.dtVencimento, F.idFatura"_s));
     qry.setParam(u"id"_s, idContrato);
-    qry.Open();
 }
 
 TFaturamento::TParcelas TFaturamento::MontaParcelasImpressao(const QList<int> &chaves) {

@@ -81,12 +81,17 @@ public:
     void exclui(const QList<int> &idFaturas);
     void alteraValor(int idFatura, Dinheiro valor);
     void alteraVencimento(int idFatura, const QDate &vencimento);
+    // Inside the caller's transaction, before any invoice of `idFaturas` is changed: locks them in key
+    // order (a server only), the order every path takes invoices in.
+    void travaFaturas(QList<int> idFaturas);
 
     // A live IPTU invoice of that reference year exists.
     bool existeIPTU(int idContrato, const QString &ano);
 
     // The billing list (types 1 and 2, by type and due date) or the IPTU list (by due date).
     void MontaFaturas(TConsulta &qry, int idContrato, bool iptu);
+    // The same query, not yet opened (a window opens it through Geral->AbreConexao).
+    static void consultaFaturas(TConsulta &qry, int idContrato, bool iptu);
 
     // The booklet rows of the given invoices (by type and due date) with their `cdBarras`.
     // ERecusaFatura when an invoice's keys do not fit its bar-code reference.

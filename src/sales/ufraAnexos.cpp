@@ -245,7 +245,10 @@ void TfraAnexos::transfere(const QString &texto, const std::function<TResultadoH
     atualizaEstado();
     QProgressDialog progresso(texto, u"Cancelar"_s, 0, 0, this);
     progresso.setObjectName(u"dlgTransferencia"_s);
-    progresso.setWindowModality(Qt::WindowModal);
+    // While the main connection holds a transaction (an attachment's deletion), nothing else of the
+    // program may run on it.
+    progresso.setWindowModality(DM->ADOConnectionVarzelonte.InTransaction() ? Qt::ApplicationModal
+                                                                            : Qt::WindowModal);
     // Shown at once: its modality keeps the window from closing under a running transfer.
     progresso.setMinimumDuration(0);
     progresso.setAutoClose(false);
@@ -355,7 +358,7 @@ void TfraAnexos::btnEnviaContratoClick() {
         return;
     }
     const QString tamanhoTexto = FormataTamanhoArquivo(tamanho);
-    bool enviado = false;
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
     QString nome;
     try {
         nome = NomeArmazenado(
@@ -368,28 +371,46 @@ void TfraAnexos::btnEnviaContratoClick() {
                                                        {u"dsCaminho"_s, e.pasta, {}, {}},
                                                        {u"sgOperacao"_s, u"I"_s, {}, {}}});
         });
-        enviado = true;
-        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPIarquivoContrato"_s);
-        sp.set(u"@nmArquivo"_s, nome)
-            .set(u"@dsTamanho"_s, tamanhoTexto)
-            .set(u"@idContrato"_s, m_contrato.ChaveID())
-            .set(u"@idUsuarioEnvio"_s, Geral->idUsuario);
-        sp.ExecProc();
-        ItemArquivo->setData(0, Qt::UserRole, sp.get(u"@idArquivo"_s));
     } catch (const Exception &E) {
         delete ItemArquivo;
         ItemArquivo = nullptr;
-        // The file reached the page but has no row: take it back, or nobody would ever see it.
-        if (enviado) {
-            try {
-                pedeExclusao(e, e.pasta, nome);
-            } catch (const Exception &) {
-            }
-        }
-        Geral->MSG_OK(u"ERRO: "_s + E.Message(), true);
+        if (!Geral->AvisaConexaoPerdida(E, &con))
+            Geral->MSG_OK(u"ERRO: "_s + E.Message(), true);
+        MontaAnexos();
+        return;
     }
+    const bool gravou = Geral->GravaEmTransacao(
+        con,
+        [&] {
+            TProcedimento sp(&con, u"dbo.SPIarquivoContrato"_s);
+            sp.set(u"@nmArquivo"_s, nome)
+                .set(u"@dsTamanho"_s, tamanhoTexto)
+                .set(u"@idContrato"_s, m_contrato.ChaveID())
+                .set(u"@idUsuarioEnvio"_s, Geral->idUsuario);
+            sp.ExecProc();
+        },
+        [](const Exception &E) { Geral->MSG_OK(u"ERRO: "_s + E.Message(), true); });
+    delete ItemArquivo;
     ItemArquivo = nullptr;
+    // The file reached the page but has no row: take it back, or nobody would ever see it. After a
+    // commit of unknown outcome the row decides.
+    if (!gravou && !(con.ConfirmacaoIncerta() && registroExiste(u"nmArquivo"_s, nome))) {
+        try {
+            pedeExclusao(e, e.pasta, nome);
+        } catch (const Exception &) {
+        }
+    }
     MontaAnexos();
+}
+
+bool TfraAnexos::registroExiste(const QString &coluna, const QVariant &valor) {
+    // Only the two keys of a row are asked for.
+    const QString campo = coluna == u"idArquivo"_s ? u"idArquivo"_s : u"nmArquivo"_s;
+    TConsulta q(&DM->ADOConnectionVarzelonte,
+                u"SELECT COUNT(*) AS n FROM arquivoContrato WHERE %1 = :v"_s.arg(campo));
+    q.setParam(u"v"_s, valor);
+    Geral->AbreConexao(q);
+    return q.FieldByName(u"n"_s).AsInteger() > 0;
 }
 
 void TfraAnexos::btnContratoRemoveClick() {
@@ -426,27 +447,53 @@ void TfraAnexos::btnContratoRemoveClick() {
                      "Excluir somente o registro do anexo?"_s;
     if (Geral->MSG_SIM_NAO(pergunta.arg(nome)) != Resultado::Sim)
         return;
-    try {
-        if (a.daPagina) {
-            try {
-                // The row goes only after the page confirmed, so a file is never left without its row.
-                pedeExclusao(e, a.pasta, a.nome);
-            } catch (const EErroHTTP &E) {
-                if (E.status() != 404)
-                    throw;
-                if (Geral->MSG_SIM_NAO(u"O arquivo %1 não existe mais no servidor de anexos.\n\n"
-                                       "Excluir somente o registro do anexo?"_s.arg(nome)) != Resultado::Sim)
-                    return;
-            }
-        }
-        TProcedimento sp(&DM->ADOConnectionVarzelonte, u"dbo.SPDarquivoContrato"_s);
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
+    const auto excluiRegistro = [&con, &id] {
+        TProcedimento sp(&con, u"dbo.SPDarquivoContrato"_s);
         sp.set(u"@idArquivo"_s, id);
         sp.ExecProc();
-    } catch (const Exception &) {
-        Geral->MSG_OK(u"Erro ao Excluir o Arquivo"_s, true);
+    };
+    const auto mostraErro = [](const Exception &E) {
+        Geral->MSG_OK(u"Erro ao Excluir o Arquivo\n\n"_s + E.Message(), true);
+    };
+    // The row is deleted first, inside a transaction that holds it and the contract's state as the
+    // database has them (a cancelled contract is refused before the file is touched); the file goes
+    // while they are held, and only then is the deletion committed. A failure before the file went
+    // undoes the row; the commit is the only step that can fail after it.
+    bool arquivoApagado = false;
+    bool arquivoSumiu = false;
+    const bool excluido = Geral->GravaEmTransacao(
+        con,
+        [&] {
+            excluiRegistro();
+            if (!a.daPagina)
+                return;
+            try {
+                pedeExclusao(e, a.pasta, a.nome);
+                arquivoApagado = true;
+            } catch (const EErroHTTP &E) {
+                arquivoSumiu = E.status() == 404;
+                throw;
+            }
+        },
+        [&](const Exception &E) {
+            if (!arquivoSumiu)
+                mostraErro(E);
+        });
+    if (!excluido && arquivoSumiu) {
+        if (Geral->MSG_SIM_NAO(u"O arquivo %1 não existe mais no servidor de anexos.\n\n"
+                               "Excluir somente o registro do anexo?"_s.arg(nome)) != Resultado::Sim)
+            return;
+        Geral->GravaEmTransacao(con, excluiRegistro, mostraErro);
+    } else if (!excluido && arquivoApagado) {
+        // The file is gone but the commit failed (the user was told why): its row goes too, now that the
+        // connection is back, unless the commit had taken place after all.
+        if (!registroExiste(u"idArquivo"_s, id) || Geral->GravaEmTransacao(con, excluiRegistro, mostraErro))
+            Geral->MSG_OK(u"O anexo %1 foi excluído."_s.arg(nome));
+    } else if (!excluido) {
+        // Refused or not done: row and file are as listed, and the selection stays for another try.
         return;
     }
-    delete item;
     MontaAnexos();
 }
 

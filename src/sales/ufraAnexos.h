@@ -83,6 +83,8 @@ private:
         QString erro; // why it is not fetched at all
     };
     static AnexoNoServidor anexoNoServidor(const Enderecos &e, const QString &armazenado);
+    // Whether a row of arquivoContrato has that idArquivo or nmArquivo (read again after a lost connection).
+    static bool registroExiste(const QString &coluna, const QVariant &valor);
     // Sends the page's delete request for the file `nome` in its folder `pasta`.
     void pedeExclusao(const Enderecos &e, const QString &pasta, const QString &nome);
 

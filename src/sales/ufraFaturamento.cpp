@@ -132,7 +132,9 @@ void TfraFaturamento::limpa() {
 
 void TfraFaturamento::MontaFaturas() {
     TConsulta qry(&DM->ADOConnectionVarzelonte);
-    faturamento().MontaFaturas(qry, ChaveID(), false);
+    TFaturamento::consultaFaturas(qry, ChaveID(), false);
+    // Read again by itself after a lost connection: a reload never turns a saved write into a failure.
+    Geral->AbreConexao(qry);
     preencheLista(lsvFaturas, qry, true);
 }
 
@@ -153,8 +155,12 @@ void TfraFaturamento::tbGerarFaturasClick() {
         // Another workstation may have generated the series meanwhile.
         const bool informacao = e.Message() == QLatin1String("Já existem faturas para esse contrato.");
         Geral->MSG_OK(e.Message(), !informacao);
+    } catch (const Exception &e) {
+        // Rolled back already: a lost connection comes back and the user learns nothing was saved.
+        if (!Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte))
+            throw;
     }
-    MontaFaturas();
+    recarrega();
 }
 
 void TfraFaturamento::btnMarcarDesmarcarClick() {
@@ -208,6 +214,53 @@ void avisaPagas(int pagos) {
 }
 } // namespace
 
+bool TfraFaturamento::alteraMarcadas(const QList<QTreeWidgetItem *> &itens,
+                                     const std::function<void(int)> &altera, QList<int> &alteradas,
+                                     QStringList &recusas) {
+    TConexaoBD &con = DM->ADOConnectionVarzelonte;
+    QList<int> chaves;
+    for (const QTreeWidgetItem *item : itens)
+        chaves << chave(item);
+    const bool gravou = Geral->GravaEmTransacao(con, [&] {
+        alteradas.clear();
+        recusas.clear();
+        faturamento().travaFaturas(chaves);
+        for (int i = 0; i < itens.size(); ++i) {
+            try {
+                altera(i);
+                alteradas << i;
+            } catch (const EOleException &e) {
+                // A refusal of this invoice's procedure (undone alone, in its savepoint) is counted and
+                // the others still change; a lost connection or a lock waited out ends the whole write.
+                if (e.paraOUsuario() || TGeral::ErroNaRede(e.Message()))
+                    throw;
+                recusas << u"Parcela %1 (%2): %3"_s.arg(itens.at(i)->text(4).trimmed(),
+                                                        itens.at(i)->text(0).trimmed(), e.Message());
+            }
+        }
+    });
+    // A commit whose outcome is unknown: the list shows what the database holds now.
+    if (!gravou && con.ConfirmacaoIncerta())
+        MontaFaturas();
+    return gravou;
+}
+
+namespace {
+// The Part's count of failures, with each one's reason and what was saved.
+void avisaResultado(int tentativas, const QList<int> &alteradas, const QStringList &recusas,
+                    const QString &sucesso) {
+    if (recusas.isEmpty()) {
+        Geral->MSG_OK(sucesso.arg(alteradas.size()));
+        return;
+    }
+    QString texto = u"%1 Parcelas Deram Erro ao Atualizar a Fatura"_s.arg(tentativas - alteradas.size()) +
+                    u"\n\n"_s + recusas.join(u'\n');
+    if (!alteradas.isEmpty())
+        texto += u"\n\n"_s + sucesso.arg(alteradas.size());
+    Geral->MSG_OK(texto, true);
+}
+} // namespace
+
 void TfraFaturamento::btnAlteraValorClick() {
     if (recusaCancelado())
         return;
@@ -225,21 +278,18 @@ void TfraFaturamento::btnAlteraValorClick() {
     int pagos = 0;
     const QList<QTreeWidgetItem *> itens = marcadosAbertos(lsvFaturas, pagos);
     avisaPagas(pagos);
-    int sucessos = 0;
-    for (QTreeWidgetItem *item : itens) {
-        try {
-            faturamento().alteraValor(chave(item), valor);
-            item->setText(1, valor.formatado());
-            ++sucessos;
-        } catch (const Exception &) {
-            // Counted below; the other invoices still change.
-        }
-    }
-    const int tentativas = int(itens.size());
-    if (sucessos == tentativas)
-        Geral->MSG_OK(u"%1 Parcelas Tiveram seu Valor de Fatura Atualizada"_s.arg(sucessos));
-    else
-        Geral->MSG_OK(u"%1 Parcelas Deram Erro ao Atualizar a Fatura"_s.arg(tentativas - sucessos), true);
+    QList<int> alteradas;
+    QStringList recusas;
+    // Nothing saved: told why by the write; the typed value and the list stay for a second try.
+    if (!alteraMarcadas(
+            itens, [&](int i) { faturamento().alteraValor(chave(itens.at(i)), valor); }, alteradas, recusas))
+        return;
+    for (int i : std::as_const(alteradas))
+        itens.at(i)->setText(1, valor.formatado());
+    avisaResultado(int(itens.size()), alteradas, recusas,
+                   u"%1 Parcelas Tiveram seu Valor de Fatura Atualizada"_s);
+    if (!recusas.isEmpty())
+        return;
     edtVlFatura->setValor(0);
     edtVencIni->clear();
     edtVencFim->clear();
@@ -263,25 +313,23 @@ void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
     const QList<QTreeWidgetItem *> itens = marcadosAbertos(lsvFaturas, pagos);
     avisaPagas(pagos);
     const bool incrementa = chkIncrementaVencimento->isChecked();
-    int sucessos = 0;
-    int meses = 0;
-    for (QTreeWidgetItem *item : itens) {
-        // From the typed date each time, so the day returns to the typed one when the month allows it.
-        const QDate vencimento = incrementa ? digitada.addMonths(meses++) : digitada;
-        try {
-            faturamento().alteraVencimento(chave(item), vencimento);
-            item->setText(2, vencimento.toString(u"dd/MM/yyyy"_s));
-            item->setData(0, PapelVencimento, vencimento);
-            ++sucessos;
-        } catch (const Exception &) {
-            // Counted below; the month still moves on.
-        }
+    // From the typed date each time, so the day returns to the typed one when the month allows it; a
+    // refused invoice still uses its month.
+    const auto vencimento = [&](int i) { return incrementa ? digitada.addMonths(i) : digitada; };
+    QList<int> alteradas;
+    QStringList recusas;
+    if (!alteraMarcadas(
+            itens, [&](int i) { faturamento().alteraVencimento(chave(itens.at(i)), vencimento(i)); },
+            alteradas, recusas))
+        return;
+    for (int i : std::as_const(alteradas)) {
+        itens.at(i)->setText(2, vencimento(i).toString(u"dd/MM/yyyy"_s));
+        itens.at(i)->setData(0, PapelVencimento, vencimento(i));
     }
-    const int tentativas = int(itens.size());
-    if (sucessos == tentativas)
-        Geral->MSG_OK(u"%1 Parcelas Tiveram seu Vencimento de Fatura Atualizada"_s.arg(sucessos));
-    else
-        Geral->MSG_OK(u"%1 Parcelas Deram Erro ao Atualizar a Fatura"_s.arg(tentativas - sucessos), true);
+    avisaResultado(int(itens.size()), alteradas, recusas,
+                   u"%1 Parcelas Tiveram seu Vencimento de Fatura Atualizada"_s);
+    if (!recusas.isEmpty())
+        return;
     edtDtVencFatura->clear();
     edtVencIni->clear();
     edtVencFim->clear();
@@ -308,9 +356,13 @@ void TfraFaturamento::tbExcluirFaturasClick() {
             return;
         try {
             faturamento().exclui(chaves);
-        } catch (...) {
+        } catch (const Exception &e) {
+            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
+            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
             MontaFaturas();
-            throw;
+            if (!perdida)
+                throw;
+            return;
         }
         Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
     }

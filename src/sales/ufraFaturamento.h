@@ -49,4 +49,9 @@ protected:
 
 private:
     void monta();
+    // Runs `altera(i)` for each of `itens` in one transaction, the invoices locked first; an invoice
+    // whose procedure refuses is left out with its reason in `recusas`, the others' positions go to
+    // `alteradas`. False when nothing was saved (the user was told why).
+    bool alteraMarcadas(const QList<QTreeWidgetItem *> &itens, const std::function<void(int)> &altera,
+                        QList<int> &alteradas, QStringList &recusas);
 };

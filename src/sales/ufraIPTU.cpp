@@ -64,7 +64,9 @@ void TfraIPTU::limpa() {
 
 void TfraIPTU::MontaIPTU() {
     TConsulta qry(&DM->ADOConnectionVarzelonte);
-    faturamento().MontaFaturas(qry, ChaveID(), true);
+    TFaturamento::consultaFaturas(qry, ChaveID(), true);
+    // Read again by itself after a lost connection: a reload never turns a saved write into a failure.
+    Geral->AbreConexao(qry);
     preencheLista(lvIptu, qry, false);
 }
 
@@ -76,32 +78,43 @@ void TfraIPTU::btnGerarIpTuClick() {
         return;
     }
     TfrmGerarIPTU dlg(Geral->dtServidor.date());
+    // Written from the dialog: when nothing could be saved it stays open with what was typed.
+    dlg.grava = [this, &dlg] {
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        const QString ano = dlg.Ano();
+        bool existe = false;
+        for (int i = 0; i < lvIptu->topLevelItemCount() && !existe; ++i)
+            existe = lvIptu->topLevelItem(i)->text(0).startsWith(ano);
+        try {
+            // The list may be stale: another workstation may have billed the year meanwhile (the
+            // procedure checks again under the contract's lock).
+            if (existe || faturamento().existeIPTU(ChaveID(), ano)) {
+                Geral->MSG_OK(u"Já existe uma Fatura de IPTU pro Ano Informado"_s, true);
+                return true;
+            }
+        } catch (const Exception &e) {
+            if (!Geral->AvisaConexaoPerdida(e, &con))
+                throw;
+            return false;
+        }
+        TFaturaPlanejada f;
+        f.idTipoFatura = Faturas::IPTU;
+        f.cdReferencia = ano;
+        f.cdParcela = u"1/1"_s;
+        f.vlFatura = dlg.Valor();
+        f.dtVencimento = dlg.Vencimento();
+        bool recusada = false;
+        const bool gravou = Geral->GravaEmTransacao(
+            con, [&] { faturamento().insere(ChaveID(), f); },
+            [&recusada](const Exception &e) {
+                recusada = true;
+                Geral->MSG_OK(u"Erro Ao Gerar Fatura\n"_s + e.Message(), true);
+            });
+        return gravou || recusada;
+    };
     if (dlg.ShowModal() != ModalResult::mrOk)
         return;
-    const QString ano = dlg.Ano();
-    bool existe = false;
-    for (int i = 0; i < lvIptu->topLevelItemCount() && !existe; ++i)
-        existe = lvIptu->topLevelItem(i)->text(0).startsWith(ano);
-    // The list may be stale: another workstation may have billed the year meanwhile.
-    if (existe || faturamento().existeIPTU(ChaveID(), ano)) {
-        Geral->MSG_OK(u"Já existe uma Fatura de IPTU pro Ano Informado"_s, true);
-        return;
-    }
-    TFaturaPlanejada f;
-    f.idTipoFatura = Faturas::IPTU;
-    f.cdReferencia = ano;
-    f.cdParcela = u"1/1"_s;
-    f.vlFatura = dlg.Valor();
-    f.dtVencimento = dlg.Vencimento();
-    try {
-        faturamento().insere(ChaveID(), f);
-    } catch (const Exception &e) {
-        // With the reason (another workstation may have billed the year meanwhile) and the list as
-        // it is now.
-        Geral->MSG_OK(u"Erro Ao Gerar Fatura\n"_s + e.Message(), true);
-        MontaIPTU();
-        return;
-    }
+    // The list as it is now (with the new invoice, or another workstation's for the year refused).
     MontaIPTU();
 }
 
@@ -127,9 +140,13 @@ void TfraIPTU::btnExcluirIPTUClick() {
             return;
         try {
             faturamento().exclui(chaves);
-        } catch (...) {
+        } catch (const Exception &e) {
+            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
+            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
             MontaIPTU();
-            throw;
+            if (!perdida)
+                throw;
+            return;
         }
         Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
     }

@@ -86,5 +86,7 @@ void TfrmGerarIPTU::btnGravarClick() {
         edtAno->setFocus();
         return;
     }
+    if (grava && !grava())
+        return;
     setModalResult(ModalResult::mrOk);
 }

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class TFloatEdt;
@@ -22,8 +24,11 @@ public:
     QPushButton *btnCancelar;
     QPushButton *btnGravar;
 
-    // Closes with OK when every input is valid; otherwise shows why and stays open.
+    // Closes with OK when every input is valid and `grava` (when set) returns true; otherwise shows why
+    // and stays open with what was typed.
     void btnGravarClick();
+    // Writes the typed invoice; false keeps the dialog open for another try (nothing was saved).
+    std::function<bool()> grava;
 
     Dinheiro Valor() const;
     QDate Vencimento() const;

@@ -66,6 +66,8 @@ void TfrmIncluirMensagem::btnOKClick() {
         mmoMensagem->setFocus();
         return;
     }
+    if (grava && !grava())
+        return;
     setModalResult(ModalResult::mrOk);
 }
 

@@ -3,6 +3,8 @@
 
 #include "ufrmSimples.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +23,10 @@ public:
     QPushButton *btnOK;
     QPushButton *btnCancelar;
 
+    // Closes with OK once title and text are there and `grava` (when set) returns true; otherwise it
+    // stays open with what was typed.
     void btnOKClick();
     void btnCancelarClick();
+    // Writes the message; false keeps the dialog open for another try (nothing was saved).
+    std::function<bool()> grava;
 };

@@ -137,10 +137,12 @@ void TfrmItemMensagem::lblDesativarMouseLeave() {
 void TfrmItemMensagem::lblDesativarClick() {
     if (Geral->MSG_SIM_NAO(u"Deseja desativar essa mensagem?"_s) != Resultado::Sim)
         return;
-    SPUtbgMensagem_flAtiva.limpaValores();
-    SPUtbgMensagem_flAtiva.set(u"@idMensagem"_s, idMensagem);
-    SPUtbgMensagem_flAtiva.set(u"@flAtiva"_s, false);
-    SPUtbgMensagem_flAtiva.ExecProc();
+    Geral->GravaEmTransacao(DM->ADOConnectionVarzelonte, [this] {
+        SPUtbgMensagem_flAtiva.limpaValores();
+        SPUtbgMensagem_flAtiva.set(u"@idMensagem"_s, idMensagem);
+        SPUtbgMensagem_flAtiva.set(u"@flAtiva"_s, false);
+        SPUtbgMensagem_flAtiva.ExecProc();
+    });
     if (onMontaMensagens)
         onMontaMensagens();
 }

@@ -141,17 +141,28 @@ void TfrmMensagens::agendaMontagem() {
 
 void TfrmMensagens::btnNovaMensagemClick() {
     TfrmIncluirMensagem dlg;
-    const int r = dlg.ShowModal();
-    if (r == ModalResult::mrOk) {
-        SPItbgMensagem.limpaValores();
-        SPItbgMensagem.set(u"@dsTitulo"_s, dlg.edtTitulo->text());
-        SPItbgMensagem.set(u"@dsMensagem"_s, dlg.mmoMensagem->toPlainText());
-        SPItbgMensagem.set(u"@flAtiva"_s, true);
-        SPItbgMensagem.set(u"@dtCadastro"_s, Geral->DataServidor());
-        SPItbgMensagem.set(u"@idUsuarioCadastro"_s, Geral->idUsuario);
-        SPItbgMensagem.set(u"@idContrato"_s, idContrato);
-        SPItbgMensagem.ExecProc();
-    }
+    // Written from the dialog: when nothing could be saved it stays open with the text typed.
+    dlg.grava = [this, &dlg] {
+        bool recusada = false;
+        const bool gravou = Geral->GravaEmTransacao(
+            DM->ADOConnectionVarzelonte,
+            [&] {
+                SPItbgMensagem.limpaValores();
+                SPItbgMensagem.set(u"@dsTitulo"_s, dlg.edtTitulo->text());
+                SPItbgMensagem.set(u"@dsMensagem"_s, dlg.mmoMensagem->toPlainText());
+                SPItbgMensagem.set(u"@flAtiva"_s, true);
+                SPItbgMensagem.set(u"@dtCadastro"_s, Geral->DataServidor());
+                SPItbgMensagem.set(u"@idUsuarioCadastro"_s, Geral->idUsuario);
+                SPItbgMensagem.set(u"@idContrato"_s, idContrato);
+                SPItbgMensagem.ExecProc();
+            },
+            [&recusada](const Exception &e) {
+                recusada = true;
+                Geral->MSG_ERRO(e);
+            });
+        return gravou || recusada;
+    };
+    dlg.ShowModal();
     MontaMensagens();
 }
 
@@ -159,23 +170,13 @@ void TfrmMensagens::btnDesativarTodasClick() {
     if (Geral->MSG_SIM_NAO(u"Deseja realmente desativar todas as mensagens?"_s) != Resultado::Sim)
         return;
     // All or none: a failure in the middle leaves every message as it was.
-    TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    const bool propria = !con.InTransaction();
-    try {
-        if (propria)
-            con.BeginTrans();
+    Geral->GravaEmTransacao(DM->ADOConnectionVarzelonte, [this] {
         for (TfrmItemMensagem *c : Cartoes()) {
             SPUtbgMensagem_flAtiva.limpaValores();
             SPUtbgMensagem_flAtiva.set(u"@idMensagem"_s, c->idMensagem);
             SPUtbgMensagem_flAtiva.set(u"@flAtiva"_s, false);
             SPUtbgMensagem_flAtiva.ExecProc();
         }
-        if (propria)
-            con.CommitTrans();
-    } catch (...) {
-        if (propria && con.InTransaction())
-            con.RollbackTrans();
-        throw;
-    }
+    });
     MontaMensagens();
 }

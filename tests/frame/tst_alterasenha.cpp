@@ -262,6 +262,25 @@ private slots:
         QCOMPARE(hashGravado(), GerarHashMD5("senha123"));
     }
 
+    // The connection is lost before "OK": nothing is saved, the connection comes back, the user is told
+    // so in Portuguese, and the window stays open with what was typed; OK again changes the password.
+    void conexaoPerdidaMantemODigitado() {
+        TfrmAlteraSenha d;
+        d.show();
+        preenche(d, "senha123", "abc#987", "abc#987");
+        amb->perdeConexao(amb->dm().ADOConnectionVarzelonte);
+        d.btnOK->click();
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QCOMPARE(msgs().registros.size(), 1);
+        QVERIFY(d.isVisible());
+        QVERIFY(amb->dm().ADOConnectionVarzelonte.Connected());
+        QCOMPARE(hashGravado(), GerarHashMD5("senha123"));
+        QCOMPARE(d.EdtSenhaNova->text(), QString("abc#987"));
+        d.btnOK->click();
+        QCOMPARE(msgs().ultimo(), QString("A sua senha foi alterada com sucesso!"));
+        QCOMPARE(hashGravado(), GerarHashMD5("abc#987"));
+    }
+
     void falhaNoBanco() {
         Geral->idUsuario = 99; // a user row that is not there
         auto r = respondeDialogo("abcdef");

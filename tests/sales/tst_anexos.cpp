@@ -7,6 +7,7 @@
 #include "DialogosArquivo.h"
 #include "Fixtures.h"
 #include "ModalTeste.h"
+#include "OutraEstacao.h"
 #include "PaginaAnexos.h"
 #include "Procedimento.h"
 #include "TextoPdf.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <deque>
@@ -101,6 +103,30 @@ private:
     QString m_pasta;
     QProcess m_processo;
     QByteArray m_saida;
+};
+
+// Another workstation cancels contract `contrato` through its contract window; what it was told.
+QString cancelaContrato(TMensagensTeste &m, int contrato) {
+    TfrmCadContrato f;
+    f.show();
+    ativa(&f);
+    f.cmbLocalizaPor->setCurrentIndex(0);
+    f.EdtTextoLocaliza->setText(QString::number(contrato));
+    f.btnLocalizaClick();
+    naModal([](QWidget *w) {
+        if (auto *b = formDe<TfrmMensagens>(w))
+            b->setModalResult(ModalResult::mrCancel);
+    });
+    f.dbgDblClick();
+    QCoreApplication::processEvents();
+    const qsizetype antes = m.registros.size();
+    m.responde(Resultado::Sim); // then No to printing the agreement
+    f.btnCancelarContrato->click();
+    return m.registros.value(antes + 1).texto;
+}
+
+const TTarefasEstacao Tarefas{
+    {u"cancela"_s, [](TEstacao &e) { return cancelaContrato(e.mensagens, e.argumentos.at(0).toInt()); }},
 };
 
 } // namespace
@@ -471,7 +497,8 @@ private slots:
         pagina->falha(503);
         msgs().responde(Resultado::Sim);
         tab->btnContratoRemoveClick();
-        QCOMPARE(msgs().ultimo(), u"Erro ao Excluir o Arquivo"_s);
+        QVERIFY2(msgs().ultimo().startsWith(u"Erro ao Excluir o Arquivo\n\nHTTP 503"_s),
+                 qPrintable(msgs().ultimo()));
         QCOMPARE(linhas(1), 2);
         QVERIFY(lista().contains(nome));
         QVERIFY(QFileInfo::exists(QDir(armazem()).filePath(nome)));
@@ -489,6 +516,112 @@ private slots:
         tab->lvContratos->clearSelection();
         tab->btnContratoRemoveClick();
         QCOMPARE(msgs().ultimo(), u"Selecione o Anexo que deseja excluir!"_s);
+    }
+
+    // While "Excluir o anexo …?" is open another workstation cancels the contract: the database decides,
+    // before the file is touched, and the row and the file both stay (a cancelled contract loses no
+    // attachment).
+    void exclusaoComContratoCanceladoNoMeioTempo() {
+        preparaConfigurada();
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        const QString nome = envia(arquivo);
+        pagina->pedidos.clear();
+        seleciona(nome);
+        const int antes = linhas(1);
+        TResultadoEstacao outra;
+        msgs().enquantoAberta([&] { outra = TOutraEstacao(u"cancela"_s, {u"1"_s}).termina(); });
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        QCOMPARE(outra.resultado, u"Contrato cancelado com sucesso!"_s);
+        QCOMPARE(msgs().registros.first().texto, u"Excluir o anexo %1?"_s.arg(nome));
+        QCOMPARE(msgs().ultimo(), u"Erro ao Excluir o Arquivo\n\nO contrato 1 está cancelado."_s);
+        QVERIFY(pagina->pedidos.isEmpty());
+        QVERIFY(QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QCOMPARE(linhas(1), antes);
+        QVERIFY(lista().contains(nome));
+    }
+
+    // The connection is lost before the deletion: nothing is deleted, neither the row nor the file,
+    // the connection comes back and the user is told so; the same button then deletes both.
+    void exclusaoComConexaoPerdida() {
+        preparaConfigurada();
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        const QString nome = envia(arquivo);
+        pagina->pedidos.clear();
+        seleciona(nome);
+        const int antes = linhas(1);
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        amb->perdeConexao(con);
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QVERIFY(con.Connected());
+        QVERIFY(pagina->pedidos.isEmpty());
+        QVERIFY(QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QCOMPARE(linhas(1), antes);
+        seleciona(nome);
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        QVERIFY(!QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QCOMPARE(linhas(1), antes - 1);
+        QVERIFY(!lista().contains(nome));
+    }
+
+    // The session ends while the server commits the deletion, after the page deleted the file: the
+    // row is deleted again once the connection is back, so no row is left without its file. (A server
+    // only: the embedded one commits in the program itself.)
+    void exclusaoConfirmacaoPerdidaNaoDeixaRegistroSemArquivo() {
+        preparaConfigurada();
+        if (!amb->postgresql())
+            QSKIP("Só um servidor confirma longe do programa.");
+        amb->script(
+            u"dbVarzelonte"_s,
+            u"CREATE SEQUENCE sqTesteQueda; "
+            "CREATE FUNCTION fnTesteCaiNaConfirmacao() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN IF nextval('sqTesteQueda') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+            "END IF; RETURN NULL; END $$; "
+            "CREATE CONSTRAINT TRIGGER trTesteCaiNaConfirmacao AFTER DELETE ON arquivoContrato "
+            "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION fnTesteCaiNaConfirmacao()"_s);
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        const QString nome = envia(arquivo);
+        seleciona(nome);
+        const int antes = linhas(1);
+        msgs().responde(Resultado::Sim);
+        tab->btnContratoRemoveClick();
+        QCOMPARE(msgs().registros.at(1).texto, TGeral::MsgConexaoPerdidaNaConfirmacao);
+        QCOMPARE(msgs().ultimo(), u"O anexo %1 foi excluído."_s.arg(nome));
+        QVERIFY(!QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QCOMPARE(linhas(1), antes - 1);
+        QVERIFY(!lista().contains(nome));
+    }
+
+    // The connection is lost when the row of an uploaded file is written: the file is taken back from
+    // the page, the connection comes back and the user is told nothing was saved.
+    void envioComConexaoPerdidaNaGravacao() {
+        preparaConfigurada();
+        TServidorLocal &s = DM->Servidor();
+        const TDefProcedimento original =
+            *s.procedimento(TProcedimento::normalizaNome(u"SPIarquivoContrato"_s));
+        TDefProcedimento queda = original;
+        queda.corpo = [this, corpo = original.corpo](TContextoProc &c) {
+            amb->perdeConexao(DM->ADOConnectionVarzelonte);
+            corpo(c);
+        };
+        s.registra(queda);
+        const QString arquivo = tmp.filePath(u"doc.pdf"_s);
+        grava(arquivo, "x");
+        const QString nome = envia(arquivo);
+        s.registra(original);
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QVERIFY(DM->ADOConnectionVarzelonte.Connected());
+        QCOMPARE(pagina->pedidos.size(), 2);
+        QCOMPARE(pagina->pedidos[1].campos.value(u"sgOperacao"_s), QByteArray("D"));
+        QVERIFY(!QFileInfo::exists(QDir(armazem()).filePath(nome)));
+        QCOMPARE(linhas(1), 1);
+        QCOMPARE(lista().size(), 1);
     }
 
     // What the page can delete is deleted there by its folder and name; a row naming anything else is
@@ -792,5 +925,5 @@ private slots:
     }
 };
 
-VZ_TEST_MAIN(TstAnexos)
+VZ_TEST_MAIN_ESTACOES(TstAnexos, Tarefas)
 #include "tst_anexos.moc"

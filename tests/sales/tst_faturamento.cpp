@@ -180,6 +180,40 @@ private slots:
         QCOMPARE(vivas(), 7);
     }
 
+    // The server ends the session right after the series was committed, as the list is read again: the
+    // generation stands and the list shows it, read again once the connection is back; nothing says
+    // the operation failed. (A server only: the embedded one commits in the program itself, and its
+    // connection cannot go between the commit and the next statement.)
+    void geracaoGravadaAntesDaQuedaNaRecarga() {
+        if (!amb->postgresql())
+            QSKIP("Só um servidor pode cair entre a confirmação e a leitura seguinte.");
+        abre(67);
+        mostra(frm->tbsFaturamento);
+        QCOMPARE(fat->lsvFaturas->topLevelItemCount(), 0);
+        // The list's first read of the user view ends the session once.
+        amb->script(
+            "dbCorporativo",
+            "CREATE SEQUENCE sqTesteQueda; "
+            "CREATE FUNCTION fnTesteVwUsuario() RETURNS TABLE (idUsuario integer, idPessoa integer, "
+            "nmLogin varchar(20), nmUsuario varchar(100), nmPessoa varchar(100), idFilial integer, "
+            "flPagamento integer, dtInativo timestamp(0)) LANGUAGE plpgsql AS $$ BEGIN "
+            "IF nextval('dbCorporativo.sqTesteQueda') = 1 THEN "
+            "PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+            "RETURN QUERY SELECT U.idPessoa, U.idPessoa, U.nmLogin, P.nmPessoa, P.nmPessoa, U.idFilial, "
+            "U.flPagamento, U.dtInativo FROM dbCorporativo.segUsuario U "
+            "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = U.idPessoa; END $$; "
+            "CREATE OR REPLACE VIEW vwUsuario AS SELECT idUsuario, idPessoa, nmLogin::varchar(20) AS "
+            "nmLogin, "
+            "nmUsuario::varchar(100) AS nmUsuario, nmPessoa::varchar(100) AS nmPessoa, idFilial, "
+            "flPagamento, dtInativo::timestamp(0) AS dtInativo FROM fnTesteVwUsuario()");
+        fat->tbGerarFaturasClick();
+        QCOMPARE(amb->primeiraColuna("SELECT last_value FROM dbCorporativo.sqTesteQueda"), QStringList{"2"});
+        QCOMPARE(msgs().registros.size(), 0);
+        QVERIFY(con().Connected());
+        QCOMPARE(vivas(), 7);
+        QCOMPARE(fat->lsvFaturas->topLevelItemCount(), 7);
+    }
+
     void iptuNaoImpedeGerarParcelas() {
         abre(67);
         con().Executar(
@@ -312,9 +346,13 @@ private slots:
         // The paid entry used no month; the failed second kept its date; the third got typed + 2 months.
         QCOMPARE(vencimentosNoBanco(2),
                  QStringList({"31/01/2025", "28/02/2025", "31/03/2025", "30/04/2025"}));
+        // The count, each failure's reason, and what was saved.
         QCOMPARE(textos(), QStringList({"Faturas pagas não podem ser alteradas. Faturas pagas marcadas: 1.",
-                                        "1 Parcelas Deram Erro ao Atualizar a Fatura"}));
+                                        "1 Parcelas Deram Erro ao Atualizar a Fatura\n\n"
+                                        "Parcela 2/4 (02/2025): falha forçada\n\n"
+                                        "2 Parcelas Tiveram seu Vencimento de Fatura Atualizada"}));
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(outra->edtDtVencFatura->text(), QString("31/01/2025"));
         delete outra;
     }
 
@@ -344,6 +382,71 @@ private slots:
         fat->edtVlFatura->setValor(1);
         fat->btnAlteraValorClick();
         QCOMPARE(msgs().ultimo(), QString("Não Foi Selecionado nenhuma parcela para Alteracao de Valor"));
+    }
+
+    // The connection is lost at the second of four invoices: nothing is saved (the changes go in one
+    // transaction), the connection comes back, the user is told so, and the typed value, the marks and
+    // the list stay for the same button.
+    void alteraComConexaoPerdida_data() {
+        QTest::addColumn<bool>("valor");
+        QTest::newRow("Alterar Valor") << true;
+        QTest::newRow("Alterar Vencimento") << false;
+    }
+    void alteraComConexaoPerdida() {
+        QFETCH(bool, valor);
+        gera();
+        const QString procedimento = valor ? "SPUfatura_Valor" : "SPUfatura_Vencimento";
+        TServidorLocal &s = amb->dm().Servidor();
+        const TDefProcedimento original = *s.procedimento(TProcedimento::normalizaNome(procedimento));
+        TDefProcedimento queda = original;
+        int chamadas = 0;
+        queda.corpo = [this, &chamadas, corpo = original.corpo](TContextoProc &c) {
+            if (++chamadas == 2)
+                amb->perdeConexao(con());
+            corpo(c);
+        };
+        s.registra(queda);
+        auto *outra = new TfraFaturamento(frm.get()); // its procedures see the replaced one
+        outra->MontaFaturas();
+        marca(outra->lsvFaturas, {3, 4, 5, 6});
+        const QStringList antes = coluna(outra->lsvFaturas, valor ? 1 : 2);
+        const auto clica = [&] {
+            if (valor) {
+                outra->edtVlFatura->setText("412,30");
+                outra->btnAlteraValorClick();
+            } else {
+                outra->edtDtVencFatura->setText("10/06/2025");
+                outra->btnAlterarVencimentoFaturaClick();
+            }
+        };
+        clica();
+        QCOMPARE(chamadas, 2);
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QCOMPARE(msgs().registros.size(), 1);
+        QVERIFY(con().Connected());
+        QVERIFY(!con().InTransaction());
+        QCOMPARE(coluna(outra->lsvFaturas, valor ? 1 : 2), antes);
+        if (valor) {
+            QCOMPARE(outra->edtVlFatura->Dinheiro(), Dinheiro::centavos(41230));
+            QCOMPARE(amb->primeiraColuna("SELECT COUNT(*) FROM fatura WHERE vlFatura = 412.30"),
+                     QStringList{"0"});
+        } else {
+            QCOMPARE(outra->edtDtVencFatura->text(), QString("10/06/2025"));
+            QCOMPARE(vencimentosNoBanco(2),
+                     QStringList({"31/01/2025", "28/02/2025", "31/03/2025", "30/04/2025"}));
+        }
+        // The same button again, on the connection that came back.
+        clica();
+        s.registra(original);
+        if (valor) {
+            QCOMPARE(msgs().ultimo(), QString("4 Parcelas Tiveram seu Valor de Fatura Atualizada"));
+            QCOMPARE(coluna(outra->lsvFaturas, 1).mid(3), QStringList(4, "412,30"));
+        } else {
+            QCOMPARE(msgs().ultimo(), QString("4 Parcelas Tiveram seu Vencimento de Fatura Atualizada"));
+            QCOMPARE(vencimentosNoBanco(2),
+                     QStringList({"10/06/2025", "10/07/2025", "10/08/2025", "10/09/2025"}));
+        }
+        delete outra;
     }
 
     void excluiFaturas() {
@@ -515,6 +618,35 @@ private slots:
                     "SELECT COUNT(*) AS n FROM fatura WHERE cdReferencia = '2027' AND flDeletado = 0");
         q.Open();
         QCOMPARE(q.FieldByName("n").AsInteger(), 1);
+    }
+
+    // The connection is lost before "Gravar": nothing is saved, the user is told so, and the dialog
+    // stays open with the year, value and date typed; "Gravar" again writes them.
+    void iptuConexaoPerdidaMantemODigitado() {
+        abre(67);
+        mostra(frm->tbsIPTU);
+        QStringList digitado;
+        bool aberta = false;
+        naProximaModal([&](QWidget *w) {
+            auto *d = w->findChild<TfrmGerarIPTU *>();
+            QVERIFY(d);
+            d->edtValor->setText("120,50");
+            d->edtVencimento->setText("10/03/2026");
+            d->edtAno->setText("2026");
+            amb->perdeConexao(con());
+            d->btnGravar->click();
+            aberta = w->isVisible();
+            digitado = QStringList{d->edtValor->text(), d->edtVencimento->text(), d->edtAno->text()};
+            QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+            d->btnGravar->click();
+        });
+        iptu->btnGerarIpTuClick();
+        QVERIFY(aberta);
+        QCOMPARE(digitado, QStringList({"120,50", "10/03/2026", "2026"}));
+        QVERIFY(con().Connected());
+        QCOMPARE(msgs().registros.size(), 1);
+        QCOMPARE(coluna(iptu->lvIptu, 0), QStringList{"2026"});
+        QCOMPARE(coluna(iptu->lvIptu, 1), QStringList{"120,50"});
     }
 
     void iptuExcluiEImprime() {

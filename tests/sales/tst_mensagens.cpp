@@ -167,6 +167,35 @@ private slots:
         QCOMPARE(q.FieldByName("idUsuarioCadastro").AsInteger(), 1);
     }
 
+    // The connection is lost before OK: nothing is saved, the user is told so once it is back, and the
+    // dialog stays with the title and text typed; OK again writes them.
+    void novaMensagemConexaoPerdidaMantemOTexto() {
+        TfrmMensagens b;
+        quadro(b, 1);
+        QStringList digitado;
+        bool aberta = false;
+        naModal([&](QWidget *m) {
+            auto *d = formDe<TfrmIncluirMensagem>(m);
+            QVERIFY(d);
+            d->edtTitulo->setText("Retorno");
+            d->mmoMensagem->setPlainText("Ligar às 14h.");
+            amb->perdeConexao(con());
+            d->btnOKClick();
+            aberta = m->isVisible();
+            digitado = QStringList{d->edtTitulo->text(), d->mmoMensagem->toPlainText()};
+            QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+            QCOMPARE(conta("SELECT COUNT(*) FROM tbgMensagem WHERE idContrato = 1"), 0);
+            d->btnOKClick();
+        });
+        b.btnNovaMensagemClick();
+        QVERIFY(aberta);
+        QCOMPARE(digitado, QStringList({"Retorno", "Ligar às 14h."}));
+        QVERIFY(con().Connected());
+        QCOMPARE(msgs().registros.size(), 1);
+        QCOMPARE(titulos(b), QStringList{"Retorno"});
+        QCOMPARE(conta("SELECT COUNT(*) FROM tbgMensagem WHERE idContrato = 1"), 1);
+    }
+
     void cancelarNaoGrava() {
         TfrmMensagens b;
         quadro(b, 3);
