@@ -176,9 +176,7 @@ void registraPagamentos(TServidorLocal &s) {
              const QVariant id = chave(c, "@idFatura");
              recusaContratoCancelado(c, id);
              auto opcional = [&c](const char *parametro) {
-                 return c.nulo(QString::fromLatin1(parametro))
-                            ? VarNull()
-                            : exato(naoNegativo(c, parametro));
+                 return c.nulo(QString::fromLatin1(parametro)) ? VarNull() : exato(naoNegativo(c, parametro));
              };
              const int n =
                  c.exec(u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "

@@ -224,14 +224,18 @@ private slots:
     void valoresAteOMaximo() {
         QFETCH(QVariant, valor);
         QFETCH(QString, gravado);
-        const QString recusa = "O valor de @vlPagamento passa do máximo aceito (R$ 9.999.999.999.999,99). Nada "
-                               "foi gravado; corrija o valor e repita a operação.";
+        const QString recusa =
+            "O valor de @vlPagamento passa do máximo aceito (R$ 9.999.999.999.999,99). Nada "
+            "foi gravado; corrija o valor e repita a operação.";
         for (const char *nome : {"SPIfinPagamento", "SPUBaixaFatura2"}) {
             const bool pagamento = QByteArray(nome) == "SPIfinPagamento";
             QVariantHash p{{"@idUsuario", 1}, {"@vlPagamento", valor}};
             if (!pagamento)
-                p = {{"@idFatura", 2},      {"@vlPago", valor},       {"@idUsuarioBaixa", 1},
-                     {"@idFilialBaixa", 1}, {"@dtPago", QDate(2025, 4, 1)}};
+                p = {{"@idFatura", 2},
+                     {"@vlPago", valor},
+                     {"@idUsuarioBaixa", 1},
+                     {"@idFilialBaixa", 1},
+                     {"@dtPago", QDate(2025, 4, 1)}};
             QString erro;
             try {
                 proc(nome, p);
@@ -257,9 +261,9 @@ private slots:
             }
         }
         if (valor.metaType() == QMetaType::fromType<Dinheiro>() && gravado.isEmpty())
-            QVERIFY_THROWS_EXCEPTION(EOleException,
-                                     con()->Executar("UPDATE fatura SET vlFatura = :v WHERE idFatura = 1",
-                                                     {{"v", valor}}));
+            QVERIFY_THROWS_EXCEPTION(
+                EOleException,
+                con()->Executar("UPDATE fatura SET vlFatura = :v WHERE idFatura = 1", QVariantHash{{"v", valor}}));
     }
 
     // The clock is cut to the second on both servers: at 23:59:59.6 it is still the due day, and an

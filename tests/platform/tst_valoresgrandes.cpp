@@ -39,12 +39,12 @@ struct TUsoDosCampos {
 
 TUsoDosCampos usoDosCampos(const QString &xml) {
     TUsoDosCampos u;
-    static const QRegularExpression alias(uR"(alias="([^"]+)")"_s);
-    for (const auto &m : alias.globalMatch(xml))
-        u.campos[m.captured(1)];
-    static const QRegularExpression elemento(uR"(<(texto|codigoBarras|richtexto|grupo)\b([^>]*)>([\s\S]*?)</\1>)"_s);
-    static const QRegularExpression campo(uR"(\[(?:SUM\()?([A-Za-z0-9_]+)\."([^"]+)")"_s);
-    static const QRegularExpression formatoData(uR"(formato="[^"]*(yy|dd|hh)[^"]*")"_s);
+    static const QRegularExpression alias(uR"(alias="([^"]+)") "_s);
+        for (const auto &m : alias.globalMatch(xml)) u.campos[m.captured(1)];
+    static const QRegularExpression elemento(
+        uR"(<(texto|codigoBarras|richtexto|grupo)\b([^>]*)>([\s\S]*?)</\1>)"_s);
+    static const QRegularExpression campo(uR"(\[(?:SUM\()?([A-Za-z0-9_]+)\."([^"]+)") "_s);
+        static const QRegularExpression formatoData(uR"(formato="[^"]*(yy|dd|hh)[^"]*")"_s);
     const auto anota = [&](const QString &texto, bool data, bool barras) {
         for (const auto &m : campo.globalMatch(texto)) {
             u.campos[m.captured(1)].insert(m.captured(2));

@@ -296,11 +296,12 @@ private slots:
     void estornoDeParteDeUmPagamento() {
         Geral->idUsuario = 1;
         Geral->idFilialUsuario = 1;
-        amb->script("dbVarzelonte",
-                    "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
-                    "dtVencimento, flDeletado) VALUES (60, 10, 2, '10/2025', '1/3', 100, '2025-10-01', 0), "
-                    "(61, 10, 2, '11/2025', '2/3', 150.7, '2025-11-01', 0), "
-                    "(62, 10, 2, '12/2025', '3/3', 100.4, '2025-12-01', 0)");
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+            "dtVencimento, flDeletado) VALUES (60, 10, 2, '10/2025', '1/3', 100, '2025-10-01', 0), "
+            "(61, 10, 2, '11/2025', '2/3', 150.7, '2025-11-01', 0), "
+            "(62, 10, 2, '12/2025', '3/3', 100.4, '2025-12-01', 0)");
         TConexaoBD &con = DM->ADOConnectionVarzelonte;
         const auto din = [](const char *t) { return *Dinheiro::parse(QString::fromUtf8(t)); };
         DM->Servidor().fixaRelogio(QDateTime(QDate(2025, 4, 5), QTime(10, 0)));
@@ -312,13 +313,13 @@ private slots:
             l.valor = din(valor);
             linhas << l;
         }
-        Baixas::TGravaBaixa(&con).grava(linhas,
-                                        QVector<Baixas::TDocumentoBaixa>{{2, "PIX", din("350,80"), {}},
-                                                                         {1, "DINHEIRO", din("0,30"), {}}},
-                                        {QDate(2025, 4, 5), 1, 1}, 1);
+        Baixas::TGravaBaixa(&con).grava(
+            linhas,
+            QVector<Baixas::TDocumentoBaixa>{{2, "PIX", din("350,80"), {}}, {1, "DINHEIRO", din("0,30"), {}}},
+            {QDate(2025, 4, 5), 1, 1}, 1);
         con.CommitTrans();
-        const int pagamento = amb->primeiroValor("SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 60")
-                                  .toInt();
+        const int pagamento =
+            amb->primeiroValor("SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 60").toInt();
 
         const auto estorna = [&](int fatura, const QDate &dia) {
             DM->Servidor().fixaRelogio(QDateTime(dia, QTime(9, 0)));
@@ -347,8 +348,9 @@ private slots:
             for (const auto &l : frm->Dados.qryRelatorio.Linhas())
                 soma += Dinheiro::deReais(l.at(7).toDouble());
             QCOMPARE(soma.formatado(), lista);
-            for (const TDadosRelatorio *r : {&frm->Dados.resumoUsuario, &frm->Dados.resumoFilial,
-                                             &frm->Dados.resumoTipoFatura, &frm->Dados.resumoFormaPagamento}) {
+            for (const TDadosRelatorio *r :
+                 {&frm->Dados.resumoUsuario, &frm->Dados.resumoFilial, &frm->Dados.resumoTipoFatura,
+                  &frm->Dados.resumoFormaPagamento}) {
                 Dinheiro total;
                 for (const auto &l : r->linhas())
                     total += Dinheiro::deReais(l.at(2).toDouble());
@@ -372,14 +374,16 @@ private slots:
                              .hasMatch(),
                          qPrintable(resumos));
             }
-            QVERIFY2(resumos.contains("DINHEIRO") == formas.join(' ').contains("DINHEIRO"), qPrintable(resumos));
+            QVERIFY2(resumos.contains("DINHEIRO") == formas.join(' ').contains("DINHEIRO"),
+                     qPrintable(resumos));
             // The payment itself holds what its invoices still received, and its documents add up to it.
-            QCOMPARE(Dinheiro::deReais(amb->primeiroValor(QString("SELECT vlPagamento FROM finPagamento WHERE "
-                                                                  "idPagamento = %1")
-                                                              .arg(pagamento))
-                                           .toDouble())
-                         .formatado(),
-                     lista);
+            QCOMPARE(
+                Dinheiro::deReais(amb->primeiroValor(QString("SELECT vlPagamento FROM finPagamento WHERE "
+                                                             "idPagamento = %1")
+                                                         .arg(pagamento))
+                                      .toDouble())
+                    .formatado(),
+                lista);
         };
         // What the reversal report of the period gave back.
         const auto estornado = [&](const QString &ini, const QString &fim) {
@@ -399,11 +403,12 @@ private slots:
             return texto.contains("Total Recebido: " + soma.formatado()) ? soma.formatado() : texto;
         };
         const auto devolvido = [&](int fatura) {
-            return amb->primeiraColuna(QString("SELECT T.nmTipoPagamento || ' ' || CAST(D.vlEstornado AS TEXT) "
-                                               "FROM estornoFaturaDoc D JOIN estornoFatura E ON E.idEstorno = "
-                                               "D.idEstorno JOIN finTipoPagamento T ON T.idTipoPagamento = "
-                                               "D.idTipoPagamento WHERE E.idFatura = %1 ORDER BY D.idEstornoDoc")
-                                           .arg(fatura));
+            return amb->primeiraColuna(
+                QString("SELECT T.nmTipoPagamento || ' ' || CAST(D.vlEstornado AS TEXT) "
+                        "FROM estornoFaturaDoc D JOIN estornoFatura E ON E.idEstorno = "
+                        "D.idEstorno JOIN finTipoPagamento T ON T.idTipoPagamento = "
+                        "D.idTipoPagamento WHERE E.idFatura = %1 ORDER BY D.idEstornoDoc")
+                    .arg(fatura));
         };
 
         caixa("351,10", {"DINHEIRO|1|0,30", "PIX|1|350,80"});
@@ -424,8 +429,8 @@ private slots:
         // Two days later: what the cash report still shows and what the reversals gave back add up
         // to what was received on 05/04.
         QCOMPARE((din("100,40") + din("250,70")).formatado(), QString("351,10"));
-        QCOMPARE(amb->primeiroValor(QString("SELECT COUNT(*) FROM finPagamentoDoc WHERE idPagamento = %1")
-                                        .arg(pagamento))
+        QCOMPARE(amb->primeiroValor(
+                        QString("SELECT COUNT(*) FROM finPagamentoDoc WHERE idPagamento = %1").arg(pagamento))
                      .toInt(),
                  1);
         VZ_VERIFICA_RAZAO(con);

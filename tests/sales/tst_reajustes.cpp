@@ -23,8 +23,8 @@
 namespace {
 
 // Contract 1 is one year old only from 15/02/2026; 6 was registered on a leap day; 4 is cancelled; 5
-// has its anniversary in March; 7 is too young; 8 has its anniversary in December, 9 in January. Contract 2 holds
-// one invoice of each kind the adjustment must raise or leave alone.
+// has its anniversary in March; 7 is too young; 8 has its anniversary in December, 9 in January. Contract 2
+// holds one invoice of each kind the adjustment must raise or leave alone.
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');

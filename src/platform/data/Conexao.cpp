@@ -569,7 +569,8 @@ void confereDinheiro(const QString &nome, const QVariant &valor) {
         acima = c > Dinheiro::MaximoCentavos || c < -Dinheiro::MaximoCentavos;
     } else if (valor.typeId() == QMetaType::QString) {
         const auto d = Dinheiro::parse(valor.toString());
-        acima = d && (d->emCentavos() > Dinheiro::MaximoCentavos || d->emCentavos() < -Dinheiro::MaximoCentavos);
+        acima =
+            d && (d->emCentavos() > Dinheiro::MaximoCentavos || d->emCentavos() < -Dinheiro::MaximoCentavos);
     } else {
         bool ok = false;
         const double d = valor.toDouble(&ok);
