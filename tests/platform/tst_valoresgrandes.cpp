@@ -39,12 +39,13 @@ struct TUsoDosCampos {
 
 TUsoDosCampos usoDosCampos(const QString &xml) {
     TUsoDosCampos u;
-    static const QRegularExpression alias(uR"(alias="([^"]+)") "_s);
-        for (const auto &m : alias.globalMatch(xml)) u.campos[m.captured(1)];
+    static const QRegularExpression alias(uR"x(alias="([^"]+)")x"_s);
+    for (const auto &m : alias.globalMatch(xml))
+        u.campos[m.captured(1)];
     static const QRegularExpression elemento(
-        uR"(<(texto|codigoBarras|richtexto|grupo)\b([^>]*)>([\s\S]*?)</\1>)"_s);
-    static const QRegularExpression campo(uR"(\[(?:SUM\()?([A-Za-z0-9_]+)\."([^"]+)") "_s);
-        static const QRegularExpression formatoData(uR"(formato="[^"]*(yy|dd|hh)[^"]*")"_s);
+        uR"x(<(texto|codigoBarras|richtexto|grupo)\b([^>]*)>([\s\S]*?)</\1>)x"_s);
+    static const QRegularExpression campo(uR"x(\[(?:SUM\()?([A-Za-z0-9_]+)\."([^"]+)")x"_s);
+    static const QRegularExpression formatoData(uR"x(formato="[^"]*(yy|dd|hh)[^"]*")x"_s);
     const auto anota = [&](const QString &texto, bool data, bool barras) {
         for (const auto &m : campo.globalMatch(texto)) {
             u.campos[m.captured(1)].insert(m.captured(2));
@@ -109,8 +110,8 @@ private slots:
 
         // Every figure with cents is a whole multiple of the largest amount, grouped as the program
         // groups it or bare; a cut one is neither.
-        static const QRegularExpression figura(uR"([0-9.,]*[0-9],[0-9]{2}(?![0-9]))"_s);
-        static const QRegularExpression agrupada(uR"(^(?:[0-9]{1,3}(?:\.[0-9]{3})*|[0-9]+),[0-9]{2}$)"_s);
+        static const QRegularExpression figura(uR"x([0-9.,]*[0-9],[0-9]{2}(?![0-9]))x"_s);
+        static const QRegularExpression agrupada(uR"x(^(?:[0-9]{1,3}(?:\.[0-9]{3})*|[0-9]+),[0-9]{2}$)x"_s);
         int inteiras = 0;
         for (const auto &m : figura.globalMatch(texto)) {
             const QString t = m.captured(0);

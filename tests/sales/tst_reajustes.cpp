@@ -23,14 +23,14 @@
 namespace {
 
 // Contract 1 is one year old only from 15/02/2026; 6 was registered on a leap day; 4 is cancelled; 5
-// has its anniversary in March; 7 is too young; 8 has its anniversary in December, 9 in January. Contract 2
+// has its anniversary in March; 7 is too young; 8 has its anniversary in December, 12 in January. Contract 2
 // holds one invoice of each kind the adjustment must raise or leave alone.
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
 INSERT INTO lote (idLote, cdLote, idQuadra)
 VALUES (1, '1', 1), (2, '2', 1), (3, '3', 1), (4, '4', 1), (5, '5', 1), (6, '6', 1), (7, '7', 1), (8, '8', 1),
-       (9, '9', 1);
+       (12, '12', 1);
 INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'RESIDENCIAL'), (2, 'COMERCIAL');
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro, idTipoContrato, flCancelado)
@@ -42,7 +42,7 @@ VALUES (1, ' ANA LIMA ', '2025-02-15', 1, 3, 100, '2025-03-15', 1, 1, 0),
        (6, 'FABIO BISSEXTO', '2024-02-29', 6, 1, 100, '2024-03-29', 1, 1, 0),
        (7, 'GUSTAVO NOVO', '2026-02-03', 7, 1, 100, '2026-03-03', 1, 1, 0),
        (8, 'HELENA NATAL', '2023-12-10', 8, 1, 100, '2024-01-10', 1, 1, 0),
-       (9, 'IARA JANEIRO', '2024-01-20', 9, 1, 100, '2024-02-20', 1, 1, 0);
+       (12, 'IARA JANEIRO', '2024-01-20', 12, 1, 100, '2024-02-20', 1, 1, 0);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
                     vlPago, dtPago, flDeletado)
 VALUES (101, 1, 2, '03/2026', '1/3', 100, '2026-03-15', NULL, NULL, 0),
@@ -58,7 +58,7 @@ VALUES (101, 1, 2, '03/2026', '1/3', 100, '2026-03-15', NULL, NULL, 0),
        (601, 6, 2, '03/2026', '1/1', 100, '2026-03-29', NULL, NULL, 0),
        (501, 5, 2, '03/2026', '1/1', 100, '2026-03-10', NULL, NULL, 0),
        (801, 8, 2, '01/2026', '1/1', 100, '2026-01-10', NULL, NULL, 0),
-       (901, 9, 2, '01/2027', '1/1', 100, '2027-01-20', NULL, NULL, 0);
+       (1201, 12, 2, '01/2027', '1/1', 100, '2027-01-20', NULL, NULL, 0);
 )";
 
 } // namespace
@@ -360,7 +360,7 @@ private slots:
             << QDateTime(QDate(2025, 12, 31), QTime(17, 0)) << u"12/2025"_s << u"01/2026"_s << 8 << 801
             << QDateTime(QDate(2026, 1, 2), QTime(8, 0));
         QTest::newRow("01/2027 em dezembro de 2026, depois em janeiro de 2027")
-            << QDateTime(QDate(2026, 12, 15), QTime(10, 0)) << u"01/2027"_s << u"01/2027"_s << 9 << 901
+            << QDateTime(QDate(2026, 12, 15), QTime(10, 0)) << u"01/2027"_s << u"01/2027"_s << 12 << 1201
             << QDateTime(QDate(2027, 1, 20), QTime(10, 0));
         QTest::newRow("03/2026 em 20/02/2026, depois em março")
             << QDateTime(QDate(2026, 2, 20), QTime(10, 0)) << u"03/2026"_s << u"03/2026"_s << 5 << 501
