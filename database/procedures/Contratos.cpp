@@ -121,6 +121,15 @@ QString lugarAusente(TContextoProc &c, const QVariantHash &v) {
     return QString();
 }
 
+// An amount as stored, to the cent, bound exactly (numeric on PostgreSQL); 0 for nothing.
+QVariant valorExato(const QVariant &v) {
+    if (v.isNull() || !v.isValid())
+        return QVariant::fromValue(Dinheiro());
+    if (v.metaType() == QMetaType::fromType<Dinheiro>())
+        return v;
+    return QVariant::fromValue(Dinheiro::deReais(v.toDouble()));
+}
+
 // ---- Blocks
 
 bool quadraRepetida(TContextoProc &c, const QVariant &cd, const QVariant &id) {
@@ -280,8 +289,8 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
         return false;
     v.insert(u"idLote"_s, c["@idLote"]);
     v.insert(u"idLogradouro"_s, chaveOuNulo(c["@idLogradouro"]));
-    v.insert(u"vlEntrada"_s, duasCasas(c["@vlEntrada"]));
-    v.insert(u"vlParcela"_s, duasCasas(c["@vlParcela"]));
+    v.insert(u"vlEntrada"_s, valorExato(c["@vlEntrada"]));
+    v.insert(u"vlParcela"_s, valorExato(c["@vlParcela"]));
     v.insert(u"qtdParcelas"_s, c["@qtdParcelas"]);
     v.insert(u"qtdParcelasEntrada"_s,
              c.nulo(u"@qtdParcelasEntrada"_s) ? VarNull() : c["@qtdParcelasEntrada"]);

@@ -6,7 +6,10 @@
 #include "Conexao.h"
 #include "Consulta.h"
 #include "DialetoSQL.h"
+#include "Dinheiro.h"
 #include "ServidorLocal.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +26,56 @@ QVariant momento(TContextoProc &c, const char *parametro) {
     if (!dh.isValid())
         c.erro(u"Informe %1."_s.arg(QString::fromLatin1(parametro)));
     return dh.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// What a reversal gives back leaves the payment it undid: the payment keeps only what its other
+// invoices received, and the amount is taken from its documents, the last entered first (a document
+// left at nothing goes). Each cut is recorded with the reversal, so the cash report of the payment's
+// day, the reversal report and the payment agree, and the documents as they were can be told.
+void devolveDoPagamento(TContextoProc &c, const QVariant &idEstorno, const QVariant &idPagamento,
+                        Dinheiro valor) {
+    if (idPagamento.isNull() || !idPagamento.isValid() || valor <= Dinheiro())
+        return;
+    const bool pg = c.conexao().postgresql();
+    TConsulta p(&c.conexao(), u"SELECT vlPagamento FROM dbVarzelonte.finPagamento WHERE idPagamento = :p"_s +
+                                  DialetoSQL::paraAlterar(pg));
+    p.setParam(u"p"_s, idPagamento);
+    p.Open();
+    if (p.IsEmpty())
+        return; // SPDfinPagamento, which the caller runs next, names it
+    const Dinheiro pagamento = p.FieldByName(u"vlPagamento"_s).AsDinheiro();
+    if (valor > pagamento)
+        valor = pagamento;
+    c.exec(u"UPDATE dbVarzelonte.finPagamento SET vlPagamento = :v WHERE idPagamento = :p"_s,
+           {{u"v"_s, QVariant::fromValue(pagamento - valor)}, {u"p"_s, idPagamento}});
+    TConsulta docs(&c.conexao(), u"SELECT idPagamentoDoc, vlPagamento, idTipoPagamento, dsObservacao "
+                                 "FROM dbVarzelonte.finPagamentoDoc WHERE idPagamento = :p "
+                                 "ORDER BY idPagamentoDoc DESC"_s +
+                                     DialetoSQL::paraAlterar(pg));
+    docs.setParam(u"p"_s, idPagamento);
+    docs.Open();
+    for (; !docs.Eof() && valor > Dinheiro(); docs.Next()) {
+        const QVariant doc = docs.FieldByName(u"idPagamentoDoc"_s).Value();
+        const Dinheiro tem = docs.FieldByName(u"vlPagamento"_s).AsDinheiro();
+        const Dinheiro corte = std::min(tem, valor);
+        if (corte <= Dinheiro())
+            continue;
+        if (corte == tem)
+            c.exec(u"DELETE FROM dbVarzelonte.finPagamentoDoc WHERE idPagamentoDoc = :d"_s, {{u"d"_s, doc}});
+        else
+            c.exec(u"UPDATE dbVarzelonte.finPagamentoDoc SET vlPagamento = :v WHERE idPagamentoDoc = :d"_s,
+                   {{u"v"_s, QVariant::fromValue(tem - corte)}, {u"d"_s, doc}});
+        c.exec(u"INSERT INTO dbVarzelonte.estornoFaturaDoc (idEstorno, idPagamentoDoc, idTipoPagamento, "
+               "vlEstornado, dsObservacao) VALUES (:e, :d, :t, :v, :o)"_s,
+               {{u"e"_s, idEstorno},
+                {u"d"_s, doc},
+                {u"t"_s, docs.FieldByName(u"idTipoPagamento"_s).Value()},
+                {u"v"_s, QVariant::fromValue(corte)},
+                {u"o"_s, docs.FieldByName(u"dsObservacao"_s).IsNull()
+                             ? VarNull()
+                             : docs.FieldByName(u"dsObservacao"_s).Value()}});
+        valor -= corte;
+    }
 }
 
 } // namespace
@@ -109,7 +162,8 @@ void registraEstornos(TServidorLocal &s) {
                      {u"ub"_s, campo("idUsuarioBaixa")},
                      {u"fb"_s, campo("idFilialBaixa")},
                      {u"p"_s, pagamento}});
-             c.define(u"@idEstorno"_s, c.ultimoId());
+             const QVariant idEstorno = c.ultimoId();
+             c.define(u"@idEstorno"_s, idEstorno);
              if (c.exec(
                      u"UPDATE dbVarzelonte.fatura SET dtPago = NULL, vlPago = NULL, idUsuarioBaixa = NULL, "
                      "idFilialBaixa = NULL, vlDesconto = NULL, vlMulta = NULL, vlJuros = NULL, "
@@ -118,6 +172,7 @@ void registraEstornos(TServidorLocal &s) {
                      {{u"id"_s, id}}) != 1)
                  naoPaga();
              c.exec(u"DELETE FROM dbVarzelonte.finFaturaPagamento WHERE idFatura = :id"_s, {{u"id"_s, id}});
+             devolveDoPagamento(c, idEstorno, pagamento, q.FieldByName(u"vlPago"_s).AsDinheiro());
              aceita(c);
          }});
 }

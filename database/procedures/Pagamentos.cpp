@@ -45,6 +45,11 @@ Dinheiro naoNegativo(TContextoProc &c, const char *parametro) {
     return *v;
 }
 
+// Bound as an amount: exact numeric on PostgreSQL, never a binary fraction.
+QVariant exato(Dinheiro d) {
+    return QVariant::fromValue(d);
+}
+
 QVariant chave(TContextoProc &c, const char *parametro) {
     return chaveObrigatoria(c, parametro);
 }
@@ -90,7 +95,7 @@ void registraPagamentos(TServidorLocal &s) {
          [](TContextoProc &c) {
              c.exec(u"INSERT INTO dbVarzelonte.finPagamento (idUsuario, vlPagamento, dtPagamento) "
                     "VALUES (:u, :v, GETDATE())"_s,
-                    {{u"u"_s, chave(c, "@idUsuario")}, {u"v"_s, positivo(c, "@vlPagamento").emReais()}});
+                    {{u"u"_s, chave(c, "@idUsuario")}, {u"v"_s, exato(positivo(c, "@vlPagamento"))}});
              c.define(u"@idPagamento"_s, c.ultimoId());
              c.define(Retorno, 1);
          }});
@@ -104,7 +109,7 @@ void registraPagamentos(TServidorLocal &s) {
                            "(idPagamento, vlPagamento, idTipoPagamento, dsObservacao) "
                            "VALUES (:p, :v, :t, :o)"_s,
                            {{u"p"_s, chave(c, "@idPagamento")},
-                            {u"v"_s, positivo(c, "@vlPagamento").emReais()},
+                            {u"v"_s, exato(positivo(c, "@vlPagamento"))},
                             {u"t"_s, chave(c, "@idTipoPagamento")},
                             {u"o"_s, obs.isValid() && !obs.isNull() ? obs : VarNull()}});
                     c.define(u"@idPagamentoDoc"_s, c.ultimoId());
@@ -146,15 +151,15 @@ void registraPagamentos(TServidorLocal &s) {
                         "idUsuarioBaixa = :u, idFilialBaixa = :fi, vlDesconto = :de, vlMulta = :m, "
                         "vlJuros = :j, vlIGPM = :i, vlDespesas = :d "
                         "WHERE idFatura = :id AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL"_s,
-                        {{u"vp"_s, positivo(c, "@vlPago").emReais()},
+                        {{u"vp"_s, exato(positivo(c, "@vlPago"))},
                          {u"dt"_s, dataHora(c, "@dtPago")},
                          {u"u"_s, chave(c, "@idUsuarioBaixa")},
                          {u"fi"_s, chave(c, "@idFilialBaixa")},
-                         {u"de"_s, naoNegativo(c, "@vlDesconto").emReais()},
-                         {u"m"_s, naoNegativo(c, "@vlMulta").emReais()},
-                         {u"j"_s, naoNegativo(c, "@vlJuros").emReais()},
-                         {u"i"_s, naoNegativo(c, "@vlIGPM").emReais()},
-                         {u"d"_s, naoNegativo(c, "@vlDespesa").emReais()},
+                         {u"de"_s, exato(naoNegativo(c, "@vlDesconto"))},
+                         {u"m"_s, exato(naoNegativo(c, "@vlMulta"))},
+                         {u"j"_s, exato(naoNegativo(c, "@vlJuros"))},
+                         {u"i"_s, exato(naoNegativo(c, "@vlIGPM"))},
+                         {u"d"_s, exato(naoNegativo(c, "@vlDespesa"))},
                          {u"id"_s, id}});
                     if (n != 1)
                         recusaFaturaFechada(c, id);
@@ -171,9 +176,7 @@ void registraPagamentos(TServidorLocal &s) {
              const QVariant id = chave(c, "@idFatura");
              recusaContratoCancelado(c, id);
              auto opcional = [&c](const char *parametro) {
-                 return c.nulo(QString::fromLatin1(parametro))
-                            ? VarNull()
-                            : QVariant(naoNegativo(c, parametro).emReais());
+                 return c.nulo(QString::fromLatin1(parametro)) ? VarNull() : exato(naoNegativo(c, parametro));
              };
              const int n =
                  c.exec(u"UPDATE dbVarzelonte.fatura SET vlPago = :vp, dtPago = :dt, "
@@ -182,7 +185,7 @@ void registraPagamentos(TServidorLocal &s) {
                         "WHERE idFatura = :id AND flDeletado = 0 AND vlPago IS NULL AND dtPago IS NULL "
                         "AND EXISTS (SELECT 1 FROM dbVarzelonte.contrato C "
                         "WHERE C.idContrato = fatura.idContrato AND C.flCancelado = 0)"_s,
-                        {{u"vp"_s, positivo(c, "@vlPago").emReais()},
+                        {{u"vp"_s, exato(positivo(c, "@vlPago"))},
                          {u"dt"_s, dataHora(c, "@dtPago")},
                          {u"u"_s, chave(c, "@idUsuarioBaixa")},
                          {u"fi"_s, chave(c, "@idFilialBaixa")},

@@ -86,11 +86,6 @@ void registraReajustes(TServidorLocal &s) {
                 [](TContextoProc &c) {
                     const QDateTime agora = DadosSQL::dataHora(c.volte(u"SELECT GETDATE()"_s));
                     const QDate aniversario = mesDoAniversario(c);
-                    // A later anniversary would raise a contract a second time within one calendar
-                    // year; its month comes first.
-                    if (aniversario > QDate(agora.date().year(), agora.date().month(), 1))
-                        c.erro(u"O aniversário %1 ainda não chegou: o reajuste de um aniversário só pode ser "
-                               "feito a partir do seu mês."_s.arg(aniversario.toString(u"MM/yyyy"_s)));
                     c.exec(u"INSERT INTO dbVarzelonte.AtualizacaoAnual (anoAtualizacao, anoAniversario, "
                            "idUsuario, cdMesAnoAniversario, prAliquota, dtRegistro) "
                            "VALUES (:ano, :aa, :u, :m, :p, GETDATE())"_s,
@@ -135,9 +130,11 @@ void registraReajustes(TServidorLocal &s) {
                     aceita(c);
                 }});
 
-    // A link of a contract already adjusted for the same or a later anniversary year is refused: two
-    // workstations listing at once must not adjust a contract twice. The contract is locked before the
-    // check, so the second of them waits and then finds the first one's link.
+    // A link of a contract already adjusted for the same or a later anniversary year, or by a run made
+    // in the same calendar year, is refused: the first stops a second raise for one anniversary across
+    // New Year, the second a second raise within one year when a month is adjusted ahead. Two
+    // workstations listing at once must not adjust a contract twice either: the contract is locked
+    // before the check, so the second of them waits and then finds the first one's link.
     s.registra(
         {u"SPIAtualizacaoAnual_Contrato"_s,
          {inteiro("@idRegistroAtualizacao", TDirecao::Saida), inteiro("@idRegistro"), inteiro("@idContrato"),
@@ -152,9 +149,9 @@ void registraReajustes(TServidorLocal &s) {
              static const QString jaLigado =
                  u"FROM dbVarzelonte.AtualizacaoAnual_Contrato L "
                  "JOIN dbVarzelonte.AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
-                 "WHERE L.idContrato = :c AND A.anoAniversario >= "
-                 "(SELECT anoAniversario FROM dbVarzelonte.AtualizacaoAnual "
-                 "WHERE idRegistro = :r)"_s;
+                 "JOIN dbVarzelonte.AtualizacaoAnual R ON R.idRegistro = :r "
+                 "WHERE L.idContrato = :c AND (A.anoAniversario >= R.anoAniversario "
+                 "OR A.anoAtualizacao = R.anoAtualizacao)"_s;
              // The check and the link in one statement: one round trip fewer per contract.
              static const QString liga = u"INSERT INTO dbVarzelonte.AtualizacaoAnual_Contrato (idRegistro, "
                                          "idContrato) SELECT :r, :c WHERE NOT EXISTS (SELECT 1 "_s +

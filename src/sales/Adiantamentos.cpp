@@ -46,10 +46,15 @@ Dinheiro total(const QVector<TFaturaAdiantada> &faturas) {
     return t;
 }
 
-TGravaAdiantamento::TGravaAdiantamento(TConexaoBD *conexao, const QDateTime &dtPago)
-    : Baixas::TGravaBaixa(conexao), m_dtPago(dtPago), spuFaturas(conexao, u"SPUBaixaFatura"_s) {}
+TGravaAdiantamento::TGravaAdiantamento(TConexaoBD *conexao)
+    : Baixas::TGravaBaixa(conexao), m_conexao(conexao), spuFaturas(conexao, u"SPUBaixaFatura"_s) {}
 
 void TGravaAdiantamento::baixa(const Baixas::TLinhaBaixa &linha, const Baixas::TDestinoBaixa &destino) {
+    if (!m_dtPago.isValid()) {
+        TConsulta q(m_conexao, u"SELECT GETDATE() AS agora"_s);
+        q.Open();
+        m_dtPago = DadosSQL::dataHora(q.FieldByName(u"agora"_s).Value());
+    }
     spuFaturas.limpaValores();
     spuFaturas.set(u"@idFatura"_s, linha.idFatura);
     spuFaturas.set(u"@vlPago"_s, QVariant::fromValue(linha.valor));

@@ -30,16 +30,17 @@ struct TFaturaAdiantada {
 QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, int n, bool trava = false);
 Dinheiro total(const QVector<TFaturaAdiantada> &faturas);
 
-// Settles the invoices at face value with SPUBaixaFatura (no charges, no discount), at the given
-// payment time.
+// Settles the invoices at face value with SPUBaixaFatura (no charges, no discount), paid at the
+// server's time of the write (read once, inside the caller's transaction).
 class TGravaAdiantamento : public Baixas::TGravaBaixa {
 public:
-    TGravaAdiantamento(TConexaoBD *conexao, const QDateTime &dtPago);
+    explicit TGravaAdiantamento(TConexaoBD *conexao);
 
 protected:
     void baixa(const Baixas::TLinhaBaixa &linha, const Baixas::TDestinoBaixa &destino) override;
 
 private:
+    TConexaoBD *m_conexao;
     QDateTime m_dtPago;
     TProcedimento spuFaturas;
 };

@@ -26,8 +26,10 @@ QString sqlContratos(const TFiltroReajuste &f, bool postgresql) {
                   "AND CAST(substr(%2, 6, 2) AS INTEGER) = :mes "
                   "AND NOT EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato L "
                   "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
-                  "WHERE L.idContrato = C.idContrato AND A.anoAniversario >= :anoAniversario)"_s.arg(
-                      DialetoSQL::dataTexto(u"C.dtCadastro"_s), DialetoSQL::diaISO(u"C.dtCadastro"_s));
+                  "WHERE L.idContrato = C.idContrato AND (A.anoAniversario >= :anoAniversario "
+                  "OR A.anoAtualizacao = CAST(substr(%3, 1, 4) AS INTEGER)))"_s.arg(
+                      DialetoSQL::dataTexto(u"C.dtCadastro"_s), DialetoSQL::diaISO(u"C.dtCadastro"_s),
+                      DialetoSQL::diaISO(u"(SELECT GETDATE())"_s));
     if (f.status == 0 || f.status == 1)
         sql += u" AND C.flCancelado = :cancelado"_s;
     if (!f.tipos.isEmpty())

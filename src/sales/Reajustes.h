@@ -22,7 +22,8 @@ struct TFiltroReajuste {
 };
 
 // Registered in dtFinal's month up to dtFinal, not yet adjusted for the anniversary year of dtFinal or a
-// later one; by key. Only the rows `completouAno` accepts are listed.
+// later one, nor by a run made in the server's current year; by key. Only the rows `completouAno` accepts are
+// listed.
 QString sqlContratos(const TFiltroReajuste &f, bool postgresql = false);
 QVariantHash parametros(const TFiltroReajuste &f);
 // At least one whole year old at dtFinal (registered on 29/02: on 28/02 of a common year). Decided in

@@ -283,8 +283,7 @@ void TfrmAdiantamentoParcelas::BaixarAdiantamento() {
             }
             const Baixas::TDestinoBaixa destino{Geral->dtServidor.date(), Geral->idUsuario,
                                                 Geral->idFilialUsuario};
-            Adiantamentos::TGravaAdiantamento(&con, Geral->dtServidor)
-                .grava(linhas, documentos, destino, Geral->idUsuario);
+            Adiantamentos::TGravaAdiantamento(&con).grava(linhas, documentos, destino, Geral->idUsuario);
         },
         [](const Exception &e) { Geral->MSG_OK(u"Erro ao Baixar Parcelas\n"_s + e.Message(), true); });
     if (!gravou) {

@@ -157,18 +157,6 @@ void TfrmReajustesParcelas::btnListarClick() {
         edtAniversario->setFocus();
         return;
     }
-    // An anniversary still to come would raise in this calendar year a contract already raised for
-    // this year's anniversary.
-    const QDate hoje = Geral->DataServidor().date();
-    if (inicio > QDate(hoje.year(), hoje.month(), 1)) {
-        lsvContrato->clear();
-        btnAtualizar->setEnabled(false);
-        Geral->MSG_OK(u"O aniversário %1 ainda não chegou: informe um mês até %2."_s.arg(
-                          inicio.toString(u"MM/yyyy"_s), hoje.toString(u"MM/yyyy"_s)),
-                      true);
-        edtAniversario->setFocus();
-        return;
-    }
     idTipoContrato = Geral->ChavesClb(clbTipoContrato);
     dtFinal = inicio.addMonths(1).addDays(-1).toString(u"yyyy-MM-dd"_s);
     MontaContratos();

@@ -6,6 +6,7 @@
 #include "Erros.h"
 #include "Procedimento.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 class TstPagamentos : public QObject {
@@ -202,6 +203,80 @@ private slots:
         QCOMPARE(conta("finPagamento"), 1);
         QCOMPARE(conta("finPagamentoDoc"), 1);
         QVERIFY_THROWS_EXCEPTION(EOleException, proc("SPDfinPagamento", {{"@idPagamento", pg}}));
+    }
+
+    // Amounts up to the largest a user may type are stored to the cent on both servers; one cent more
+    // is refused with its reason before anything is written, whatever form the caller gives it in,
+    // and a statement of the program's own is refused the same way.
+    void valoresAteOMaximo_data() {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("gravado"); // empty: refused
+        const auto d = [](qint64 c) { return QVariant::fromValue(Dinheiro::centavos(c)); };
+        QTest::newRow("um centavo") << d(1) << "0,01";
+        QTest::newRow("quinze dígitos") << d(123456789012345) << "1.234.567.890.123,45";
+        QTest::newRow("o máximo") << d(Dinheiro::MaximoCentavos) << "9.999.999.999.999,99";
+        QTest::newRow("o máximo em texto") << QVariant("9999999999999,99") << "9.999.999.999.999,99";
+        QTest::newRow("um centavo acima") << d(Dinheiro::MaximoCentavos + 1) << "";
+        QTest::newRow("acima, em reais") << QVariant(10000000000000.0) << "";
+        QTest::newRow("acima, em texto") << QVariant("10.000.000.000.000,00") << "";
+        QTest::newRow("dezesseis dígitos") << d(9999999999999999) << "";
+    }
+    void valoresAteOMaximo() {
+        QFETCH(QVariant, valor);
+        QFETCH(QString, gravado);
+        const QString recusa =
+            "O valor de @vlPagamento passa do máximo aceito (R$ 9.999.999.999.999,99). Nada "
+            "foi gravado; corrija o valor e repita a operação.";
+        for (const char *nome : {"SPIfinPagamento", "SPUBaixaFatura2"}) {
+            const bool pagamento = QByteArray(nome) == "SPIfinPagamento";
+            QVariantHash p{{"@idUsuario", 1}, {"@vlPagamento", valor}};
+            if (!pagamento)
+                p = {{"@idFatura", 2},
+                     {"@vlPago", valor},
+                     {"@idUsuarioBaixa", 1},
+                     {"@idFilialBaixa", 1},
+                     {"@dtPago", QDate(2025, 4, 1)}};
+            QString erro;
+            try {
+                proc(nome, p);
+            } catch (const EOleException &e) {
+                erro = e.Message();
+            }
+            const QString sql = pagamento ? "SELECT vlPagamento AS v FROM finPagamento"
+                                          : "SELECT vlPago AS v FROM fatura WHERE idFatura = 2";
+            TConsulta q(con(), sql);
+            q.Open();
+            if (gravado.isEmpty()) {
+                QCOMPARE(erro, pagamento ? recusa : QString(recusa).replace("@vlPagamento", "@vlPago"));
+                QVERIFY(q.IsEmpty() || q.FieldByName("v").IsNull());
+            } else {
+                QCOMPARE(erro, QString());
+                QCOMPARE(q.FieldByName("v").AsDinheiro().formatado(), gravado);
+                // The server holds the decimal itself, not a neighbouring binary fraction.
+                TConsulta t(con(), QString("SELECT CAST(%1 AS TEXT) AS t FROM %2")
+                                       .arg(pagamento ? "vlPagamento" : "vlPago",
+                                            pagamento ? "finPagamento" : "fatura WHERE idFatura = 2"));
+                t.Open();
+                QCOMPARE(*Dinheiro::parse(t.FieldByName("t").AsString()), q.FieldByName("v").AsDinheiro());
+            }
+        }
+        if (valor.metaType() == QMetaType::fromType<Dinheiro>() && gravado.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(
+                EOleException,
+                con()->Executar("UPDATE fatura SET vlFatura = :v WHERE idFatura = 1", QVariantHash{{"v", valor}}));
+    }
+
+    // The clock is cut to the second on both servers: at 23:59:59.6 it is still the due day, and an
+    // invoice due that day owes no fine yet.
+    void relogioCortadoNoSegundo() {
+        m_servidores.local().fixaRelogio(QDateTime(QDate(2025, 4, 1), QTime(23, 59, 59, 600)));
+        const auto volta = qScopeGuard(
+            [this] { m_servidores.local().fixaRelogio(QDateTime(QDate(2025, 4, 1), QTime(9, 30))); });
+        TConsulta q(con(), "SELECT CAST(GETDATE() AS TEXT) AS agora, "
+                           "vz_multa_atraso(100.0, '2025-04-01', 2.0) AS multa");
+        q.Open();
+        QCOMPARE(q.FieldByName("agora").AsString(), QString("2025-04-01 23:59:59"));
+        QCOMPARE(q.FieldByName("multa").AsDinheiro(), Dinheiro());
     }
 
     // A date outside the years a user may type never reaches an invoice (a due date in year 1 gave

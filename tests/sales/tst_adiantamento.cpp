@@ -299,7 +299,8 @@ private slots:
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NULL AND flDeletado = 0"_s), 0);
     }
 
-    // n payments with one type-1 document each, at face value, at the login time, no charges.
+    // n payments with one type-1 document each, at face value, at the server's time of the write (not
+    // the login's, 08:15:30), no charges.
     void semDocumentos() {
         abre(10);
         quantidade(3);
@@ -311,7 +312,7 @@ private slots:
         QCOMPARE(pagos(), u"10,11,12"_s);
         QCOMPARE(
             conta(u"fatura WHERE idFatura IN (10, 11, 12) AND vlPago = vlFatura AND dtPago = "
-                  "'2026-03-10 08:15:30' AND idUsuarioBaixa = 1 AND idFilialBaixa = 1 AND vlMulta IS NULL "
+                  "'2026-03-10 11:00:00' AND idUsuarioBaixa = 1 AND idFilialBaixa = 1 AND vlMulta IS NULL "
                   "AND vlJuros IS NULL AND vlDesconto IS NULL AND vlIGPM IS NULL AND vlDespesas IS NULL"_s),
             3);
         QCOMPARE(conta(u"finPagamento"_s), 3);

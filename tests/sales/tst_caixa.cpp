@@ -1,21 +1,27 @@
 // The cash report through its window over a real database: the five datasets for a period and its
 // filters, the summaries against the list, the variables, and "Baixas.fr3" rendered to PDF.
 
+#include "Baixas.h"
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "IntegerEdt.h"
+#include "Razao.h"
 #include "Relatorio.h"
 #include "ufrmBaixa.h"
+#include "ufrmEstornarFaturas.h"
+#include "ufrmEstornoFaturas.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -280,6 +286,154 @@ private slots:
                      .hasMatch(),
                  qPrintable(paginas.at(0)));
         QVERIFY2(paginas.at(1).contains(texto), qPrintable(paginas.at(1)));
+    }
+
+    // One payment of two documents (PIX 350,80 and cash 0,30) settles three invoices on 05/04; one is
+    // reversed on 06/04 and another on 07/04 through the reversal window. After each, the cash report
+    // of 05/04 lists what is still settled and its summaries say the same to the cent (the payment and
+    // its documents gave back what was reversed, last document first); the reversal report shows what
+    // went back; together they account for every cent received, once.
+    void estornoDeParteDeUmPagamento() {
+        Geral->idUsuario = 1;
+        Geral->idFilialUsuario = 1;
+        amb->script(
+            "dbVarzelonte",
+            "INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
+            "dtVencimento, flDeletado) VALUES (60, 10, 2, '10/2025', '1/3', 100, '2025-10-01', 0), "
+            "(61, 10, 2, '11/2025', '2/3', 150.7, '2025-11-01', 0), "
+            "(62, 10, 2, '12/2025', '3/3', 100.4, '2025-12-01', 0)");
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        const auto din = [](const char *t) { return *Dinheiro::parse(QString::fromUtf8(t)); };
+        DM->Servidor().fixaRelogio(QDateTime(QDate(2025, 4, 5), QTime(10, 0)));
+        con.BeginTrans();
+        QVector<Baixas::TLinhaBaixa> linhas;
+        for (const auto &[id, valor] : {std::pair{60, "100,00"}, {61, "150,70"}, {62, "100,40"}}) {
+            Baixas::TLinhaBaixa l;
+            l.idFatura = id;
+            l.valor = din(valor);
+            linhas << l;
+        }
+        Baixas::TGravaBaixa(&con).grava(
+            linhas,
+            QVector<Baixas::TDocumentoBaixa>{{2, "PIX", din("350,80"), {}}, {1, "DINHEIRO", din("0,30"), {}}},
+            {QDate(2025, 4, 5), 1, 1}, 1);
+        con.CommitTrans();
+        const int pagamento =
+            amb->primeiroValor("SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 60").toInt();
+
+        const auto estorna = [&](int fatura, const QDate &dia) {
+            DM->Servidor().fixaRelogio(QDateTime(dia, QTime(9, 0)));
+            TfrmEstornarFaturas f;
+            f.idContrato = 10;
+            f.MontaQry();
+            f.MontaFaturas();
+            f.MontaLSVFaturas();
+            for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
+                it->setCheckState(0, it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura
+                                         ? Qt::Checked
+                                         : Qt::Unchecked);
+            }
+            f.mmoEstorno->setPlainText("Pagamento lançado em duplicidade");
+            amb->fakes.mensagens->responde(Resultado::Sim);
+            f.BtnExcluir->click();
+            QCOMPARE(amb->fakes.mensagens->ultimo(), QString("Estorno de Parcelas Realizadas com Sucesso."));
+        };
+        // The cash report of 05/04: the list's total, each summary's total, and the printed summaries.
+        const auto caixa = [&](const QString &lista, const QStringList &formas) {
+            filtra("05/04/2025", "05/04/2025");
+            TRelatorio rel;
+            QVERIFY(frm->Prepara(rel));
+            Dinheiro soma;
+            for (const auto &l : frm->Dados.qryRelatorio.Linhas())
+                soma += Dinheiro::deReais(l.at(7).toDouble());
+            QCOMPARE(soma.formatado(), lista);
+            for (const TDadosRelatorio *r :
+                 {&frm->Dados.resumoUsuario, &frm->Dados.resumoFilial, &frm->Dados.resumoTipoFatura,
+                  &frm->Dados.resumoFormaPagamento}) {
+                Dinheiro total;
+                for (const auto &l : r->linhas())
+                    total += Dinheiro::deReais(l.at(2).toDouble());
+                QCOMPARE(total.formatado(), lista);
+            }
+            QCOMPARE(resumo(frm->Dados.resumoFormaPagamento), formas);
+            const QString pdf = amb->raiz() + "/caixa-estorno.pdf";
+            rel.exportaPDF(pdf);
+            const QStringList paginas = textoPdf(pdf);
+            QCOMPARE(paginas.size(), 2);
+            QVERIFY2(QRegularExpression("TOTAIS\\s+" + QRegularExpression::escape(lista))
+                         .match(paginas.at(0))
+                         .hasMatch(),
+                     qPrintable(paginas.at(0)));
+            const QString resumos = paginas.at(1).section("Resumo Por Forma de Pagamento", 1);
+            for (const QString &forma : formas) {
+                const QStringList partes = forma.split('|');
+                QVERIFY2(QRegularExpression(QRegularExpression::escape(partes.at(0)) + "\\s+" + partes.at(1) +
+                                            "\\s+" + QRegularExpression::escape(partes.at(2)))
+                             .match(resumos)
+                             .hasMatch(),
+                         qPrintable(resumos));
+            }
+            QVERIFY2(resumos.contains("DINHEIRO") == formas.join(' ').contains("DINHEIRO"),
+                     qPrintable(resumos));
+            // The payment itself holds what its invoices still received, and its documents add up to it.
+            QCOMPARE(
+                Dinheiro::deReais(amb->primeiroValor(QString("SELECT vlPagamento FROM finPagamento WHERE "
+                                                             "idPagamento = %1")
+                                                         .arg(pagamento))
+                                      .toDouble())
+                    .formatado(),
+                lista);
+        };
+        // What the reversal report of the period gave back.
+        const auto estornado = [&](const QString &ini, const QString &fim) {
+            TfrmEstornoFaturas r;
+            r.dtIni->setText(ini);
+            r.dtFin->setText(fim);
+            r.edtContrato->clear();
+            TRelatorio rel;
+            if (!r.Prepara(rel))
+                return QString();
+            Dinheiro soma;
+            for (const auto &l : r.qryDados.Linhas())
+                soma += Dinheiro::deReais(l.at(r.qryDados.indiceCampo("vlPago")).toDouble());
+            const QString pdf = amb->raiz() + "/estornos.pdf";
+            rel.exportaPDF(pdf);
+            const QString texto = textoPdf(pdf).join('\n').simplified();
+            return texto.contains("Total Recebido: " + soma.formatado()) ? soma.formatado() : texto;
+        };
+        const auto devolvido = [&](int fatura) {
+            return amb->primeiraColuna(
+                QString("SELECT T.nmTipoPagamento || ' ' || CAST(D.vlEstornado AS TEXT) "
+                        "FROM estornoFaturaDoc D JOIN estornoFatura E ON E.idEstorno = "
+                        "D.idEstorno JOIN finTipoPagamento T ON T.idTipoPagamento = "
+                        "D.idTipoPagamento WHERE E.idFatura = %1 ORDER BY D.idEstornoDoc")
+                    .arg(fatura));
+        };
+
+        caixa("351,10", {"DINHEIRO|1|0,30", "PIX|1|350,80"});
+
+        estorna(60, QDate(2025, 4, 6));
+        caixa("251,10", {"PIX|1|251,10"});
+        QCOMPARE(estornado("06/04/2025", "06/04/2025"), QString("100,00"));
+        QCOMPARE(devolvido(60).size(), 2);
+        QVERIFY2(devolvido(60).at(0).startsWith("DINHEIRO 0.3"), qPrintable(devolvido(60).join(';')));
+        QVERIFY2(devolvido(60).at(1).startsWith("PIX 99.7"), qPrintable(devolvido(60).join(';')));
+
+        estorna(61, QDate(2025, 4, 7));
+        caixa("100,40", {"PIX|1|100,40"});
+        QCOMPARE(estornado("07/04/2025", "07/04/2025"), QString("150,70"));
+        QCOMPARE(estornado("06/04/2025", "07/04/2025"), QString("250,70"));
+        QCOMPARE(devolvido(61).size(), 1);
+        QVERIFY2(devolvido(61).at(0).startsWith("PIX 150.7"), qPrintable(devolvido(61).join(';')));
+        // Two days later: what the cash report still shows and what the reversals gave back add up
+        // to what was received on 05/04.
+        QCOMPARE((din("100,40") + din("250,70")).formatado(), QString("351,10"));
+        QCOMPARE(amb->primeiroValor(
+                        QString("SELECT COUNT(*) FROM finPagamentoDoc WHERE idPagamento = %1").arg(pagamento))
+                     .toInt(),
+                 1);
+        VZ_VERIFICA_RAZAO(con);
     }
 
     void datasRecusadas_data() {

@@ -23,13 +23,14 @@
 namespace {
 
 // Contract 1 is one year old only from 15/02/2026; 6 was registered on a leap day; 4 is cancelled; 5
-// has its anniversary in March; 7 is too young; 8 has its anniversary in December. Contract 2 holds
-// one invoice of each kind the adjustment must raise or leave alone.
+// has its anniversary in March; 7 is too young; 8 has its anniversary in December, 12 in January. Contract 2
+// holds one invoice of each kind the adjustment must raise or leave alone.
 const char *const Programa = R"(
 INSERT INTO logradouro (idLogradouro, dsLogradouro) VALUES (1, 'Rua das Acácias');
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
 INSERT INTO lote (idLote, cdLote, idQuadra)
-VALUES (1, '1', 1), (2, '2', 1), (3, '3', 1), (4, '4', 1), (5, '5', 1), (6, '6', 1), (7, '7', 1), (8, '8', 1);
+VALUES (1, '1', 1), (2, '2', 1), (3, '3', 1), (4, '4', 1), (5, '5', 1), (6, '6', 1), (7, '7', 1), (8, '8', 1),
+       (12, '12', 1);
 INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'RESIDENCIAL'), (2, 'COMERCIAL');
 INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
                       idLogradouro, idTipoContrato, flCancelado)
@@ -40,7 +41,8 @@ VALUES (1, ' ANA LIMA ', '2025-02-15', 1, 3, 100, '2025-03-15', 1, 1, 0),
        (5, 'EVA MOURA', '2024-03-10', 5, 1, 100, '2024-04-10', 1, 1, 0),
        (6, 'FABIO BISSEXTO', '2024-02-29', 6, 1, 100, '2024-03-29', 1, 1, 0),
        (7, 'GUSTAVO NOVO', '2026-02-03', 7, 1, 100, '2026-03-03', 1, 1, 0),
-       (8, 'HELENA NATAL', '2023-12-10', 8, 1, 100, '2024-01-10', 1, 1, 0);
+       (8, 'HELENA NATAL', '2023-12-10', 8, 1, 100, '2024-01-10', 1, 1, 0),
+       (12, 'IARA JANEIRO', '2024-01-20', 12, 1, 100, '2024-02-20', 1, 1, 0);
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
                     vlPago, dtPago, flDeletado)
 VALUES (101, 1, 2, '03/2026', '1/3', 100, '2026-03-15', NULL, NULL, 0),
@@ -54,7 +56,9 @@ VALUES (101, 1, 2, '03/2026', '1/3', 100, '2026-03-15', NULL, NULL, 0),
        (206, 2, 2, '05/2026', '4/6', 100, '2026-05-10', NULL, NULL, 1),
        (301, 3, 2, '03/2026', '1/1', 100, '2026-03-28', NULL, NULL, 0),
        (601, 6, 2, '03/2026', '1/1', 100, '2026-03-29', NULL, NULL, 0),
-       (801, 8, 2, '01/2026', '1/1', 100, '2026-01-10', NULL, NULL, 0);
+       (501, 5, 2, '03/2026', '1/1', 100, '2026-03-10', NULL, NULL, 0),
+       (801, 8, 2, '01/2026', '1/1', 100, '2026-01-10', NULL, NULL, 0),
+       (1201, 12, 2, '01/2027', '1/1', 100, '2027-01-20', NULL, NULL, 0);
 )";
 
 } // namespace
@@ -308,40 +312,95 @@ private slots:
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6, 7}));
     }
 
-    // The next anniversary cannot be listed before its month, nor an earlier one after a contract was
-    // adjusted for a later one: either would raise a contract twice within one calendar year.
+    // A month may be adjusted ahead, but a contract is raised once per calendar year: once adjusted in
+    // 2026 it leaves every list made in 2026, whatever anniversary is asked for, and the procedures
+    // refuse its link the same way.
     void umReajustePorAnoCivil() {
         lista(u"02/2026"_s, 0, {2});
         atualiza(u"5"_s);
         QCOMPARE(valorFatura(201), u"105,00"_s);
 
         lista(u"02/2027"_s);
-        QCOMPARE(msgs().ultimo(), u"O aniversário 02/2027 ainda não chegou: informe um mês até 03/2026."_s);
-        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
-        QVERIFY(listados().isEmpty());
-        QVERIFY(!frm->btnAtualizar->isEnabled());
-        QVERIFY(frm->edtAniversario->hasFocus());
-
+        QCOMPARE(listados(), (QList<int>{1, 3, 6, 7})); // 2 was adjusted in 2026
+        QVERIFY(frm->btnAtualizar->isEnabled());
         lista(u"02/2025"_s);
         QCOMPARE(listados(), (QList<int>{3, 6})); // 2 was adjusted for 2026
 
-        // The procedures refuse the same, whatever a window lists.
         TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        con.BeginTrans();
         TProcedimento run(&con, u"SPIAtualizacaoAnual"_s);
         run.set(u"@idUsuario"_s, 7);
-        run.set(u"@cdMesAnoAniversario"_s, u"04/2026"_s);
+        run.set(u"@cdMesAnoAniversario"_s, u"02/2027"_s);
         run.set(u"@prAliquota"_s, u"5.00"_s);
-        QVERIFY_THROWS_EXCEPTION(EOleException, run.ExecProc());
-        con.BeginTrans();
-        run.set(u"@cdMesAnoAniversario"_s, u"02/2025"_s);
         run.ExecProc();
         TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
         link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
         link.set(u"@idContrato"_s, 2);
-        QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
+        try {
+            link.ExecProc();
+            QFAIL("segundo reajuste no mesmo ano aceito");
+        } catch (const EOleException &e) {
+            QCOMPARE(e.Message(), u"O contrato 2 já foi reajustado no aniversário 02/2026."_s);
+        }
         con.RollbackTrans();
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 1);
         QCOMPARE(valorFatura(201), u"105,00"_s);
+    }
+
+    // Runs either side of New Year and a month adjusted ahead: the first run raises the contract, the
+    // second, made later for the same anniversary, neither lists it nor may link it.
+    void adiantadoEViradaDoAno_data() {
+        QTest::addColumn<QDateTime>("primeiro");
+        QTest::addColumn<QString>("aniversario");
+        QTest::addColumn<QString>("referencia");
+        QTest::addColumn<int>("contrato");
+        QTest::addColumn<int>("fatura");
+        QTest::addColumn<QDateTime>("segundo");
+        QTest::newRow("12/2025 em 31/12, depois em 02/01")
+            << QDateTime(QDate(2025, 12, 31), QTime(17, 0)) << u"12/2025"_s << u"01/2026"_s << 8 << 801
+            << QDateTime(QDate(2026, 1, 2), QTime(8, 0));
+        QTest::newRow("01/2027 em dezembro de 2026, depois em janeiro de 2027")
+            << QDateTime(QDate(2026, 12, 15), QTime(10, 0)) << u"01/2027"_s << u"01/2027"_s << 12 << 1201
+            << QDateTime(QDate(2027, 1, 20), QTime(10, 0));
+        QTest::newRow("03/2026 em 20/02/2026, depois em março")
+            << QDateTime(QDate(2026, 2, 20), QTime(10, 0)) << u"03/2026"_s << u"03/2026"_s << 5 << 501
+            << QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+    }
+    void adiantadoEViradaDoAno() {
+        QFETCH(QDateTime, primeiro);
+        QFETCH(QString, aniversario);
+        QFETCH(QString, referencia);
+        QFETCH(int, contrato);
+        QFETCH(int, fatura);
+        QFETCH(QDateTime, segundo);
+
+        relogio(primeiro);
+        abre();
+        lista(aniversario);
+        QCOMPARE(listados(), QList<int>{contrato});
+        QCOMPARE(msgs().registros.size(), 0);
+        atualiza(u"10"_s, referencia);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(valorFatura(fatura), u"110,00"_s);
+
+        relogio(segundo);
+        abre();
+        lista(aniversario);
+        QVERIFY(listados().isEmpty());
+        TConexaoBD &con = DM->ADOConnectionVarzelonte;
+        con.BeginTrans();
+        TProcedimento run(&con, u"SPIAtualizacaoAnual"_s);
+        run.set(u"@idUsuario"_s, 7);
+        run.set(u"@cdMesAnoAniversario"_s, aniversario);
+        run.set(u"@prAliquota"_s, u"10.00"_s);
+        run.ExecProc();
+        TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
+        link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
+        link.set(u"@idContrato"_s, contrato);
+        QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
+        con.RollbackTrans();
+        QCOMPARE(valorFatura(fatura), u"110,00"_s);
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 1);
     }
 
     // A failure on the third contract leaves nothing of the run: no run, no link, no raised value.

@@ -16,8 +16,11 @@ WHERE U.dtInativo IS NOT NULL;
 CREATE COLLATION dbVarzelonte.nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
 
 -- The server's clock. A test fixes it for its own session with SET vz.agora; nothing else sets it.
+-- Cut to the second, as the embedded server's: timestamp(0) rounds, and 23:59:59.5 would already be
+-- the next day.
 CREATE FUNCTION dbVarzelonte.GETDATE() RETURNS timestamp(0) LANGUAGE sql STABLE AS $$
-    SELECT COALESCE(NULLIF(current_setting('vz.agora', true), '')::timestamp(0), localtimestamp(0))
+    SELECT date_trunc('second', COALESCE(NULLIF(current_setting('vz.agora', true), '')::timestamp,
+                                         localtimestamp))::timestamp(0)
 $$;
 
 -- Lower case without accents, for searches that ignore both.

@@ -20,3 +20,16 @@ CREATE INDEX ixEstornoData ON estornoFatura (dtEstorno);
 -- One reversal per invoice and payment undone; a payment shared by several invoices is undone once
 -- for each of them. (Older settlements without a payment record repeat with no key.)
 CREATE UNIQUE INDEX uxEstornoPagamento ON estornoFatura (idFatura, idPagamentoEstornado);
+
+-- What each reversal gave back from the documents of the payment it undid: the documents are cut
+-- down (or removed) by SPIfaturaEstorno, so their form and amount are kept here. idPagamentoDoc is
+-- the document as it was; it may no longer exist.
+CREATE TABLE estornoFaturaDoc (
+    idEstornoDoc INTEGER PRIMARY KEY,
+    idEstorno INTEGER NOT NULL REFERENCES estornoFatura (idEstorno),
+    idPagamentoDoc INTEGER NOT NULL,
+    idTipoPagamento INTEGER NOT NULL REFERENCES finTipoPagamento (idTipoPagamento),
+    vlEstornado NUMERIC(19,2) NOT NULL,
+    dsObservacao VARCHAR(150)
+);
+CREATE INDEX ixEstornoDocEstorno ON estornoFaturaDoc (idEstorno);

@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -366,6 +368,8 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
         if (valor.typeId() == QMetaType::QString &&
             static_cast<const QString *>(valor.constData())->contains(QChar(0)))
             DadosSQL::confereTexto(nome.startsWith(QLatin1Char(':')) ? nome : u":"_s + nome, valor);
+        else if (valor.metaType() == QMetaType::fromType<Dinheiro>())
+            DadosSQL::confereDinheiro(nome.startsWith(QLatin1Char(':')) ? nome : u":"_s + nome, valor);
     });
     if (m_pg) {
         try {
@@ -596,6 +600,31 @@ QVariant paraBanco(const QVariant &v) {
     if (v.metaType() == QMetaType::fromType<Dinheiro>())
         return v.value<Dinheiro>().emReais();
     return v;
+}
+
+void confereDinheiro(const QString &nome, const QVariant &valor) {
+    if (!valor.isValid() || valor.isNull())
+        return;
+    bool acima = false;
+    if (valor.metaType() == QMetaType::fromType<Dinheiro>()) {
+        const qint64 c = valor.value<Dinheiro>().emCentavos();
+        acima = c > Dinheiro::MaximoCentavos || c < -Dinheiro::MaximoCentavos;
+    } else if (valor.typeId() == QMetaType::QString) {
+        const auto d = Dinheiro::parse(valor.toString());
+        acima =
+            d && (d->emCentavos() > Dinheiro::MaximoCentavos || d->emCentavos() < -Dinheiro::MaximoCentavos);
+    } else {
+        bool ok = false;
+        const double d = valor.toDouble(&ok);
+        // Half a cent over the largest amount, or not a finite number at all.
+        acima = ok && !(std::fabs(d) < (double(Dinheiro::MaximoCentavos) + 0.5) / 100.0);
+    }
+    if (!acima)
+        return;
+    EOleException e(u"O valor de %1 passa do máximo aceito (%2). Nada foi gravado; corrija o valor e repita "
+                    "a operação."_s.arg(nome, Dinheiro::centavos(Dinheiro::MaximoCentavos).moeda()));
+    e.setParaOUsuario(true);
+    throw e;
 }
 
 void confereTexto(const QString &nome, const QVariant &valor) {

@@ -201,6 +201,9 @@ QVariant paraBanco(const QVariant &v);
 // Refuses a text that holds a NUL character, before anything runs: PostgreSQL would keep only what
 // comes before it and the embedded server all of it. `nome` names the value in the message.
 void confereTexto(const QString &nome, const QVariant &valor);
+// Refuses an amount (Dinheiro, a number or a text in reais) beyond Dinheiro::MaximoCentavos either
+// way, before anything runs: no column or report holds more. `nome` names the value in the message.
+void confereDinheiro(const QString &nome, const QVariant &valor);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
 // The SQL Server wording of a SQLite error text; for the conditions a user or an administrator

@@ -571,7 +571,9 @@ void TConexaoPG::acertaRelogio() {
     // Only tests fix the clock; an empty value lets GETDATE run free again.
     if (!m_adiados.isEmpty())
         comando(std::exchange(m_adiados, {}).join("; "));
-    const QByteArray valor = fixo.isValid() ? fixo.toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8() : QByteArray();
+    // With its milliseconds: GETDATE cuts them as the embedded server's does.
+    const QByteArray valor =
+        fixo.isValid() ? fixo.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s).toUtf8() : QByteArray();
     const char *param[] = {valor.constData()};
     Resultado r(PQexecParams(m_c.get(), "SELECT set_config('vz.agora', $1, false)", 1, nullptr, param,
                              nullptr, nullptr, 0));

@@ -175,6 +175,8 @@ void TProcedimento::ExecProc() {
                                 "Parameter '%1' accepts at most %2 characters."_s.arg(p.def.nome)
                                     .arg(p.def.tamanho));
         DadosSQL::confereTexto(p.def.nome, v);
+        if (p.def.tipo == TTipoParam::Moeda)
+            DadosSQL::confereDinheiro(p.def.nome, v);
         valores.append(v);
     }
 

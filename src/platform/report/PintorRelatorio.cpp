@@ -3,6 +3,7 @@
 #include "Erros.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextBlock>
@@ -89,6 +90,31 @@ void pintaRichText(QPainter &p, const TItemPronto &it, const QRectF &r, double p
     p.restore();
 }
 
+// A line wider than its box is drawn in a smaller font, down to half its size, rather than cut: an
+// amount missing its leading digits reads as another amount.
+QFont fonteQueCabe(const QFont &fonte, const QString &texto, double largura, QPaintDevice *dispositivo) {
+    const auto maiorLinha = [&](const QFont &f) {
+        const QFontMetricsF fm(f, dispositivo);
+        double maior = 0;
+        for (const QStringView linha : QStringView(texto).split(QLatin1Char('\n')))
+            maior = std::max(maior, fm.horizontalAdvance(linha.toString()));
+        return maior;
+    };
+    double maior = maiorLinha(fonte);
+    const double tamanho = fonte.pointSizeF();
+    if (maior <= largura || largura <= 0 || tamanho <= 0)
+        return fonte;
+    QFont f = fonte;
+    double novo = tamanho;
+    // Glyph widths do not scale exactly with the size (hinting): a few steps settle it.
+    for (int i = 0; i < 8 && maior > largura && novo > tamanho / 2; ++i) {
+        novo = std::max(tamanho / 2, novo * largura / maior * 0.99);
+        f.setPointSizeF(novo);
+        maior = maiorLinha(f);
+    }
+    return f;
+}
+
 } // namespace
 
 void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, double pxPorMm) {
@@ -115,10 +141,12 @@ void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, 
             if (o.fundo.isValid())
                 p.fillRect(r, o.fundo);
             const double m = o.margem * pxPorMm;
-            p.setFont(o.fonte);
+            const QString texto = it.texto(total);
+            const QRectF caixa = r.adjusted(m, 0, -m, 0);
+            p.setFont(o.quebra ? o.fonte : fonteQueCabe(o.fonte, texto, caixa.width(), p.device()));
             p.setPen(o.cor);
             const int flags = int(o.alinhamento) | (o.quebra ? Qt::TextWordWrap : 0);
-            p.drawText(r.adjusted(m, 0, -m, 0), flags, it.texto(total));
+            p.drawText(caixa, flags, texto);
             pintaMoldura(p, r, o, pxPorMm);
             break;
         }
