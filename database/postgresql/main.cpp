@@ -25,7 +25,13 @@ int main(int argc, char *argv[]) {
         err << "uso: varzelonte-pg postgresql://servidor[:porta]/banco [--demo]\n";
         return 2;
     }
-    const TConfiguracao cfg = TConfiguracao::carrega();
+    TConfiguracao cfg;
+    try {
+        cfg = TConfiguracao::carrega();
+    } catch (const Exception &e) {
+        err << e.Message() << "\n";
+        return 1;
+    }
     QString senha = QString::fromLocal8Bit(qgetenv("VARZELONTE_DEMO_PASSWORD"));
     const bool gerada = demo && senha.isEmpty();
     if (gerada) {

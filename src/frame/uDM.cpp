@@ -1,5 +1,7 @@
 #include "uDM.h"
 
+#include "Erros.h"
+
 using namespace Qt::StringLiterals;
 
 TDM *DM = nullptr;
@@ -25,6 +27,13 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     ADOConnection1.setCredenciais(m_config.UsuarioBanco, m_config.SenhaBanco);
     ADOConnection1.setPadroesPG(m_config.padroesPG());
     ADOConnection1.Open();
+}
+
+QString TDM::TextoFalhaConexao(const QString &primeiraLinha, const QString &erro) {
+    const QString prefixo = TextosBD::SemConexao + u"\n"_s;
+    if (erro.startsWith(prefixo) && !erro.mid(prefixo.size()).trimmed().isEmpty())
+        return primeiraLinha + u"\n"_s + erro.mid(prefixo.size()).trimmed();
+    return primeiraLinha + u"\n\n"_s + erro;
 }
 
 TDM::~TDM() {

@@ -9,6 +9,8 @@
 #include "VerificadorAssinatura.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -58,6 +60,56 @@ private slots:
             QVERIFY(p.at(0).toLongLong() >= anterior);
             anterior = p.at(0).toLongLong();
         }
+    }
+
+    // A full disk (/dev/full answers every write with ENOSPC) and a folder where the file should be are
+    // told in Portuguese: Qt said "Unknown error" and "Is a directory".
+    void gravacaoFalhaComMotivo() {
+        if (!QFileInfo::exists(u"/dev/full"_s))
+            QSKIP("Sem /dev/full neste sistema.");
+        srv->define(u"/instalador"_s, {200, QByteArray(300000, 'i')});
+        TClienteHttp c;
+        QFile cheio(u"/dev/full"_s);
+        QVERIFY(cheio.open(QIODevice::WriteOnly));
+        TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/instalador"_s)), cheio);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, u"Não foi possível gravar o arquivo: não há espaço livre no disco."_s);
+
+        QVERIFY(QDir().mkpath(arquivo(u"uma-pasta"_s)));
+        r = c.Baixa(QUrl(srv->url(u"/instalador"_s)), arquivo(u"uma-pasta"_s));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, u"Não foi possível criar o arquivo %1: é uma pasta, não um arquivo."_s.arg(
+                                 arquivo(u"uma-pasta"_s)));
+    }
+
+    // The limit stops the body as soon as it passes it; a body of exactly the limit is taken.
+    void limiteDeTamanho_data() {
+        QTest::addColumn<qint64>("tamanho");
+        QTest::addColumn<qint64>("limite");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("no limite") << qint64(1048576) << qint64(1048576) << QString();
+        QTest::newRow("um byte acima, em MB")
+            << qint64(1048577) << qint64(1048576)
+            << u"O arquivo passa do tamanho máximo aceito (1 MB): a transferência foi interrompida."_s;
+        QTest::newRow("muito acima, em bytes")
+            << qint64(3000000) << qint64(1000)
+            << u"O arquivo passa do tamanho máximo aceito (1.000 bytes): a transferência foi interrompida."_s;
+    }
+    void limiteDeTamanho() {
+        QFETCH(qint64, tamanho);
+        QFETCH(qint64, limite);
+        QFETCH(QString, mensagem);
+        srv->define(u"/limitado"_s, {200, QByteArray(tamanho, 'l')});
+        TClienteHttp c;
+        QBuffer corpo;
+        QVERIFY(corpo.open(QIODevice::WriteOnly));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/limitado"_s)), corpo, limite);
+        QCOMPARE(r.mensagem, mensagem);
+        QCOMPARE(r.ok, mensagem.isEmpty());
+        if (r.ok)
+            QCOMPARE(corpo.data().size(), tamanho);
+        else
+            QVERIFY(corpo.data().size() <= limite);
     }
 
     // A failed download never replaces the file that was there, nor leaves a partial one; the user
