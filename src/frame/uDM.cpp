@@ -30,10 +30,20 @@ TDM::TDM(TConfiguracao config, QObject *parent)
 }
 
 QString TDM::TextoFalhaConexao(const QString &primeiraLinha, const QString &erro) {
-    const QString prefixo = TextosBD::SemConexao + u"\n"_s;
-    if (erro.startsWith(prefixo) && !erro.mid(prefixo.size()).trimmed().isEmpty())
-        return primeiraLinha + u"\n"_s + erro.mid(prefixo.size()).trimmed();
-    return primeiraLinha + u"\n\n"_s + erro;
+    // The reason follows the provider's text on the next line (PostgreSQL) or in parentheses (the
+    // embedded server).
+    QString motivo;
+    if (erro.startsWith(TextosBD::SemConexao)) {
+        motivo = erro.mid(TextosBD::SemConexao.size()).trimmed();
+        if (motivo.startsWith(u'(') && motivo.endsWith(u')'))
+            motivo = motivo.mid(1, motivo.size() - 2).trimmed();
+    }
+    if (motivo.isEmpty())
+        return primeiraLinha + u"\n\n"_s + erro;
+    motivo[0] = motivo[0].toUpper();
+    if (!motivo.endsWith(u'.'))
+        motivo += u'.';
+    return primeiraLinha + u"\n"_s + motivo;
 }
 
 TDM::~TDM() {

@@ -3,10 +3,12 @@
 // installed or built, and for the program, so that nothing is shown) and the stand-in attachments
 // page with its port taken.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -49,6 +51,11 @@ bool grava(const QString &arquivo, const QByteArray &conteudo, bool executavel =
         return false;
     f.close();
     return !executavel || f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+QByteArray le(const QString &arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList conteudo(const QString &pasta) {
@@ -279,6 +286,55 @@ private slots:
         for (const QString &d : diz)
             QVERIFY2(s.texto.contains(QString(d).replace(u"%1"_s, porta).replace(u"%2"_s, pasta)),
                      qPrintable(s.texto));
+    }
+
+    // A second page started on the folder of a running one finds the port taken before it touches
+    // the folder: the running page's certificate and the settings that trust it stay as they were. A
+    // page started again on the folder keeps the certificate.
+    void segundaPaginaNaMesmaPasta() {
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath(u"pagina"_s);
+        const auto inicia = [&](QProcess &p, QString &porta) {
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(Binarios + u"/varzelonte-pagina-anexos"_s, {pasta, u"0"_s});
+            QByteArray saida;
+            QDeadlineTimer prazo(60000);
+            while (!saida.contains("AutoridadesCertificado=") && !prazo.hasExpired() &&
+                   p.state() != QProcess::NotRunning) {
+                p.waitForReadyRead(int(prazo.remainingTime()));
+                saida += p.readAll();
+            }
+            const QString texto = QString::fromUtf8(saida);
+            static const QRegularExpression base(u"https://127\\.0\\.0\\.1:(\\d+)"_s);
+            porta = base.match(texto).captured(1);
+            return !porta.isEmpty() ? QString() : texto;
+        };
+        QProcess primeira;
+        QString porta;
+        QString erro = inicia(primeira, porta);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QByteArray certificado = le(pasta + u"/certificado.pem"_s), chave = le(pasta + u"/chave.pem"_s),
+                         ini = le(pasta + u"/varzelonte.ini"_s);
+        QVERIFY(!certificado.isEmpty() && !chave.isEmpty() && ini.contains(porta.toUtf8()));
+
+        const TSaida s = roda(Binarios + u"/varzelonte-pagina-anexos"_s, {pasta, porta},
+                              QProcessEnvironment::systemEnvironment(), dir.path());
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.texto.contains(u"Não foi possível escutar na porta %1"_s.arg(porta)), qPrintable(s.texto));
+        QVERIFY(le(pasta + u"/certificado.pem"_s) == certificado);
+        QVERIFY(le(pasta + u"/chave.pem"_s) == chave);
+        QVERIFY(le(pasta + u"/varzelonte.ini"_s) == ini);
+        QCOMPARE(primeira.state(), QProcess::Running);
+        primeira.kill();
+        primeira.waitForFinished();
+
+        QProcess outraVez;
+        erro = inicia(outraVez, porta);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(le(pasta + u"/certificado.pem"_s) == certificado);
+        QVERIFY(le(pasta + u"/chave.pem"_s) == chave);
+        outraVez.kill();
+        outraVez.waitForFinished();
     }
 };
 

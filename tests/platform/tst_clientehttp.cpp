@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -457,6 +458,44 @@ private slots:
         const bool ok = TVerificadorAssinatura::Verifica(arq, sig, chave, erro);
         QCOMPARE(ok, caso == u"valida"_s);
         QCOMPARE(erro.isEmpty(), ok);
+    }
+
+    // The administrator's commands of docs/settings.md, as written there: the key pair they make
+    // and the signature they give are accepted by the program.
+    void chaveComoNaDocumentacao() {
+        const QString fontes = qEnvironmentVariable("VZ_SOURCE_DIR");
+        if (fontes.isEmpty())
+            QSKIP("VZ_SOURCE_DIR: rode pelo ctest");
+        QFile doc(fontes + u"/docs/settings.md"_s);
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        QStringList comandos;
+        for (const QString &linha : QString::fromUtf8(doc.readAll()).split(u'\n')) {
+            const QString t = linha.trimmed();
+            if (t.startsWith(u"openssl "_s) || t.startsWith(u"chmod "_s))
+                comandos << t;
+            else if (t.startsWith(u"`openssl pkeyutl -sign"_s))
+                comandos << t.section(u'`', 1, 1);
+        }
+        QVERIFY2(comandos.size() >= 3 && comandos.first().startsWith(u"openssl genpkey"_s) &&
+                     comandos.last().startsWith(u"openssl pkeyutl -sign"_s),
+                 qPrintable(comandos.join(u"\n"_s)));
+        QTemporaryDir pasta;
+        const QByteArray instalador = "#!/bin/sh\necho instalando\n";
+        grava(pasta.filePath(u"instalador.run"_s), instalador);
+        for (const QString &c : comandos) {
+            QStringList partes = QProcess::splitCommand(c);
+            QProcess p;
+            p.setWorkingDirectory(pasta.path());
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(partes.takeFirst(), partes);
+            QVERIFY2(p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(c + u": "_s + QString::fromLocal8Bit(p.readAll())));
+        }
+        QString erro;
+        QVERIFY2(TVerificadorAssinatura::Verifica(pasta.filePath(u"instalador.run"_s),
+                                                  le(pasta.filePath(u"instalador.run.sig"_s)),
+                                                  pasta.filePath(u"atualizacoes.pem"_s), erro),
+                 qPrintable(erro));
     }
 };
 
