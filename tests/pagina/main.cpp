@@ -99,9 +99,10 @@ int main(int argc, char *argv[]) {
         }
         porta = quint16(p);
     }
+    const QString pasta = QDir(args[1]).absolutePath();
     // The port first: a second page started on the folder of a running one must leave its
     // certificate and settings alone.
-    TPaginaAnexos pagina(QDir(QDir(args[1]).absolutePath()).filePath(u"arquivos"_s), u"/adm/Upload.aspx"_s);
+    TPaginaAnexos pagina(QDir(pasta).filePath(u"arquivos"_s), u"/adm/Upload.aspx"_s);
     if (!pagina.escuta(porta)) {
         saida << "Não foi possível escutar na porta " << porta
               << " de 127.0.0.1: outro programa já a usa? Escolha outra porta no segundo argumento: "
@@ -109,7 +110,6 @@ int main(int argc, char *argv[]) {
               << args[1] << " <porta> (0 escolhe uma porta livre).\n";
         return 1;
     }
-    const QString pasta = QDir(args[1]).absolutePath();
     QDir().mkpath(pasta);
     TCertificadoTeste cert;
     QString erro;
