@@ -104,8 +104,10 @@ QDateTime TServidorLocal::agora() const {
 
 QSqlDatabase TServidorLocal::abrir(const QString &nomeConexao, const QString &servidor,
                                    const QString &catalogo) {
-    if (servidor.isEmpty() || !QFileInfo(servidor).isDir())
+    if (servidor.isEmpty())
         throw EOleException(TextosBD::SemConexao);
+    if (!QFileInfo(servidor).isDir())
+        throw EOleException(TextosBD::SemConexao + u" (a pasta do servidor %1 não existe)"_s.arg(servidor));
     for (const QString &a : Arquivos()) {
         const QString problema = problemaArquivo(servidor + QLatin1Char('/') + a);
         if (!problema.isEmpty())

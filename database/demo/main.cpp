@@ -18,7 +18,13 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const TConfiguracao cfg = TConfiguracao::carrega();
+    TConfiguracao cfg;
+    try {
+        cfg = TConfiguracao::carrega();
+    } catch (const Exception &e) {
+        err << e.Message() << "\n";
+        return 1;
+    }
     const QString pasta = cfg.ServidorPadrao;
     // The program would go to that server, so nothing is made here; scripts/run goes on to start it.
     if (TAlvoPG::de(pasta, cfg.padroesPG())) {

@@ -76,7 +76,9 @@ void CriaPG::cria(const QString &servidor, const TPadroesPG &padroes, const QStr
     Conexao c(PQconnectdbParams(p.chavesC.constData(), p.valoresC.constData(), 0));
     if (!c || PQstatus(c.get()) != CONNECTION_OK)
         throw Exception(u"Não foi possível conectar ao servidor %1:\n%2"_s.arg(
-            servidor, alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString())));
+            servidor,
+            alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString(),
+                              c ? QString::fromUtf8(PQuser(c.get())) : usuario, !usuario.isEmpty())));
 
     executa(c.get(), u"BEGIN"_s, u"início"_s);
     // The schemas of another installation are never touched.

@@ -78,7 +78,13 @@ int main(int argc, char *argv[]) {
                "     varzelonte-pg postgresql://servidor[:porta]/banco --atualiza\n";
         return 2;
     }
-    const TConfiguracao cfg = TConfiguracao::carrega();
+    TConfiguracao cfg;
+    try {
+        cfg = TConfiguracao::carrega();
+    } catch (const Exception &e) {
+        err << e.Message() << "\n";
+        return 1;
+    }
     if (atualiza)
         return atualizaBancos(args.first(), cfg, out, err);
     QString senha = QString::fromLocal8Bit(qgetenv("VARZELONTE_DEMO_PASSWORD"));

@@ -1,6 +1,7 @@
 #include "Instalador.h"
 
 #include "Geral.h"
+#include "MotivoSistema.h"
 #include "VerificadorAssinatura.h"
 #include "uDM.h"
 
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -100,21 +100,19 @@ TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QStri
     // Beside its destination, so that the final rename stays inside the folder; removed unless the
     // signature verifies.
     QTemporaryFile temporario(pasta + u"/."_s + QFileInfo(arquivo).fileName() + u".XXXXXX.baixando"_s);
+    errno = 0;
     if (!temporario.open()) {
-        r.mensagem =
-            u"Não foi possível criar o arquivo temporário em "_s + pasta + u": "_s + temporario.errorString();
+        r.mensagem = u"Não foi possível criar o arquivo temporário em "_s + pasta + u": "_s +
+                     (errno ? MotivoSistema(errno) : temporario.errorString()) + u"."_s;
         return r;
     }
+    // A body past the administrator's limit is not an installer worth filling the disk for.
+    const qint64 limite = DM->Config().TamanhoMaximoInstalador * 1048576;
     m_relata = true;
-    r = m_http.Baixa(QUrl(endereco.trimmed()), temporario);
+    r = m_http.Baixa(QUrl(endereco.trimmed()), temporario, limite);
     m_relata = false;
     if (!r.ok)
         return r;
-    if (!temporario.flush()) {
-        r.ok = false;
-        r.mensagem = u"Não foi possível gravar o instalador: "_s + temporario.errorString();
-        return r;
-    }
 
     QByteArray assinatura;
     const TResultadoHttp rs =
@@ -134,8 +132,8 @@ TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QStri
     if (std::rename(QFile::encodeName(temporario.fileName()).constData(),
                     QFile::encodeName(arquivo).constData()) != 0) {
         r.ok = false;
-        r.mensagem = u"Não foi possível gravar o instalador "_s + arquivo + u": "_s +
-                     QString::fromLocal8Bit(std::strerror(errno));
+        r.mensagem =
+            u"Não foi possível gravar o instalador "_s + arquivo + u": "_s + MotivoSistema(errno) + u"."_s;
         return r;
     }
     temporario.setAutoRemove(false);

@@ -31,6 +31,8 @@ void TLocal::MetodosAposLogin() {
         c.setNomeAplicacao(nmSistema);
         c.Open();
     } catch (const Exception &e) {
-        MSG_OK(u"Não foi possível conectar ao banco de dados do sistema.\r\r"_s + e.Message(), true);
+        MSG_OK(
+            TDM::TextoFalhaConexao(u"Não foi possível conectar ao banco de dados do sistema."_s, e.Message()),
+            true);
     }
 }

@@ -1,5 +1,6 @@
 #include "uDM.h"
 
+#include "Erros.h"
 #include "Esquema.h"
 
 #include <QApplication>
@@ -67,6 +68,23 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     Esquema::atualiza(m_config.ServidorPadrao, m_config.padroesPG(), m_config.UsuarioBanco,
                       m_config.SenhaBanco, &progresso);
     ADOConnection1.Open();
+}
+
+QString TDM::TextoFalhaConexao(const QString &primeiraLinha, const QString &erro) {
+    // The reason follows the provider's text on the next line (PostgreSQL) or in parentheses (the
+    // embedded server).
+    QString motivo;
+    if (erro.startsWith(TextosBD::SemConexao)) {
+        motivo = erro.mid(TextosBD::SemConexao.size()).trimmed();
+        if (motivo.startsWith(u'(') && motivo.endsWith(u')'))
+            motivo = motivo.mid(1, motivo.size() - 2).trimmed();
+    }
+    if (motivo.isEmpty())
+        return primeiraLinha + u"\n\n"_s + erro;
+    motivo[0] = motivo[0].toUpper();
+    if (!motivo.endsWith(u'.'))
+        motivo += u'.';
+    return primeiraLinha + u"\n"_s + motivo;
 }
 
 TDM::~TDM() {

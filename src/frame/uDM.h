@@ -18,6 +18,11 @@ public:
     explicit TDM(TConfiguracao config, QObject *parent = nullptr);
     ~TDM() override;
 
+    // A failure to connect for the user: `primeiraLinha`, then the server's reason right under it.
+    // The provider's text, which names a server this program never uses, is shown only when no
+    // reason came with it.
+    static QString TextoFalhaConexao(const QString &primeiraLinha, const QString &erro);
+
     const TConfiguracao &Config() const { return m_config; }
     TServidorLocal &Servidor() { return m_servidor; }
 

@@ -111,7 +111,8 @@ void TfrmBoasVindas::MontaNovidades() {
     q.setParam(u"r2"_s, Geral->nnVersao2.toInt());
     q.setParam(u"r3"_s, Geral->nnVersao3.toInt());
     q.setParam(u"r4"_s, Geral->nnVersao4.toInt());
-    q.Open();
+    // Read again by itself when the server restarted since the login window opened.
+    Geral->AbreConexao(q);
     // Plain text, as written: append() would take "<b>" or "&amp;" in the notes for markup.
     QTextCursor c(redVersoes->document());
     c.movePosition(QTextCursor::End);

@@ -297,7 +297,7 @@ void TfrmLogin::CarregaImagens() {
     DicionarioImagens.clear();
     TConsulta q(&DM->ADOConnection1, u"SELECT idImagem, imgLogin, nmFantasiaEmpresa "
                                      "FROM segImagemSistemas ORDER BY nmFantasiaEmpresa"_s);
-    q.Open();
+    Geral->AbreConexao(q);
     for (q.First(); !q.Eof(); q.Next()) {
         const QString empresa = q.FieldByName(u"nmFantasiaEmpresa"_s).AsString();
         QImage img;

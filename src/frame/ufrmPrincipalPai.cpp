@@ -366,7 +366,7 @@ void TfrmPrincipalPai::lePeriodoImagens(QImage &imgLogin) {
                 u"SELECT imgLogin, imgPrincipal, cdCorLabels, dtFim, GETDATE() AS agora "
                 "FROM dbCorporativo.segImagemSistemas WHERE dtInicio <= GETDATE() AND dtFim IS NOT NULL "
                 "ORDER BY idImagem"_s);
-    q.Open();
+    Geral->AbreConexao(q);
     while (!q.Eof() &&
            q.FieldByName(u"dtFim"_s).AsDateTime().addDays(1) < q.FieldByName(u"agora"_s).AsDateTime())
         q.Next();

@@ -129,7 +129,7 @@ void TfrmSobre::MontaVersoes() {
                 "WHERE S.nmSistema = :nmSistema AND V.flAtiva = 1 "
                 "ORDER BY V.nnVersao1 DESC, V.nnVersao2 DESC, V.nnVersao3 DESC, V.nnVersao4 DESC"_s);
     q.setParam(u"nmSistema"_s, Geral->nmSistema);
-    q.Open();
+    Geral->AbreConexao(q);
     redVersoes->clear();
     QTextCursor c(redVersoes->document());
     QTextCharFormat titulo;

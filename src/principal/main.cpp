@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
@@ -22,9 +24,16 @@ int main(int argc, char *argv[]) {
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traducaoQt);
 
+    std::optional<TConfiguracao> configuracao;
+    try {
+        configuracao = TConfiguracao::carrega();
+    } catch (const Exception &e) {
+        QMessageBox::critical(nullptr, u"Varzelonte"_s, e.Message());
+        return 1;
+    }
     std::unique_ptr<TDM> dm;
     try {
-        dm = std::make_unique<TDM>(TConfiguracao::carrega());
+        dm = std::make_unique<TDM>(*configuracao);
         DM = dm.get();
     } catch (const EOleException &e) {
         // A message for the user (a schema upgrade refused, a newer database) as it stands.
@@ -35,9 +44,10 @@ int main(int argc, char *argv[]) {
                                         e.Message());
         return 1;
     } catch (const Exception &e) {
-        QMessageBox::critical(nullptr, u"Varzelonte"_s,
-                              u"Não foi possível conectar ao banco de dados corporativo.\n\n"_s +
-                                  e.Message());
+        QMessageBox::critical(
+            nullptr, u"Varzelonte"_s,
+            TDM::TextoFalhaConexao(u"Não foi possível conectar ao banco de dados corporativo."_s,
+                                   e.Message()));
         return 1;
     }
 

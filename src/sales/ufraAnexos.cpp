@@ -351,10 +351,11 @@ void TfraAnexos::btnEnviaContratoClick() {
     }
     const qint64 limiteMB = DM->Config().TamanhoMaximoAnexo;
     if (tamanho > limiteMB * 1048576) {
-        Geral->MSG_OK(
-            u"O arquivo tem %1 e o limite para anexos é de %2 MB."_s.arg(FormataTamanhoArquivo(tamanho))
-                .arg(limiteMB),
-            true);
+        // In bytes: a rounded size would read as within the limit for a file just over it.
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        Geral->MSG_OK(u"O arquivo tem %1 bytes e o limite para anexos é de %2 MB (%3 bytes)."_s.arg(
+                          br.toString(tamanho), br.toString(limiteMB), br.toString(limiteMB * 1048576)),
+                      true);
         return;
     }
     const QString tamanhoTexto = FormataTamanhoArquivo(tamanho);

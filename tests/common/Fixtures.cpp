@@ -16,7 +16,11 @@ using namespace Qt::StringLiterals;
 void prepararAmbienteDoProcesso(const QString &pasta) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(pasta + u"/dados"_s));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta + u"/config"_s));
-    qputenv("VARZELONTE_CONFIG", QFile::encodeName(pasta + u"/sem-configuracao.ini"_s));
+    // An empty settings file: every value at its default. A named file that is missing stops the program.
+    const QString configuracao = pasta + u"/sem-configuracao.ini"_s;
+    qputenv("VARZELONTE_CONFIG", QFile::encodeName(configuracao));
+    if (!QFile(configuracao).open(QIODevice::WriteOnly | QIODevice::Append))
+        qFatal("Não foi possível criar %s", qPrintable(configuracao));
     QDir().mkpath(pasta + u"/dados"_s);
 }
 

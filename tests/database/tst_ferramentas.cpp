@@ -7,13 +7,19 @@
 #include "BancoVersao1.h"
 #include "Esquema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +55,11 @@ bool grava(const QString &arquivo, const QByteArray &conteudo, bool executavel =
         return false;
     f.close();
     return !executavel || f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+QByteArray le(const QString &arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList conteudo(const QString &pasta) {
@@ -134,6 +145,86 @@ private slots:
                  qPrintable(s.texto));
         for (int v : Esquema::versoes(conflito.servidor(), {}, {}, {}))
             QCOMPARE(v, 1);
+    }
+
+    // Settings that cannot be read stop each tool with the file's name and the reason: taken as
+    // absent they made demo databases in the home folder (the user believing to be on the company's
+    // server) or connected without the account and the authority.
+    void configuracaoIlegivel_data() {
+        QTest::addColumn<QString>("ferramenta"); // varzelonte-demo, varzelonte-pg or scripts/run
+        QTest::addColumn<QString>("caso");       // ausente, pasta or permissao
+        QTest::addColumn<QString>("motivo");
+        for (const QString &f : {u"varzelonte-demo"_s, u"varzelonte-pg"_s, u"scripts/run"_s}) {
+            QTest::addRow("%s: arquivo nomeado ausente", qPrintable(f))
+                << f << u"ausente"_s << u"o arquivo ou a pasta não existe"_s;
+            QTest::addRow("%s: pasta no lugar do arquivo", qPrintable(f))
+                << f << u"pasta"_s << u"é uma pasta, não um arquivo"_s;
+            if (f != u"scripts/run"_s)
+                QTest::addRow("%s: modo 0640 de outro grupo", qPrintable(f))
+                    << f << u"permissao"_s << u"o usuário não tem permissão de acesso"_s;
+        }
+    }
+    void configuracaoIlegivel() {
+        QFETCH(QString, ferramenta);
+        QFETCH(QString, caso);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        const QString trabalho = dir.filePath(u"trabalho"_s), casa = dir.filePath(u"casa"_s);
+        const QString bin = dir.filePath(u"bin"_s), build = dir.filePath(u"build"_s);
+        for (const QString &p : {trabalho, casa, bin, build})
+            QVERIFY(QDir().mkpath(p));
+        const QString ini = dir.filePath(u"varzelonte.ini"_s);
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(u"VARZELONTE_CONFIG"_s, ini);
+        amb.insert(u"HOME"_s, casa);
+        amb.insert(u"XDG_DATA_HOME"_s, casa + u"/.local/share"_s);
+        amb.insert(u"VARZELONTE_DEMO_PASSWORD"_s, u"segredo"_s);
+        QString programa =
+            ferramenta == u"scripts/run"_s ? m_fontes + u"/scripts/run"_s : Binarios + u"/"_s + ferramenta;
+        QStringList argumentos;
+        if (ferramenta == u"varzelonte-pg"_s)
+            argumentos << u"postgresql://127.0.0.1:1/varzelonte"_s;
+        if (ferramenta == u"scripts/run"_s) {
+            QVERIFY(grava(bin + u"/cmake"_s, "#!/bin/sh\nexit 0\n", true));
+            QVERIFY(grava(bin + u"/dpkg-query"_s, "#!/bin/sh\necho 'install ok installed'\n", true));
+            QVERIFY(QFile::link(Binarios + u"/varzelonte-demo"_s, build + u"/varzelonte-demo"_s));
+            QVERIFY(grava(build + u"/varzelonte"_s,
+                          "#!/bin/sh\ntouch '" + dir.path().toUtf8() + "/iniciado'\n", true));
+            amb.insert(u"PATH"_s, bin + u":"_s + amb.value(u"PATH"_s));
+            amb.insert(u"VZ_BUILD_DIR"_s, build);
+        }
+        if (caso == u"pasta"_s) {
+            QVERIFY(QDir().mkpath(ini));
+        } else if (caso == u"permissao"_s) {
+            // The administrator's file, mode 0640, for a user outside its group. Root reads any file,
+            // so as root the tool runs as another account.
+            QVERIFY(grava(ini, "[Varzelonte]\nServidorPadrao=" + dir.filePath(u"Servidor"_s).toUtf8() +
+                                   "\nUsuarioBanco=varzelonte\nSenhaBanco=segredo\n"));
+            QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+            if (::geteuid() == 0) {
+                if (QStandardPaths::findExecutable(u"runuser"_s).isEmpty() || !::getpwnam("nobody"))
+                    QSKIP("Como root, o caso do modo 0640 precisa do runuser e da conta nobody.");
+                // The other account reaches the folders and may write where a demo would go.
+                for (const QString &p : {dir.path(), trabalho, casa})
+                    QVERIFY(QFile::setPermissions(p, QFile::Permissions(0x7777)));
+                argumentos.prepend(programa);
+                argumentos = QStringList{u"-u"_s, u"nobody"_s, u"--"_s} + argumentos;
+                programa = u"runuser"_s;
+            } else {
+                QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner)); // the owner is outside too
+            }
+        }
+
+        const TSaida s = roda(programa, argumentos, amb, trabalho);
+        QVERIFY2(s.codigo != 0, qPrintable(s.texto));
+        QVERIFY2(s.texto.contains(
+                     u"Não foi possível ler as configurações de instalação %1: %2."_s.arg(ini, motivo)),
+                 qPrintable(s.texto));
+        QVERIFY2(!s.texto.contains(u"Bancos"_s), qPrintable(s.texto));
+        QCOMPARE(conteudo(trabalho), QStringList());
+        QCOMPARE(conteudo(casa), QStringList());
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"iniciado"_s)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"Servidor"_s)));
     }
 
     // scripts/run builds the program and its tools, not the tests, and starts the program after
@@ -234,6 +325,55 @@ private slots:
         for (const QString &d : diz)
             QVERIFY2(s.texto.contains(QString(d).replace(u"%1"_s, porta).replace(u"%2"_s, pasta)),
                      qPrintable(s.texto));
+    }
+
+    // A second page started on the folder of a running one finds the port taken before it touches
+    // the folder: the running page's certificate and the settings that trust it stay as they were. A
+    // page started again on the folder keeps the certificate.
+    void segundaPaginaNaMesmaPasta() {
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath(u"pagina"_s);
+        const auto inicia = [&](QProcess &p, QString &porta) {
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(Binarios + u"/varzelonte-pagina-anexos"_s, {pasta, u"0"_s});
+            QByteArray saida;
+            QDeadlineTimer prazo(60000);
+            while (!saida.contains("AutoridadesCertificado=") && !prazo.hasExpired() &&
+                   p.state() != QProcess::NotRunning) {
+                p.waitForReadyRead(int(prazo.remainingTime()));
+                saida += p.readAll();
+            }
+            const QString texto = QString::fromUtf8(saida);
+            static const QRegularExpression base(u"https://127\\.0\\.0\\.1:(\\d+)"_s);
+            porta = base.match(texto).captured(1);
+            return !porta.isEmpty() ? QString() : texto;
+        };
+        QProcess primeira;
+        QString porta;
+        QString erro = inicia(primeira, porta);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QByteArray certificado = le(pasta + u"/certificado.pem"_s), chave = le(pasta + u"/chave.pem"_s),
+                         ini = le(pasta + u"/varzelonte.ini"_s);
+        QVERIFY(!certificado.isEmpty() && !chave.isEmpty() && ini.contains(porta.toUtf8()));
+
+        const TSaida s = roda(Binarios + u"/varzelonte-pagina-anexos"_s, {pasta, porta},
+                              QProcessEnvironment::systemEnvironment(), dir.path());
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.texto.contains(u"Não foi possível escutar na porta %1"_s.arg(porta)), qPrintable(s.texto));
+        QVERIFY(le(pasta + u"/certificado.pem"_s) == certificado);
+        QVERIFY(le(pasta + u"/chave.pem"_s) == chave);
+        QVERIFY(le(pasta + u"/varzelonte.ini"_s) == ini);
+        QCOMPARE(primeira.state(), QProcess::Running);
+        primeira.kill();
+        primeira.waitForFinished();
+
+        QProcess outraVez;
+        erro = inicia(outraVez, porta);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(le(pasta + u"/certificado.pem"_s) == certificado);
+        QVERIFY(le(pasta + u"/chave.pem"_s) == chave);
+        outraVez.kill();
+        outraVez.waitForFinished();
     }
 };
 

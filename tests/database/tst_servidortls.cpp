@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -167,44 +169,55 @@ private slots:
     // on the line after it.
     void cadaFalhaDizPorQue_data() {
         QTest::addColumn<QString>("alvo");
+        QTest::addColumn<QString>("usuario");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("ca");
         QTest::addColumn<QString>("motivo");
         const QString ca = autoridade(u"certa"_s);
         const quint16 desligada = portaLivre();
         QTest::newRow("senha errada")
-            << servidor(u"postgres"_s) << u"outra"_s << ca
+            << servidor(u"postgres"_s) << Usuario << u"outra"_s << ca
             << u"O servidor recusou a senha do usuário varzelonte (UsuarioBanco e SenhaBanco, ou ~/.pgpass)."_s;
-        QTest::newRow("sem senha") << servidor(u"postgres"_s) << QString() << ca
-                                   << u"O servidor pede uma senha e nenhuma foi informada (SenhaBanco ou "
-                                      "~/.pgpass)."_s;
+        QTest::newRow("sem senha")
+            << servidor(u"postgres"_s) << Usuario << QString() << ca
+            << u"O servidor pede a senha do usuário varzelonte e nenhuma foi informada "
+               "(SenhaBanco ou ~/.pgpass)."_s;
+        // With the account empty libpq tries the login of the operating system.
+        const QString login =
+            qEnvironmentVariable("PGUSER", QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+        QTest::newRow("conta vazia")
+            << servidor(u"postgres"_s) << QString() << QString() << ca
+            << u"O servidor pede a senha do usuário %1 (o login deste computador, pois "
+               "UsuarioBanco está vazio) e nenhuma foi informada (SenhaBanco ou "
+               "~/.pgpass)."_s.arg(login);
         QTest::newRow("servidor desligado")
-            << servidor(u"postgres"_s, desligada) << Senha << ca
+            << servidor(u"postgres"_s, desligada) << Usuario << Senha << ca
             << u"Nenhum servidor atende em 127.0.0.1, porta %1: ele está desligado ou o endereço está "
                "errado."_s.arg(desligada);
         QTest::newRow("socket sem servidor")
-            << u"postgresql://%1/x"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path()))) << Senha
-            << ca
+            << u"postgresql://%1/x"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(m_dir.path())))
+            << Usuario << Senha << ca
             << u"Nenhum servidor atende no socket da pasta %1 (porta 5432): ele está desligado ou o endereço "
                "está errado."_s.arg(m_dir.path());
         QTest::newRow("autoridade errada")
-            << servidor(u"postgres"_s) << Senha << autoridade(u"intrusa"_s)
+            << servidor(u"postgres"_s) << Usuario << Senha << autoridade(u"intrusa"_s)
             << u"O certificado do servidor não é assinado pela autoridade de AutoridadePostgreSQL (%1): este "
                "pode não ser o servidor da empresa."_s.arg(autoridade(u"intrusa"_s));
         QTest::newRow("arquivo da autoridade ausente")
-            << servidor(u"postgres"_s) << Senha << autoridade(u"ausente"_s)
+            << servidor(u"postgres"_s) << Usuario << Senha << autoridade(u"ausente"_s)
             << u"O arquivo da autoridade certificadora (AutoridadePostgreSQL) não existe ou não pode ser "
                u"lido: "
                "%1."_s.arg(autoridade(u"ausente"_s));
-        QTest::newRow("banco inexistente")
-            << servidor(u"nao_existe"_s) << Senha << ca << u"O banco nao_existe não existe no servidor."_s;
+        QTest::newRow("banco inexistente") << servidor(u"nao_existe"_s) << Usuario << Senha << ca
+                                           << u"O banco nao_existe não existe no servidor."_s;
     }
     void cadaFalhaDizPorQue() {
         QFETCH(QString, alvo);
+        QFETCH(QString, usuario);
         QFETCH(QString, senha);
         QFETCH(QString, ca);
         QFETCH(QString, motivo);
-        QCOMPARE(abre(alvo, Usuario, senha, ca), TextosBD::SemConexao + u"\n"_s + motivo);
+        QCOMPARE(abre(alvo, usuario, senha, ca), TextosBD::SemConexao + u"\n"_s + motivo);
     }
 };
 

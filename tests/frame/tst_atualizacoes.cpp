@@ -56,15 +56,16 @@ class TstAtualizacoes : public QObject {
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
     TProcessosTeste &processos() { return *amb->fakes.processos; }
 
-    void configura(bool comChave, const QString &suporte) {
+    void configura(bool comChave, const QString &suporte, const QByteArray &outras) {
         QFile f(QString::fromLocal8Bit(qgetenv("VARZELONTE_CONFIG")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray ini = "[Varzelonte]\nPaginaDeSuporte=" + suporte.toUtf8() + "\n";
+        QByteArray ini = "[Varzelonte]\nPaginaDeSuporte=" + suporte.toUtf8() + "\n" + outras;
         if (comChave)
             ini += "ChavePublicaAtualizacoes=" + chaves.filePath(u"editora.pem"_s).toUtf8() + "\n";
         f.write(ini);
     }
-    void novoAmbiente(bool comDemo, bool comChave = true, const QString &suporte = Suporte) {
+    void novoAmbiente(bool comDemo, bool comChave = true, const QString &suporte = Suporte,
+                      const QByteArray &outrasConfiguracoes = {}) {
         principal.reset();
         amb.reset();
         limpaConfigIni();
@@ -74,7 +75,7 @@ class TstAtualizacoes : public QObject {
         QDir(dados + u"Atualizações"_s).removeRecursively();
         QDir(dados + u"Servidor"_s).removeRecursively();
         QFile::remove(dados + u"inst.run"_s);
-        configura(comChave, suporte);
+        configura(comChave, suporte, outrasConfiguracoes);
         amb = std::make_unique<TAmbienteTeste>(comDemo);
         amb->dm().Servidor().fixaRelogio(QDateTime(QDate(2026, 6, 10), QTime(9, 30)));
         TAplicacao::instancia()->limpaTerminado();
@@ -413,6 +414,45 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("anterior"));
         QCOMPARE(QDir(pasta() + u"Instaladores"_s).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // Why a download failed, in Portuguese, and the administrator's limit on an installer's size.
+    void baixaComMotivo_data() {
+        QTest::addColumn<qint64>("tamanho");
+        QTest::addColumn<bool>("destinoEPasta");
+        QTest::addColumn<QString>("mensagem"); // empty: the installer is in place
+        QTest::newRow("no limite") << qint64(1048576) << false << QString();
+        QTest::newRow("um byte acima do limite")
+            << qint64(1048577) << false
+            << u"O arquivo passa do tamanho máximo aceito (1 MB): a transferência foi interrompida."_s;
+        QTest::newRow("destino que é uma pasta")
+            << qint64(100) << true
+            << u"Não foi possível gravar o instalador %1: é uma pasta, não um arquivo."_s;
+    }
+    void baixaComMotivo() {
+        QFETCH(qint64, tamanho);
+        QFETCH(bool, destinoEPasta);
+        QFETCH(QString, mensagem);
+        novoAmbiente(false, true, Suporte, "TamanhoMaximoInstalador=1\n");
+        amb->criaGeral();
+        const QString arquivo = pasta() + u"Instaladores/inst.run"_s;
+        if (destinoEPasta)
+            QVERIFY(QDir().mkpath(arquivo));
+        const QByteArray corpo(tamanho, 'i');
+        srv->publica(u"/limite/inst.run"_s, corpo, editora);
+        TInstalador instalador;
+        const TResultadoHttp r = instalador.BaixaVerificado(srv->url(u"/limite/inst.run"_s), arquivo);
+        QCOMPARE(r.mensagem, mensagem.contains(u"%1"_s) ? mensagem.arg(arquivo) : mensagem);
+        QCOMPARE(r.ok, mensagem.isEmpty());
+        QCOMPARE(QFileInfo(arquivo).isFile(), mensagem.isEmpty());
+        if (r.ok) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == corpo);
+        }
+        QDirIterator it(pasta(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QVERIFY2(!it.next().endsWith(u".baixando"_s), qPrintable(it.filePath()));
     }
 
     void destinos_data() {

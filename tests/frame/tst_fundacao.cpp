@@ -8,6 +8,7 @@
 #include "Consulta.h"
 #include "Erros.h"
 #include "Local.h"
+#include "uDM.h"
 #include "ufrmErro.h"
 #include "ufrmPrincipalPai.h"
 
@@ -16,6 +17,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -544,6 +547,43 @@ private slots:
         app->setOnException([&](const Exception &e) { vistas << u"janela: "_s + e.Message(); });
         Guard([] { throw EConvertError(u"com janela"_s); });
         QCOMPARE(vistas, (QStringList{u"reserva: sem janela"_s, u"janela: com janela"_s}));
+    }
+
+    // The start-up failure dialog: the server's reason right under its first line, not after the
+    // provider's text about a SQL Server.
+    void falhaAoIniciarDizOMotivo_data() {
+        QTest::addColumn<QString>("servidor"); // %1: a port nobody listens on, %2: a missing folder
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("servidor embutido: pasta ausente")
+            << u"%2"_s << u"A pasta do servidor %2 não existe."_s;
+        QTest::newRow("PostgreSQL desligado")
+            << u"postgresql://127.0.0.1:%1/varzelonte"_s
+            << u"Nenhum servidor atende em 127.0.0.1, porta %1: ele está desligado ou o endereço está errado."_s;
+    }
+    void falhaAoIniciarDizOMotivo() {
+        QFETCH(QString, servidor);
+        QFETCH(QString, motivo);
+        quint16 porta = 0;
+        {
+            QTcpServer livre;
+            QVERIFY(livre.listen(QHostAddress::LocalHost, 0));
+            porta = livre.serverPort();
+        }
+        QTemporaryDir dir;
+        const QString ausente = dir.filePath(u"Servidor"_s);
+        const auto preenche = [&](QString t) {
+            return t.replace(u"%1"_s, QString::number(porta)).replace(u"%2"_s, ausente);
+        };
+        TConfiguracao c;
+        c.ServidorPadrao = preenche(servidor);
+        QString texto;
+        try {
+            TDM dm(c);
+        } catch (const Exception &e) {
+            texto = TDM::TextoFalhaConexao(u"Não foi possível conectar ao banco de dados corporativo."_s,
+                                           e.Message());
+        }
+        QCOMPARE(texto, u"Não foi possível conectar ao banco de dados corporativo.\n"_s + preenche(motivo));
     }
 };
 

@@ -4,14 +4,19 @@
 // is told so and repeats it. The server is a PostgreSQL cluster of this test's own, stopped and
 // started for real (the run's shared cluster serves the other programs meanwhile).
 
+#include "ApoioLogin.h"
 #include "Fixtures.h"
 #include "ModalTeste.h"
 
 #include "ClickableLabel.h"
 #include "FloatEdt.h"
+#include "Local.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
 #include "ufrmBaixaFaturas.h"
+#include "ufrmBoasVindas.h"
 #include "ufrmErro.h"
+#include "ufrmLogin.h"
+#include "ufrmPrincipal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,9 +24,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
+using namespace ApoioLogin;
 using namespace Qt::StringLiterals;
 
 class TstReinicio : public QObject {
@@ -91,6 +98,68 @@ private slots:
         QCOMPARE(c.Database(), u"dbVarzelonte"_s);
         c.Executar(u"INSERT INTO quadra (cdQuadra) VALUES ('R')"_s);
         QCOMPARE(g.Volte(u"SELECT COUNT(*) AS n FROM quadra WHERE cdQuadra = 'R'"_s, u"n"_s).toInt(), 1);
+    }
+
+    // The server restarted while the login window was open: "Entrar" reads again on the new
+    // connections by itself, with no message of an unfinished operation, and the release notes of the
+    // running version, read after it, are there.
+    void reinicioComLoginAberto() {
+        limpaConfigIni();
+        TIniFile(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                 u"/Corporativo/Varzelonte/Config.ini"_s)
+            .WriteString(u"Varzelonte"_s, u"MensagemUltimaVersao"_s, u"0.0.0.0"_s);
+        const TVersaoPrograma v = TVersaoPrograma::doExecutavel();
+        amb->script(
+            u"dbCorporativo"_s,
+            u"DELETE FROM segVersaoSistema WHERE idVersaoSistema = 900;"
+            "INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, "
+            "nnVersao3, nnVersao4, dsVersao, dtLancamento, flAtiva, flVersaoMinima) VALUES (900, 1, "
+            "%1, %2, %3, %4, 'Notas da versão em uso', '2026-01-01 00:00:00', 1, 0)"_s.arg(v.partes[0])
+                .arg(v.partes[1])
+                .arg(v.partes[2])
+                .arg(v.partes[3]));
+        amb->fakes.mensagens->registros.clear();
+        TfrmPrincipalPai::TDependencias dep;
+        dep.servicos = amb->fakes.servicos();
+        dep.argumentos = {u"varzelonte"_s};
+        dep.criaGeral = [](TServicos s) { return std::make_unique<TLocal>(std::move(s)); };
+        TfrmPrincipal frm(std::move(dep));
+        frm.EsperaLogin = [](int) {};
+
+        bool religou = false;
+        QString notas = u"(não abertas)"_s;
+        TVigiaJanela<TfrmErro> vigia([](TfrmErro *e) { e->setIntervalo(10); });
+        auto login = std::make_shared<TRoteiroModal>();
+        quandoModal(login, [&](QWidget *m) {
+            auto *lg = m->findChild<TfrmLogin *>();
+            if (!lg || !lg->edtLogin->isVisible())
+                return false;
+            lg->edtLogin->setText(u"demo"_s);
+            lg->MontaFiliais(u"demo"_s, 0);
+            lg->cmbFilial->setCurrentIndex(lg->cmbFilial->findData(1));
+            lg->edtSenha->setText(u"senha123"_s);
+            religou = servidor(u"desliga"_s) && servidor(u"liga"_s);
+            auto boasVindas = std::make_shared<TRoteiroModal>();
+            quandoModal(boasVindas, [&notas](QWidget *b) {
+                auto *bv = b->findChild<TfrmBoasVindas *>();
+                if (!bv)
+                    return false;
+                notas = bv->redVersoes->toPlainText();
+                bv->btnFecharClick();
+                return true;
+            });
+            lg->lblEntrarClick();
+            return true;
+        });
+        frm.FormCreate();
+        QVERIFY(login->executado);
+        QVERIFY(religou);
+        for (const auto &r : amb->fakes.mensagens->registros)
+            QVERIFY2(r.texto != TGeral::MsgConexaoPerdidaNaOperacao, qPrintable(r.texto));
+        QVERIFY(Geral->Logado);
+        QCOMPARE(Geral->nmLogin, u"demo"_s);
+        QVERIFY2(notas.contains(u"Notas da versão em uso"_s), qPrintable(notas));
+        QVERIFY(!TAplicacao::instancia()->Terminated());
     }
 
     // The server restarted between loading a settlement and pressing "Baixar Fatura": nothing is

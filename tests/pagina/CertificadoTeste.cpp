@@ -1,7 +1,11 @@
 #include "CertificadoTeste.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
 
 using namespace Qt::StringLiterals;
 
@@ -19,4 +23,20 @@ bool TCertificadoTeste::gera(const QString &pasta, QString *erro) {
     if (!ok && erro)
         *erro = QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString();
     return ok;
+}
+
+bool TCertificadoTeste::mantemOuGera(const QString &pasta, QString *erro) {
+    const QString c = QDir(pasta).filePath(u"certificado.pem"_s), k = QDir(pasta).filePath(u"chave.pem"_s);
+    QFile fc(c), fk(k);
+    if (fc.open(QIODevice::ReadOnly) && fk.open(QIODevice::ReadOnly)) {
+        const QSslCertificate cert(fc.readAll(), QSsl::Pem);
+        const QSslKey key(fk.readAll(), QSsl::Ec, QSsl::Pem);
+        if (!cert.isNull() && !key.isNull() &&
+            cert.expiryDate() > QDateTime::currentDateTimeUtc().addSecs(3600)) {
+            certificado = c;
+            chave = k;
+            return true;
+        }
+    }
+    return gera(pasta, erro);
 }

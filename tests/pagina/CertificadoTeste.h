@@ -8,4 +8,7 @@ struct TCertificadoTeste {
     QString chave;       // PEM, unencrypted
     // Makes both files in `pasta`; false (with `erro`) when openssl fails.
     bool gera(const QString &pasta, QString *erro = nullptr);
+    // Keeps the pair already in `pasta` while the certificate is valid for another hour (a page
+    // running on that folder uses it, and settings point at it); makes a new pair otherwise.
+    bool mantemOuGera(const QString &pasta, QString *erro = nullptr);
 };

@@ -29,6 +29,14 @@ TPaginaAnexos::TPaginaAnexos(QString pasta, QString pagina, QObject *parent)
 }
 
 bool TPaginaAnexos::inicia(const QString &certificado, const QString &chave, quint16 porta) {
+    return usaCertificado(certificado, chave) && escuta(porta);
+}
+
+bool TPaginaAnexos::escuta(quint16 porta) {
+    return m_servidor.listen(QHostAddress::LocalHost, porta);
+}
+
+bool TPaginaAnexos::usaCertificado(const QString &certificado, const QString &chave) {
     QFile fc(certificado), fk(chave);
     if (!fc.open(QIODevice::ReadOnly) || !fk.open(QIODevice::ReadOnly))
         return false;
@@ -37,7 +45,7 @@ bool TPaginaAnexos::inicia(const QString &certificado, const QString &chave, qui
     conf.setPrivateKey(QSslKey(fk.readAll(), QSsl::Ec, QSsl::Pem));
     conf.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_servidor.setSslConfiguration(conf);
-    return m_servidor.listen(QHostAddress::LocalHost, porta);
+    return !conf.localCertificate().isNull() && !conf.privateKey().isNull();
 }
 
 void TPaginaAnexos::chegou(QSslSocket *s) {

@@ -24,6 +24,9 @@ public:
     // `pasta` is the root of the stored files; `pagina` the path of the upload page.
     TPaginaAnexos(QString pasta, QString pagina, QObject *parent = nullptr);
     bool inicia(const QString &certificado, const QString &chave, quint16 porta = 0);
+    // The two steps of inicia: a page started by hand takes the port before it touches its folder.
+    bool escuta(quint16 porta);
+    bool usaCertificado(const QString &certificado, const QString &chave);
     quint16 porta() const { return m_servidor.serverPort(); }
 
     // The next `vezes` requests are answered with `status` and change nothing.

@@ -1,7 +1,7 @@
 // Runs the stand-in upload page by hand: varzelonte-pagina-anexos <folder> [port] (8443 unless
-// given; 0 takes any free one). It makes a certificate in the folder, puts there the files of the
-// demo's attachments and writes the settings
-// file that points the program at it.
+// given; 0 takes any free one). Once it holds the port it makes a certificate in the folder unless
+// a valid one is there, puts there the files of the demo's attachments and writes the settings file
+// that points the program at it.
 
 #include "CertificadoTeste.h"
 #include "PaginaAnexos.h"
@@ -100,11 +100,26 @@ int main(int argc, char *argv[]) {
         porta = quint16(p);
     }
     const QString pasta = QDir(args[1]).absolutePath();
+    // The port first: a second page started on the folder of a running one must leave its
+    // certificate and settings alone.
+    TPaginaAnexos pagina(QDir(pasta).filePath(u"arquivos"_s), u"/adm/Upload.aspx"_s);
+    if (!pagina.escuta(porta)) {
+        saida << "Não foi possível escutar na porta " << porta
+              << " de 127.0.0.1: outro programa já a usa? Escolha outra porta no segundo argumento: "
+                 "varzelonte-pagina-anexos "
+              << args[1] << " <porta> (0 escolhe uma porta livre).\n";
+        return 1;
+    }
     QDir().mkpath(pasta);
     TCertificadoTeste cert;
     QString erro;
-    if (!cert.gera(pasta, &erro)) {
+    if (!cert.mantemOuGera(pasta, &erro)) {
         saida << "Falha ao gerar o certificado: " << erro << "\n";
+        return 1;
+    }
+    if (!pagina.usaCertificado(cert.certificado, cert.chave)) {
+        saida << "Não foi possível ler o certificado " << cert.certificado << " e sua chave " << cert.chave
+              << ".\n";
         return 1;
     }
     // The demo's attachment rows name these files (database/demo/dbVarzelonte/70_anexos.sql).
@@ -113,14 +128,6 @@ int main(int argc, char *argv[]) {
         !gravaSeFaltar(anexos.filePath(u"250310143015123-ContratoAssinado.pdf"_s), pdfDemo()) ||
         !gravaSeFaltar(anexos.filePath(u"foto 1.jpg"_s), jpegDemo())) {
         saida << "Não foi possível gravar os anexos de demonstração em " << anexos.path() << "\n";
-        return 1;
-    }
-    TPaginaAnexos pagina(QDir(pasta).filePath(u"arquivos"_s), u"/adm/Upload.aspx"_s);
-    if (!pagina.inicia(cert.certificado, cert.chave, porta)) {
-        saida << "Não foi possível escutar na porta " << porta
-              << " de 127.0.0.1: outro programa já a usa? Escolha outra porta no segundo argumento: "
-                 "varzelonte-pagina-anexos "
-              << args[1] << " <porta> (0 escolhe uma porta livre).\n";
         return 1;
     }
     const QString base = u"https://127.0.0.1:%1"_s.arg(pagina.porta());

@@ -9,6 +9,9 @@
 #include "VerificadorAssinatura.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -58,6 +61,56 @@ private slots:
             QVERIFY(p.at(0).toLongLong() >= anterior);
             anterior = p.at(0).toLongLong();
         }
+    }
+
+    // A full disk (/dev/full answers every write with ENOSPC) and a folder where the file should be are
+    // told in Portuguese: Qt said "Unknown error" and "Is a directory".
+    void gravacaoFalhaComMotivo() {
+        if (!QFileInfo::exists(u"/dev/full"_s))
+            QSKIP("Sem /dev/full neste sistema.");
+        srv->define(u"/instalador"_s, {200, QByteArray(300000, 'i')});
+        TClienteHttp c;
+        QFile cheio(u"/dev/full"_s);
+        QVERIFY(cheio.open(QIODevice::WriteOnly));
+        TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/instalador"_s)), cheio);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, u"Não foi possível gravar o arquivo: não há espaço livre no disco."_s);
+
+        QVERIFY(QDir().mkpath(arquivo(u"uma-pasta"_s)));
+        r = c.Baixa(QUrl(srv->url(u"/instalador"_s)), arquivo(u"uma-pasta"_s));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, u"Não foi possível criar o arquivo %1: é uma pasta, não um arquivo."_s.arg(
+                                 arquivo(u"uma-pasta"_s)));
+    }
+
+    // The limit stops the body as soon as it passes it; a body of exactly the limit is taken.
+    void limiteDeTamanho_data() {
+        QTest::addColumn<qint64>("tamanho");
+        QTest::addColumn<qint64>("limite");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("no limite") << qint64(1048576) << qint64(1048576) << QString();
+        QTest::newRow("um byte acima, em MB")
+            << qint64(1048577) << qint64(1048576)
+            << u"O arquivo passa do tamanho máximo aceito (1 MB): a transferência foi interrompida."_s;
+        QTest::newRow("muito acima, em bytes")
+            << qint64(3000000) << qint64(1000)
+            << u"O arquivo passa do tamanho máximo aceito (1.000 bytes): a transferência foi interrompida."_s;
+    }
+    void limiteDeTamanho() {
+        QFETCH(qint64, tamanho);
+        QFETCH(qint64, limite);
+        QFETCH(QString, mensagem);
+        srv->define(u"/limitado"_s, {200, QByteArray(tamanho, 'l')});
+        TClienteHttp c;
+        QBuffer corpo;
+        QVERIFY(corpo.open(QIODevice::WriteOnly));
+        const TResultadoHttp r = c.Baixa(QUrl(srv->url(u"/limitado"_s)), corpo, limite);
+        QCOMPARE(r.mensagem, mensagem);
+        QCOMPARE(r.ok, mensagem.isEmpty());
+        if (r.ok)
+            QCOMPARE(corpo.data().size(), tamanho);
+        else
+            QVERIFY(corpo.data().size() <= limite);
     }
 
     // A failed download never replaces the file that was there, nor leaves a partial one; the user
@@ -405,6 +458,44 @@ private slots:
         const bool ok = TVerificadorAssinatura::Verifica(arq, sig, chave, erro);
         QCOMPARE(ok, caso == u"valida"_s);
         QCOMPARE(erro.isEmpty(), ok);
+    }
+
+    // The administrator's commands of docs/settings.md, as written there: the key pair they make
+    // and the signature they give are accepted by the program.
+    void chaveComoNaDocumentacao() {
+        const QString fontes = qEnvironmentVariable("VZ_SOURCE_DIR");
+        if (fontes.isEmpty())
+            QSKIP("VZ_SOURCE_DIR: rode pelo ctest");
+        QFile doc(fontes + u"/docs/settings.md"_s);
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        QStringList comandos;
+        for (const QString &linha : QString::fromUtf8(doc.readAll()).split(u'\n')) {
+            const QString t = linha.trimmed();
+            if (t.startsWith(u"openssl "_s) || t.startsWith(u"chmod "_s))
+                comandos << t;
+            else if (t.startsWith(u"`openssl pkeyutl -sign"_s))
+                comandos << t.section(u'`', 1, 1);
+        }
+        QVERIFY2(comandos.size() >= 3 && comandos.first().startsWith(u"openssl genpkey"_s) &&
+                     comandos.last().startsWith(u"openssl pkeyutl -sign"_s),
+                 qPrintable(comandos.join(u"\n"_s)));
+        QTemporaryDir pasta;
+        const QByteArray instalador = "#!/bin/sh\necho instalando\n";
+        grava(pasta.filePath(u"instalador.run"_s), instalador);
+        for (const QString &c : comandos) {
+            QStringList partes = QProcess::splitCommand(c);
+            QProcess p;
+            p.setWorkingDirectory(pasta.path());
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(partes.takeFirst(), partes);
+            QVERIFY2(p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(c + u": "_s + QString::fromLocal8Bit(p.readAll())));
+        }
+        QString erro;
+        QVERIFY2(TVerificadorAssinatura::Verifica(pasta.filePath(u"instalador.run"_s),
+                                                  le(pasta.filePath(u"instalador.run.sig"_s)),
+                                                  pasta.filePath(u"atualizacoes.pem"_s), erro),
+                 qPrintable(erro));
     }
 };
 

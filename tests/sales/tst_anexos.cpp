@@ -433,7 +433,8 @@ private slots:
         const QString grande = tmp.filePath(u"grande.bin"_s);
         grava(grande, QByteArray(1048577, 'g'));
         envia(grande);
-        QCOMPARE(msgs().ultimo(), u"O arquivo tem 1 MB e o limite para anexos é de 1 MB."_s);
+        QCOMPARE(msgs().ultimo(),
+                 u"O arquivo tem 1.048.577 bytes e o limite para anexos é de 1 MB (1.048.576 bytes)."_s);
         // Cancelling the chooser sends nothing either.
         tab->btnEnviaContratoClick();
         QVERIFY(pagina->pedidos.isEmpty());

@@ -97,8 +97,12 @@ std::optional<TAlvoPG> TAlvoPG::de(const QString &servidor, const TPadroesPG &pa
     return alvo;
 }
 
-QString TAlvoPG::motivoFalha(const QString &erroLibpq) const {
+QString TAlvoPG::motivoFalha(const QString &erroLibpq, const QString &usuario, bool daConta) const {
     const QString e = erroLibpq.simplified();
+    // A refusal of the account names the role tried: with UsuarioBanco empty it is the login of
+    // the operating system, which the administrator may not have created.
+    const QString papel =
+        daConta ? usuario : u"%1 (o login deste computador, pois UsuarioBanco está vazio)"_s.arg(usuario);
     if (e.isEmpty())
         return u"Memória insuficiente para conectar ao servidor."_s; // the only way libpq gives no text
     const auto citado = [&e](const QString &antes) {
@@ -122,11 +126,12 @@ QString TAlvoPG::motivoFalha(const QString &erroLibpq) const {
             host);
     if (e.contains(u"password authentication failed"_s))
         return u"O servidor recusou a senha do usuário %1 (UsuarioBanco e SenhaBanco, ou ~/.pgpass)."_s.arg(
-            citado(u"for user"_s));
+            papel);
     if (e.contains(u"no password supplied"_s))
-        return u"O servidor pede uma senha e nenhuma foi informada (SenhaBanco ou ~/.pgpass)."_s;
+        return u"O servidor pede a senha do usuário %1 e nenhuma foi informada (SenhaBanco ou ~/.pgpass)."_s
+            .arg(papel);
     if (e.contains(u"pg_hba.conf"_s))
-        return u"O servidor não admite esta estação, este usuário ou este banco (pg_hba.conf)."_s;
+        return u"O servidor não admite esta estação, o usuário %1 ou este banco (pg_hba.conf)."_s.arg(papel);
     if (e.contains(u"SSL was required"_s))
         return u"O servidor não aceita conexões seguras (TLS), que a conexão pela rede exige."_s;
     if (e.contains(u"translate host name"_s))
@@ -143,6 +148,6 @@ QString TAlvoPG::motivoFalha(const QString &erroLibpq) const {
     if (e.contains(u"does not exist"_s) && e.contains(u"database \""_s))
         return u"O banco %1 não existe no servidor."_s.arg(citado(u"database"_s));
     if (e.contains(u"does not exist"_s) && e.contains(u"role \""_s))
-        return u"O usuário %1 não existe no servidor."_s.arg(citado(u"role"_s));
+        return u"O usuário %1 não existe no servidor."_s.arg(papel);
     return e;
 }

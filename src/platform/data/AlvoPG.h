@@ -46,6 +46,8 @@ struct TAlvoPG {
                           const QByteArray &opcoes = {}) const;
     // Why a connection to this target failed, in one line for the user: the usual causes (a refused
     // password, a server that is down, a certificate the authority does not sign, a missing
-    // authority file) in Portuguese, anything else as libpq words it.
-    QString motivoFalha(const QString &erroLibpq) const;
+    // authority file) in Portuguese, anything else as libpq words it. `usuario` is the role libpq
+    // tried; `daConta` says whether it came from the account of the settings (else libpq took the
+    // login of the operating system).
+    QString motivoFalha(const QString &erroLibpq, const QString &usuario, bool daConta) const;
 };

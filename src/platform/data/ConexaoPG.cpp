@@ -206,7 +206,9 @@ TConexaoPG::TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QStri
     // The provider's text stays first (the reconnection keys on it); the server's reason follows.
     if (!m_c || PQstatus(m_c.get()) != CONNECTION_OK)
         throw EOleException(TextosBD::SemConexao + u"\n"_s +
-                            alvo.motivoFalha(m_c ? QString::fromUtf8(PQerrorMessage(m_c.get())) : QString()));
+                            alvo.motivoFalha(m_c ? QString::fromUtf8(PQerrorMessage(m_c.get())) : QString(),
+                                             m_c ? QString::fromUtf8(PQuser(m_c.get())) : usuario,
+                                             !usuario.isEmpty()));
     // The server's notices are for its log, not the workstation's terminal.
     PQsetNoticeProcessor(
         m_c.get(), [](void *, const char *) {}, nullptr);

@@ -1,7 +1,10 @@
 #include "ClienteHttp.h"
 
+#include "MotivoSistema.h"
+
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QLocale>
 #include <QNetworkReply>
@@ -9,6 +12,7 @@
 #include <QSaveFile>
 #include <QSslConfiguration>
 
+#include <cerrno>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +103,23 @@ QString textoTls(QSslError::SslError e) {
         if (t.erro == e)
             return QString::fromUtf16(t.texto);
     return u"o certificado do servidor é inválido"_s;
+}
+
+// Why a write to `destino` failed; `erro` is errno right after the failed call (0 when unknown).
+// Qt's own text is English, or "Unknown error" for a full disk met while flushing.
+QString motivoGravacao(const QIODevice &destino, int erro) {
+    if (erro != 0)
+        return MotivoSistema(erro);
+    const auto *arquivo = qobject_cast<const QFileDevice *>(&destino);
+    if (arquivo && arquivo->error() == QFileDevice::ResourceError)
+        return MotivoSistema(ENOSPC);
+    return destino.errorString();
+}
+
+QString textoTamanho(qint64 bytes) {
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return bytes > 0 && bytes % 1048576 == 0 ? br.toString(bytes / 1048576) + u" MB"_s
+                                             : br.toString(bytes) + u" bytes"_s;
 }
 
 QString redirecionamentoRecusado(const QString &servidor, const QUrl &destino) {
@@ -290,19 +311,31 @@ TResultadoHttp TClienteHttp::recebe(const QUrl &url, const Gravador &grava) {
     return aguarda(m_rede.get(requisicao(url)), grava, false);
 }
 
-TResultadoHttp TClienteHttp::Baixa(const QUrl &url, QIODevice &destino) {
-    return recebe(url, [&destino](const QByteArray &b) {
-        return destino.write(b) == b.size()
-                   ? QString()
-                   : u"Não foi possível gravar o arquivo: %1"_s.arg(destino.errorString());
+TResultadoHttp TClienteHttp::Baixa(const QUrl &url, QIODevice &destino, qint64 limite) {
+    qint64 recebidos = 0;
+    return recebe(url, [&](const QByteArray &b) {
+        recebidos += b.size();
+        if (limite >= 0 && recebidos > limite)
+            return u"O arquivo passa do tamanho máximo aceito (%1): a transferência foi interrompida."_s.arg(
+                textoTamanho(limite));
+        // Written through at once, so that a full disk is reported here and with its reason.
+        auto *arquivo = qobject_cast<QFileDevice *>(&destino);
+        errno = 0;
+        if (destino.write(b) == b.size() && (!arquivo || arquivo->flush()))
+            return QString();
+        return u"Não foi possível gravar o arquivo: %1."_s.arg(motivoGravacao(destino, errno));
     });
 }
 
 TResultadoHttp TClienteHttp::Baixa(const QUrl &url, const QString &arquivo) {
     QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly)) {
+    errno = 0;
+    // QSaveFile refuses a folder in English and leaves errno alone.
+    const bool pasta = QFileInfo(arquivo).isDir();
+    if (pasta || !saida.open(QIODevice::WriteOnly)) {
         TResultadoHttp r;
-        r.mensagem = u"Não foi possível criar o arquivo "_s + arquivo + u": "_s + saida.errorString();
+        r.mensagem = u"Não foi possível criar o arquivo "_s + arquivo + u": "_s +
+                     (pasta ? MotivoSistema(EISDIR) : motivoGravacao(saida, errno)) + u"."_s;
         return r;
     }
     TResultadoHttp r = Baixa(url, saida);
@@ -310,9 +343,11 @@ TResultadoHttp TClienteHttp::Baixa(const QUrl &url, const QString &arquivo) {
         saida.cancelWriting();
         return r;
     }
+    errno = 0;
     if (!saida.commit()) {
         r.ok = false;
-        r.mensagem = u"Não foi possível gravar o arquivo "_s + arquivo + u": "_s + saida.errorString();
+        r.mensagem = u"Não foi possível gravar o arquivo "_s + arquivo + u": "_s +
+                     motivoGravacao(saida, errno) + u"."_s;
     }
     return r;
 }

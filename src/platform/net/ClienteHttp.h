@@ -53,8 +53,9 @@ public:
 
     // Downloads `url` into `arquivo`, replacing it only when the whole body arrived.
     TResultadoHttp Baixa(const QUrl &url, const QString &arquivo);
-    // Downloads `url` into `destino` as it arrives.
-    TResultadoHttp Baixa(const QUrl &url, QIODevice &destino);
+    // Downloads `url` into `destino` as it arrives; a body larger than `limite` bytes (when not
+    // negative) is abandoned as soon as it passes the limit.
+    TResultadoHttp Baixa(const QUrl &url, QIODevice &destino, qint64 limite = -1);
     // Downloads a small body into memory (at most `limite` bytes).
     TResultadoHttp BaixaDados(const QUrl &url, QByteArray &dados, qint64 limite);
     // POSTs a multipart form; the file parts are streamed from disk and the answer's body is not read.

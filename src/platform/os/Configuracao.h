@@ -1,7 +1,7 @@
 #pragma once
 // Installation settings, owned by the administrator and kept apart from the user's Config.ini.
-// Looked up in $VARZELONTE_CONFIG, then /etc/varzelonte/varzelonte.ini; a missing file gives the
-// defaults below. Nothing here is built into the program but the embedded server's folder.
+// Looked up in $VARZELONTE_CONFIG, then /etc/varzelonte/varzelonte.ini; only a missing system file
+// gives the defaults below. Nothing here is built into the program but the embedded server's folder.
 
 #include "AlvoPG.h"
 
@@ -28,11 +28,15 @@ struct TConfiguracao {
     QStringList UsuariosPrivilegiados; // logins allowed to change the settlement's date, user and branch
     QString ObservacaoContrato;        // default observation of a new contract
     QString ChavePublicaAtualizacoes;  // PEM file of the Ed25519 key that signs the installers
+    // Largest installer downloaded, in MB.
+    qint64 TamanhoMaximoInstalador = 200;
 
     // The PostgreSQL settings as every connection to the server takes them.
     TPadroesPG padroesPG() const { return {BancoPostgreSQL, AutoridadePostgreSQL}; }
 
     static QString arquivoPadrao();
     static QString servidorEmbutidoPadrao();
+    // Throws Exception, naming the file and the reason, when a named file is missing or a file cannot
+    // be read (a folder, no permission).
     static TConfiguracao carrega(const QString &arquivo = arquivoPadrao());
 };
