@@ -97,6 +97,9 @@ public:
     TParcelas MontaParcelasImpressao(const QList<int> &chaves);
 
 private:
+    // PostgreSQL: the whole series in one statement, one round trip instead of one per invoice.
+    void insereSerie(int idContrato, const QVector<TFaturaPlanejada> &plano);
+
     TConexaoBD &m_conexao;
     TProcedimento m_spi;
     TProcedimento m_spd;
