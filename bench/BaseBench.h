@@ -14,11 +14,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantHash>
 
@@ -35,6 +35,7 @@ using namespace Qt::StringLiterals;
 namespace BaseBench {
 
 constexpr int FaturasPorContrato = 120;
+constexpr int MesesMagros = 12;
 
 inline const char *const Corporativo = R"(
 INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
@@ -79,7 +80,7 @@ INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, vlEntrada, qtdP
 SELECT i, 'NOVO ' || i, '2025-01-01', i, 0, 0, 360, 512.34, '2025-01-31', 1, 1 FROM c;
 %7
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1),
-               m(k) AS (SELECT $primeiroMes UNION ALL SELECT k + 1 FROM m WHERE k < %2 - 1),
+               m(k) AS (SELECT $primeiroMes UNION ALL SELECT k + 1 FROM m WHERE k < $ultimoMes),
                f AS (SELECT i, k, %4 AS venc, 100 + (i % 7) * 0.15 AS vl FROM c, m)
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago,
                     dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
@@ -97,6 +98,8 @@ INSERT INTO finFaturaPagamento (idFaturaPagamento, idPagamento, idFatura)
 SELECT idFatura, idFatura, idFatura FROM fatura WHERE dtPago IS NOT NULL;
 ANALYZE;
 )"_s.replace(u"$primeiroMes"_s, QString::number(primeiroMes))
+        .replace(u"$ultimoMes"_s,
+                 QString::number(primeiroMes ? primeiroMes + MesesMagros - 1 : FaturasPorContrato - 1))
         .arg(contratos)
         .arg(FaturasPorContrato)
         .arg(semFaturas)
@@ -156,7 +159,6 @@ inline void preenche(const QString &pasta, int contratos, int semFaturas = 0, in
     }
     copiaBancos(guardada, pasta);
 }
-
 
 // A plain libpq connection to a PostgreSQL server text ("postgresql://<socket folder>/<database>"), names
 // resolved as the program's connections resolve them: dbVarzelonte first, then the other two.
@@ -290,6 +292,11 @@ inline bool doModelo(const TAmbientePG &pg, int contratos, int semFaturas, int p
         return true;
     }
     enche();
+    // The sessions that filled it may still be on their way out.
+    adm.exec(u"SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1' "
+             "AND pid <> pg_backend_pid()"_s.arg(pg.banco())
+                 .toUtf8()
+                 .constData());
     adm.exec(u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(modelo, pg.banco()).toUtf8().constData());
     return true;
 }
@@ -321,7 +328,6 @@ inline void cria(TAmbienteTeste &amb, int contratos, int semFaturas = 0, int pri
         return;
     criaNoPG(amb, contratos, semFaturas, primeiroMes);
 }
-
 
 // The same rows in a database of its own on the PostgreSQL server, for a direct side that writes and
 // so cannot share the program's database.

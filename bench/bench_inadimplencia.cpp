@@ -384,7 +384,7 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
     t.start();
     BaseBench::cria(amb, contratos, 0, m.magra ? PrimeiroMesMagro : 0);
     const qint64 faturas =
-        qint64(contratos) * (BaseBench::FaturasPorContrato - (m.magra ? PrimeiroMesMagro : 0));
+        qint64(contratos) * (m.magra ? BaseBench::MesesMagros : BaseBench::FaturasPorContrato);
     out << (postgresql ? "PostgreSQL" : "embutido") << ", escala " << escala << "x"
         << (m.magra ? " (magra)" : "") << ": " << contratos << " contratos, " << faturas
         << " faturas, criada em " << t.elapsed() << " ms" << Qt::endl;
