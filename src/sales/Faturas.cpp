@@ -3,7 +3,6 @@
 #include "Conexao.h"
 #include "Consulta.h"
 #include "DialetoSQL.h"
-#include "Formatacao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,8 +63,9 @@ QDate dataDoBanco(const TCampo &c) {
 } // namespace
 
 TFaturamento::TFaturamento(TConexaoBD &conexao)
-    : m_conexao(conexao), m_spi(&conexao, u"dbo.SPIFatura"_s), m_spd(&conexao, u"dbo.SPDtbgFatura2"_s),
-      m_spuValor(&conexao, u"SPUfatura_Valor"_s), m_spuVencimento(&conexao, u"SPUfatura_Vencimento;1"_s) {}
+    : m_conexao(conexao), m_spi(&conexao, u"dbo.SPIFatura"_s), m_spiSerie(&conexao, u"dbo.SPIFaturaSerie"_s),
+      m_spd(&conexao, u"dbo.SPDtbgFatura2"_s), m_spuValor(&conexao, u"SPUfatura_Valor"_s),
+      m_spuVencimento(&conexao, u"SPUfatura_Vencimento;1"_s) {}
 
 QVector<TFaturaPlanejada> TFaturamento::planeja(const TTermosFaturamento &t) {
     QVector<TFaturaPlanejada> r;
@@ -151,36 +151,17 @@ int TFaturamento::insere(int idContrato, const TFaturaPlanejada &f) {
 }
 
 void TFaturamento::insereSerie(int idContrato, const QVector<TFaturaPlanejada> &plano) {
-    // What SPIFatura checks of each invoice; the plan has already made its values positive and its
-    // texts non-empty.
     QJsonArray serie;
-    for (const TFaturaPlanejada &f : plano) {
-        if (!Formatacao::anoAceito(f.dtVencimento))
-            throw ERecusaFatura(u"A data @dtVencimento (%1) está fora dos anos aceitos (%2 a %3)."_s
-                                    .arg(f.dtVencimento.toString(u"dd/MM/yyyy"_s))
-                                    .arg(Formatacao::AnoMinimo)
-                                    .arg(Formatacao::AnoMaximo));
+    for (const TFaturaPlanejada &f : plano)
         // The amount as exact decimal text, never a binary fraction.
         serie.append(QJsonObject{{u"t"_s, f.idTipoFatura},
                                  {u"r"_s, f.cdReferencia},
                                  {u"p"_s, f.cdParcela},
                                  {u"v"_s, f.vlFatura.sql()},
                                  {u"d"_s, f.dtVencimento.toString(Qt::ISODate)}});
-    }
-    // As SPIFatura writes each invoice: only for a live contract, read FOR SHARE in the INSERT itself
-    // (the caller already holds it FOR UPDATE); in the plan's order, so the keys follow it.
-    const int n = m_conexao.Executar(
-        u"INSERT INTO dbVarzelonte.fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
-        "dtVencimento, flDeletado) "
-        "SELECT C.idContrato, s.t, s.r, s.p, CAST(s.v AS numeric(19, 2)), s.d, 0 "
-        "FROM dbVarzelonte.contrato C CROSS JOIN ROWS FROM (json_to_recordset(CAST(:serie AS json)) "
-        "AS (t integer, r varchar(10), p varchar(10), v text, d date)) WITH ORDINALITY AS s(t, r, p, v, d, "
-        "n) "
-        "WHERE C.idContrato = :c AND C.flCancelado = 0 ORDER BY s.n FOR SHARE OF C"_s,
-        {{u"serie"_s, QString::fromUtf8(QJsonDocument(serie).toJson(QJsonDocument::Compact))},
-         {u"c"_s, idContrato}});
-    if (n != plano.size())
-        throw ERecusaFatura(u"Contrato %1 não encontrado."_s.arg(idContrato));
+    m_spiSerie.set(u"@idContrato"_s, idContrato)
+        .set(u"@dsSerie"_s, QString::fromUtf8(QJsonDocument(serie).toJson(QJsonDocument::Compact)));
+    m_spiSerie.ExecProc();
 }
 
 void TFaturamento::exclui(int idFatura) {
