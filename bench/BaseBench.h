@@ -12,17 +12,20 @@
 #include "database/AmbientePG.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantHash>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +35,7 @@ using namespace Qt::StringLiterals;
 namespace BaseBench {
 
 constexpr int FaturasPorContrato = 120;
+constexpr int MesesMagros = 12;
 
 inline const char *const Corporativo = R"(
 INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
@@ -41,11 +45,12 @@ INSERT INTO segUsuario (idPessoa, nmLogin, idFilial)
 VALUES (1, 'ana', 1), (2, 'bruno', 2), (3, 'carla', 3), (4, 'daniel', 1), (5, 'eva', 2);
 )";
 
-// Monthly instalments from 01/2020 for `contratos` contracts, each on a lot of its own, then `semFaturas` contracts of 360
-// instalments with no invoice yet (keys from contratos + 1); those due before 12/2024 are paid on their due
-// day, each with its payment, one document and one link. The server generates the rows itself; the two
-// dialects differ only in the date expressions and in how PostgreSQL loads them.
-inline QString programa(int contratos, int semFaturas, bool postgresql = false) {
+// Monthly instalments from 01/2020 for `contratos` contracts, each on a lot of its own, then `semFaturas`
+// contracts of 360 instalments with no invoice yet (keys from contratos + 1); those due before 12/2024 are
+// paid on their due day, each with its payment, one document and one link. The server generates the rows
+// itself; the two dialects differ only in the date expressions and in how PostgreSQL loads them. With
+// `primeiroMes`, only the instalments from that month on (60: the lean form, 2025 onwards).
+inline QString programa(int contratos, int semFaturas, bool postgresql = false, int primeiroMes = 0) {
     // The k-th due date, its "MM/yyyy" reference and the time of day of its payment.
     const QString vencimento = postgresql ? u"(DATE '2020-01-10' + k * INTERVAL '1 month')::date"_s
                                           : u"date('2020-01-10', '+' || k || ' months')"_s;
@@ -75,7 +80,7 @@ INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, vlEntrada, qtdP
 SELECT i, 'NOVO ' || i, '2025-01-01', i, 0, 0, 360, 512.34, '2025-01-31', 1, 1 FROM c;
 %7
 WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1),
-               m(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM m WHERE k < %2 - 1),
+               m(k) AS (SELECT $primeiroMes UNION ALL SELECT k + 1 FROM m WHERE k < $ultimoMes),
                f AS (SELECT i, k, %4 AS venc, 100 + (i % 7) * 0.15 AS vl FROM c, m)
 INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, vlPago,
                     dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
@@ -92,16 +97,67 @@ SELECT idFatura, idFatura, vlPago, 1 + idFatura % 2 FROM fatura WHERE dtPago IS 
 INSERT INTO finFaturaPagamento (idFaturaPagamento, idPagamento, idFatura)
 SELECT idFatura, idFatura, idFatura FROM fatura WHERE dtPago IS NOT NULL;
 ANALYZE;
-)"_s.arg(contratos)
+)"_s.replace(u"$primeiroMes"_s, QString::number(primeiroMes))
+        .replace(u"$ultimoMes"_s,
+                 QString::number(primeiroMes ? primeiroMes + MesesMagros - 1 : FaturasPorContrato - 1))
+        .arg(contratos)
         .arg(FaturasPorContrato)
         .arg(semFaturas)
         .arg(vencimento, referencia, pago, carga);
 }
 
-// Fills the databases already created in the server folder `pasta`.
-inline void preenche(const QString &pasta, int contratos, int semFaturas = 0) {
+// The data sets are kept between runs when scripts/bench names where (VZ_BENCH_DADOS) and the hash of
+// the schema files and of this generator (VZ_BENCH_CHAVE): a data set is built once per key and copied
+// after that (the embedded server's files; a template database on PostgreSQL, whose cluster the script
+// keeps). Empty: built every time.
+inline QString chaveDados() {
+    return qEnvironmentVariable("VZ_BENCH_CHAVE");
+}
+// The name of one data set of the current key.
+inline QString nomeDados(int contratos, int semFaturas, int primeiroMes) {
+    return u"vzb_%1_%2_%3_%4"_s.arg(chaveDados()).arg(contratos).arg(semFaturas).arg(primeiroMes);
+}
+
+// Copies the embedded server's database files of `de` into `para`, replacing those there.
+inline void copiaBancos(const QString &de, const QString &para) {
+    const QDir origem(de);
+    for (const QString &arquivo : origem.entryList({u"*.db"_s, u"*.db-wal"_s}, QDir::Files)) {
+        QFile::remove(para + u'/' + arquivo);
+        if (!QFile::copy(origem.filePath(arquivo), para + u'/' + arquivo))
+            qFatal("não foi possível copiar %s para %s", qPrintable(arquivo), qPrintable(para));
+    }
+}
+
+inline void preencheNovo(const QString &pasta, int contratos, int semFaturas, int primeiroMes) {
     TServidorLocal::executaScript(pasta, u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
-    TServidorLocal::executaScript(pasta, u"dbVarzelonte"_s, programa(contratos, semFaturas));
+    TServidorLocal::executaScript(pasta, u"dbVarzelonte"_s,
+                                  programa(contratos, semFaturas, false, primeiroMes));
+}
+
+// Fills the databases already created in the server folder `pasta`: from the kept copy when there is
+// one for the current key, else built and then kept.
+inline void preenche(const QString &pasta, int contratos, int semFaturas = 0, int primeiroMes = 0) {
+    const QString raiz = qEnvironmentVariable("VZ_BENCH_DADOS");
+    if (raiz.isEmpty() || chaveDados().isEmpty()) {
+        preencheNovo(pasta, contratos, semFaturas, primeiroMes);
+        return;
+    }
+    const QString guardada = raiz + u"/sqlite/"_s + nomeDados(contratos, semFaturas, primeiroMes);
+    if (!QDir(guardada).exists()) {
+        preencheNovo(pasta, contratos, semFaturas, primeiroMes);
+        // Older keys' copies go: the schema or the generator changed since.
+        QDir pai(raiz + u"/sqlite"_s);
+        for (const QString &d : pai.entryList({u"vzb_*"_s}, QDir::Dirs))
+            if (!d.startsWith(u"vzb_"_s + chaveDados() + u'_'))
+                QDir(pai.filePath(d)).removeRecursively();
+        const QString temporaria = guardada + u".parcial"_s;
+        QDir(temporaria).removeRecursively();
+        QDir().mkpath(temporaria);
+        copiaBancos(pasta, temporaria);
+        QDir().rename(temporaria, guardada);
+        return;
+    }
+    copiaBancos(guardada, pasta);
 }
 
 // A plain libpq connection to a PostgreSQL server text ("postgresql://<socket folder>/<database>"), names
@@ -212,13 +268,42 @@ inline std::unique_ptr<TAmbienteTeste> ambiente(bool postgresql) {
     return amb;
 }
 
-inline void cria(TAmbienteTeste &amb, int contratos, int semFaturas = 0) {
-    if (!amb.postgresql()) {
-        preenche(amb.pasta(), contratos, semFaturas);
-        return;
+// PostgreSQL: the test database `pg` becomes a copy of the kept template of this data set, or is
+// filled by `enche` and then kept as that template. False when nothing is kept (no key).
+inline bool doModelo(const TAmbientePG &pg, int contratos, int semFaturas, int primeiroMes,
+                     const std::function<void()> &enche) {
+    if (chaveDados().isEmpty() || qEnvironmentVariable("VZ_BENCH_DADOS").isEmpty())
+        return false;
+    const QString modelo = nomeDados(contratos, semFaturas, primeiroMes);
+    TPG adm(u"postgresql://%1/postgres"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(pg.pasta()))));
+    const QByteArray existe = "SELECT datname FROM pg_database WHERE datname LIKE 'vzb\\_%'";
+    const TPG::Resultado r(PQexec(adm.c(), existe.constData()));
+    bool tem = false;
+    for (int l = 0, n = PQntuples(r.get()); l < n; ++l) {
+        const QString nome = QString::fromUtf8(PQgetvalue(r.get(), l, 0));
+        if (nome == modelo)
+            tem = true;
+        else if (!nome.startsWith(u"vzb_"_s + chaveDados() + u'_'))
+            adm.exec(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(nome).toUtf8().constData());
     }
+    if (tem) {
+        adm.exec(u"DROP DATABASE %1 WITH (FORCE)"_s.arg(pg.banco()).toUtf8().constData());
+        adm.exec(u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(pg.banco(), modelo).toUtf8().constData());
+        return true;
+    }
+    enche();
+    // The sessions that filled it may still be on their way out.
+    adm.exec(u"SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '%1' "
+             "AND pid <> pg_backend_pid()"_s.arg(pg.banco())
+                 .toUtf8()
+                 .constData());
+    adm.exec(u"CREATE DATABASE %1 TEMPLATE %2"_s.arg(modelo, pg.banco()).toUtf8().constData());
+    return true;
+}
+
+inline void criaNoPG(TAmbienteTeste &amb, int contratos, int semFaturas, int primeiroMes) {
     amb.script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
-    amb.script(u"dbVarzelonte"_s, programa(contratos, semFaturas, true));
+    amb.script(u"dbVarzelonte"_s, programa(contratos, semFaturas, true, primeiroMes));
     TPG pg(amb.pasta());
     // Rows inserted with their keys leave the identities behind; the program's next key follows them.
     pg.exec("DO $$ DECLARE r record; BEGIN "
@@ -233,12 +318,27 @@ inline void cria(TAmbienteTeste &amb, int contratos, int semFaturas = 0) {
     pg.exec("VACUUM (ANALYZE)");
 }
 
+inline void cria(TAmbienteTeste &amb, int contratos, int semFaturas = 0, int primeiroMes = 0) {
+    if (!amb.postgresql()) {
+        preenche(amb.pasta(), contratos, semFaturas, primeiroMes);
+        return;
+    }
+    if (doModelo(*amb.pg(), contratos, semFaturas, primeiroMes,
+                 [&] { criaNoPG(amb, contratos, semFaturas, primeiroMes); }))
+        return;
+    criaNoPG(amb, contratos, semFaturas, primeiroMes);
+}
+
 // The same rows in a database of its own on the PostgreSQL server, for a direct side that writes and
 // so cannot share the program's database.
 inline void cria(TAmbientePG &pg, int contratos, int semFaturas = 0) {
-    pg.script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
-    pg.script(u"dbVarzelonte"_s, programa(contratos, semFaturas, true));
-    TPG(pg.servidor()).exec("VACUUM (ANALYZE)");
+    const auto enche = [&] {
+        pg.script(u"dbCorporativo"_s, QString::fromLatin1(Corporativo));
+        pg.script(u"dbVarzelonte"_s, programa(contratos, semFaturas, true));
+        TPG(pg.servidor()).exec("VACUUM (ANALYZE)");
+    };
+    if (!doModelo(pg, contratos, semFaturas, 0, enche))
+        enche();
 }
 
 // A new server folder `pasta` with the database, for benchmarks that open it without the test fixtures.

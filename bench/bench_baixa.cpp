@@ -2,7 +2,8 @@
 // 5,000 contracts with 600,000 invoices and on ten times that, against what a careful engineer would
 // write directly with sqlite3: the open invoices read by key with the late charges computed by the
 // same C++ functions and shown in a list of the same rows, texts, alignment and colours, and the cash
-// report as one indexed pass building the list and its four summaries. Rounds alternate between the
+// report as one indexed pass building the list and its four summaries (the five small name tables
+// read once into hashes beside it, the dates written as dd/MM/yyyy in C++). Rounds alternate between the
 // two sides (Medicao::compara); each side prints min / median / max, each comparison the ratio of the
 // medians. When VZ_PG_TESTE names a throwaway PostgreSQL server, each scale is measured there too,
 // the direct side with libpq prepared statements. Usage: bench_baixa [scale...] (default "1 10").
@@ -22,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QSqlDriver>
 #include <QTextStream>
@@ -153,21 +155,42 @@ const char *const SqlAbertas = "SELECT F.idFatura, F.cdReferencia, F.dtVenciment
                                "LEFT JOIN TipoCobranca T ON T.idTipoCobranca = C.idTipoCobranca "
                                "WHERE C.idContrato = ?1 AND F.flDeletado = 0 AND F.vlPago IS NULL "
                                "ORDER BY F.dtVencimento, F.idFatura";
-// One row per invoice and payment document, invoices in report order.
+// One row per invoice and payment document, invoices in report order; the names of branch, user, invoice
+// type and payment type come from the small tables read once into hashes (TNomes), so the planner
+// joins only the large ones.
 const char *const SqlCaixa = "SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, "
-                             "F.vlFatura, F.dtVencimento, F.vlPago, F.dtPago, F.cdParcela, FI.nmFilial, "
-                             "P.nmPessoa, S.nmLogin, TF.nmTipoFatura, PD.idPagamentoDoc, PD.vlPagamento, "
-                             "TP.nmTipoPagamento "
+                             "F.vlFatura, F.dtVencimento, F.vlPago, F.dtPago, F.cdParcela, F.idFilialBaixa, "
+                             "F.idUsuarioBaixa, F.idTipoFatura, PD.idPagamentoDoc, PD.vlPagamento, "
+                             "PD.idTipoPagamento "
                              "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
-                             "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = F.idFilialBaixa "
-                             "JOIN dbCorporativo.segUsuario S ON S.idPessoa = F.idUsuarioBaixa "
-                             "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = S.idPessoa "
-                             "JOIN TipoFatura TF ON TF.idTipoFatura = F.idTipoFatura "
                              "LEFT JOIN finFaturaPagamento FP ON FP.idFatura = F.idFatura "
                              "LEFT JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
-                             "LEFT JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento "
                              "WHERE F.dtPago >= ?1 AND F.dtPago < ?2 AND F.flDeletado = 0 "
                              "ORDER BY F.idContrato, F.dtPago, F.idFatura";
+// The five small tables, each a key and its name.
+const char *const SqlFiliais = "SELECT idFilial, nmFilial FROM dbCorporativo.tbgFilial";
+const char *const SqlUsuarios =
+    "SELECT S.idPessoa, S.nmLogin || ' - ' || P.nmPessoa FROM dbCorporativo.segUsuario S "
+    "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = S.idPessoa";
+const char *const SqlTiposFatura = "SELECT idTipoFatura, nmTipoFatura FROM TipoFatura";
+const char *const SqlTiposPagamento = "SELECT idTipoPagamento, nmTipoPagamento FROM finTipoPagamento";
+
+// The names of the small tables by key; a row whose key is missing is left out, as an inner join would.
+struct TNomes {
+    QHash<qint64, QString> filiais, usuarios, tiposFatura, tiposPagamento;
+};
+
+// "yyyy-MM-dd…" as "dd/MM/yyyy", written in C++ rather than by the server per row.
+QString dataBR(QStringView iso) {
+    if (iso.size() < 10)
+        return QString();
+    QString r(10, u'/');
+    QChar *d = r.data();
+    const QChar *o = iso.data();
+    d[0] = o[8], d[1] = o[9], d[3] = o[5], d[4] = o[6];
+    d[6] = o[0], d[7] = o[1], d[8] = o[2], d[9] = o[3];
+    return r;
+}
 
 // The same text with PostgreSQL's "$n" placeholders.
 QByteArray paraPG(const char *sql) {
@@ -197,10 +220,14 @@ public:
         sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
         m_abertas = prepara(SqlAbertas);
         m_caixa = prepara(SqlCaixa);
+        for (const char *sql : {SqlFiliais, SqlUsuarios, SqlTiposFatura, SqlTiposPagamento})
+            m_nomes.push_back(prepara(sql));
     }
     ~TDireto() override {
         sqlite3_finalize(m_abertas);
         sqlite3_finalize(m_caixa);
+        for (sqlite3_stmt *st : m_nomes)
+            sqlite3_finalize(st);
         sqlite3_close(m_db);
     }
 
@@ -238,25 +265,43 @@ public:
 
     void caixa(const QDate &inicio, const QDate &fim, TCaixa &r) override {
         r = TCaixa();
+        TNomes nomes;
+        QHash<qint64, QString> *destinos[] = {&nomes.filiais, &nomes.usuarios, &nomes.tiposFatura,
+                                              &nomes.tiposPagamento};
+        for (size_t i = 0; i < m_nomes.size(); ++i) {
+            sqlite3_reset(m_nomes[i]);
+            while (sqlite3_step(m_nomes[i]) == SQLITE_ROW)
+                destinos[i]->insert(sqlite3_column_int64(m_nomes[i], 0), texto(m_nomes[i], 1));
+        }
         sqlite3_reset(m_caixa);
         const QByteArray de = inicio.toString(u"yyyy-MM-dd 00:00:00"_s).toUtf8();
         const QByteArray ate = fim.addDays(1).toString(u"yyyy-MM-dd 00:00:00"_s).toUtf8();
         sqlite3_bind_text(m_caixa, 1, de.constData(), int(de.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(m_caixa, 2, ate.constData(), int(ate.size()), SQLITE_TRANSIENT);
         int ultima = 0;
+        bool listada = false;
         while (sqlite3_step(m_caixa) == SQLITE_ROW) {
             const int id = sqlite3_column_int(m_caixa, 0);
             if (id != ultima) {
                 ultima = id;
-                r.baixa({id, sqlite3_column_int(m_caixa, 2), texto(m_caixa, 1), texto(m_caixa, 3),
-                         texto(m_caixa, 4), texto(m_caixa, 6), texto(m_caixa, 8), texto(m_caixa, 9),
-                         texto(m_caixa, 10), texto(m_caixa, 12) + u" - "_s + texto(m_caixa, 11),
-                         texto(m_caixa, 13), Dinheiro::deReais(sqlite3_column_double(m_caixa, 5)),
-                         Dinheiro::deReais(sqlite3_column_double(m_caixa, 7))});
+                const auto filial = nomes.filiais.constFind(sqlite3_column_int64(m_caixa, 10));
+                const auto usuario = nomes.usuarios.constFind(sqlite3_column_int64(m_caixa, 11));
+                const auto tipo = nomes.tiposFatura.constFind(sqlite3_column_int64(m_caixa, 12));
+                listada = filial != nomes.filiais.cend() && usuario != nomes.usuarios.cend() &&
+                          tipo != nomes.tiposFatura.cend();
+                if (listada)
+                    r.baixa({id, sqlite3_column_int(m_caixa, 2), texto(m_caixa, 1), texto(m_caixa, 3),
+                             texto(m_caixa, 4), dataBR(texto(m_caixa, 6)), dataBR(texto(m_caixa, 8)),
+                             texto(m_caixa, 9), *filial, *usuario, *tipo,
+                             Dinheiro::deReais(sqlite3_column_double(m_caixa, 5)),
+                             Dinheiro::deReais(sqlite3_column_double(m_caixa, 7))});
             }
-            if (sqlite3_column_type(m_caixa, 14) != SQLITE_NULL)
-                r.documento(sqlite3_column_int64(m_caixa, 14), texto(m_caixa, 16),
-                            Dinheiro::deReais(sqlite3_column_double(m_caixa, 15)));
+            if (!listada || sqlite3_column_type(m_caixa, 13) == SQLITE_NULL)
+                continue;
+            const auto forma = nomes.tiposPagamento.constFind(sqlite3_column_int64(m_caixa, 15));
+            if (forma != nomes.tiposPagamento.cend())
+                r.documento(sqlite3_column_int64(m_caixa, 13), *forma,
+                            Dinheiro::deReais(sqlite3_column_double(m_caixa, 14)));
         }
     }
 
@@ -270,6 +315,7 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_abertas = nullptr;
     sqlite3_stmt *m_caixa = nullptr;
+    std::vector<sqlite3_stmt *> m_nomes; // filiais, usuarios, tiposFatura, tiposPagamento
 };
 
 // The same with libpq prepared statements, results in text as libpq gives them by default.
@@ -278,6 +324,10 @@ public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
         m_pg.prepara("abertas", paraPG(SqlAbertas).constData());
         m_pg.prepara("caixa", paraPG(SqlCaixa).constData());
+        m_pg.prepara("filiais", SqlFiliais);
+        m_pg.prepara("usuarios", SqlUsuarios);
+        m_pg.prepara("tiposFatura", SqlTiposFatura);
+        m_pg.prepara("tiposPagamento", SqlTiposPagamento);
     }
 
     qint64 abertas(int idContrato, const QDateTime &agora, std::vector<TAberta> &linhas,
@@ -312,25 +362,45 @@ public:
 
     void caixa(const QDate &inicio, const QDate &fim, TCaixa &r) override {
         r = TCaixa();
+        TNomes nomes;
+        const std::pair<const char *, QHash<qint64, QString> *> tabelas[] = {
+            {"filiais", &nomes.filiais},
+            {"usuarios", &nomes.usuarios},
+            {"tiposFatura", &nomes.tiposFatura},
+            {"tiposPagamento", &nomes.tiposPagamento}};
+        for (const auto &[nome, destino] : tabelas) {
+            const BaseBench::TPG::Resultado t = m_pg.roda(nome, 0, nullptr);
+            for (int l = 0, n = PQntuples(t.get()); l < n; ++l)
+                destino->insert(strtoll(PQgetvalue(t.get(), l, 0), nullptr, 10), texto(t.get(), l, 1));
+        }
         const QByteArray de = inicio.toString(u"yyyy-MM-dd 00:00:00"_s).toUtf8();
         const QByteArray ate = fim.addDays(1).toString(u"yyyy-MM-dd 00:00:00"_s).toUtf8();
         const char *valores[] = {de.constData(), ate.constData()};
         const BaseBench::TPG::Resultado res = m_pg.roda("caixa", 2, valores);
         const PGresult *q = res.get();
         int ultima = 0;
+        bool listada = false;
         for (int l = 0, n = PQntuples(q); l < n; ++l) {
             const int id = atoi(PQgetvalue(q, l, 0));
             if (id != ultima) {
                 ultima = id;
-                r.baixa({id, atoi(PQgetvalue(q, l, 2)), texto(q, l, 1), texto(q, l, 3), texto(q, l, 4),
-                         texto(q, l, 6), texto(q, l, 8), texto(q, l, 9), texto(q, l, 10),
-                         texto(q, l, 12) + u" - "_s + texto(q, l, 11), texto(q, l, 13),
-                         Dinheiro::deReais(strtod(PQgetvalue(q, l, 5), nullptr)),
-                         Dinheiro::deReais(strtod(PQgetvalue(q, l, 7), nullptr))});
+                const auto filial = nomes.filiais.constFind(strtoll(PQgetvalue(q, l, 10), nullptr, 10));
+                const auto usuario = nomes.usuarios.constFind(strtoll(PQgetvalue(q, l, 11), nullptr, 10));
+                const auto tipo = nomes.tiposFatura.constFind(strtoll(PQgetvalue(q, l, 12), nullptr, 10));
+                listada = filial != nomes.filiais.cend() && usuario != nomes.usuarios.cend() &&
+                          tipo != nomes.tiposFatura.cend();
+                if (listada)
+                    r.baixa({id, atoi(PQgetvalue(q, l, 2)), texto(q, l, 1), texto(q, l, 3), texto(q, l, 4),
+                             dataBR(texto(q, l, 6)), dataBR(texto(q, l, 8)), texto(q, l, 9), *filial,
+                             *usuario, *tipo, Dinheiro::deReais(strtod(PQgetvalue(q, l, 5), nullptr)),
+                             Dinheiro::deReais(strtod(PQgetvalue(q, l, 7), nullptr))});
             }
-            if (!PQgetisnull(q, l, 14))
-                r.documento(strtoll(PQgetvalue(q, l, 14), nullptr, 10), texto(q, l, 16),
-                            Dinheiro::deReais(strtod(PQgetvalue(q, l, 15), nullptr)));
+            if (!listada || PQgetisnull(q, l, 13))
+                continue;
+            const auto forma = nomes.tiposPagamento.constFind(strtoll(PQgetvalue(q, l, 15), nullptr, 10));
+            if (forma != nomes.tiposPagamento.cend())
+                r.documento(strtoll(PQgetvalue(q, l, 13), nullptr, 10), *forma,
+                            Dinheiro::deReais(strtod(PQgetvalue(q, l, 14), nullptr)));
         }
     }
 

@@ -4,7 +4,8 @@
 // sqlite3: the same check, the 360 rows through one prepared INSERT in one transaction, and the
 // series read back. Each round uses a contract without invoices; rounds interleave the two sides
 // (Medicao.h). When VZ_PG_TESTE names a throwaway PostgreSQL server, the same on a database of its
-// own there, the direct side with libpq prepared statements. Last line: "ratio <tab / direct>", the
+// own there, the direct side with libpq prepared statements and the 360 rows in one INSERT from arrays
+// (the program's tab also writes the series in one statement there). Last line: "ratio <tab / direct>", the
 // larger of the two servers' ratios of the medians.
 // Usage: bench_fatura [rounds]
 
@@ -97,14 +98,16 @@ qint64 direto(sqlite3 *h, int idContrato, std::vector<TLinha> &lista) {
     return ns;
 }
 
-// The same on PostgreSQL: the statements prepared once on a connection of their own.
+// The same on PostgreSQL: the statements prepared once on a connection of their own, the series in
+// one INSERT from arrays (one round trip; 360 single INSERTs would be one round trip each).
 class TDiretoPG {
 public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
         m_pg.prepara("existe", "SELECT 1 FROM fatura WHERE idContrato = $1 AND flDeletado = 0 LIMIT 1");
         m_pg.prepara("ins",
                      "INSERT INTO fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, "
-                     "dtVencimento, flDeletado) VALUES ($1, 2, $2, $3, $4, $5, 0)");
+                     "dtVencimento, flDeletado) SELECT $1, 2, s.r, s.p, s.v, s.d, 0 "
+                     "FROM unnest($2::varchar[], $3::varchar[], $4::numeric[], $5::date[]) AS s(r, p, v, d)");
         m_pg.prepara("le", "SELECT idFatura, cdReferencia, cdParcela, dtVencimento, vlFatura FROM fatura "
                            "WHERE idContrato = $1 AND flDeletado = 0 ORDER BY idTipoFatura, dtVencimento");
     }
@@ -117,15 +120,20 @@ public:
             qFatal("contrato %d já tem faturas", idContrato);
         m_pg.exec("BEGIN");
         const QDate base(2025, 1, 31);
+        QByteArray refs = "{", parcelas = "{", valores = "{", datas = "{";
         for (int i = 0; i < N; ++i) {
             const QDate venc = base.addMonths(i);
-            const QByteArray ref = venc.toString(u"MM/yyyy"_s).toUtf8();
-            const QByteArray parcela = u"%1/%2"_s.arg(i + 1).arg(N).toUtf8();
-            const QByteArray data = venc.toString(u"yyyy-MM-dd"_s).toUtf8();
-            const char *valores[] = {contrato.constData(), ref.constData(), parcela.constData(), "512.34",
-                                     data.constData()};
-            m_pg.roda("ins", 5, valores);
+            const char *sep = i ? "," : "";
+            refs += sep + venc.toString(u"MM/yyyy"_s).toUtf8();
+            parcelas += sep + u"%1/%2"_s.arg(i + 1).arg(N).toUtf8();
+            valores += sep + QByteArray("512.34");
+            datas += sep + venc.toString(u"yyyy-MM-dd"_s).toUtf8();
         }
+        for (QByteArray *a : {&refs, &parcelas, &valores, &datas})
+            *a += '}';
+        const char *param[] = {contrato.constData(), refs.constData(), parcelas.constData(),
+                               valores.constData(), datas.constData()};
+        m_pg.roda("ins", 5, param);
         m_pg.exec("COMMIT");
         lista.clear();
         const BaseBench::TPG::Resultado r = m_pg.roda("le", 1, chave);
@@ -202,9 +210,10 @@ double mede(bool postgresql, int rodadas, QTextStream &out) {
         });
     return Medicao::imprime(
         out,
-        u"%1: %2 faturas pela aba (verificação, SPIFatura, recarga da lista) contra o direto "
-        "(verificação, INSERT preparado, releitura)"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido"_s)
-            .arg(N),
+        u"%1: %2 faturas pela aba (verificação, gravação da série, recarga da lista) contra o direto "
+        "(verificação, %3, releitura)"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido"_s)
+            .arg(N)
+            .arg(postgresql ? u"um INSERT da série inteira"_s : u"INSERT preparado"_s),
         c);
 }
 

@@ -1,16 +1,23 @@
-// The delinquency report for a whole year (every invoice of 2025 overdue and unpaid, with its late
-// charges and debt) on 5,000 contracts with 600,000 invoices and on ten times that, on the embedded
-// server and, when VZ_PG_TESTE names a throwaway PostgreSQL server, on PostgreSQL too.
+// The delinquency report (every invoice of 2025 overdue and unpaid, with its late charges and debt)
+// on 5,000 contracts with 600,000 invoices and on ten times that, on the embedded server and, when
+// VZ_PG_TESTE names a throwaway PostgreSQL server, on PostgreSQL too. A scale of 100 or more uses the
+// lean form of the data (the same contracts, times the scale, with only their instalments from
+// 01/2025 on: one year's open invoices), where the first page is what is measured.
 //
-// Two figures per scale and server:
-// - query and charges: the window's own path ("Visualizar" up to the preview: the server's clock,
-//   the rows read a part of the contracts at a time, their charges, the report's dataset; here read
-//   to the end) against what a careful engineer writes directly: the year in one indexed statement
-//   with plain sqlite3 (the program's page cache size) or a libpq prepared statement, every row read
-//   into values, the charges computed after it by the same C++ rules. Rounds interleaved
-//   (Medicao::compara); min / median / max of each side and the ratio of the medians.
+// Per scale and server:
+// - first page, data: the window's own path up to the report's first part (the server's clock, the
+//   first ContratosPorParte contracts in report order and their rows with charges, the report loaded)
+//   against a streaming baseline: one statement that reads the report in its order and stops after
+//   the same number of contracts, the charges computed by the same C++ rules. Ratio of the medians.
 // - first page on screen: from the click on "Visualizar" to the first paint of the preview's page,
-//   through the real window and preview; then the time until its last page is laid out.
+//   through the real window and preview (the report of the previous click was freed when its
+//   preview closed, so none of that is counted here); then the time until its last page is laid out.
+// - resident memory (VmRSS): before the click, while the preview is open (its last page laid out;
+//   at 100× its first) and after it closes; after must be back within 10 % of before.
+// - the whole year: the window's path read to the end against the year in one indexed statement with
+//   plain sqlite3 (the program's page cache size) or a libpq prepared statement, every row read into
+//   values, the charges computed after it by the same C++ rules (not at 100×). Neither side counts the
+//   freeing of the previous round's rows.
 // Usage: bench_inadimplencia [scale...] (default "1 10"). Last line: "ratio <largest ratio>".
 
 #include "BaseBench.h"
@@ -56,6 +63,21 @@ Inadimplencia::TFiltro umAno() {
     return f;
 }
 
+// The lean form of the data from this scale on (BaseBench::programa: instalments from month 60).
+constexpr int EscalaMagra = 100;
+constexpr int PrimeiroMesMagro = 60;
+
+// Resident memory of this process, in MB.
+double residenteMB() {
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
 // What both sides end with: the report's rows, and their debt added up as a check.
 struct TResultado {
     qint64 linhas = 0;
@@ -97,6 +119,7 @@ public:
         m_linhas.append(std::move(l));
     }
     TResultado resultado() const { return {m_linhas.size(), m_divida}; }
+    void libera() { m_linhas = {}; }
 
 private:
     QHash<qint64, Encargos::TTipoCobranca> m_tipos;
@@ -119,6 +142,23 @@ const char *const SqlAno =
     "WHERE C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 "
     "AND F.dtVencimento < ?2 ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
 
+// The first page's contracts: the report in its order, stopped after as many contracts as the
+// program's first part reads (a LIMIT on the client index, then their invoices).
+const QByteArray SqlPrimeira =
+    QByteArray("SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, "
+               "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, "
+               "C.qtdParcelas, LO.cdLote, Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, "
+               "C.idTipoCobranca "
+               "FROM (SELECT * FROM contrato WHERE flCancelado = 0 ORDER BY nmCliente, cdCPF, idContrato "
+               "LIMIT ") +
+    QByteArray::number(Inadimplencia::ContratosPorParte) +
+    ") C JOIN fatura F ON F.idContrato = C.idContrato "
+    "JOIN logradouro L ON L.idLogradouro = C.idLogradouro JOIN lote LO ON LO.idLote = C.idLote "
+    "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
+    "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
+    "WHERE F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 AND F.dtVencimento < ?2 "
+    "ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
+
 const char *const SqlTipos =
     "SELECT idTipoCobranca, prMulta, prJuros, flUtilizarIGPM, prIGPM, "
     "vlDespesaAdministrativa, vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca";
@@ -127,6 +167,8 @@ class IDireto {
 public:
     virtual ~IDireto() = default;
     virtual TResultado ano(const QDateTime &agora) = 0;
+    virtual TResultado primeiraPagina(const QDateTime &agora) = 0;
+    virtual void libera() = 0;
 };
 
 // Plain sqlite3 on a connection of its own to the same files, with the program's page cache size.
@@ -142,16 +184,23 @@ public:
         sqlite3_exec(m_db,
                      "PRAGMA main.cache_size = " + cache + "; PRAGMA dbCorporativo.cache_size = " + cache,
                      nullptr, nullptr, nullptr);
-        m_faturas = prepara(SqlAno);
+        m_ano = prepara(SqlAno);
+        m_primeira = prepara(SqlPrimeira);
         m_tipos = prepara(SqlTipos);
     }
     ~TDiretoSQLite() override {
-        sqlite3_finalize(m_faturas);
+        sqlite3_finalize(m_ano);
+        sqlite3_finalize(m_primeira);
         sqlite3_finalize(m_tipos);
         sqlite3_close(m_db);
     }
 
-    TResultado ano(const QDateTime &agora) override {
+    TResultado ano(const QDateTime &agora) override { return le(m_ano, agora); }
+    TResultado primeiraPagina(const QDateTime &agora) override { return le(m_primeira, agora); }
+    void libera() override { m_saida.libera(); }
+
+private:
+    TResultado le(sqlite3_stmt *m_faturas, const QDateTime &agora) {
         QHash<qint64, Encargos::TTipoCobranca> tipos;
         sqlite3_reset(m_tipos);
         while (sqlite3_step(m_tipos) == SQLITE_ROW)
@@ -177,7 +226,6 @@ public:
         return m_saida.resultado();
     }
 
-private:
     sqlite3_stmt *prepara(const QByteArray &sql) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
@@ -199,7 +247,8 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_faturas = nullptr;
+    sqlite3_stmt *m_ano = nullptr;
+    sqlite3_stmt *m_primeira = nullptr;
     sqlite3_stmt *m_tipos = nullptr;
     TLinhasDiretas m_saida;
 };
@@ -208,11 +257,17 @@ private:
 class TDiretoPG : public IDireto {
 public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
-        m_pg.prepara("faturas", QByteArray(SqlAno).replace("?1", "$1").replace("?2", "$2").constData());
+        m_pg.prepara("ano", QByteArray(SqlAno).replace("?1", "$1").replace("?2", "$2").constData());
+        m_pg.prepara("primeira", QByteArray(SqlPrimeira).replace("?1", "$1").replace("?2", "$2").constData());
         m_pg.prepara("tipos", SqlTipos);
     }
 
-    TResultado ano(const QDateTime &agora) override {
+    TResultado ano(const QDateTime &agora) override { return le("ano", agora); }
+    TResultado primeiraPagina(const QDateTime &agora) override { return le("primeira", agora); }
+    void libera() override { m_saida.libera(); }
+
+private:
+    TResultado le(const char *consulta, const QDateTime &agora) {
         QHash<qint64, Encargos::TTipoCobranca> tipos;
         {
             const BaseBench::TPG::Resultado r = m_pg.roda("tipos", 0, nullptr);
@@ -228,7 +283,7 @@ public:
         const QByteArray inicio = p.value(u"inicio"_s).toDate().toString(Qt::ISODate).toUtf8();
         const QByteArray fim = p.value(u"fim"_s).toDate().toString(Qt::ISODate).toUtf8();
         const char *valores[] = {inicio.constData(), fim.constData()};
-        const BaseBench::TPG::Resultado r = m_pg.roda("faturas", 2, valores);
+        const BaseBench::TPG::Resultado r = m_pg.roda(consulta, 2, valores);
         const PGresult *res = r.get();
         // The kind of each column: i integer, n numeric, t text.
         static const char Tipos[] = "itntttttttittttinttti";
@@ -244,7 +299,6 @@ public:
         return m_saida.resultado();
     }
 
-private:
     static QVariant inteiro(const PGresult *r, int l, int c) {
         return PQgetisnull(r, l, c) ? VarNull() : QVariant(qint64(strtoll(PQgetvalue(r, l, c), nullptr, 10)));
     }
@@ -260,15 +314,16 @@ private:
 };
 
 // Watches the preview the window opens: when its page view is first painted and when its last page
-// is laid out; then closes it.
+// is laid out (or only the first, with `soPrimeira`), the resident memory then; then closes it.
 class TCronometroPreview : public QObject {
 public:
     QElapsedTimer relogio;
-    double primeiraPagina = -1, completo = -1;
+    double primeiraPagina = -1, completo = -1, residenteAberto = -1;
     int paginas = 0;
+    bool soPrimeira = false;
 
     void zera() {
-        primeiraPagina = completo = -1;
+        primeiraPagina = completo = residenteAberto = -1;
         m_preview = nullptr;
         relogio.start();
     }
@@ -280,12 +335,17 @@ protected:
                 m_preview = p;
                 if (p->documento().completo)
                     terminou();
-                else
+                else if (!soPrimeira)
                     connect(p, &TPreviewRelatorio::completo, this, &TCronometroPreview::terminou);
             }
         } else if (e->type() == QEvent::Paint && m_preview && primeiraPagina < 0 &&
                    o == m_preview->visualizador()->viewport()) {
             primeiraPagina = double(relogio.nsecsElapsed()) / 1e6;
+            if (soPrimeira && completo < 0) {
+                paginas = m_preview->documento().total();
+                residenteAberto = residenteMB();
+                completo = 0;
+            }
             fecha();
         }
         return false;
@@ -295,6 +355,7 @@ private:
     void terminou() {
         completo = double(relogio.nsecsElapsed()) / 1e6;
         paginas = m_preview->documento().total();
+        residenteAberto = residenteMB();
         fecha();
     }
     void fecha() {
@@ -305,21 +366,28 @@ private:
 };
 
 struct TMedidas {
-    Medicao::TComparacao consulta;
-    Medicao::TAmostras primeiraPagina, completo;
+    Medicao::TComparacao primeira, ano;
+    Medicao::TAmostras naTela, completo;
     int paginas = 0;
+    qint64 linhasAno = 0;
+    double residenteAntes = 0, residenteAberto = 0, residenteDepois = 0;
+    bool magra = false;
 };
 
 TMedidas mede(int escala, bool postgresql, QTextStream &out) {
     const int contratos = ContratosPorEscala * escala;
+    TMedidas m;
+    m.magra = escala >= EscalaMagra;
     const std::unique_ptr<TAmbienteTeste> ambiente = BaseBench::ambiente(postgresql);
     TAmbienteTeste &amb = *ambiente;
     QElapsedTimer t;
     t.start();
-    BaseBench::cria(amb, contratos);
-    out << (postgresql ? "PostgreSQL" : "embutido") << ", escala " << escala << "x: " << contratos
-        << " contratos, " << qint64(contratos) * BaseBench::FaturasPorContrato << " faturas, criada em "
-        << t.elapsed() << " ms" << Qt::endl;
+    BaseBench::cria(amb, contratos, 0, m.magra ? PrimeiroMesMagro : 0);
+    const qint64 faturas =
+        qint64(contratos) * (m.magra ? BaseBench::MesesMagros : BaseBench::FaturasPorContrato);
+    out << (postgresql ? "PostgreSQL" : "embutido") << ", escala " << escala << "x"
+        << (m.magra ? " (magra)" : "") << ": " << contratos << " contratos, " << faturas
+        << " faturas, criada em " << t.elapsed() << " ms" << Qt::endl;
 
     TGeral &g = amb.criaGeral();
     g.DataBase = u"dbVarzelonte"_s;
@@ -340,54 +408,114 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
     else
         direto = std::make_unique<TDiretoSQLite>(amb.pasta());
 
-    TMedidas m;
+    // The rows of the first ContratosPorParte contracts: the window's first part against the
+    // streaming statement; what either holds from the round before is freed outside the timing.
     TResultado programa, diretos;
-    const int rodadas = escala > 1 ? 3 : 7;
-    m.consulta = Medicao::compara(
-        rodadas,
-        [&] {
-            TRelatorio rel;
+    auto primeiraPrograma = [&] {
+        TRelatorio rel;
+        const double ms = Medicao::cronometra([&] {
             if (!janela.Prepara(rel))
                 qFatal("relatório recusado");
-            janela.Dados.completa();
-            programa = {janela.Dados.quantidade(), Dinheiro()};
-            const int c = janela.Dados.coluna(u"vlDivida"_s);
-            for (const QVector<QVariant> &l : janela.Dados.linhas())
-                programa.divida += Dinheiro::deReais(l.at(c).toDouble());
-        },
-        [&] { diretos = direto->ano(Agora); });
+        });
+        programa = {janela.Dados.quantidade(), Dinheiro()};
+        const int c = janela.Dados.coluna(u"vlDivida"_s);
+        for (const QVector<QVariant> &l : janela.Dados.linhas())
+            programa.divida += Dinheiro::deReais(l.at(c).toDouble());
+        janela.Dados = TDadosRelatorio();
+        return ms;
+    };
+    auto primeiraDireta = [&] {
+        const double ms = Medicao::cronometra([&] { diretos = direto->primeiraPagina(Agora); });
+        direto->libera();
+        return ms;
+    };
+    m.primeira = Medicao::comparaTempos(15, primeiraPrograma, primeiraDireta);
     if (programa.linhas != diretos.linhas || programa.divida.emCentavos() != diretos.divida.emCentavos() ||
         programa.linhas == 0)
-        qFatal("inadimplência: %lld linhas (%s) contra %lld (%s)", programa.linhas,
+        qFatal("primeira página: %lld linhas (%s) contra %lld (%s)", programa.linhas,
                qPrintable(programa.divida.formatado()), diretos.linhas,
                qPrintable(diretos.divida.formatado()));
-    janela.Dados = TDadosRelatorio();
 
-    // The user's path: "Visualizar" until the first page is on screen, and until the last is laid out.
+    // The user's path: "Visualizar" until the first page is on screen, and until the last is laid out;
+    // the resident memory before the click, while the preview is open and after it has closed.
     TCronometroPreview cronometro;
+    cronometro.soPrimeira = m.magra;
     qApp->installEventFilter(&cronometro);
-    for (int r = 0; r <= (escala > 1 ? 2 : 5); ++r) {
+    const int cliques = escala > 1 ? 3 : 6;
+    for (int r = 0; r <= cliques; ++r) {
+        const double antes = residenteMB();
         cronometro.zera();
         janela.btnVisualizar->click();
         if (cronometro.primeiraPagina < 0 || cronometro.completo < 0)
             qFatal("a visualização fechou sem mostrar o relatório");
         if (r == 0)
             continue; // warms both the caches and the fonts
-        m.primeiraPagina.adiciona(cronometro.primeiraPagina);
-        m.completo.adiciona(cronometro.completo);
+        m.naTela.adiciona(cronometro.primeiraPagina);
+        if (!m.magra)
+            m.completo.adiciona(cronometro.completo);
         m.paginas = cronometro.paginas;
+        if (r == cliques) {
+            m.residenteAntes = antes;
+            m.residenteAberto = cronometro.residenteAberto;
+            m.residenteDepois = residenteMB();
+        }
     }
     qApp->removeEventFilter(&cronometro);
 
     const QString servidor = postgresql ? u"PostgreSQL"_s : u"embutido"_s;
     Medicao::imprime(out,
-                     u"  consulta e encargos de um ano (%1 linhas), %2 %3x"_s.arg(programa.linhas)
+                     u"  primeira página, dados (%1 linhas de %2 contratos), %3 %4x"_s.arg(programa.linhas)
+                         .arg(Inadimplencia::ContratosPorParte)
                          .arg(servidor)
                          .arg(escala),
-                     m.consulta);
-    out << "  primeira página na tela (" << m.paginas << " páginas): " << m.primeiraPagina.texto()
-        << Qt::endl;
-    out << "  última página montada: " << m.completo.texto() << Qt::endl;
+                     m.primeira);
+    out << "  primeira página na tela, do clique à pintura: " << m.naTela.texto() << " (razão ao direto "
+        << QString::number(m.naTela.mediana() / m.primeira.direto.mediana(), 'f', 3) << ")" << Qt::endl;
+    if (!m.magra)
+        out << "  última página montada (" << m.paginas << " páginas): " << m.completo.texto() << Qt::endl;
+    out << "  memória residente: antes " << QString::number(m.residenteAntes, 'f', 0)
+        << " MB, com a visualização " << (m.magra ? "na primeira página " : "completa ")
+        << QString::number(m.residenteAberto, 'f', 0) << " MB, depois de fechá-la "
+        << QString::number(m.residenteDepois, 'f', 0) << " MB (depois/antes "
+        << QString::number(m.residenteDepois / m.residenteAntes, 'f', 3) << ")" << Qt::endl;
+
+    if (!m.magra) {
+        // The whole year, read to the end.
+        const int rodadas = escala > 1 ? 3 : 7;
+        TRelatorio rel;
+        m.ano = Medicao::comparaTempos(
+            rodadas,
+            [&] {
+                const double ms = Medicao::cronometra([&] {
+                    if (!janela.Prepara(rel))
+                        qFatal("relatório recusado");
+                    janela.Dados.completa();
+                });
+                programa = {janela.Dados.quantidade(), Dinheiro()};
+                const int c = janela.Dados.coluna(u"vlDivida"_s);
+                for (const QVector<QVariant> &l : janela.Dados.linhas())
+                    programa.divida += Dinheiro::deReais(l.at(c).toDouble());
+                rel.setDataset(u"ListaBaixas"_s, TDadosRelatorio());
+                janela.Dados = TDadosRelatorio();
+                return ms;
+            },
+            [&] {
+                const double ms = Medicao::cronometra([&] { diretos = direto->ano(Agora); });
+                direto->libera();
+                return ms;
+            });
+        if (programa.linhas != diretos.linhas ||
+            programa.divida.emCentavos() != diretos.divida.emCentavos() || programa.linhas == 0)
+            qFatal("inadimplência: %lld linhas (%s) contra %lld (%s)", programa.linhas,
+                   qPrintable(programa.divida.formatado()), diretos.linhas,
+                   qPrintable(diretos.divida.formatado()));
+        m.linhasAno = programa.linhas;
+        Medicao::imprime(out,
+                         u"  consulta e encargos de um ano (%1 linhas), %2 %3x"_s.arg(programa.linhas)
+                             .arg(servidor)
+                             .arg(escala),
+                         m.ano);
+    }
     return m;
 }
 
@@ -402,19 +530,35 @@ int main(int argc, char *argv[]) {
     for (int e : BaseBench::escalas(argc, argv)) {
         for (bool postgresql : servidores) {
             const TMedidas m = mede(e, postgresql, out);
-            maior = std::max(maior, m.consulta.razao());
-            resumo << u"%1 %2x: consulta e encargos %3 ms contra %4 ms (razão %5); primeira página %6 ms; "
-                      "última página %7 ms"_s.arg(BaseBench::nomeNoResumo(postgresql))
-                          .arg(e)
-                          .arg(m.consulta.programa.mediana(), 0, 'f', 1)
-                          .arg(m.consulta.direto.mediana(), 0, 'f', 1)
-                          .arg(m.consulta.razao(), 0, 'f', 3)
-                          .arg(m.primeiraPagina.mediana(), 0, 'f', 0)
-                          .arg(m.completo.mediana(), 0, 'f', 0);
+            maior = std::max(maior, m.primeira.razao());
+            QString linha =
+                u"%1 %2x%3: primeira página, dados %4 ms contra %5 ms (razão %6), na tela %7 ms; "
+                "memória %8 → %9 → %10 MB (depois/antes %11)"_s.arg(BaseBench::nomeNoResumo(postgresql))
+                    .arg(e)
+                    .arg(m.magra ? u" magra"_s : QString())
+                    .arg(m.primeira.programa.mediana(), 0, 'f', 1)
+                    .arg(m.primeira.direto.mediana(), 0, 'f', 1)
+                    .arg(m.primeira.razao(), 0, 'f', 3)
+                    .arg(m.naTela.mediana(), 0, 'f', 0)
+                    .arg(m.residenteAntes, 0, 'f', 0)
+                    .arg(m.residenteAberto, 0, 'f', 0)
+                    .arg(m.residenteDepois, 0, 'f', 0)
+                    .arg(m.residenteDepois / m.residenteAntes, 0, 'f', 3);
+            if (!m.magra) {
+                maior = std::max(maior, m.ano.razao());
+                linha += u"; ano %1 ms contra %2 ms (razão %3); última página %4 ms"_s
+                             .arg(m.ano.programa.mediana(), 0, 'f', 1)
+                             .arg(m.ano.direto.mediana(), 0, 'f', 1)
+                             .arg(m.ano.razao(), 0, 'f', 3)
+                             .arg(m.completo.mediana(), 0, 'f', 0);
+            }
+            resumo << linha;
         }
     }
-    Medicao::imprimeResumo(
-        out, u"resumo (medianas; metas: razão 1,5, primeira página 1 s em 1x e 2 s em 10x):"_s, resumo);
+    Medicao::imprimeResumo(out,
+                           u"resumo (medianas; metas: primeira página 1,5x o direto que para após a primeira "
+                           "parte, em qualquer escala; memória depois/antes até 1,10; ano 1,5x):"_s,
+                           resumo);
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

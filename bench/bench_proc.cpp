@@ -4,7 +4,9 @@
 // server the direct side is plain sqlite3 on the same connection (so both share its settings), and a
 // second comparison, for information, puts each direct INSERT in a savepoint as a procedure is; when
 // VZ_PG_TESTE names a throwaway PostgreSQL server, the same on PostgreSQL against plain libpq. The
-// ratio is the larger of the two servers' against the plain INSERTs.
+// ratio is the larger of the two servers' against the plain INSERTs. On PostgreSQL both sides pay one
+// round trip per call: that is the floor this compares with, not the cost of a series, which is
+// written in one statement (bench_fatura), and the output says so.
 // Usage: bench_proc [rounds]
 
 #include "BaseBench.h"
@@ -125,6 +127,9 @@ double mediPG(TServidorLocal &srv, int rodadas, QTextStream &out) {
     };
     const Medicao::TComparacao c = Medicao::compara(
         rodadas, [&] { chamaProcedimentos(con); }, direto);
+    out << "  (piso: uma ida e volta ao servidor por chamada; uma série de muitas linhas se grava num "
+           "comando só, como a geração de faturas faz, e isso o bench_fatura mede)"
+        << Qt::endl;
     return Medicao::imprime(
         out, u"PostgreSQL: %1 chamadas de procedimento contra %1 INSERTs preparados (libpq)"_s.arg(N), c);
 }

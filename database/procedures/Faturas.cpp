@@ -11,6 +11,11 @@
 #include "ServidorLocal.h"
 
 #include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +143,59 @@ void registraFaturas(TServidorLocal &s) {
                     c.define(u"@idFatura"_s, c.ultimoId());
                     c.define(Retorno, 1);
                 }});
+
+    // A contract's whole series in one statement, where each statement is a round trip (PostgreSQL):
+    // @dsSerie is a JSON array of {t, r, p, v, d} (type, reference, instalment, amount as decimal
+    // text, due date), each invoice checked as SPIFatura checks it, written only for a live contract
+    // read FOR SHARE in the INSERT's own SELECT, in the array's order. @qtdFaturas: invoices written.
+    s.registra(
+        {u"SPIFaturaSerie"_s,
+         {inteiro("@idContrato"), texto("@dsSerie", 0), inteiro("@qtdFaturas", TDirecao::Saida), retorno()},
+         [](TContextoProc &c) {
+             const QJsonArray serie = QJsonDocument::fromJson(c["@dsSerie"].toString().toUtf8()).array();
+             if (serie.isEmpty())
+                 c.erro(u"Informe as faturas da série."_s);
+             for (const QJsonValue &item : serie) {
+                 const QJsonObject f = item.toObject();
+                 const int tipo = f.value(u"t"_s).toInt();
+                 if (tipo < 1 || tipo > TipoIPTU)
+                     c.erro(u"Tipo de fatura inválido."_s);
+                 if (f.value(u"r"_s).toString().trimmed().isEmpty() ||
+                     f.value(u"p"_s).toString().trimmed().isEmpty())
+                     c.erro(u"Informe a referência e a parcela da fatura."_s);
+                 const std::optional<Dinheiro> vl = Dinheiro::parse(f.value(u"v"_s).toString());
+                 if (!vl || *vl <= Dinheiro())
+                     c.erro(u"O valor da fatura deve ser maior que zero."_s);
+                 const QDate d = QDate::fromString(f.value(u"d"_s).toString(), Qt::ISODate);
+                 if (!d.isValid())
+                     c.erro(u"Data de vencimento inválida."_s);
+                 confereAno(c, d, u"@dtVencimento"_s);
+             }
+             const bool pg = c.conexao().postgresql();
+             const QString sql =
+                 pg ? u"INSERT INTO dbVarzelonte.fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, "
+                      "vlFatura, dtVencimento, flDeletado) "
+                      "SELECT C.idContrato, s.t, trim(s.r), trim(s.p), CAST(s.v AS numeric(19, 2)), s.d, 0 "
+                      "FROM dbVarzelonte.contrato C CROSS JOIN ROWS FROM (json_to_recordset(CAST(:serie AS "
+                      "json)) AS (t integer, r varchar(10), p varchar(10), v text, d date)) "
+                      "WITH ORDINALITY AS s(t, r, p, v, d, n) "
+                      "WHERE C.idContrato = :c AND C.flCancelado = 0 ORDER BY s.n FOR SHARE OF C"_s
+                    : u"INSERT INTO dbVarzelonte.fatura (idContrato, idTipoFatura, cdReferencia, cdParcela, "
+                      "vlFatura, dtVencimento, flDeletado) "
+                      "SELECT C.idContrato, json_extract(s.value, '$.t'), trim(json_extract(s.value, "
+                      "'$.r')), "
+                      "trim(json_extract(s.value, '$.p')), CAST(json_extract(s.value, '$.v') AS REAL), "
+                      "json_extract(s.value, '$.d'), 0 "
+                      "FROM dbVarzelonte.contrato C, json_each(:serie) s "
+                      "WHERE C.idContrato = :c AND C.flCancelado = 0 ORDER BY s.key"_s;
+             const int n = c.exec(sql, par({{u"c"_s, c["@idContrato"]}, {u"serie"_s, c["@dsSerie"]}}));
+             if (n != serie.size()) {
+                 verificaContrato(c, c["@idContrato"]);
+                 c.erro(u"Contrato %1 não encontrado."_s.arg(c["@idContrato"].toString()));
+             }
+             c.define(u"@qtdFaturas"_s, n);
+             c.define(Retorno, 1);
+         }});
 
     s.registra({u"SPDtbgFatura2"_s, {inteiro("@idFatura"), retorno()}, [](TContextoProc &c) {
                     verificaFaturaAberta(c, c["@idFatura"], u"excluída"_s);

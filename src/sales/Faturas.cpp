@@ -4,6 +4,10 @@
 #include "Consulta.h"
 #include "DialetoSQL.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +65,9 @@ QDate dataDoBanco(const TCampo &c) {
 } // namespace
 
 TFaturamento::TFaturamento(TConexaoBD &conexao)
-    : m_conexao(conexao), m_spi(&conexao, u"dbo.SPIFatura"_s), m_spd(&conexao, u"dbo.SPDtbgFatura2"_s),
-      m_spuValor(&conexao, u"SPUfatura_Valor"_s), m_spuVencimento(&conexao, u"SPUfatura_Vencimento;1"_s) {}
+    : m_conexao(conexao), m_spi(&conexao, u"dbo.SPIFatura"_s), m_spiSerie(&conexao, u"dbo.SPIFaturaSerie"_s),
+      m_spd(&conexao, u"dbo.SPDtbgFatura2"_s), m_spuValor(&conexao, u"SPUfatura_Valor"_s),
+      m_spuVencimento(&conexao, u"SPUfatura_Vencimento;1"_s) {}
 
 QVector<TFaturaPlanejada> TFaturamento::planeja(const TTermosFaturamento &t) {
     QVector<TFaturaPlanejada> r;
@@ -123,8 +128,11 @@ int TFaturamento::GeraFaturas(int idContrato) {
         t.vlParcela = q.FieldByName(u"vlParcela"_s).AsDinheiro();
         t.dtPrimeiroVencimento = dataDoBanco(q.FieldByName(u"dtPrimeiroVencimento"_s));
         const QVector<TFaturaPlanejada> plano = planeja(t);
-        for (const TFaturaPlanejada &f : plano)
-            insere(idContrato, f);
+        if (m_conexao.postgresql())
+            insereSerie(idContrato, plano);
+        else
+            for (const TFaturaPlanejada &f : plano)
+                insere(idContrato, f);
         m_conexao.CommitTrans();
         return int(plano.size());
     } catch (...) {
@@ -142,6 +150,20 @@ int TFaturamento::insere(int idContrato, const TFaturaPlanejada &f) {
         .set(u"@idTipoFatura"_s, f.idTipoFatura);
     m_spi.ExecProc();
     return m_spi.get(u"@idFatura"_s).toInt();
+}
+
+void TFaturamento::insereSerie(int idContrato, const QVector<TFaturaPlanejada> &plano) {
+    QJsonArray serie;
+    for (const TFaturaPlanejada &f : plano)
+        // The amount as exact decimal text, never a binary fraction.
+        serie.append(QJsonObject{{u"t"_s, f.idTipoFatura},
+                                 {u"r"_s, f.cdReferencia},
+                                 {u"p"_s, f.cdParcela},
+                                 {u"v"_s, f.vlFatura.sql()},
+                                 {u"d"_s, f.dtVencimento.toString(Qt::ISODate)}});
+    m_spiSerie.set(u"@idContrato"_s, idContrato)
+        .set(u"@dsSerie"_s, QString::fromUtf8(QJsonDocument(serie).toJson(QJsonDocument::Compact)));
+    m_spiSerie.ExecProc();
 }
 
 void TFaturamento::exclui(int idFatura) {

@@ -102,8 +102,13 @@ public:
     TParcelas MontaParcelasImpressao(const QList<int> &chaves);
 
 private:
+    // PostgreSQL: the whole series through SPIFaturaSerie, one statement instead of a round trip per
+    // invoice.
+    void insereSerie(int idContrato, const QVector<TFaturaPlanejada> &plano);
+
     TConexaoBD &m_conexao;
     TProcedimento m_spi;
+    TProcedimento m_spiSerie;
     TProcedimento m_spd;
     TProcedimento m_spuValor;
     TProcedimento m_spuVencimento;

@@ -16,34 +16,68 @@ using namespace Qt::StringLiterals;
 
 namespace Inadimplencia {
 
-QString sqlContratos(const TFiltro &f) {
-    // ixContratoCliente holds this order.
-    return u"SELECT idContrato FROM contrato WHERE flCancelado = 0%1 ORDER BY nmCliente, cdCPF, idContrato"_s
-        .arg(f.idContrato ? u" AND idContrato = :idContrato"_s : QString());
+namespace {
+
+// The report's order of contracts, the one place that states it: the ORDER BY of a part and the
+// comparison that continues after the last contract read name the same columns, so ixContratoCliente
+// serves both.
+const QString OrdemContratos = u"nmCliente, cdCPF, idContrato"_s;
+
+// The contracts after the position :posNome, :posCPF, :posContrato in OrdemContratos. A contract's
+// CPF may be Null, which the embedded server sorts before every text and PostgreSQL after; the
+// leading `nmCliente >= :posNome` is where the index is entered.
+QString depoisDe(bool postgresql, bool cpfNulo) {
+    QString resto;
+    if (postgresql)
+        resto =
+            cpfNulo
+                ? u"cdCPF IS NULL AND idContrato > :posContrato"_s
+                : u"cdCPF > :posCPF OR cdCPF IS NULL OR (cdCPF = :posCPF AND idContrato > :posContrato)"_s;
+    else
+        resto = cpfNulo ? u"cdCPF IS NOT NULL OR idContrato > :posContrato"_s
+                        : u"cdCPF > :posCPF OR (cdCPF = :posCPF AND idContrato > :posContrato)"_s;
+    return u" AND nmCliente >= :posNome AND (nmCliente > :posNome OR (nmCliente = :posNome AND (%1)))"_s.arg(
+        resto);
+}
+
+} // namespace
+
+QString sqlContratos(const TFiltro &f, bool postgresql, const std::optional<TPosicao> &depois) {
+    // The part's contracts with their street, lot and block, each looked up once.
+    return u"SELECT C.dtCadastro, C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, "
+           u"C.nnResidencia, "
+           "C.dsObservacao, C.qtdParcelas, LO.cdLote, Q.cdQuadra, C.idTipoCobranca "
+           "FROM (SELECT idContrato, dtCadastro, nmCliente, cdRG, cdCPF, idLogradouro, idLote, nnResidencia, "
+           "dsObservacao, qtdParcelas, idTipoCobranca FROM contrato WHERE flCancelado = 0%1%2 "
+           "ORDER BY %3 LIMIT %4) C "
+           "JOIN logradouro L ON L.idLogradouro = C.idLogradouro "
+           "JOIN lote LO ON LO.idLote = C.idLote "
+           "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
+           "ORDER BY %5"_s.arg(f.idContrato ? u" AND idContrato = :idContrato"_s : QString(),
+                               depois ? depoisDe(postgresql, depois->cdCPF.isNull()) : QString(),
+                               OrdemContratos, QString::number(ContratosPorParte),
+                               u"C."_s + QString(OrdemContratos).replace(u", "_s, u", C."_s));
+}
+
+QVariantHash parametrosPosicao(const std::optional<TPosicao> &depois) {
+    if (!depois)
+        return {};
+    QVariantHash p{{u"posNome"_s, depois->nmCliente}, {u"posContrato"_s, depois->idContrato}};
+    if (!depois->cdCPF.isNull())
+        p.insert(u"posCPF"_s, depois->cdCPF);
+    return p;
 }
 
 QString sql(bool postgresql) {
     // Each contract's open invoices by due date come from ixFaturaAbertaContrato. The settling user's
     // login is added after the fetch: a join per row costs more than the rows themselves on PostgreSQL.
-    // The part's contracts are read with their street, lot and block first, once each (OFFSET 0 keeps
-    // PostgreSQL's reused plan from looking the lot up again for every invoice).
-    return u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, "
-           "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, C.dsLogradouro, C.nnResidencia, C.dsObservacao, "
-           "C.qtdParcelas, C.cdLote, C.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, C.idTipoCobranca "
-           "FROM (SELECT C.idContrato, C.dtCadastro, C.nmCliente, C.cdRG, C.cdCPF, L.dsLogradouro, "
-           "C.nnResidencia, C.dsObservacao, C.qtdParcelas, LO.cdLote, Q.cdQuadra, C.idTipoCobranca "
-           "FROM contrato C "
-           "JOIN logradouro L ON L.idLogradouro = C.idLogradouro "
-           "JOIN lote LO ON LO.idLote = C.idLote "
-           "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
-           "WHERE %1 AND C.flCancelado = 0%2) C "
-           "JOIN fatura F ON F.idContrato = C.idContrato "
-           "WHERE F.dtPago IS NULL AND F.flDeletado = 0 "
+    return u"SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, F.vlPago, F.dtPago, "
+           "F.idUsuarioBaixa, F.idContrato FROM fatura F "
+           "WHERE %1 AND F.dtPago IS NULL AND F.flDeletado = 0 "
            "AND F.dtVencimento >= :inicio AND F.dtVencimento < :fim "
            // By key: the part puts its contracts back in report order (no sort on the names here).
-           "ORDER BY C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
-               DialetoSQL::entreInteirosJson(postgresql, u"C.idContrato"_s, u"contratos"_s),
-               postgresql ? u" OFFSET 0"_s : QString());
+           "ORDER BY F.idContrato, F.dtVencimento, F.idFatura"_s.arg(
+               DialetoSQL::entreInteirosJson(postgresql, u"F.idContrato"_s, u"contratos"_s));
 }
 
 QVariantHash parametros(const TFiltro &f, const QDateTime &agora) {
@@ -82,115 +116,193 @@ QHash<qint64, QVariant> logins(TConexaoBD *conexao, const TAbre &abre) {
     return r;
 }
 
-// The rows of the report, a part of the contracts at a time, each part one statement (no cursor
-// stays open between them).
+// The report's fields, in their order.
+const QStringList &campos() {
+    static const QStringList c{
+        u"idFatura"_s,      u"cdReferencia"_s, u"vlFatura"_s,     u"dtVencimento"_s,   u"cdParcela"_s,
+        u"dtCadastro"_s,    u"nmCliente"_s,    u"cdRG"_s,         u"cdCPF"_s,          u"idContrato"_s,
+        u"dsLogradouro"_s,  u"nnResidencia"_s, u"dsObservacao"_s, u"qtdParcelas"_s,    u"cdLote"_s,
+        u"cdQuadra"_s,      u"vlPago"_s,       u"dtPago"_s,       u"idUsuarioBaixa"_s, u"nmLogin"_s,
+        u"vlMultaAtraso"_s, u"vlIGPM"_s,       u"vlJuros"_s,      u"vlDespesas"_s,     u"vlDivida"_s};
+    return c;
+}
+
+// Where the fields of a contract go in the report's rows (dtCadastro to cdQuadra, the contract query's
+// first fields), and those of an invoice.
+constexpr int PrimeiroDoContrato = 5, CamposDoContrato = 11;
+enum ColunaFatura {
+    fFatura,
+    fReferencia,
+    fValor,
+    fVencimento,
+    fParcela,
+    fPago,
+    fDtPago,
+    fUsuario,
+    fContrato
+};
+enum ColunaRelatorio {
+    rPago = 16,
+    rDtPago,
+    rUsuario,
+    rLogin,
+    rMulta,
+    rIGPM,
+    rJuros,
+    rDespesas,
+    rDivida,
+    rTotal
+};
+
+// The rows of the report, a part of the contracts at a time, each part two statements (no cursor
+// stays open between them). A year of a large portfolio stays open in the preview: a contract's
+// fields are held once and shared by its rows, and the few texts that repeat from row to row
+// (reference, instalment, due date) once each.
 class TLeitura : public IFonteRelatorio {
 public:
     TLeitura(TConexaoBD *conexao, const TFiltro &f, const QDateTime &agora, TAbre abre)
-        : m_agora(agora), m_abre(std::move(abre)), m_tipos(tiposCobranca(conexao, m_abre)),
-          m_logins(logins(conexao, m_abre)), m_qry(conexao) {
+        : m_conexao(conexao), m_filtro(f), m_agora(agora), m_abre(std::move(abre)),
+          m_tipos(tiposCobranca(conexao, m_abre)), m_logins(logins(conexao, m_abre)), m_contratos(conexao),
+          m_qry(conexao) {
         const QVariantHash p = parametros(f, agora);
-        TConsulta contratos(conexao, sqlContratos(f));
-        if (f.idContrato)
-            contratos.setParam(u"idContrato"_s, *f.idContrato);
-        m_abre(contratos);
-        m_contratos.reserve(size_t(contratos.RecordCount()));
-        for (const QVector<QVariant> &l : contratos.Linhas())
-            m_contratos.push_back(l.at(0).toLongLong());
         m_qry.setSQL(sql(conexao->postgresql()));
         m_qry.setParam(u"inicio"_s, p.value(u"inicio"_s));
         m_qry.setParam(u"fim"_s, p.value(u"fim"_s));
     }
 
-    // The fields of the report's rows (known once a part is read).
-    const QStringList &campos() const { return m_campos; }
-
     bool proxima(QVector<QVector<QVariant>> &saida) override {
-        const size_t ate = std::min(m_lidos + ContratosPorParte, m_contratos.size());
+        if (m_partes == 1)
+            contaContratos();
+        ++m_partes;
+        struct TContrato {
+            QVector<QVariant> campos; // dtCadastro to cdQuadra, the CPF as the forms write it
+            const Encargos::TTipoCobranca *tipo;
+            QVector<QVector<QVariant>> linhas;
+        };
+        std::vector<TContrato> parte;
+        QHash<qint64, size_t> lugar;
         QStringList chaves;
-        for (size_t i = m_lidos; i < ate; ++i)
-            chaves << QString::number(m_contratos[i]);
+        {
+            m_contratos.setSQL(sqlContratos(m_filtro, m_conexao->postgresql(), m_posicao));
+            if (m_filtro.idContrato)
+                m_contratos.setParam(u"idContrato"_s, *m_filtro.idContrato);
+            const QVariantHash pos = parametrosPosicao(m_posicao);
+            for (auto it = pos.begin(); it != pos.end(); ++it)
+                m_contratos.setParam(it.key(), it.value());
+            m_abre(m_contratos);
+            const QVector<QVector<QVariant>> &linhas = m_contratos.Linhas();
+            parte.reserve(size_t(linhas.size()));
+            for (const QVector<QVariant> &c : linhas) {
+                const qint64 id = c.at(4).toLongLong();
+                TContrato t;
+                t.campos = c.mid(0, CamposDoContrato);
+                QVariant &cpf = t.campos[8 - PrimeiroDoContrato]; // the report's cdCPF
+                if (!cpf.isNull())
+                    cpf = Formatacao::formatarCPF(cpf.toString());
+                const QVariant &tipo = c.at(11);
+                const auto it = tipo.isNull() ? m_tipos.cend() : m_tipos.constFind(tipo.toLongLong());
+                t.tipo = it == m_tipos.cend() ? &m_semTipo : &it.value();
+                lugar.insert(id, parte.size());
+                chaves << QString::number(id);
+                parte.push_back(std::move(t));
+            }
+            m_fim = linhas.size() < ContratosPorParte;
+            if (!linhas.isEmpty()) {
+                const QVector<QVariant> &u = linhas.last();
+                m_posicao = TPosicao{u.at(1).toString(), u.at(3), u.at(4).toLongLong()};
+            }
+            m_contratos.Close();
+        }
+        m_lidos += qint64(parte.size());
+        if (parte.empty())
+            return false;
         m_qry.setParam(u"contratos"_s, u"["_s + chaves.join(u',') + u"]"_s);
         m_abre(m_qry);
-        if (m_campos.isEmpty()) {
-            m_cValor = m_qry.indiceCampo(u"vlFatura"_s);
-            m_cVencimento = m_qry.indiceCampo(u"dtVencimento"_s);
-            m_cCPF = m_qry.indiceCampo(u"cdCPF"_s);
-            m_cContrato = m_qry.indiceCampo(u"idContrato"_s);
-            m_cUsuario = m_qry.indiceCampo(u"idUsuarioBaixa"_s);
-            m_cTipo = m_qry.indiceCampo(u"idTipoCobranca"_s);
-            m_campos = m_qry.Campos().mid(0, m_cTipo);
-            m_campos << u"nmLogin"_s << u"vlMultaAtraso"_s << u"vlIGPM"_s << u"vlJuros"_s << u"vlDespesas"_s
-                     << u"vlDivida"_s;
+        for (const QVector<QVariant> &f : m_qry.Linhas()) {
+            TContrato &c = parte[lugar.value(f.at(fContrato).toLongLong())];
+            c.linhas.append(linha(f, c.campos, *c.tipo));
         }
-        // Taken, not copied, then freed with the query.
-        QVector<QVector<QVariant>> linhas = m_qry.Linhas();
         m_qry.Close();
         // Each contract's rows in the part's place of its contract: report order, so a client's
         // contracts stay together and each contract's totals are whole.
-        QHash<qint64, size_t> lugar;
-        lugar.reserve(qsizetype(ate - m_lidos));
-        for (size_t i = m_lidos; i < ate; ++i)
-            lugar.insert(m_contratos[i], i - m_lidos);
-        std::vector<QVector<QVector<QVariant>>> porContrato(ate - m_lidos);
-        for (QVector<QVariant> &l : linhas)
-            porContrato[lugar.value(l.at(m_cContrato).toLongLong())].append(std::move(l));
-        for (QVector<QVector<QVariant>> &doContrato : porContrato)
-            for (QVector<QVariant> &l : doContrato) {
-                completa(l);
+        for (TContrato &c : parte)
+            for (QVector<QVariant> &l : c.linhas)
                 saida.append(std::move(l));
-            }
-        m_lidos = ate;
-        return m_lidos < m_contratos.size();
+        return !m_fim;
     }
 
     double lido() const override {
-        return m_contratos.empty() ? 1.0 : double(m_lidos) / double(m_contratos.size());
+        if (m_fim)
+            return 1.0;
+        return m_total > 0 ? std::min(1.0, double(m_lidos) / double(m_total)) : 0.0;
     }
 
 private:
-    // The settling user's login, the charges and the debt in place of the charge type; the CPF as the
-    // forms write it.
-    void completa(QVector<QVariant> &l) {
-        const QVariant tipo = l.at(m_cTipo);
-        const auto t = tipo.isNull() ? m_tipos.cend() : m_tipos.constFind(tipo.toLongLong());
-        const Dinheiro valor = Dinheiro::deReais(l.at(m_cValor).toDouble());
-        const QDate vencimento = DadosSQL::data(l.at(m_cVencimento));
-        const Encargos::TEncargos e =
-            vencimento.isValid()
-                ? Encargos::calcula(valor, vencimento, m_agora, t == m_tipos.cend() ? m_semTipo : t.value())
-                : Encargos::TEncargos();
-        l.resize(m_campos.size());
-        const QVariant &usuario = l.at(m_cUsuario);
-        l[m_cTipo] = usuario.isNull() ? VarNull() : m_logins.value(usuario.toLongLong(), VarNull());
-        l[m_cTipo + 1] = e.multa.emReais();
-        l[m_cTipo + 2] = e.igpm.emReais();
-        l[m_cTipo + 3] = e.juros.emReais();
-        l[m_cTipo + 4] = e.despesas.emReais();
-        l[m_cTipo + 5] = (valor + e.soma()).emReais();
-        // A client's rows come together: the CPF is written once per client.
-        QVariant &cpf = l[m_cCPF];
-        if (!cpf.isNull()) {
-            if (cpf.toString() != m_cpfLido) {
-                m_cpfLido = cpf.toString();
-                m_cpfFormatado = Formatacao::formatarCPF(*m_cpfLido);
-            }
-            cpf = m_cpfFormatado;
-        }
+    // The contracts of the report in all, for the share read: counted once the first part is on its
+    // way to the screen, so the first page does not wait for a count of the whole portfolio.
+    void contaContratos() {
+        TConsulta q(m_conexao, u"SELECT COUNT(*) FROM contrato WHERE flCancelado = 0%1"_s.arg(
+                                   m_filtro.idContrato ? u" AND idContrato = :idContrato"_s : QString()));
+        if (m_filtro.idContrato)
+            q.setParam(u"idContrato"_s, *m_filtro.idContrato);
+        m_abre(q);
+        m_total = q.RecordCount() ? q.valor(0, 0).toLongLong() : 0;
     }
 
+    // A text that repeats from row to row, held once.
+    QVariant unico(const QVariant &v) {
+        if (v.typeId() != QMetaType::QString)
+            return v;
+        const QString t = v.toString();
+        auto it = m_textos.constFind(t);
+        if (it == m_textos.cend())
+            it = m_textos.insert(t, v);
+        return it.value();
+    }
+
+    // A report row of an invoice: its fields, the contract's, the settling user's login, the charges
+    // at `agora` and the debt.
+    QVector<QVariant> linha(const QVector<QVariant> &f, const QVector<QVariant> &contrato,
+                            const Encargos::TTipoCobranca &tipo) {
+        QVector<QVariant> l(rTotal);
+        l[0] = f.at(fFatura);
+        l[1] = unico(f.at(fReferencia));
+        l[2] = f.at(fValor);
+        l[3] = unico(f.at(fVencimento));
+        l[4] = unico(f.at(fParcela));
+        for (int i = 0; i < CamposDoContrato; ++i)
+            l[PrimeiroDoContrato + i] = contrato.at(i);
+        l[rPago] = f.at(fPago);
+        l[rDtPago] = f.at(fDtPago);
+        const QVariant &usuario = f.at(fUsuario);
+        l[rUsuario] = usuario;
+        l[rLogin] = usuario.isNull() ? VarNull() : m_logins.value(usuario.toLongLong(), VarNull());
+        const Dinheiro valor = Dinheiro::deReais(f.at(fValor).toDouble());
+        const QDate vencimento = DadosSQL::data(f.at(fVencimento));
+        const Encargos::TEncargos e = vencimento.isValid()
+                                          ? Encargos::calcula(valor, vencimento, m_agora, tipo)
+                                          : Encargos::TEncargos();
+        l[rMulta] = e.multa.emReais();
+        l[rIGPM] = e.igpm.emReais();
+        l[rJuros] = e.juros.emReais();
+        l[rDespesas] = e.despesas.emReais();
+        l[rDivida] = (valor + e.soma()).emReais();
+        return l;
+    }
+
+    TConexaoBD *const m_conexao;
+    const TFiltro m_filtro;
     const QDateTime m_agora;
     const TAbre m_abre;
     const QHash<qint64, Encargos::TTipoCobranca> m_tipos;
     const QHash<qint64, QVariant> m_logins; // the corporate users' logins by key
     const Encargos::TTipoCobranca m_semTipo;
-    std::vector<qint64> m_contratos; // in report order
-    size_t m_lidos = 0;
-    TConsulta m_qry;
-    QStringList m_campos;
-    int m_cValor = -1, m_cVencimento = -1, m_cCPF = -1, m_cContrato = -1, m_cUsuario = -1, m_cTipo = -1;
-    std::optional<QString> m_cpfLido;
-    QVariant m_cpfFormatado;
+    TConsulta m_contratos, m_qry;
+    std::optional<TPosicao> m_posicao; // the last contract read
+    int m_partes = 0;
+    bool m_fim = false;
+    qint64 m_lidos = 0, m_total = 0;
+    QHash<QString, QVariant> m_textos;
 };
 
 } // namespace
@@ -200,7 +312,7 @@ TDadosRelatorio dados(TConexaoBD *conexao, const TFiltro &f, const QDateTime &ag
     auto leitura = std::make_shared<TLeitura>(conexao, f, agora, abre);
     QVector<QVector<QVariant>> primeira;
     const bool mais = leitura->proxima(primeira);
-    return TDadosRelatorio(leitura->campos(), std::move(primeira), mais ? leitura : nullptr);
+    return TDadosRelatorio(campos(), std::move(primeira), mais ? leitura : nullptr);
 }
 
 } // namespace Inadimplencia

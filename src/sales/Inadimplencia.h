@@ -31,11 +31,24 @@ struct TFiltro {
 // answers the user.
 constexpr int ContratosPorParte = 200;
 
-// The contracts with rows in the report, in its order: by client (name, then CPF), then key.
-QString sqlContratos(const TFiltro &f);
-// The rows of the contracts in the JSON array :contratos, in report order (a client's contracts
-// together, each by due date): every field of the report's rows up to idUsuarioBaixa, then the
-// contract's idTipoCobranca.
+// Where a part of the contracts ends, in report order: the next part starts after it.
+struct TPosicao {
+    QString nmCliente;
+    QVariant cdCPF; // Null for a contract without one
+    qint64 idContrato = 0;
+};
+
+// At most ContratosPorParte contracts of the report, in its order (by client: name, then CPF; then
+// key), after `depois` or from the first: the client index ixContratoCliente is read from that place
+// on and no further, so a part costs the same for any size of portfolio. Fields: dtCadastro,
+// nmCliente, cdRG, cdCPF, idContrato, dsLogradouro, nnResidencia, dsObservacao, qtdParcelas, cdLote,
+// cdQuadra, idTipoCobranca. Parameters: :idContrato (with the contract filter) and those of
+// parametrosPosicao().
+QString sqlContratos(const TFiltro &f, bool postgresql, const std::optional<TPosicao> &depois = std::nullopt);
+QVariantHash parametrosPosicao(const std::optional<TPosicao> &depois);
+// The open invoices of the period of the contracts in the JSON array :contratos, by contract key and
+// then due date: idFatura, cdReferencia, vlFatura, dtVencimento, cdParcela, vlPago, dtPago,
+// idUsuarioBaixa, idContrato.
 QString sql(bool postgresql);
 // Their parameters at the server's moment `agora`. A due date is its day's midnight: an invoice is
 // overdue from the first moment after it, so one due today is listed unless it is exactly 00:00:00.

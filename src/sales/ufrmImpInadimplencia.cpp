@@ -11,6 +11,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +84,18 @@ bool TfrmImpInadimplencia::Prepara(TRelatorio &rel) {
 }
 
 void TfrmImpInadimplencia::btnVisualizarClick() {
+    // A year of a large portfolio is hundreds of megabytes of rows: they go when the preview closes
+    // (whatever ends it), not at the next click, and the heap's free pages go back to the system.
+    const auto libera = qScopeGuard([this] {
+        Dados = TDadosRelatorio();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
     TRelatorio rel;
-    if (Prepara(rel))
-        rel.preview(this);
+    if (!Prepara(rel))
+        return;
+    if (m_dialogos)
+        rel.setDialogos(m_dialogos);
+    rel.preview(this);
 }

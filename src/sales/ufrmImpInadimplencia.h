@@ -6,8 +6,11 @@
 #include "DadosRelatorio.h"
 #include "ufrmSimples.h"
 
+#include <memory>
+
 class QLineEdit;
 class QPushButton;
+class TDialogosRelatorio;
 class TRelatorio;
 
 class TfrmImpInadimplencia : public TfrmSimples {
@@ -20,7 +23,8 @@ public:
     QLineEdit *dtFin;
     QLineEdit *edtContrato;
     QPushButton *btnVisualizar;
-    // "ListaBaixas": the invoices with their charges and debt, read as the report's pages need them.
+    // "ListaBaixas": the invoices with their charges and debt, read as the report's pages need them;
+    // empty again once the preview closes.
     TDadosRelatorio Dados;
 
     void FormShow() override;
@@ -28,8 +32,10 @@ public:
     // Checks the typed values, builds the dataset, loads "Inadimplencia.fr3" and sets its variables;
     // false (after the message) when a value is refused.
     bool Prepara(TRelatorio &rel);
+    void setDialogosRelatorio(std::shared_ptr<TDialogosRelatorio> d) { m_dialogos = std::move(d); }
 
 private:
+    std::shared_ptr<TDialogosRelatorio> m_dialogos; // none: the real preview
     // False (after the message) for a contract text that is not a whole number.
     bool MontaRelatorio();
 };

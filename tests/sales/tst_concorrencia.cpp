@@ -726,8 +726,9 @@ private slots:
     }
 
     // The same series generated at two workstations: the second waits for the contract and finds it.
+    // (PostgreSQL writes the series in one call of its own.)
     void faturasGeradasUmaVez() {
-        outraNoFimDe(u"SPIFatura"_s, u"geraFaturas"_s, {u"50"_s});
+        outraNoFimDe(amb->postgresql() ? u"SPIFaturaSerie"_s : u"SPIFatura"_s, u"geraFaturas"_s, {u"50"_s});
         geraFaturas(msgs(), 50);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();

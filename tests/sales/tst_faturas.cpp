@@ -214,12 +214,21 @@ private slots:
         QCOMPARE(f.GeraFaturas(67), 7);
     }
 
+    // A failure while the series is written leaves no invoice: at the fifth SPIFatura on the embedded
+    // server, after the one statement of SPIFaturaSerie on PostgreSQL.
     void falhaNaQuintaInsercaoNaoDeixaFatura() {
         TServidorLocal &s = amb->dm().Servidor();
-        const TDefProcedimento original = *s.procedimento(TProcedimento::normalizaNome("SPIFatura"));
+        const bool serie = amb->postgresql();
+        const QString nome = serie ? "SPIFaturaSerie" : "SPIFatura";
+        const TDefProcedimento original = *s.procedimento(TProcedimento::normalizaNome(nome));
         int chamadas = 0;
         TDefProcedimento falha = original;
-        falha.corpo = [&chamadas, corpo = original.corpo](TContextoProc &c) {
+        falha.corpo = [&chamadas, serie, corpo = original.corpo](TContextoProc &c) {
+            if (serie) {
+                ++chamadas;
+                corpo(c);
+                c.erro("falha forçada");
+            }
             if (++chamadas == 5)
                 c.erro("falha forçada");
             corpo(c);
@@ -229,7 +238,7 @@ private slots:
             TFaturamento f(con());
             QCOMPARE(erroDe([&] { f.GeraFaturas(70); }), QString("falha forçada"));
         }
-        QCOMPARE(chamadas, 5);
+        QCOMPARE(chamadas, serie ? 1 : 5);
         QCOMPARE(total(), 0);
         QVERIFY(!con().InTransaction());
         s.registra(original);

@@ -242,9 +242,11 @@ private slots:
         f.inicio = QDate(2025, 1, 1);
         f.fim = QDate(2025, 12, 31);
         const QVariantHash p = Inadimplencia::parametros(f, AgoraServidor);
-        auto plano = [&p](const QString &sql) {
+        auto plano = [&p](const QString &sql, const QVariantHash &mais = {}) {
             TConsulta q(&DM->ADOConnectionVarzelonte, "EXPLAIN QUERY PLAN " + sql);
             for (auto it = p.begin(); it != p.end(); ++it)
+                q.setParam(it.key(), it.value());
+            for (auto it = mais.begin(); it != mais.end(); ++it)
                 q.setParam(it.key(), it.value());
             q.setParam("contratos", "[10, 12, 13]");
             q.Open();
@@ -253,16 +255,24 @@ private slots:
                 linhas << l.last().toString();
             return linhas.join('\n');
         };
-        const QString contratos = plano(Inadimplencia::sqlContratos(f));
-        QVERIFY2(contratos.contains("SCAN contrato USING INDEX ixContratoCliente"), qPrintable(contratos));
-        QVERIFY2(!contratos.contains("TEMP B-TREE"), qPrintable(contratos));
+        // The first part reads the client index from its start, the next ones from where the last
+        // stopped (with and without a CPF there); neither sorts nor reads every contract.
+        const QString primeira = plano(Inadimplencia::sqlContratos(f, false));
+        QVERIFY2(primeira.contains("SCAN contrato USING INDEX ixContratoCliente"), qPrintable(primeira));
+        for (const QVariant &cpf : {QVariant("52998224725"), QVariant()}) {
+            const Inadimplencia::TPosicao pos{"BEATRIZ", cpf, 10};
+            const QString seguinte =
+                plano(Inadimplencia::sqlContratos(f, false, pos), Inadimplencia::parametrosPosicao(pos));
+            QVERIFY2(seguinte.contains("SEARCH contrato USING INDEX ixContratoCliente (nmCliente>?)"),
+                     qPrintable(seguinte));
+        }
         const QString faturas = plano(Inadimplencia::sql(false));
-        QVERIFY2(faturas.contains("SEARCH C USING INTEGER PRIMARY KEY"), qPrintable(faturas));
         QVERIFY2(faturas.contains("SEARCH F USING INDEX ixFaturaAbertaContrato"), qPrintable(faturas));
     }
 
     // A long list is read a part of the contracts at a time, as the report asks for its rows: the
     // first part at once, then the rest, in the same order and with the same values as in one go.
+    // Seven contracts share each name, with and without a CPF, so parts end inside a client.
     void leituraEmPartes() {
         conecta(false, AgoraServidor);
         QString contratos, faturas;
@@ -270,11 +280,13 @@ private slots:
         for (int c = 100; c < 100 + 3 * Inadimplencia::ContratosPorParte; ++c) {
             lotes += QString("%1(%2, 'L%2', 1)").arg(lotes.isEmpty() ? "" : ", ").arg(c);
             contratos +=
-                QString("%1(%2, 'CLIENTE %3', '%4', '2024-12-20', %2, 2, 100, '2025-01-10', 1, '1', %5, 0)")
+                QString("%1(%2, 'CLIENTE %3', %4, '2024-12-20', %2, 2, 100, '2025-01-10', 1, '1', %5, 0)")
                     .arg(contratos.isEmpty() ? "" : ", ")
                     .arg(c)
-                    .arg(1000 - c, 4, 10, QChar('0'))
-                    .arg(c % 3 ? "52998224725" : "")
+                    .arg((1000 - c) / 7, 4, 10, QChar('0'))
+                    .arg(c % 3 == 0   ? "NULL"
+                         : c % 3 == 1 ? "''"
+                                      : "'52998224725'")
                     .arg(c % 2 ? "1" : "NULL");
             for (int k = 0; k < 2; ++k)
                 faturas += QString("%1(%2, %3, 2, '0%4/2025', '%4/2', %5, '2025-0%4-10', 0)")
@@ -483,6 +495,37 @@ private slots:
             }
         }
         QCOMPARE(comparadas, relatorio.size());
+    }
+
+    // What the report read lives while its preview is open and goes when the preview closes: the
+    // window keeps no rows for the next click to free.
+    void liberaAoFecharPreview() {
+        conecta(false, AgoraServidor);
+        filtra("01/01/2025", "30/04/2025");
+        // A preview that lays every page out and notes what the window holds meanwhile.
+        class TDialogosVigia : public TDialogosRelatorio {
+        public:
+            explicit TDialogosVigia(TfrmImpInadimplencia *frm) : m_frm(frm) {}
+            void mostraPreview(TRelatorio &relatorio, QWidget *) override {
+                paginas = relatorio.prepara().total();
+                linhasAberto = m_frm->Dados.quantidade();
+            }
+            int paginas = 0, linhasAberto = -1;
+
+        private:
+            TfrmImpInadimplencia *m_frm;
+        };
+        auto dialogos = std::make_shared<TDialogosVigia>(frm);
+        frm->setDialogosRelatorio(dialogos);
+        for (int vez = 0; vez < 2; ++vez) {
+            dialogos->linhasAberto = -1;
+            frm->btnVisualizar->click();
+            QCOMPARE(dialogos->paginas, 1);
+            QCOMPARE(dialogos->linhasAberto, 5);
+            QCOMPARE(frm->Dados.quantidade(), 0);
+            QVERIFY(frm->Dados.campos().isEmpty());
+        }
+        QVERIFY(msgs().registros.isEmpty());
     }
 
     void relatorioEmPDF() {

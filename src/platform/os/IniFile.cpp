@@ -83,6 +83,10 @@ void TIniFile::WriteString(const QString &sec, const QString &chave, const QStri
     bool achou = false;
     for (Par &p : s->pares)
         if (p.chave.compare(chave, Qt::CaseInsensitive) == 0) {
+            // The same value again (the login writes its server at every start): the file already
+            // says so, and a safe save costs a flush to disk.
+            if (p.valor == valor && QFile::exists(m_arquivo))
+                return;
             p.valor = valor;
             achou = true;
             break;
