@@ -66,6 +66,9 @@ QString mensagemConflitos(int passo, const QString &banco, const QStringList &co
                .arg(banco, conflitos.join(u"\n- "_s));
 }
 
+// A database without a recorded version is in the first shape, unless it already has the login key:
+// the program created that shape (version 2) before versions were recorded.
+
 // ---- The embedded server: each database file on its own handle.
 
 class TArquivoSqlite : public IBanco {
@@ -120,7 +123,14 @@ public:
     }
     int versao() {
         const int v = linhas(u"PRAGMA user_version"_s).value(0).value(0).toInt();
-        return v < 1 ? 1 : v;
+        if (v >= 1)
+            return v;
+        return linhas(u"SELECT COUNT(*) FROM pragma_table_info('usuario') WHERE lower(name) = 'cdloginchave'"_s)
+                           .value(0)
+                           .value(0)
+                           .toInt() > 0
+                   ? 2
+                   : 1;
     }
 
 private:
@@ -211,7 +221,12 @@ bool atualizaEmbutido(const QString &pasta, IProgresso *progresso) {
     };
     try {
         for (auto &a : arquivos) {
-            a->executa(u"BEGIN IMMEDIATE"_s);
+            try {
+                a->executa(u"BEGIN IMMEDIATE"_s);
+            } catch (const Exception &) {
+                throw paraOUsuario(u"O banco de dados precisa ser atualizado, mas outra estação o está usando. "
+                                   "Feche o programa nas outras estações e abra-o de novo; nada foi alterado."_s);
+            }
             ++abertas;
         }
         // Another workstation may have upgraded while this one waited for the locks.
@@ -355,6 +370,14 @@ QMap<QString, int> versoesPG(IBanco &pg) {
             if (b.toLower() == l.value(0))
                 v[b] = m.hasMatch() ? m.captured(1).toInt() : 1;
     }
+    if (v.contains(u"dbVarzelonte"_s) && v[u"dbVarzelonte"_s] == 1 &&
+        pg.linhas(u"SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'dbvarzelonte' "
+                  "AND table_name = 'usuario' AND column_name = 'cdloginchave' AND NOT EXISTS (SELECT 1 FROM "
+                  "pg_namespace WHERE nspname = 'dbvarzelonte' AND obj_description(oid, 'pg_namespace') IS NOT NULL)"_s)
+                .value(0)
+                .value(0)
+                .toInt() > 0)
+        v[u"dbVarzelonte"_s] = 2;
     return v;
 }
 

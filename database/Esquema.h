@@ -4,8 +4,9 @@
 // database/postgresql/upgrade/) brings a database from N-1 to N. The program's version is the
 // highest step number: a new database is created at it, an older one is brought to it step by
 // step in one transaction when the program starts, and a newer one is refused.
-// The embedded server keeps the version in each file's PRAGMA user_version (0 there is the first
-// shape, made before it was recorded); PostgreSQL in the comment of each schema (none: version 1).
+// The embedded server keeps the version in each file's PRAGMA user_version; PostgreSQL in the
+// comment of each schema. None recorded is version 1, or 2 when dbVarzelonte already has the login
+// key (the program made both shapes before versions were recorded).
 
 #include "AlvoPG.h"
 #include "Erros.h"

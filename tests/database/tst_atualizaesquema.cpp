@@ -252,6 +252,25 @@ private slots:
         QCOMPARE(estado(s), antes);
     }
 
+    // No version recorded: the first shape reads as version 1, the shape with the login key (made by
+    // the program before versions were recorded) as version 2.
+    void semVersaoGravada() {
+        QFETCH_GLOBAL(bool, pg);
+        const QString s = versao1(pg);
+        QCOMPARE(versoes(s), todas(1));
+        QVERIFY(Esquema::atualiza(s, {}, {}, {}, nullptr));
+        if (pg) {
+            m_pgs.back()->script(u"dbVarzelonte"_s, u"COMMENT ON SCHEMA dbVarzelonte IS NULL; COMMENT ON SCHEMA "
+                                                    "dbCorporativo IS NULL; COMMENT ON SCHEMA dbFolha IS NULL"_s);
+        } else {
+            for (const QString &b : TServidorLocal::Bancos())
+                Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 0);
+        }
+        QMap<QString, int> esperado = todas(1);
+        esperado[u"dbVarzelonte"_s] = 2;
+        QCOMPARE(versoes(s), esperado);
+    }
+
     // A database newer than the program is refused; nothing is written into it.
     void maisNovoRecusado() {
         QFETCH_GLOBAL(bool, pg);
