@@ -403,8 +403,7 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
     // until the same time-out.
     static const QString beginImmediate = u"BEGIN IMMEDIATE"_s;
     const bool escrita = sql == beginImmediate;
-    const bool tudoOuNada =
-        sqlite3_get_autocommit(m_h) && (escrita || (linhas && sqlite3_stmt_readonly(st)));
+    const bool tudoOuNada = sqlite3_get_autocommit(m_h) && (escrita || (linhas && sqlite3_stmt_readonly(st)));
     const qsizetype linhasAntes = linhas ? linhas->size() : 0;
     QElapsedTimer desde;
     if (tudoOuNada)
