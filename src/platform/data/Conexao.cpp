@@ -326,6 +326,17 @@ QVariant coluna(sqlite3_stmt *st, int i) {
     }
 }
 
+// How long a statement run again after SQLITE_BUSY keeps trying: a time-out set on the handle (PRAGMA
+// busy_timeout, which replaces the connection's busy handler) bounds it too.
+int limiteDeEspera(sqlite3 *h) {
+    sqlite3_stmt *p = nullptr;
+    int ms = 0;
+    if (sqlite3_prepare_v2(h, "PRAGMA busy_timeout", -1, &p, nullptr) == SQLITE_OK && sqlite3_step(p) == SQLITE_ROW)
+        ms = sqlite3_column_int(p, 0);
+    sqlite3_finalize(p);
+    return ms > 0 ? ms : TConexaoBD::EsperaMaximaMs;
+}
+
 // Leaves the statement ready for its next use whatever happens. Its bindings are not cleared: every use
 // binds every parameter before stepping, and SQLite reads a bound value only while stepping.
 struct Reinicia {
@@ -406,6 +417,7 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
     const bool tudoOuNada = sqlite3_get_autocommit(m_h) && (escrita || (linhas && sqlite3_stmt_readonly(st)));
     const qsizetype linhasAntes = linhas ? linhas->size() : 0;
     QElapsedTimer desde;
+    int esperaMaxima = 0;
     if (tudoOuNada)
         desde.start();
     m_semEspera = tudoOuNada;
@@ -414,14 +426,18 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
         const int r = sqlite3_step(st);
         if (r == SQLITE_DONE)
             break;
-        if ((r & 0xff) == SQLITE_BUSY && tudoOuNada && desde.elapsed() < EsperaMaximaMs) {
-            sqlite3_reset(st);
-            if (linhas)
-                linhas->resize(linhasAntes);
-            if (escrita && m_aoEsperar)
-                m_aoEsperar();
-            sqlite3_sleep(2);
-            continue;
+        if ((r & 0xff) == SQLITE_BUSY && tudoOuNada) {
+            if (!esperaMaxima)
+                esperaMaxima = limiteDeEspera(m_h);
+            if (desde.elapsed() < esperaMaxima) {
+                sqlite3_reset(st);
+                if (linhas)
+                    linhas->resize(linhasAntes);
+                if (escrita && m_aoEsperar)
+                    m_aoEsperar();
+                sqlite3_sleep(2);
+                continue;
+            }
         }
         if (r != SQLITE_ROW)
             lancaErro();
