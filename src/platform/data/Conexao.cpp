@@ -331,7 +331,8 @@ QVariant coluna(sqlite3_stmt *st, int i) {
 int limiteDeEspera(sqlite3 *h) {
     sqlite3_stmt *p = nullptr;
     int ms = 0;
-    if (sqlite3_prepare_v2(h, "PRAGMA busy_timeout", -1, &p, nullptr) == SQLITE_OK && sqlite3_step(p) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(h, "PRAGMA busy_timeout", -1, &p, nullptr) == SQLITE_OK &&
+        sqlite3_step(p) == SQLITE_ROW)
         ms = sqlite3_column_int(p, 0);
     sqlite3_finalize(p);
     return ms > 0 ? ms : TConexaoBD::EsperaMaximaMs;
