@@ -428,9 +428,12 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
         if (r == SQLITE_DONE)
             break;
         if ((r & 0xff) == SQLITE_BUSY && tudoOuNada) {
-            if (!esperaMaxima)
+            // The limit is read at the first refusal, and the statement runs at least once more, so
+            // that the handle holds the statement's own error when it gives up.
+            const bool primeira = esperaMaxima == 0;
+            if (primeira)
                 esperaMaxima = limiteDeEspera(m_h);
-            if (desde.elapsed() < esperaMaxima) {
+            if (primeira || desde.elapsed() < esperaMaxima) {
                 sqlite3_reset(st);
                 if (linhas)
                     linhas->resize(linhasAntes);
