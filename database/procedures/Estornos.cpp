@@ -141,10 +141,12 @@ void registraEstornos(TServidorLocal &s) {
              const QVariant mostrado = c["@idPagamento"];
              if (!vazio(mostrado) && mostrado.toLongLong() != pagamento.toLongLong()) {
                  const auto nome = [](const QVariant &p) {
-                     return p.toLongLong() > 0 ? u"o pagamento %1"_s.arg(p.toLongLong()) : u"nenhum pagamento"_s;
+                     return p.toLongLong() > 0 ? u"o pagamento %1"_s.arg(p.toLongLong())
+                                               : u"nenhum pagamento"_s;
                  };
-                 c.erro(u"A fatura %1 foi estornada e baixada de novo depois que a lista foi lida: ela mostrava %2 "
-                        "e a fatura está quitada agora por %3. Nada foi estornado; confira a lista."_s
+                 c.erro(u"A fatura %1 foi estornada e baixada de novo depois que a lista foi lida: "
+                        "ela mostrava %2 e a fatura está quitada agora por %3. Nada foi estornado; "
+                        "confira a lista."_s
                             .arg(id.toLongLong())
                             .arg(nome(mostrado), nome(pagamento)));
              }

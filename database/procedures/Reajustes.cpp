@@ -123,10 +123,9 @@ void registraReajustes(TServidorLocal &s) {
                                u") AND "_s + condicao;
                     };
                     static const QString local = texto(false), pg = texto(true);
-                    c.exec(c.conexao().postgresql() ? pg : local,
-                           {{u"fator"_s, fatorDecimal},
-                            {u"c"_s, contrato},
-                            {u"dt"_s, dataDe(c, u"@dtVencimento"_s)}});
+                    c.exec(c.conexao().postgresql() ? pg : local, {{u"fator"_s, fatorDecimal},
+                                                                   {u"c"_s, contrato},
+                                                                   {u"dt"_s, dataDe(c, u"@dtVencimento"_s)}});
                     aceita(c);
                 }});
 

@@ -20,9 +20,10 @@ QVector<TFaturaAdiantada> ultimasAbertas(TConexaoBD &conexao, int idContrato, in
     // Every write on a contract locks its invoices in key order before the contract: a descending lock
     // here met a settlement's ascending one half-way.
     if (trava) {
-        TConsulta t(&conexao, u"SELECT idFatura FROM fatura WHERE idContrato = :idContrato AND flDeletado = 0 "
-                              "AND dtPago IS NULL ORDER BY idFatura"_s +
-                                  DialetoSQL::paraAlterar(conexao.postgresql()));
+        TConsulta t(&conexao,
+                    u"SELECT idFatura FROM fatura WHERE idContrato = :idContrato AND flDeletado = 0 "
+                    "AND dtPago IS NULL ORDER BY idFatura"_s +
+                        DialetoSQL::paraAlterar(conexao.postgresql()));
         t.setParam(u"idContrato"_s, idContrato);
         t.Open();
     }

@@ -4,8 +4,8 @@
 #include "DialetoSQL.h"
 #include "Erros.h"
 
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -60,7 +60,8 @@ Encargos::TEncargos TEncargosDaLinha::operator()(Dinheiro valor, const QDate &ve
 
 // ---- Writing a settlement
 
-void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas, const Encargos::TTipoCobranca &tipo) {
+void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
+                      const Encargos::TTipoCobranca &tipo) {
     if (linhas.isEmpty())
         return;
     const bool pg = conexao.postgresql();
@@ -70,10 +71,11 @@ void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas, c
         chaves.append(l.idFatura);
         listadas.insert(l.idFatura, &l);
     }
-    TConsulta q(&conexao, u"SELECT idFatura, cdReferencia, vlFatura, dtVencimento, idContrato, flDeletado, dtPago "
-                          "FROM fatura WHERE %1 ORDER BY idFatura"_s.arg(DialetoSQL::entreInteirosJson(
-                              pg, u"idFatura"_s, u"chaves"_s)) +
-                              DialetoSQL::paraAlterar(pg));
+    TConsulta q(&conexao,
+                u"SELECT idFatura, cdReferencia, vlFatura, dtVencimento, idContrato, flDeletado, dtPago "
+                "FROM fatura WHERE %1 ORDER BY idFatura"_s.arg(
+                    DialetoSQL::entreInteirosJson(pg, u"idFatura"_s, u"chaves"_s)) +
+                    DialetoSQL::paraAlterar(pg));
     q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
     q.Open();
     QStringList mudancas;
@@ -118,24 +120,25 @@ void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas, c
             throw Exception(u"Operação não permitida. O contrato está cancelado."_s);
         Encargos::TTipoCobranca atual;
         if (!c.FieldByName(u"idTipoCobranca"_s).IsNull()) {
-            TConsulta t(&conexao, u"SELECT prMulta, prJuros, flUtilizarIGPM, prIGPM, vlDespesaAdministrativa, "
-                                  "vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca "
-                                  "WHERE idTipoCobranca = :t"_s +
-                                      DialetoSQL::paraConferir(pg));
+            TConsulta t(&conexao,
+                        u"SELECT prMulta, prJuros, flUtilizarIGPM, prIGPM, vlDespesaAdministrativa, "
+                        "vlDespesaExtraJudicial, vlDespesaJudicial FROM TipoCobranca "
+                        "WHERE idTipoCobranca = :t"_s +
+                            DialetoSQL::paraConferir(pg));
             t.setParam(u"t"_s, c.FieldByName(u"idTipoCobranca"_s).Value());
             t.Open();
             if (!t.IsEmpty())
-                atual = Encargos::tipoArmazenado(
-                    t.valor(0, 0), t.valor(0, 1), t.valor(0, 2), t.valor(0, 3), t.valor(0, 4), t.valor(0, 5),
-                    t.valor(0, 6));
+                atual = Encargos::tipoArmazenado(t.valor(0, 0), t.valor(0, 1), t.valor(0, 2), t.valor(0, 3),
+                                                 t.valor(0, 4), t.valor(0, 5), t.valor(0, 6));
         }
         if (!(atual == tipo))
             mudancas << u"Contrato %1: o tipo de cobrança (multa, juros, IGPM ou despesas) mudou."_s.arg(
                 idContrato);
     }
     if (!mudancas.isEmpty())
-        throw Exception(u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi baixado.\n"_s +
-                        mudancas.join(u"\n"_s));
+        throw Exception(
+            u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi baixado.\n"_s +
+            mudancas.join(u"\n"_s));
 }
 
 TGravaBaixa::TGravaBaixa(TConexaoBD *conexao)

@@ -84,7 +84,8 @@ struct TDestinoBaixa {
 // their contract and its charge type, the order every write on a contract takes them in. An invoice no
 // longer open, a value, due date or charge type other than the list showed (`tipo`), or a cancelled
 // contract refuses the whole settlement, naming each invoice and what changed. Nothing is written.
-void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas, const Encargos::TTipoCobranca &tipo);
+void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
+                      const Encargos::TTipoCobranca &tipo);
 
 // Writes one settlement through the payment procedures on `conexao`, inside the caller's
 // transaction: with documents, one payment for all the invoices; without, one payment with one

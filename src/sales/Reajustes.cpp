@@ -81,16 +81,17 @@ int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &co
         // The filter decided from the list, so it is checked again under the contract's lock, taken
         // after its invoices as every write on a contract takes them.
         if (rodada.status == 0 || rodada.status == 1) {
-            TConsulta q(SPUFatura.Connection(), u"SELECT flCancelado FROM contrato WHERE idContrato = :c"_s +
-                                                    DialetoSQL::paraAlterar(SPUFatura.Connection()->postgresql()));
+            TConsulta q(SPUFatura.Connection(),
+                        u"SELECT flCancelado FROM contrato WHERE idContrato = :c"_s +
+                            DialetoSQL::paraAlterar(SPUFatura.Connection()->postgresql()));
             q.setParam(u"c"_s, idContrato);
             q.Open();
             if (q.IsEmpty() || q.FieldByName(u"flCancelado"_s).AsInteger() != rodada.status)
-                throw Exception(
-                    (rodada.status == 0 ? u"O contrato %1 foi cancelado depois que a lista foi lida"_s
-                                        : u"O contrato %1 não está mais cancelado desde que a lista foi lida"_s)
-                        .arg(idContrato) +
-                    u": nenhum contrato foi reajustado. Liste os contratos de novo."_s);
+                throw Exception((rodada.status == 0
+                                     ? u"O contrato %1 foi cancelado depois que a lista foi lida"_s
+                                     : u"O contrato %1 não está mais cancelado desde que a lista foi lida"_s)
+                                    .arg(idContrato) +
+                                u": nenhum contrato foi reajustado. Liste os contratos de novo."_s);
         }
 
         SPIAtualizacao_Contrato.limpaValores();

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;

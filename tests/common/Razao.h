@@ -22,9 +22,12 @@ inline QStringList violacoesDoRazao(TConexaoBD &c) {
     };
     // A reference that is set (0 stands for none in some columns) names an existing row.
 #define VZ_REFERENCIA(tabela, coluna, alvo, chave)                                                           \
-    {"referência inexistente em " tabela "." coluna,                                                         \
-     "SELECT X." coluna " FROM dbVarzelonte." tabela " X WHERE X." coluna " IS NOT NULL AND X." coluna      \
-     " <> 0 AND NOT EXISTS (SELECT 1 FROM " alvo " Y WHERE Y." chave " = X." coluna ")"}
+    {                                                                                                        \
+        "referência inexistente em " tabela "." coluna,                                                      \
+            "SELECT X." coluna " FROM dbVarzelonte." tabela " X WHERE X." coluna                             \
+            " IS NOT NULL AND X." coluna " <> 0 AND NOT EXISTS (SELECT 1 FROM " alvo " Y WHERE Y." chave     \
+            " = X." coluna ")"                                                                               \
+    }
     static const TRegra regras[] = {
         {"pagamento sem fatura",
          "SELECT P.idPagamento FROM dbVarzelonte.finPagamento P WHERE NOT EXISTS "

@@ -548,7 +548,7 @@ private slots:
         quandoModal<TfrmBaixaDocumentoVarzelonte>([&](TfrmBaixaDocumentoVarzelonte *d) {
             amb->script("dbVarzelonte",
                         "UPDATE fatura SET vlPago = 118.95, vlMulta = 2, vlJuros = 1, vlIGPM = 0.5, "
-                    "vlDespesas = 15.45, dtPago = '2025-04-01' WHERE idFatura = 1");
+                        "vlDespesas = 15.45, dtPago = '2025-04-01' WHERE idFatura = 1");
             d->cbbFormaPagamento->setCurrentIndex(d->cbbFormaPagamento->findText("PIX"));
             d->EdtValor->setText("239,66");
             d->btnAdicionar->click();
@@ -710,8 +710,9 @@ private slots:
         const TCorpoProc original = def.corpo;
         def.corpo = [original, &estacao](TContextoProc &c) {
             original(c);
-            estacao.Executar("UPDATE fatura SET vlPago = vlFatura, dtPago = '2025-04-01', idUsuarioBaixa = 1, "
-                             "idFilialBaixa = 1 WHERE idFatura = 4 AND dtPago IS NULL");
+            estacao.Executar(
+                "UPDATE fatura SET vlPago = vlFatura, dtPago = '2025-04-01', idUsuarioBaixa = 1, "
+                "idFilialBaixa = 1 WHERE idFatura = 4 AND dtPago IS NULL");
         };
         DM->Servidor().registra(def);
         abre();

@@ -108,7 +108,8 @@ std::unique_ptr<TfrmBaixaFaturas> listaBaixa(int contrato, const QList<int> &fat
     QTest::keyClick(f->edtCodigo, Qt::Key_Return);
     for (int i = 0; i < f->lsvFaturas->topLevelItemCount(); ++i) {
         QTreeWidgetItem *it = f->lsvFaturas->topLevelItem(i);
-        it->setCheckState(0, faturas.contains(it->data(0, Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+        it->setCheckState(0,
+                          faturas.contains(it->data(0, Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
     f->chkRegistro->setChecked(false);
     return f;
@@ -170,7 +171,8 @@ std::unique_ptr<TfrmReajustesParcelas> listaReajuste(const QString &aniversario,
     f->grpStatus->button(0)->setChecked(true);
     QTest::mouseClick(f->btnListar, Qt::LeftButton);
     for (int i = f->lsvContrato->topLevelItemCount() - 1; i >= 0; --i)
-        if (!manter.isEmpty() && !manter.contains(f->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
+        if (!manter.isEmpty() &&
+            !manter.contains(f->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
             delete f->lsvContrato->topLevelItem(i);
     f->edtAliquota->setText(u"5"_s);
     f->edtReferencia->setText(u"04/2026"_s);
@@ -204,7 +206,8 @@ QString cancela(TMensagensTeste &m, int contrato) {
 }
 
 // One invoice of a contract changed through the billing tab: its value, or its due date.
-QString alteraFatura(TMensagensTeste &m, int contrato, int fatura, const QString &campo, const QString &valor) {
+QString alteraFatura(TMensagensTeste &m, int contrato, int fatura, const QString &campo,
+                     const QString &valor) {
     auto f = janelaContrato(contrato);
     f->pgcDados->setCurrentWidget(f->tbsFaturamento);
     auto *fat = f->tbsFaturamento->findChild<TfraFaturamento *>();
@@ -246,7 +249,9 @@ const TTarefasEstacao &tarefas() {
          }},
         {u"alteraMulta"_s, [](TEstacao &e) { return alteraMulta(e.mensagens, e.argumentos.at(0)); }},
         {u"reajusta"_s,
-         [](TEstacao &e) { return reajusta(e.mensagens, e.argumentos.at(0), inteiros(e.argumentos.mid(1))); }},
+         [](TEstacao &e) {
+             return reajusta(e.mensagens, e.argumentos.at(0), inteiros(e.argumentos.mid(1)));
+         }},
         {u"adianta"_s,
          [](TEstacao &e) {
              return adianta(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1).toInt(),
@@ -272,7 +277,8 @@ class TstConcorrenciaBaixa : public QObject {
     QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
     QString valorDe(int fatura, const char *coluna = "vlFatura") {
         return Dinheiro::deReais(
-                   volte(u"SELECT %1 FROM fatura WHERE idFatura = %2"_s.arg(QLatin1String(coluna)).arg(fatura))
+                   volte(
+                       u"SELECT %1 FROM fatura WHERE idFatura = %2"_s.arg(QLatin1String(coluna)).arg(fatura))
                        .toDouble())
             .formatado();
     }
@@ -306,7 +312,8 @@ class TstConcorrenciaBaixa : public QObject {
         for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *it = f.lsvFaturas->topLevelItem(i);
             r << it->data(0, Qt::UserRole).toString() + (it->checkState(0) == Qt::Checked ? u"+"_s : u"-"_s) +
-                     it->text(TfrmBaixaFaturas::colValor) + u"@"_s + it->text(TfrmBaixaFaturas::colVencimento);
+                     it->text(TfrmBaixaFaturas::colValor) + u"@"_s +
+                     it->text(TfrmBaixaFaturas::colVencimento);
         }
         return r;
     }
@@ -346,22 +353,25 @@ private slots:
             << 10 << QList<int>{101, 102} << u"alteraFatura"_s
             << QStringList{u"10"_s, u"101"_s, u"valor"_s, u"900"_s}
             << u"Fatura 02/2026 (nº 101): o valor passou de 450,00 para 900,00."_s
-            << QStringList{u"101+900,00@10/02/2026"_s, u"102+450,00@10/04/2026"_s, u"103-450,00@10/05/2026"_s};
+            << QStringList{u"101+900,00@10/02/2026"_s, u"102+450,00@10/04/2026"_s,
+                           u"103-450,00@10/05/2026"_s};
         QTest::newRow("vencimento na aba de faturamento")
             << 10 << QList<int>{101} << u"alteraFatura"_s
             << QStringList{u"10"_s, u"101"_s, u"vencimento"_s, u"10/02/2027"_s}
             << u"Fatura 02/2026 (nº 101): o vencimento passou de 10/02/2026 para 10/02/2027."_s
-            << QStringList{u"102-450,00@10/04/2026"_s, u"103-450,00@10/05/2026"_s, u"101+450,00@10/02/2027"_s};
+            << QStringList{u"102-450,00@10/04/2026"_s, u"103-450,00@10/05/2026"_s,
+                           u"101+450,00@10/02/2027"_s};
         // The fine of 101 was computed at 2 %: the list shows it at 10 % after the refusal.
         QTest::newRow("tipo de cobrança")
             << 10 << QList<int>{101} << u"alteraMulta"_s << QStringList{u"10"_s}
             << u"Contrato 10: o tipo de cobrança (multa, juros, IGPM ou despesas) mudou."_s
-            << QStringList{u"101+450,00@10/02/2026"_s, u"102-450,00@10/04/2026"_s, u"103-450,00@10/05/2026"_s};
-        QTest::newRow("reajuste anual") << 60 << QList<int>{612} << u"reajusta"_s
-                                        << QStringList{u"02/2026"_s, u"60"_s}
-                                        << u"Fatura 04/2026 (nº 612): o valor passou de 300,00 para 315,00."_s
-                                        << QStringList{u"612+315,00@10/04/2026"_s, u"613-315,00@10/05/2026"_s,
-                                                       u"611-315,00@10/06/2026"_s};
+            << QStringList{u"101+450,00@10/02/2026"_s, u"102-450,00@10/04/2026"_s,
+                           u"103-450,00@10/05/2026"_s};
+        QTest::newRow("reajuste anual")
+            << 60 << QList<int>{612} << u"reajusta"_s << QStringList{u"02/2026"_s, u"60"_s}
+            << u"Fatura 04/2026 (nº 612): o valor passou de 300,00 para 315,00."_s
+            << QStringList{u"612+315,00@10/04/2026"_s, u"613-315,00@10/05/2026"_s,
+                           u"611-315,00@10/06/2026"_s};
     }
     // Another workstation changes a listed invoice between the list and the click: nothing is paid,
     // the refusal names the invoice and the change, and the list shows the invoice as it is now with
@@ -398,8 +408,9 @@ private slots:
         // The advance's total was read before the settlement: it is refused with its own reason.
         QTest::newRow("adiantamento") << u"adianta"_s << QStringList{u"60"_s, u"3"_s, u"900"_s}
                                       << u"mudaram desde o cálculo do total"_s << u"300,00"_s << u"300,00"_s;
-        QTest::newRow("reajuste anual") << u"reajusta"_s << QStringList{u"02/2026"_s, u"60"_s}
-                                        << u"Contratos Atualizados com Sucesso"_s << u"300,00"_s << u"315,00"_s;
+        QTest::newRow("reajuste anual")
+            << u"reajusta"_s << QStringList{u"02/2026"_s, u"60"_s} << u"Contratos Atualizados com Sucesso"_s
+            << u"300,00"_s << u"315,00"_s;
     }
     // The settlement holds invoices 612 and 611 of contract 60 (listed by due date, so not in key order)
     // while the other workstation advances or adjusts the same contract: the other waits and then
@@ -414,7 +425,8 @@ private slots:
         const QString minha = baixa(msgs(), 60, {612, 611}, u"600"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = outra->termina();
-        QVERIFY2(!minha.contains(TextosBD::AlteradoAoMesmoTempo) && !r.resultado.contains(TextosBD::AlteradoAoMesmoTempo),
+        QVERIFY2(!minha.contains(TextosBD::AlteradoAoMesmoTempo) &&
+                     !r.resultado.contains(TextosBD::AlteradoAoMesmoTempo),
                  qPrintable(minha + u" | "_s + r.mensagens.join(u" / "_s)));
         QCOMPARE(minha, Sucesso);
         QVERIFY2(r.mensagens.join(u'\n').contains(daOutra), qPrintable(r.mensagens.join(u'\n')));
@@ -429,18 +441,24 @@ private slots:
     // its own, so the second reversal is recorded and the first still names the payment it undid.
     void chaveDePagamentoNuncaReusada() {
         QCOMPARE(baixa(msgs(), 10, {102}, u"450"_s), Sucesso);
-        const int primeiro = volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 102"_s).toInt();
+        const int primeiro =
+            volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 102"_s).toInt();
         const int documento = volte(u"SELECT MAX(idPagamentoDoc) FROM finPagamentoDoc"_s).toInt();
         const int ligacao = volte(u"SELECT MAX(idFaturaPagamento) FROM finFaturaPagamento"_s).toInt();
-        QCOMPARE(estorna(*janelaEstorno(10), msgs(), {102}), u"Estorno de Parcelas Realizadas com Sucesso."_s);
+        QCOMPARE(estorna(*janelaEstorno(10), msgs(), {102}),
+                 u"Estorno de Parcelas Realizadas com Sucesso."_s);
         QCOMPARE(baixa(msgs(), 10, {102}, u"450"_s), Sucesso);
-        const int segundo = volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 102"_s).toInt();
+        const int segundo =
+            volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = 102"_s).toInt();
         QVERIFY2(segundo > primeiro, qPrintable(u"%1 depois de %2"_s.arg(segundo).arg(primeiro)));
         QVERIFY(volte(u"SELECT MAX(idPagamentoDoc) FROM finPagamentoDoc"_s).toInt() > documento);
         QVERIFY(volte(u"SELECT MAX(idFaturaPagamento) FROM finFaturaPagamento"_s).toInt() > ligacao);
-        QCOMPARE(estorna(*janelaEstorno(10), msgs(), {102}), u"Estorno de Parcelas Realizadas com Sucesso."_s);
-        QCOMPARE(conta(u"estornoFatura WHERE idFatura = 102 AND idPagamentoEstornado = %1"_s.arg(primeiro)), 1);
-        QCOMPARE(conta(u"estornoFatura WHERE idFatura = 102 AND idPagamentoEstornado = %1"_s.arg(segundo)), 1);
+        QCOMPARE(estorna(*janelaEstorno(10), msgs(), {102}),
+                 u"Estorno de Parcelas Realizadas com Sucesso."_s);
+        QCOMPARE(conta(u"estornoFatura WHERE idFatura = 102 AND idPagamentoEstornado = %1"_s.arg(primeiro)),
+                 1);
+        QCOMPARE(conta(u"estornoFatura WHERE idFatura = 102 AND idPagamentoEstornado = %1"_s.arg(segundo)),
+                 1);
         QCOMPARE(conta(u"finPagamento"_s), 0);
     }
 
@@ -460,7 +478,8 @@ private slots:
         QStringList minhas;
         for (qsizetype i = antes; i < msgs().registros.size(); ++i)
             minhas << msgs().registros.at(i).texto;
-        QVERIFY2(!minhas.join(u'\n').contains(TextosBD::OutraEstacaoGravando), qPrintable(minhas.join(u" / "_s)));
+        QVERIFY2(!minhas.join(u'\n').contains(TextosBD::OutraEstacaoGravando),
+                 qPrintable(minhas.join(u" / "_s)));
         QCOMPARE(r.resultado, u"Contratos Atualizados com Sucesso"_s);
         QCOMPARE(volte(u"SELECT flCancelado FROM contrato WHERE idContrato = 30"_s).toInt(), 1);
         QCOMPARE(valorDe(612), u"315,00"_s);

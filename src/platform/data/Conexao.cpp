@@ -328,6 +328,18 @@ QVariant coluna(sqlite3_stmt *st, int i) {
     }
 }
 
+// How long a statement run again after SQLITE_BUSY keeps trying: a time-out set on the handle (PRAGMA
+// busy_timeout, which replaces the connection's busy handler) bounds it too.
+int limiteDeEspera(sqlite3 *h) {
+    sqlite3_stmt *p = nullptr;
+    int ms = 0;
+    if (sqlite3_prepare_v2(h, "PRAGMA busy_timeout", -1, &p, nullptr) == SQLITE_OK &&
+        sqlite3_step(p) == SQLITE_ROW)
+        ms = sqlite3_column_int(p, 0);
+    sqlite3_finalize(p);
+    return ms > 0 ? ms : TConexaoBD::EsperaMaximaMs;
+}
+
 // Leaves the statement ready for its next use whatever happens. Its bindings are not cleared: every use
 // binds every parameter before stepping, and SQLite reads a bound value only while stepping.
 struct Reinicia {
@@ -407,10 +419,10 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
     // until the same time-out.
     static const QString beginImmediate = u"BEGIN IMMEDIATE"_s;
     const bool escrita = sql == beginImmediate;
-    const bool tudoOuNada =
-        sqlite3_get_autocommit(m_h) && (escrita || (linhas && sqlite3_stmt_readonly(st)));
+    const bool tudoOuNada = sqlite3_get_autocommit(m_h) && (escrita || (linhas && sqlite3_stmt_readonly(st)));
     const qsizetype linhasAntes = linhas ? linhas->size() : 0;
     QElapsedTimer desde;
+    int esperaMaxima = 0;
     if (tudoOuNada)
         desde.start();
     m_semEspera = tudoOuNada;
@@ -419,14 +431,21 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
         const int r = sqlite3_step(st);
         if (r == SQLITE_DONE)
             break;
-        if ((r & 0xff) == SQLITE_BUSY && tudoOuNada && desde.elapsed() < EsperaMaximaMs) {
-            sqlite3_reset(st);
-            if (linhas)
-                linhas->resize(linhasAntes);
-            if (escrita && m_aoEsperar)
-                m_aoEsperar();
-            sqlite3_sleep(2);
-            continue;
+        if ((r & 0xff) == SQLITE_BUSY && tudoOuNada) {
+            // The limit is read at the first refusal, and the statement runs at least once more, so
+            // that the handle holds the statement's own error when it gives up.
+            const bool primeira = esperaMaxima == 0;
+            if (primeira)
+                esperaMaxima = limiteDeEspera(m_h);
+            if (primeira || desde.elapsed() < esperaMaxima) {
+                sqlite3_reset(st);
+                if (linhas)
+                    linhas->resize(linhasAntes);
+                if (escrita && m_aoEsperar)
+                    m_aoEsperar();
+                sqlite3_sleep(2);
+                continue;
+            }
         }
         if (r != SQLITE_ROW)
             lancaErro();
