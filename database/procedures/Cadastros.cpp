@@ -110,6 +110,11 @@ const std::initializer_list<TFilho> FilhosBairro = {{"logradouro", "idBairro", "
 const std::initializer_list<TFilho> FilhosLogradouro = {{"lote", "idLogradouro", "lotes"},
                                                         {"contrato", "idLogradouro", "contratos"}};
 
+const QString InformeSigla = u"Informe a sigla do estado."_s;
+QString siglaRepetida(const QVariant &sg) {
+    return u"Já existe um estado com a sigla '%1'."_s.arg(sg.toString().trimmed());
+}
+
 } // namespace
 
 void registraCadastros(TServidorLocal &s) {
@@ -119,11 +124,13 @@ void registraCadastros(TServidorLocal &s) {
                 [](TContextoProc &c) {
                     DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
                     const QVariant sg = c["@sgEstado"];
-                    if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado "
-                                              "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"_s,
-                                              {{u"sg"_s, sg}})
-                                          .isNull())
-                        return recusa(c);
+                    if (vazio(sg))
+                        return recusa(c, InformeSigla);
+                    if (!c.volte(u"SELECT 1 FROM dbVarzelonte.estado "
+                                 "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"_s,
+                                 {{u"sg"_s, sg}})
+                             .isNull())
+                        return recusa(c, siglaRepetida(sg));
                     c.exec(u"INSERT INTO dbVarzelonte.estado (sgEstado) VALUES (:sg)"_s, {{u"sg"_s, sg}});
                     c.define(u"@idEstado"_s, c.ultimoId());
                     aceita(c);
@@ -132,15 +139,17 @@ void registraCadastros(TServidorLocal &s) {
         {u"SPUtbgEstado"_s, {inteiro("@idEstado"), texto("@sgEstado", 2), retorno()}, [](TContextoProc &c) {
              DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
              const QVariant sg = c["@sgEstado"];
-             if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
-                                       "norm(TRIM(:sg)) AND idEstado <> :id"_s,
-                                       {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
-                                   .isNull())
-                 return recusa(c);
+             if (vazio(sg))
+                 return recusa(c, InformeSigla);
+             if (!c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
+                          "norm(TRIM(:sg)) AND idEstado <> :id"_s,
+                          {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
+                      .isNull())
+                 return recusa(c, siglaRepetida(sg));
              const int n = c.exec(u"UPDATE dbVarzelonte.estado SET sgEstado = :sg "
                                   "WHERE idEstado = :id"_s,
                                   {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}});
-             n == 1 ? aceita(c) : recusa(c);
+             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
          }});
     s.registra({u"SPDtbgEstado"_s, {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "estado", "idEstado", FilhosEstado);
@@ -151,8 +160,10 @@ void registraCadastros(TServidorLocal &s) {
         {u"SPItbgCidade"_s,
          {inteiro("@idCidade", TDirecao::Saida), texto("@nmCidade", 100), inteiro("@idEstado"), retorno()},
          [](TContextoProc &c) {
-             if (vazio(c["@nmCidade"]) || !existe(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
-                 return recusa(c);
+             if (vazio(c["@nmCidade"]))
+                 return recusa(c, u"Informe o nome da cidade."_s);
+             if (!existe(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
+                 return recusa(c, u"O estado escolhido não existe mais: outro usuário o excluiu."_s);
              c.exec(u"INSERT INTO dbVarzelonte.cidade (nmCidade, idEstado) VALUES (:n, :e)"_s,
                     {{u"n"_s, c["@nmCidade"]}, {u"e"_s, c["@idEstado"]}});
              c.define(u"@idCidade"_s, c.ultimoId());
@@ -162,12 +173,16 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idCidade"), inteiro("@idEstado"), texto("@nmCidade", 100), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmCidade"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome da cidade."_s);
                     const int n = c.exec(
                         u"UPDATE dbVarzelonte.cidade SET nmCidade = :n "
                         "WHERE idCidade = :id AND idEstado = :e"_s,
                         {{u"n"_s, c["@nmCidade"]}, {u"id"_s, c["@idCidade"]}, {u"e"_s, c["@idEstado"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    if (n == 1)
+                        return aceita(c);
+                    recusa(c, existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"])
+                                  ? u"Uma cidade não muda de estado: cadastre a cidade no outro estado."_s
+                                  : NaoExisteMais);
                 }});
     s.registra({u"SPDtbgCidade"_s, {inteiro("@idCidade"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "cidade", "idCidade", FilhosCidade);
@@ -178,8 +193,10 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idBairro", TDirecao::EntradaSaida), texto("@nmBairro", 50), inteiro("@idCidade"),
                  retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@nmBairro"]) || !existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
-                        return recusa(c);
+                    if (vazio(c["@nmBairro"]))
+                        return recusa(c, u"Informe o nome do bairro."_s);
+                    if (!existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
+                        return recusa(c, u"A cidade escolhida não existe mais: outro usuário a excluiu."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.bairro (nmBairro, idCidade) VALUES (:n, :c)"_s,
                            {{u"n"_s, c["@nmBairro"]}, {u"c"_s, c["@idCidade"]}});
                     c.define(u"@idBairro"_s, c.ultimoId());
@@ -189,12 +206,16 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idBairro"), texto("@nmBairro", 50), inteiro("@idCidade"), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmBairro"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome do bairro."_s);
                     const int n = c.exec(
                         u"UPDATE dbVarzelonte.bairro SET nmBairro = :n "
                         "WHERE idBairro = :id AND idCidade = :c"_s,
                         {{u"n"_s, c["@nmBairro"]}, {u"id"_s, c["@idBairro"]}, {u"c"_s, c["@idCidade"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    if (n == 1)
+                        return aceita(c);
+                    recusa(c, existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"])
+                                  ? u"Um bairro não muda de cidade: cadastre o bairro na outra cidade."_s
+                                  : NaoExisteMais);
                 }});
     s.registra({u"SPDtbgBairro"_s, {inteiro("@idBairro"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "bairro", "idBairro", FilhosBairro);
@@ -205,8 +226,10 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), texto("@dsLogradouro", 100),
                  inteiro("@idBairro"), texto("@cdCEP", 50), retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
-                        return recusa(c);
+                    if (vazio(c["@dsLogradouro"]))
+                        return recusa(c, u"Informe o logradouro."_s);
+                    if (!existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
+                        return recusa(c, u"O bairro escolhido não existe mais: outro usuário o excluiu."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.logradouro (dsLogradouro, idBairro, cdCEP) "
                            "VALUES (:d, :b, :cep)"_s,
                            {{u"d"_s, c["@dsLogradouro"]}, {u"b"_s, c["@idBairro"]}, {u"cep"_s, c["@cdCEP"]}});
@@ -217,15 +240,17 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), inteiro("@idBairro"),
                  texto("@dsLogradouro", 100), texto("@cdCEP", 50), retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
-                        return recusa(c);
+                    if (vazio(c["@dsLogradouro"]))
+                        return recusa(c, u"Informe o logradouro."_s);
+                    if (!existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
+                        return recusa(c, u"O bairro escolhido não existe mais: outro usuário o excluiu."_s);
                     const int n = c.exec(u"UPDATE dbVarzelonte.logradouro SET dsLogradouro = :d, "
                                          "idBairro = :b, cdCEP = :cep WHERE idLogradouro = :id"_s,
                                          {{u"d"_s, c["@dsLogradouro"]},
                                           {u"b"_s, c["@idBairro"]},
                                           {u"cep"_s, c["@cdCEP"]},
                                           {u"id"_s, c["@idLogradouro"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgLogradouro"_s, {inteiro("@idLogradouro"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "logradouro", "idLogradouro", FilhosLogradouro);
@@ -236,7 +261,7 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idTipoContrato", TDirecao::Saida), texto("@nmTipoContrato", 50), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmTipoContrato"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome do tipo de contrato."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.TipoContrato (nmTipoContrato) VALUES (:n)"_s,
                            {{u"n"_s, c["@nmTipoContrato"]}});
                     c.define(u"@idTipoContrato"_s, c.ultimoId());
@@ -246,11 +271,11 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idTipoContrato"), texto("@nmTipoContrato", 50), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmTipoContrato"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome do tipo de contrato."_s);
                     const int n = c.exec(u"UPDATE dbVarzelonte.TipoContrato SET nmTipoContrato = :n "
                                          "WHERE idTipoContrato = :id"_s,
                                          {{u"n"_s, c["@nmTipoContrato"]}, {u"id"_s, c["@idTipoContrato"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra(
         {u"SPDTipoContrato"_s, {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
@@ -264,8 +289,10 @@ void registraCadastros(TServidorLocal &s) {
                  real("@vlDespesaExtraJudicial"), booleano("@flUtilizarIGPM"), real("@prIGPM"), retorno()},
                 [](TContextoProc &c) {
                     QVariantHash p;
-                    if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
-                        return recusa(c);
+                    if (vazio(c["@nmTipoCobranca"]))
+                        return recusa(c, u"Informe o nome do tipo de cobrança."_s);
+                    if (!valoresCobranca(c, p))
+                        return recusa(c, u"Os percentuais e as despesas não podem ser negativos."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.TipoCobranca (nmTipoCobranca, prMulta, prJuros, "
                            "vlDespesaAdministrativa, vlDespesaJudicial, vlDespesaExtraJudicial, "
                            "flUtilizarIGPM, prIGPM) VALUES (:nmTipoCobranca, :prMulta, :prJuros, "
@@ -281,8 +308,10 @@ void registraCadastros(TServidorLocal &s) {
                  booleano("@flUtilizarIGPM"), texto("@nmTipoCobranca", 50), real("@prIGPM"), retorno()},
                 [](TContextoProc &c) {
                     QVariantHash p;
-                    if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
-                        return recusa(c);
+                    if (vazio(c["@nmTipoCobranca"]))
+                        return recusa(c, u"Informe o nome do tipo de cobrança."_s);
+                    if (!valoresCobranca(c, p))
+                        return recusa(c, u"Os percentuais e as despesas não podem ser negativos."_s);
                     p.insert(u"id"_s, c["@idTipoCobranca"]);
                     const int n = c.exec(
                         u"UPDATE dbVarzelonte.TipoCobranca SET nmTipoCobranca = :nmTipoCobranca, "
@@ -292,7 +321,7 @@ void registraCadastros(TServidorLocal &s) {
                         "vlDespesaExtraJudicial = :vlDespesaExtraJudicial, "
                         "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"_s,
                         p);
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra(
         {u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {

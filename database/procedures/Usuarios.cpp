@@ -72,12 +72,12 @@ void registraUsuarios(TServidorLocal &s) {
                                "cdLoginChave = :chave, dsSenha = :senha, dtInativo = :inativo "
                                "WHERE idUsuario = :id"_s,
                                p);
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgUsuario"_s, {inteiro("@idUsuario"), retorno()}, [](TContextoProc &c) {
                     const int n = c.exec(u"DELETE FROM dbVarzelonte.usuario WHERE idUsuario = :id"_s,
                                          {{u"id"_s, c[u"@idUsuario"_s]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
 }
 

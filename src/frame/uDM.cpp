@@ -24,6 +24,9 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     ADOConnection1.setDatabase(u"dbCorporativo"_s);
     ADOConnection1.setCredenciais(m_config.UsuarioBanco, m_config.SenhaBanco);
     ADOConnection1.setPadroesPG(m_config.padroesPG());
+    // A write held by another workstation shows that it waits.
+    for (TConexaoBD *c : {&ADOConnectionVarzelonte, &ADOConnection1})
+        c->setAoEsperar([this](int ms) { m_avisoEspera(ms); });
     ADOConnection1.Open();
 }
 

@@ -539,12 +539,15 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
     if (propria)
         con.BeginTrans();
     bool recusado = false;
+    QString motivo;
     try {
         sp.limpaValores();
         preenche();
         sp.ExecProc();
         recusado = Recusou(sp);
-        if (!recusado)
+        if (recusado)
+            motivo = sp.Aviso();
+        else
             completa();
         if (propria)
             recusado ? con.RollbackTrans() : con.CommitTrans();
@@ -554,7 +557,7 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
         throw;
     }
     if (recusado) {
-        Geral->MSG_OK(recusa, true);
+        Geral->MSG_OK(motivo.isEmpty() ? recusa : recusa + u"\r\r"_s + motivo, true);
         return TResultadoGravacao::Recusado;
     }
     return TResultadoGravacao::Gravado;

@@ -16,10 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace Inadimplencia {
 
-QString sqlContratos(const TFiltro &f) {
+QString sqlContratos(const TFiltro &f, bool postgresql) {
     // ixContratoCliente holds this order.
-    return u"SELECT idContrato FROM contrato WHERE flCancelado = 0%1 ORDER BY nmCliente, cdCPF, idContrato"_s
-        .arg(f.idContrato ? u" AND idContrato = :idContrato"_s : QString());
+    return u"SELECT idContrato FROM contrato WHERE flCancelado = 0%1 ORDER BY %2, cdCPF, idContrato"_s.arg(
+        f.idContrato ? u" AND idContrato = :idContrato"_s : QString(),
+        DialetoSQL::ordemNome(postgresql, u"nmCliente"_s, u"nmClienteBusca"_s));
 }
 
 QString sql(bool postgresql) {
@@ -90,7 +91,7 @@ public:
         : m_agora(agora), m_abre(std::move(abre)), m_tipos(tiposCobranca(conexao, m_abre)),
           m_logins(logins(conexao, m_abre)), m_qry(conexao) {
         const QVariantHash p = parametros(f, agora);
-        TConsulta contratos(conexao, sqlContratos(f));
+        TConsulta contratos(conexao, sqlContratos(f, conexao->postgresql()));
         if (f.idContrato)
             contratos.setParam(u"idContrato"_s, *f.idContrato);
         m_abre(contratos);

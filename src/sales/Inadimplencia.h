@@ -32,7 +32,7 @@ struct TFiltro {
 constexpr int ContratosPorParte = 200;
 
 // The contracts with rows in the report, in its order: by client (name, then CPF), then key.
-QString sqlContratos(const TFiltro &f);
+QString sqlContratos(const TFiltro &f, bool postgresql = false);
 // The rows of the contracts in the JSON array :contratos, in report order (a client's contracts
 // together, each by due date): every field of the report's rows up to idUsuarioBaixa, then the
 // contract's idTipoCobranca.

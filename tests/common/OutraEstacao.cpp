@@ -44,31 +44,21 @@ QStringList lista(const QByteArray &json) {
     return r;
 }
 
-// The embedded server's busy handler of the other workstation: it says once that its write waits for
-// this test's transaction, then waits as the program's busy time-out does (15 s).
-int avisaEspera(void *dados, int vezes) {
-    auto *espera = static_cast<QElapsedTimer *>(dados);
-    static bool avisou = false;
-    if (vezes == 0) {
-        espera->start();
-        if (!avisou) {
+// The other workstation says once that its write waits for this test's transaction; the program's own
+// wait (its busy handler, 15 s) and its wait sign go on as they are.
+void avisaQuandoEsperar(TConexaoBD &c) {
+    const TConexaoBD::TAoEsperar programa = c.aoEsperar();
+    c.setAoEsperar([programa](int ms) {
+        static bool avisou = false;
+        if (ms >= 0 && !avisou) {
             avisou = true;
             std::fputs(LinhaBloqueada.constData(), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         }
-    }
-    if (espera->elapsed() > 15000)
-        return 0;
-    sqlite3_sleep(1);
-    return 1;
-}
-
-void avisaQuandoEsperar(TConexaoBD &c) {
-    static QElapsedTimer espera;
-    const QVariant h = c.db().driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        sqlite3_busy_handler(*static_cast<sqlite3 *const *>(h.constData()), avisaEspera, &espera);
+        if (programa)
+            programa(ms);
+    });
 }
 
 } // namespace
@@ -130,6 +120,21 @@ bool TOutraEstacao::esperaBloqueio() {
             m_processo->waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
     }
     QTest::qFail("A outra estação não esperou nem terminou em um minuto.", __FILE__, __LINE__);
+    return false;
+}
+
+bool TOutraEstacao::esperaLinha(const QByteArray &linha) {
+    const QDeadlineTimer prazo(Prazo);
+    while (!prazo.hasExpired()) {
+        m_saida += m_processo->readAllStandardOutput();
+        for (const QByteArray &l : m_saida.split('\n'))
+            if (l == linha)
+                return true;
+        if (m_processo->state() == QProcess::NotRunning)
+            return false;
+        m_processo->waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
+    }
+    QTest::qFail("A outra estação não escreveu a linha esperada em um minuto.", __FILE__, __LINE__);
     return false;
 }
 

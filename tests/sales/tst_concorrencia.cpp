@@ -35,6 +35,9 @@
 #include "ufrmLocalizaContrato.h"
 #include "ufrmReajustesParcelas.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <cstdio>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -454,6 +457,28 @@ const TTarefasEstacao &tarefas() {
         {u"novoLote"_s,
          [](TEstacao &e) { return novoLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
         {u"novoEstado"_s, [](TEstacao &e) { return novoEstado(e.mensagens, e.argumentos.at(0)); }},
+        // Saves a state while the test holds the lock; says "@aviso" once the wait sign shows, and
+        // reports the outcome, how many waits were shown and whether the sign is gone afterwards.
+        {u"novoEstadoComAviso"_s,
+         [](TEstacao &e) {
+             TConexaoBD &c = DM->ADOConnectionVarzelonte;
+             const TConexaoBD::TAoEsperar antes = c.aoEsperar();
+             c.setAoEsperar([antes](int ms) {
+                 if (antes)
+                     antes(ms);
+                 static bool disse = false;
+                 if (!disse && DM->AvisoEspera().visivel() && QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor) {
+                     disse = true;
+                     std::fputs("@aviso\n", stdout);
+                     std::fflush(stdout);
+                 }
+             });
+             const QString r = novoEstado(e.mensagens, e.argumentos.at(0));
+             const bool resta = DM->AvisoEspera().visivel() || QApplication::overrideCursor();
+             return u"%1|%2|%3"_s.arg(r).arg(DM->AvisoEspera().vezesMostrado()).arg(resta ? u"resta"_s
+                                                                                              : u"sumiu"_s);
+         }},
         {u"excluiQuadra"_s,
          [](TEstacao &e) {
              TfrmCadQuadra f;
@@ -694,7 +719,7 @@ private slots:
         QCOMPARE(reajusta(msgs(), u"02/2026"_s, {}), u"Contratos Atualizados com Sucesso"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QVERIFY2(r.resultado.startsWith(u"Fianlização com ERRO.\n"_s), qPrintable(r.resultado));
+        QVERIFY2(r.resultado.startsWith(u"Finalização com ERRO.\n"_s), qPrintable(r.resultado));
         QVERIFY2(r.resultado.contains(u"já foi reajustado"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 1);
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 2);
@@ -712,7 +737,9 @@ private slots:
         QCOMPARE(novoContrato(msgs(), 7), QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!"_s);
+        QVERIFY2(r.resultado.startsWith(u"Tentativa de Inserir falhou!\r\rO lote "_s) &&
+                     r.resultado.endsWith(u"já foi vendido em outro contrato: escolha outro lote."_s),
+                 qPrintable(r.resultado));
         QCOMPARE(conta(u"contrato WHERE idLote = 7"_s), 1);
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 1);
     }
@@ -724,7 +751,8 @@ private slots:
         QCOMPARE(cancela(msgs(), 40), u"Contrato cancelado com sucesso!"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Alterar falhou!"_s);
+        QCOMPARE(r.resultado, u"Tentativa de Alterar falhou!\r\rO contrato não existe mais ou foi cancelado por "
+                              "outro usuário."_s);
         QCOMPARE(volte(u"SELECT idLote FROM contrato WHERE idContrato = 40"_s).toInt(), 5);
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 0);
     }
@@ -777,8 +805,34 @@ private slots:
         QCOMPARE(minha, QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!"_s);
+        // The refusal names the code taken.
+        QVERIFY2(r.resultado.startsWith(u"Tentativa de Inserir falhou!\r\rJá existe "_s), qPrintable(r.resultado));
+        QVERIFY2(r.resultado.contains(argumentos.last(), Qt::CaseInsensitive), qPrintable(r.resultado));
         QCOMPARE(conta(tabela), 1);
+    }
+
+    // A write that waits for another workstation shows it (wait cursor and notice, no dialog) until
+    // the lock is free, then the sign goes; the refusal that follows names its reason.
+    void esperaMostraAviso() {
+        TDefProcedimento def = *DM->Servidor().procedimento(TProcedimento::normalizaNome(u"SPItbgEstado"_s));
+        const TCorpoProc original = def.corpo;
+        bool avisou = false;
+        def.corpo = [this, original, &avisou](TContextoProc &c) {
+            original(c);
+            if (outra)
+                return;
+            outra = std::make_unique<TOutraEstacao>(u"novoEstadoComAviso"_s, QStringList{u"mg"_s});
+            esperou = outra->esperaBloqueio();
+            avisou = outra->esperaLinha("@aviso");
+        };
+        DM->Servidor().registra(def);
+        QCOMPARE(novoEstado(msgs(), u"MG"_s), QString());
+        QVERIFY(esperou);
+        QVERIFY(avisou);
+        const TResultadoEstacao r = fimDaOutra();
+        QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|1|sumiu"_s);
+        QCOMPARE(r.codigo, 0);
+        QCOMPARE(conta(u"estado WHERE lower(sgEstado) = 'mg'"_s), 1);
     }
 
     // A row deleted while another workstation adds a row under it: the delete waits and is refused

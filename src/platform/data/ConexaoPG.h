@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     qint64 ultimoId() const { return m_ultimoId; }
     // The server's process of this connection (for tests that end it from another one).
     int processoServidor() const;
+    // Told while a statement waits (TConexaoBD::setAoEsperar); the function is the caller's.
+    void setAoEsperar(const std::function<void(int)> *f) { m_aoEsperar = f; }
 
 private:
     struct Liberador {
@@ -55,6 +58,10 @@ private:
     };
     Preparada &preparada(const QString &sql, const QString &assinatura, const QVector<unsigned> &tipos);
     Resultado comando(const QByteArray &sql);
+    // The answer to what was just sent (`enviado`: the send succeeded): its first failure or its last
+    // result, as PQexec gives it. A statement that waits for a lock is told to m_aoEsperar.
+    Resultado resposta(bool enviado);
+    const std::function<void(int)> *m_aoEsperar = nullptr;
     // Runs a prepared statement after the deferred savepoint statements, in one round trip.
     Resultado executaPreparada(const QByteArray &nome, int n, const char *const *dados, const int *tamanhos,
                                const int *formatos);
