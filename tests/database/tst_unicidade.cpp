@@ -132,7 +132,7 @@ private slots:
             c->Executar(sql, {{u"nmUsuario"_s, u"JOÃO"_s}, {u"cdLogin"_s, u"JOÃO"_s}, {u"cdLoginChave"_s, u"joão"_s}});
         } catch (const EOleException &e) {
             erro = e.Message();
-            QVERIFY(e.paraOUsuario());
+            QVERIFY(e.recusa());
         }
         c->RollbackTrans();
         QCOMPARE(erro, u"Já existe um usuário com o login 'joão'. Não é possível gravar."_s);

@@ -655,6 +655,8 @@ private slots:
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
         QVERIFY2(r.resultado.contains(u"O contrato está cancelado"_s), qPrintable(r.resultado));
+        // The reason as it stands, not the support form's "Erro: EOleException".
+        QVERIFY2(!r.resultado.contains(u"EOleException"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 0);
     }
 

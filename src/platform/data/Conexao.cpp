@@ -275,10 +275,11 @@ void TConexaoBD::lancaErro(const QString *sql, const TValoresSQL *parametros) {
     bool perdida = false;
     bool paraOUsuario = false;
     QString mensagem = DadosSQL::traduzErro(texto, &perdida, &paraOUsuario);
+    bool recusa = false;
     if (codigo == SQLITE_CONSTRAINT && sql && parametros)
         if (const QString motivo = motivoRestricao(texto, *sql, *parametros); !motivo.isEmpty()) {
             mensagem = motivo;
-            paraOUsuario = true;
+            recusa = true;
         }
     if (codigo == SQLITE_CORRUPT) {
         const QString arquivo = arquivoDanificado();
@@ -289,7 +290,9 @@ void TConexaoBD::lancaErro(const QString *sql, const TValoresSQL *parametros) {
     }
     EOleException e(mensagem);
     e.setConexao(this);
-    e.setParaOUsuario(paraOUsuario);
+    e.setParaOUsuario(paraOUsuario && !recusa);
+    e.setRecusa(recusa || (codigo == SQLITE_CONSTRAINT && (texto.contains(QLatin1String("UNIQUE constraint")) ||
+                                                          texto.contains(QLatin1String("FOREIGN KEY constraint")))));
     throw e;
 }
 
@@ -741,14 +744,9 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
         return u"Invalid object name '%1'."_s.arg(m.captured(1));
     if ((m = funcao.match(t)).hasMatch())
         return u"'%1' is not a recognized built-in function name."_s.arg(m.captured(1));
-    if (t.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
-        if (paraOUsuario)
-            *paraOUsuario = true;
+    if (t.contains(QLatin1String("FOREIGN KEY constraint failed")))
         return Restricoes::referenciaAusente(QString(), QString(), QString());
-    }
     if ((m = unica.match(t)).hasMatch()) {
-        if (paraOUsuario)
-            *paraOUsuario = true;
         static const QRegularExpression indice(u"UNIQUE constraint failed: (?:index '([^']+)'|(.+))$"_s);
         const QRegularExpressionMatch i = indice.match(t);
         const QString nome = i.captured(1).isEmpty() ? i.captured(2) : i.captured(1);

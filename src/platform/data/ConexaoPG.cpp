@@ -259,11 +259,10 @@ TConexaoPG::Resultado TConexaoPG::comando(const QByteArray &sql) {
     return r;
 }
 
-TConexaoPG::Resultado TConexaoPG::resposta(bool enviado) {
+void TConexaoPG::aguarda(bool trava) {
     PGconn *c = m_c.get();
-    if (!enviado)
-        return Resultado(PQgetResult(c));
-    // Waited for in slices: a statement held by another workstation's lock is told while it waits.
+    // Waited for in slices: a statement held by another workstation's lock is told while it waits
+    // (a slow read is not a wait for a workstation, and is not told).
     QElapsedTimer espera;
     espera.start();
     bool esperou = false;
@@ -272,7 +271,7 @@ TConexaoPG::Resultado TConexaoPG::resposta(bool enviado) {
         const int n = ::poll(&fd, 1, 100);
         if (n < 0 && errno != EINTR)
             break;
-        if (n == 0 && m_aoEsperar && *m_aoEsperar) {
+        if (n == 0 && trava && m_aoEsperar && *m_aoEsperar) {
             esperou = true;
             (*m_aoEsperar)(int(espera.elapsed()));
         }
@@ -281,6 +280,13 @@ TConexaoPG::Resultado TConexaoPG::resposta(bool enviado) {
     }
     if (esperou)
         (*m_aoEsperar)(-1);
+}
+
+TConexaoPG::Resultado TConexaoPG::resposta(bool enviado, bool trava) {
+    PGconn *c = m_c.get();
+    if (!enviado)
+        return Resultado(PQgetResult(c));
+    aguarda(trava);
     Resultado r;
     for (PGresult *p = PQgetResult(c); p; p = PQgetResult(c)) {
         const bool falhou = r && (PQresultStatus(r.get()) == PGRES_FATAL_ERROR);
@@ -293,9 +299,10 @@ TConexaoPG::Resultado TConexaoPG::resposta(bool enviado) {
 }
 
 TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n, const char *const *dados,
-                                                   const int *tamanhos, const int *formatos) {
+                                                   const int *tamanhos, const int *formatos, bool trava) {
     if (m_adiados.isEmpty())
-        return resposta(PQsendQueryPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0) == 1);
+        return resposta(PQsendQueryPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0) == 1,
+                        trava);
     const QList<QByteArray> adiados = std::exchange(m_adiados, {});
     PGconn *c = m_c.get();
     // The few savepoint statements are prepared once, so the server does not parse them per call.
@@ -323,6 +330,7 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
     qsizetype falhou = -1;
     Resultado erro;
     for (qsizetype i = 0; enviado && i <= adiados.size(); ++i) {
+        aguarda(trava && i == adiados.size());
         Resultado r(PQgetResult(c));
         while (PGresult *resto = PQgetResult(c))
             PQclear(resto);
@@ -441,6 +449,10 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
     }
     p.nome = "vz" + QByteArray::number(m_cache.size() + 1);
     p.texto = texto;
+    static const QRegularExpression trava(
+        u"^\\s*(INSERT|UPDATE|DELETE|LOCK)\\b|\\bFOR\\s+(NO\\s+KEY\\s+UPDATE|UPDATE|KEY\\s+SHARE|SHARE)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    p.trava = trava.match(texto).hasMatch();
     const QByteArray enviado = texto.toUtf8();
     Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
                           reinterpret_cast<const Oid *>(tipos.constData())));
@@ -505,7 +517,7 @@ int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStri
         formatos << (v.binario ? 1 : 0);
     }
     Resultado r = executaPreparada(p.nome, int(valores.size()), dados.constData(), tamanhos.constData(),
-                                   formatos.constData());
+                                   formatos.constData(), p.trava);
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         lancaErro(r.get(), sql.toUtf8());
@@ -597,7 +609,7 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
                                                    d.valores.value(0));
         }
         EOleException e(motivo);
-        e.setParaOUsuario(true);
+        e.setRecusa(true);
         throw e;
     }
     if (estado == "23502"_L1)

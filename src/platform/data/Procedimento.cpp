@@ -82,7 +82,7 @@ void TContextoProc::avisa(const QString &texto) {
 void TContextoProc::erro(const QString &mensagem) const {
     // A procedure's refusal is written for the user: shown as it stands, never as a support error.
     EOleException e(mensagem);
-    e.setParaOUsuario(true);
+    e.setRecusa(true);
     throw e;
 }
 
