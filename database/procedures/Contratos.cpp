@@ -224,7 +224,8 @@ const char *const Textos[] = {"nmCliente",    "cdCPF",    "cdRG",      "dsObserv
 // The lot is free for a contract: not sold, and no other contract that is not cancelled holds it.
 bool loteLivre(TContextoProc &c, const QVariant &idLote, const QVariant &idContrato) {
     // Locked first: a lot sold at two workstations at once is sold once.
-    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s, idLote) ||
+    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s,
+                       idLote) ||
         !c.volte(u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :l AND flCancelado = 0 "
                  "AND idContrato <> :c"_s,
                  {{u"l"_s, idLote}, {u"c"_s, idContrato}})
@@ -233,10 +234,11 @@ bool loteLivre(TContextoProc &c, const QVariant &idLote, const QVariant &idContr
                                   "dbVarzelonte.quadra Q ON Q.idQuadra = L.idQuadra WHERE L.idLote = :id"_s);
         q.setParam(u"id"_s, idLote);
         q.Open();
-        return falha(c, q.IsEmpty() ? u"O lote escolhido não existe mais: outro usuário o excluiu."_s
-                                    : u"O lote %1 da quadra %2 já foi vendido em outro contrato: escolha outro "
-                                      "lote."_s.arg(q.FieldByName(u"cdLote"_s).AsString().trimmed(),
-                                                    q.FieldByName(u"cdQuadra"_s).AsString().trimmed()));
+        return falha(c, q.IsEmpty()
+                            ? u"O lote escolhido não existe mais: outro usuário o excluiu."_s
+                            : u"O lote %1 da quadra %2 já foi vendido em outro contrato: escolha outro "
+                              "lote."_s.arg(q.FieldByName(u"cdLote"_s).AsString().trimmed(),
+                                            q.FieldByName(u"cdQuadra"_s).AsString().trimmed()));
     }
     return true;
 }

@@ -37,9 +37,10 @@ void TAvisoEspera::mostra() {
     }
     m_aviso->adjustSize();
     const QWidget *janela = QApplication::activeWindow();
-    const QRect area = janela ? janela->frameGeometry()
-                              : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                               : QRect(0, 0, 800, 600));
+    const QRect area =
+        janela ? janela->frameGeometry()
+               : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                : QRect(0, 0, 800, 600));
     m_aviso->move(area.center() - m_aviso->rect().center());
     m_aviso->show();
     // The event loop is blocked by the statement: painted now, without running other events.

@@ -7,7 +7,8 @@
 #include "PastaInicial.h"
 
 QString TDialogosArquivoQt::abreArquivo(const QString &titulo, const QString &filtro) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, PastaInicial::documentos(), filtro);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, PastaInicial::documentos(),
+                                        filtro);
 }
 
 QString TDialogosArquivoQt::escolhePasta(const QString &titulo, const QString &raiz) {

@@ -41,9 +41,8 @@ int TGeralSeguranca::PessoaDoLogin(const QString &login) {
         return 0;
     // The servers fold case by rules of their own (the embedded one ASCII only): they only narrow
     // the rows (norm drops case and accents, so the key's matches are among them), the key decides.
-    TConsulta q(&DM->ADOConnectionVarzelonte,
-                u"SELECT idPessoa, nmLogin FROM dbCorporativo.segUsuario "
-                "WHERE norm(TRIM(nmLogin)) = norm(:login) ORDER BY idPessoa"_s);
+    TConsulta q(&DM->ADOConnectionVarzelonte, u"SELECT idPessoa, nmLogin FROM dbCorporativo.segUsuario "
+                                              "WHERE norm(TRIM(nmLogin)) = norm(:login) ORDER BY idPessoa"_s);
     q.setParam(u"login"_s, login.trimmed());
     geral().AbreConexao(q);
     int achado = 0;

@@ -6,9 +6,9 @@
 #include "uDM.h"
 #include "ufrmPrincipalPai.h"
 
+#include "PastaInicial.h"
 #include <QApplication>
 #include <QFile>
-#include "PastaInicial.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

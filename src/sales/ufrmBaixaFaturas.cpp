@@ -335,8 +335,8 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
     }
     CalculaTotal();
     if (cancelado)
-        Geral->MSG_OK(u"O contrato %1 está cancelado: suas faturas não podem ser baixadas."_s.arg(*idContrato),
-                      true);
+        Geral->MSG_OK(
+            u"O contrato %1 está cancelado: suas faturas não podem ser baixadas."_s.arg(*idContrato), true);
     if (qryDados.FieldByName(u"flMensagens"_s).AsBoolean())
         MostraMensagens(int(*idContrato));
 }

@@ -5,12 +5,12 @@
 #include "uDM.h"
 #include "ufrmCadBairro.h"
 
-#include <QPalette>
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 using namespace Qt::StringLiterals;
 

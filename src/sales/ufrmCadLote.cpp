@@ -123,10 +123,22 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     lay->addStretch(1);
 
     // Tab follows the fields as they are laid out (the block before the lot code).
-    const QList<QWidget *> ordem{cbQuadra,           edtCdLote,          edtMatricula,          cbUF,
-                                 cbCidade,           cbBairro,           cbLogradouro,          edtNResidencia,
-                                 edtCdCEP,           edtMetrosLoteFrente, edtMetrosLoteFundo,   edtMetrosLoteEsquerdo,
-                                 edtMetrosLoteDireito, edtMetrosLote,     edtImovel,             edtCartografica};
+    const QList<QWidget *> ordem{cbQuadra,
+                                 edtCdLote,
+                                 edtMatricula,
+                                 cbUF,
+                                 cbCidade,
+                                 cbBairro,
+                                 cbLogradouro,
+                                 edtNResidencia,
+                                 edtCdCEP,
+                                 edtMetrosLoteFrente,
+                                 edtMetrosLoteFundo,
+                                 edtMetrosLoteEsquerdo,
+                                 edtMetrosLoteDireito,
+                                 edtMetrosLote,
+                                 edtImovel,
+                                 edtCartografica};
     for (qsizetype i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem.at(i - 1), ordem.at(i));
 

@@ -8,9 +8,9 @@
 #include "PlanilhaExcel.h"
 #include "uDM.h"
 
+#include "PastaInicial.h"
 #include <QDir>
 #include <QFile>
-#include "PastaInicial.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

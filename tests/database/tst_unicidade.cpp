@@ -128,8 +128,12 @@ private slots:
                             "VALUES (:nmUsuario, :cdLogin, :cdLoginChave, 'x')"_s;
         QString erro;
         try {
-            c->Executar(sql, {{u"nmUsuario"_s, u"João"_s}, {u"cdLogin"_s, u"joão"_s}, {u"cdLoginChave"_s, u"joão"_s}});
-            c->Executar(sql, {{u"nmUsuario"_s, u"JOÃO"_s}, {u"cdLogin"_s, u"JOÃO"_s}, {u"cdLoginChave"_s, u"joão"_s}});
+            c->Executar(
+                sql,
+                {{u"nmUsuario"_s, u"João"_s}, {u"cdLogin"_s, u"joão"_s}, {u"cdLoginChave"_s, u"joão"_s}});
+            c->Executar(
+                sql,
+                {{u"nmUsuario"_s, u"JOÃO"_s}, {u"cdLogin"_s, u"JOÃO"_s}, {u"cdLoginChave"_s, u"joão"_s}});
         } catch (const EOleException &e) {
             erro = e.Message();
             QVERIFY(e.recusa());
@@ -158,7 +162,8 @@ private slots:
             emUso = e.Message();
         }
         c->RollbackTrans();
-        QVERIFY2(emUso.startsWith(u"A quadra (nº 1) está em uso"_s) && emUso.endsWith(u"e não pode ser excluída."_s),
+        QVERIFY2(emUso.startsWith(u"A quadra (nº 1) está em uso"_s) &&
+                     emUso.endsWith(u"e não pode ser excluída."_s),
                  qPrintable(emUso));
     }
 

@@ -430,8 +430,9 @@ private slots:
             procedimento = e;
         }
         try {
-            DM->ADOConnectionVarzelonte.Executar(u"INSERT INTO lote (cdLote, idQuadra) VALUES (:cdLote, :idQuadra)"_s,
-                                                 {{u"cdLote"_s, u"x"_s}, {u"idQuadra"_s, 999999}});
+            DM->ADOConnectionVarzelonte.Executar(
+                u"INSERT INTO lote (cdLote, idQuadra) VALUES (:cdLote, :idQuadra)"_s,
+                {{u"cdLote"_s, u"x"_s}, {u"idQuadra"_s, 999999}});
         } catch (const EOleException &e) {
             chave = e;
         }

@@ -13,9 +13,8 @@
 #include "ufrmPrincipal.h"
 #include "ufrmReajustesParcelas.h"
 
-#include <QSet>
-#include <QKeySequence>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>

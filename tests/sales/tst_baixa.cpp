@@ -242,7 +242,8 @@ private slots:
         amb->script("dbVarzelonte", "UPDATE contrato SET flCancelado = 1 WHERE idContrato = 11");
         abre();
         carrega("11");
-        QCOMPARE(msgs().ultimo(), QString("O contrato 11 está cancelado: suas faturas não podem ser baixadas."));
+        QCOMPARE(msgs().ultimo(),
+                 QString("O contrato 11 está cancelado: suas faturas não podem ser baixadas."));
         QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 1);
         QCOMPARE(linha(0)->checkState(0), Qt::Unchecked);
         QCOMPARE(total(), QString("0,00"));

@@ -216,8 +216,9 @@ private slots:
         f.bedtEstadoBotao->trigger();
         QCOMPARE(f.bedtEstado->text(), u"MG"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), u"Tentativa de Alterar falhou!\r\rUma cidade não muda de estado: cadastre a "
-                                  "cidade no outro estado."_s);
+        QCOMPARE(msgs().ultimo(),
+                 u"Tentativa de Alterar falhou!\r\rUma cidade não muda de estado: cadastre a "
+                 "cidade no outro estado."_s);
         QCOMPARE(volte(u"SELECT idEstado AS v FROM cidade WHERE idCidade = 1"_s).toInt(), 25);
     }
 

@@ -36,10 +36,9 @@
 #include "ufrmReajustesParcelas.h"
 
 #include <QApplication>
-#include <QCursor>
-#include <cstdio>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +46,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -476,8 +476,9 @@ const TTarefasEstacao &tarefas() {
              });
              const QString r = novoEstado(e.mensagens, e.argumentos.at(0));
              const bool resta = DM->AvisoEspera().visivel() || QApplication::overrideCursor();
-             return u"%1|%2|%3"_s.arg(r).arg(DM->AvisoEspera().vezesMostrado()).arg(resta ? u"resta"_s
-                                                                                              : u"sumiu"_s);
+             return u"%1|%2|%3"_s.arg(r)
+                 .arg(DM->AvisoEspera().vezesMostrado())
+                 .arg(resta ? u"resta"_s : u"sumiu"_s);
          }},
         {u"excluiQuadra"_s,
          [](TEstacao &e) {
@@ -753,8 +754,9 @@ private slots:
         QCOMPARE(cancela(msgs(), 40), u"Contrato cancelado com sucesso!"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Alterar falhou!\r\rO contrato não existe mais ou foi cancelado por "
-                              "outro usuário."_s);
+        QCOMPARE(r.resultado,
+                 u"Tentativa de Alterar falhou!\r\rO contrato não existe mais ou foi cancelado por "
+                 "outro usuário."_s);
         QCOMPARE(volte(u"SELECT idLote FROM contrato WHERE idContrato = 40"_s).toInt(), 5);
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 0);
     }
@@ -808,7 +810,8 @@ private slots:
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
         // The refusal names the code taken.
-        QVERIFY2(r.resultado.startsWith(u"Tentativa de Inserir falhou!\r\rJá existe "_s), qPrintable(r.resultado));
+        QVERIFY2(r.resultado.startsWith(u"Tentativa de Inserir falhou!\r\rJá existe "_s),
+                 qPrintable(r.resultado));
         QVERIFY2(r.resultado.contains(argumentos.last(), Qt::CaseInsensitive), qPrintable(r.resultado));
         QCOMPARE(conta(tabela), 1);
     }
@@ -832,7 +835,8 @@ private slots:
         QVERIFY(esperou);
         QVERIFY(avisou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|1|sumiu"_s);
+        QCOMPARE(r.resultado,
+                 u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|1|sumiu"_s);
         QCOMPARE(r.codigo, 0);
         QCOMPARE(conta(u"estado WHERE lower(sgEstado) = 'mg'"_s), 1);
     }

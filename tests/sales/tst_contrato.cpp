@@ -295,8 +295,9 @@ private slots:
         preencheNovo(*f);
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idLote = 2");
         grava(*f);
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Inserir falhou!\r\rO lote 2 da quadra A já foi vendido em "
-                                          "outro contrato: escolha outro lote."));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Inserir falhou!\r\rO lote 2 da quadra A já foi vendido em "
+                         "outro contrato: escolha outro lote."));
         QCOMPARE(f->GetOp(), TOperacao::i);
         QCOMPARE(f->edtCliente->text(), QString("CLIENTE NOVO"));
         f->tbtCancelaClick();
@@ -309,8 +310,9 @@ private slots:
         f->edtCliente->setText("NOME ALTERADO");
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idLote = 3");
         grava(*f);
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Alterar falhou!\r\rO lote 3 da quadra A já foi vendido em "
-                                          "outro contrato: escolha outro lote."));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Alterar falhou!\r\rO lote 3 da quadra A já foi vendido em "
+                         "outro contrato: escolha outro lote."));
         QCOMPARE(f->GetOp(), TOperacao::u);
         QCOMPARE(f->edtCliente->text(), QString("NOME ALTERADO"));
         QCOMPARE(volte("SELECT nmCliente FROM contrato WHERE idContrato = 1").toString(),
@@ -333,8 +335,9 @@ private slots:
         // Paid invoices keep a contract.
         msgs().responde(Resultado::Sim);
         f->tbtExcluiClick();
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Excluir falhou!\r\rO contrato tem faturas e não pode ser "
-                                          "excluído."));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Excluir falhou!\r\rO contrato tem faturas e não pode ser "
+                         "excluído."));
         QCOMPARE(vendido(4), 1);
 
         // Without them it goes with its messages and its lot is free again.
@@ -423,16 +426,18 @@ private slots:
         abre(*f, 1);
         preencheNovo(*f);
         f->btnCancelarContratoClick();
-        QCOMPARE(msgs().ultimo(), QString("Um novo contrato está sendo incluído: grave-o ou cancele a inclusão "
-                                          "antes de cancelar um contrato."));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Um novo contrato está sendo incluído: grave-o ou cancele a inclusão "
+                         "antes de cancelar um contrato."));
         QCOMPARE(f->GetOp(), TOperacao::i);
         QCOMPARE(f->edtCliente->text(), QString("CLIENTE NOVO"));
         f->tbtCancelaClick();
         abre(*f, 1);
         f->tbtAlteraClick();
         f->btnCancelarContratoClick();
-        QCOMPARE(msgs().ultimo(),
-                 QString("O contrato está sendo alterado: grave ou cancele a alteração antes de cancelá-lo."));
+        QCOMPARE(
+            msgs().ultimo(),
+            QString("O contrato está sendo alterado: grave ou cancele a alteração antes de cancelá-lo."));
         QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 1").toInt(), 0);
     }
 

@@ -9,8 +9,6 @@
 #include "XlsxLido.h"
 #include "ufrmImpDespesasImobiliaria.h"
 
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -19,6 +17,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -172,9 +172,12 @@ private slots:
     void pastaProposta_data() {
         QTest::addColumn<QString>("criada"); // folder made under the home folder; empty: none
         QTest::addColumn<QString>("esperada");
-        QTest::newRow("sem pasta de documentos") << "" << "";
-        QTest::newRow("Documents") << "Documents" << "Documents";
-        QTest::newRow("Documentos") << "Documentos" << "Documentos";
+        QTest::newRow("sem pasta de documentos") << ""
+                                                 << "";
+        QTest::newRow("Documents") << "Documents"
+                                   << "Documents";
+        QTest::newRow("Documentos") << "Documentos"
+                                    << "Documentos";
     }
     void pastaProposta() {
         QFETCH(QString, criada);

@@ -394,10 +394,10 @@ private slots:
         const QStringList paginas = textoPdf(amb->raiz() + "/distrato2.pdf");
         QCOMPARE(paginas.size(), 2);
         const QString acordo = corrido(paginas.at(0));
-        for (const char *t : {"MARIA APARECIDA SOUZA", "111.444.777-35", "e JOSÉ CARLOS SOUZA",
-                              "inscrito(a) no CPF sob o nº 390.533.447-05",
-                              "MARIA APARECIDA SOUZA - CPF 111.444.777-35",
-                              "JOSÉ CARLOS SOUZA - CPF 390.533.447-05"})
+        for (const char *t :
+             {"MARIA APARECIDA SOUZA", "111.444.777-35", "e JOSÉ CARLOS SOUZA",
+              "inscrito(a) no CPF sob o nº 390.533.447-05", "MARIA APARECIDA SOUZA - CPF 111.444.777-35",
+              "JOSÉ CARLOS SOUZA - CPF 390.533.447-05"})
             QVERIFY2(acordo.contains(QString::fromUtf8(t)), qPrintable(acordo));
         const QString recibo = corrido(paginas.at(1));
         for (const char *t : {"CPF 111.444.777-35", "JOSÉ CARLOS SOUZA", "CPF 390.533.447-05"})

@@ -12,7 +12,6 @@
 #include "ufrmBaixaFaturas.h"
 #include "ufrmImpInadimplencia.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -377,7 +377,8 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
         rel.exportaPDF(pdf);
         const QString texto = textoPdf(pdf).join('\n');
         QList<qsizetype> posicoes;
-        for (const char *nome : {"ANTONIO PRIMEIRO", "BEATRIZ", "CLÁUDIO", "CLIENTE TESTE", "Marcos", "MARIA APARECIDA"}) {
+        for (const char *nome :
+             {"ANTONIO PRIMEIRO", "BEATRIZ", "CLÁUDIO", "CLIENTE TESTE", "Marcos", "MARIA APARECIDA"}) {
             posicoes << texto.indexOf(QString("Cliente: ") + QString::fromUtf8(nome));
             QVERIFY2(posicoes.last() >= 0, nome);
         }

@@ -268,7 +268,8 @@ private slots:
         f.tbtIncluiClick();
         f.edtCdQuadra->setText("a");
         f.tbtGravaClick(); // the code is taken (no case)
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Inserir falhou!\r\rJá existe uma quadra com o código 'a'."));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Inserir falhou!\r\rJá existe uma quadra com o código 'a'."));
         f.tbtCancelaClick();
     }
 

@@ -193,8 +193,9 @@ QString textoDe(sqlite3_stmt *st, int coluna) {
 QString TConexaoBD::motivoRestricao(const QString &texto, const QString &sql, const TValoresSQL &parametros) {
     // The values of a one-row INSERT written as text (scripts), by column.
     QHash<QString, QString> literais;
-    static const QRegularExpression insercao(u"INSERT\\s+INTO\\s+[\\w.]+\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)\\)\\s*$"_s,
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression insercao(
+        u"INSERT\\s+INTO\\s+[\\w.]+\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)\\)\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch i = insercao.match(sql.trimmed()); i.hasMatch()) {
         const QStringList colunas = i.captured(1).split(QLatin1Char(','));
         const QStringList valores = i.captured(2).split(QLatin1Char(','));
@@ -291,8 +292,9 @@ void TConexaoBD::lancaErro(const QString *sql, const TValoresSQL *parametros) {
     EOleException e(mensagem);
     e.setConexao(this);
     e.setParaOUsuario(paraOUsuario && !recusa);
-    e.setRecusa(recusa || (codigo == SQLITE_CONSTRAINT && (texto.contains(QLatin1String("UNIQUE constraint")) ||
-                                                          texto.contains(QLatin1String("FOREIGN KEY constraint")))));
+    e.setRecusa(recusa ||
+                (codigo == SQLITE_CONSTRAINT && (texto.contains(QLatin1String("UNIQUE constraint")) ||
+                                                 texto.contains(QLatin1String("FOREIGN KEY constraint")))));
     throw e;
 }
 

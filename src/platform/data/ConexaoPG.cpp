@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include <libpq-fe.h>
 #include <cerrno>
+#include <libpq-fe.h>
 #include <poll.h>
 
 #include <utility>
@@ -301,8 +301,8 @@ TConexaoPG::Resultado TConexaoPG::resposta(bool enviado, bool trava) {
 TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n, const char *const *dados,
                                                    const int *tamanhos, const int *formatos, bool trava) {
     if (m_adiados.isEmpty())
-        return resposta(PQsendQueryPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0) == 1,
-                        trava);
+        return resposta(
+            PQsendQueryPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0) == 1, trava);
     const QList<QByteArray> adiados = std::exchange(m_adiados, {});
     PGconn *c = m_c.get();
     // The few savepoint statements are prepared once, so the server does not parse them per call.

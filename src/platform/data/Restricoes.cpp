@@ -104,8 +104,8 @@ const TChaveUnica Chaves[] = {
      "O lote já foi vendido em outro contrato: escolha outro lote."},
     {"uxFaturaParcela", "fatura", "idContrato, idTipoFatura, cdParcela",
      "O contrato %1 já tem a parcela %3 deste tipo.", "O contrato já tem esta parcela."},
-    {"uxFaturaIPTUAno", "fatura", "idContrato, cdReferencia",
-     "O contrato %1 já tem o IPTU da referência %2.", "O contrato já tem o IPTU desta referência."},
+    {"uxFaturaIPTUAno", "fatura", "idContrato, cdReferencia", "O contrato %1 já tem o IPTU da referência %2.",
+     "O contrato já tem o IPTU desta referência."},
     {"uxFaturaPagamentoFatura", "finFaturaPagamento", "idFatura",
      "A fatura %1 já está baixada em outro pagamento.", "A fatura já está baixada em outro pagamento."},
     {"uxEstornoPagamento", "estornoFatura", "idFatura, idPagamentoEstornado",
@@ -116,7 +116,8 @@ const TChaveUnica Chaves[] = {
     {"atualizacaoanual_contrato_idregistro_idcontrato_key", "AtualizacaoAnual_Contrato",
      "idRegistro, idContrato", "O contrato %2 já faz parte do reajuste %1.",
      "O contrato já faz parte deste reajuste."},
-    {"uxUsuarioLogin", "usuario", "cdLoginChave", "Já existe um usuário com o login '%1'. Não é possível gravar.",
+    {"uxUsuarioLogin", "usuario", "cdLoginChave",
+     "Já existe um usuário com o login '%1'. Não é possível gravar.",
      "Já existe um usuário com este login. Não é possível gravar."},
     {"uxSegUsuarioLogin", "segUsuario", "nmLogin", "Já existe um usuário com o login '%1'.",
      "Já existe um usuário com este login."},
@@ -162,10 +163,9 @@ QStringList colunasDaChave(const QString &nome) {
 QString unica(const QString &nome, const QString &tabela, const QStringList &valores) {
     const TChaveUnica *k = procura(nome, tabela);
     if (!k)
-        return valores.isEmpty()
-                   ? u"Já existe %1 com estes dados: nada foi gravado."_s.arg(singular(tabela))
-                   : u"Já existe %1 com estes dados (%2): nada foi gravado."_s.arg(singular(tabela),
-                                                                                 valores.join(u", "_s));
+        return valores.isEmpty() ? u"Já existe %1 com estes dados: nada foi gravado."_s.arg(singular(tabela))
+                                 : u"Já existe %1 com estes dados (%2): nada foi gravado."_s.arg(
+                                       singular(tabela), valores.join(u", "_s));
     const int n = int(lista(k->colunas).size());
     if (valores.size() != n)
         return QString::fromUtf8(k->semValor);
@@ -180,9 +180,9 @@ QString referenciaAusente(const QString &tabela, const QString &tabelaReferida, 
         return u"Um cadastro a que %1 se refere não existe mais: outro usuário o excluiu. Nada foi "
                "gravado."_s.arg(tabela.isEmpty() ? u"este registro"_s : singular(tabela));
     const TNomeTabela n = nomeTabela(tabelaReferida);
-    return u"%1 %2 não existe mais: outro usuário %3 excluiu. Nada foi gravado."_s.arg(
-        maiuscula(singular(tabelaReferida)), valor.isEmpty() ? QString() : u"(nº %1)"_s.arg(valor),
-        n.feminino ? u"a"_s : u"o"_s)
+    return u"%1 %2 não existe mais: outro usuário %3 excluiu. Nada foi gravado."_s
+        .arg(maiuscula(singular(tabelaReferida)), valor.isEmpty() ? QString() : u"(nº %1)"_s.arg(valor),
+             n.feminino ? u"a"_s : u"o"_s)
         .replace(u"  "_s, u" "_s);
 }
 
@@ -198,8 +198,9 @@ QString referenciaEmUso(const QString &tabela, const QString &valor, const QStri
 }
 
 TDetalhe leDetalhe(const QString &detalhe) {
-    static const QRegularExpression chave(u"^Key \\((.*)\\)=\\((.*)\\) (?:already exists|is not present in table "
-                                          "\"([^\"]+)\"|is still referenced from table \"([^\"]+)\")"_s);
+    static const QRegularExpression chave(
+        u"^Key \\((.*)\\)=\\((.*)\\) (?:already exists|is not present in table "
+        "\"([^\"]+)\"|is still referenced from table \"([^\"]+)\")"_s);
     TDetalhe d;
     const QRegularExpressionMatch m = chave.match(detalhe);
     if (!m.hasMatch())
