@@ -1,11 +1,10 @@
 #include "Conexao.h"
 
-#include "Restricoes.h"
-
 #include "AlvoPG.h"
 #include "ConexaoPG.h"
 #include "Dinheiro.h"
 #include "Erros.h"
+#include "Restricoes.h"
 #include "ServidorBD.h"
 
 #include <QAtomicInt>
