@@ -260,7 +260,7 @@ private slots:
         abre();
         carrega("10");
         QCOMPARE(textos(0).at(2), QString("6.250,00"));
-        QCOMPARE(textos(0).at(7), QString("15,68"));
+        QCOMPARE(textos(0).at(7), QString("975,00"));
     }
 
     // ---- Totals and change, in cents

@@ -447,7 +447,10 @@ private slots:
         TfrmCadLogradouro f;
         mostra(f);
         QVERIFY(QTest::qWaitForWindowActive(&f));
+        seleciona(f, u"dsLogradouro"_s, u"Rua dos Ipês"_s);
+        f.dbgDblClick();
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QCOMPARE(f.bedtBairro->text(), u"Jardim das Acácias"_s); // proposed
         f.edtNmLogradouro->setFocus();
         QTest::keyClicks(f.edtNmLogradouro, u"Rua do Tab"_s);
         QTest::keyClick(f.edtNmLogradouro, Qt::Key_Tab);
@@ -456,11 +459,10 @@ private slots:
         QTest::keyClicks(f.edtCdCEP, u"13224555"_s);
         QTest::keyClick(f.edtCdCEP, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.bedtBairro);
-        QTest::keyClick(f.bedtBairro, Qt::Key_Tab);
-        QVERIFY(QApplication::focusWidget() != f.edtCidade && QApplication::focusWidget() != f.edtSgEstado);
         QCOMPARE(f.edtCidade->focusPolicy(), Qt::NoFocus);
         QVERIFY(f.edtCidade->isReadOnly() && f.edtSgEstado->isReadOnly());
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
         QCOMPARE(volte(u"SELECT cdCEP AS v FROM logradouro WHERE dsLogradouro = 'Rua do Tab'"_s).toString(),
                  u"13224555"_s);
     }

@@ -357,7 +357,7 @@ private slots:
     void listaDeLotes() {
         auto f = janela();
         abre(*f, 2);
-        QCOMPARE(f->cbLote->currentText(), QString("12 - 360.00m²"));
+        QCOMPARE(f->cbLote->currentText(), QString("12 - 360,00m²"));
         QCOMPARE(f->LoteDoContrato(), 5);
         // By block, then by the number in the lot's code: A's 2, 3 and 10, then the contract's own
         // lot of block B.
@@ -365,22 +365,22 @@ private slots:
         QCOMPARE(textos(f->cbLote),
                  (QStringList{"- LOTE -", "2 - 360,00m²", "3 - 375,00m²", "10 - 231,00m²", "12 - 360,00m²"}));
         escolhe(f->cbQuadra, 3); // lot 1 of C is sold; lot 2 was freed by a cancellation
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360.00m²", "2 - 450.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360,00m²", "2 - 450,00m²"}));
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idQuadra = 3");
         escolhe(f->cbQuadra, 3);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360,00m²"}));
 
         f->tbtIncluiClick();
         QCOMPARE(textos(f->cbLote), QStringList{"- LOTE -"});
         escolhe(f->cbQuadra, 4);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 250.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 250,00m²"}));
         // Hundredths beyond 32 bits are written on both servers.
         amb->script("dbVarzelonte", "UPDATE lote SET mLote = 30000000 WHERE idQuadra = 4");
         escolhe(f->cbQuadra, 4);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 30000000.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 30.000.000,00m²"}));
         amb->script("dbVarzelonte", "UPDATE lote SET mLote = 9999999999999.99 WHERE idQuadra = 4");
         escolhe(f->cbQuadra, 4);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 9999999999999.99m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 9.999.999.999.999,99m²"}));
     }
 
     void quadroDeMensagensAoMostrar() {

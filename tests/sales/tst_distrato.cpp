@@ -296,7 +296,7 @@ private slots:
         f->btnCancelarContrato->click();
         f->tbtIncluiClick();
         escolhe(f->cbQuadra, 2);
-        QVERIFY(textos(f->cbLote).contains(QString("13 - 300.00m²")));
+        QVERIFY(textos(f->cbLote).contains(QString("13 - 300,00m²")));
         f->tbtCancelaClick();
 
         TConexaoBD &con = amb->dm().ADOConnectionVarzelonte;
