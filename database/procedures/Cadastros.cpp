@@ -110,6 +110,11 @@ const std::initializer_list<TFilho> FilhosBairro = {{"logradouro", "idBairro", "
 const std::initializer_list<TFilho> FilhosLogradouro = {{"lote", "idLogradouro", "lotes"},
                                                         {"contrato", "idLogradouro", "contratos"}};
 
+const QString InformeSigla = u"Informe a sigla do estado."_s;
+QString siglaRepetida(const QVariant &sg) {
+    return u"Já existe um estado com a sigla '%1'."_s.arg(sg.toString().trimmed());
+}
+
 } // namespace
 
 void registraCadastros(TServidorLocal &s) {
@@ -119,11 +124,13 @@ void registraCadastros(TServidorLocal &s) {
                 [](TContextoProc &c) {
                     DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
                     const QVariant sg = c["@sgEstado"];
-                    if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado "
-                                              "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"_s,
-                                              {{u"sg"_s, sg}})
-                                          .isNull())
-                        return recusa(c);
+                    if (vazio(sg))
+                        return recusa(c, InformeSigla);
+                    if (!c.volte(u"SELECT 1 FROM dbVarzelonte.estado "
+                                 "WHERE norm(TRIM(sgEstado)) = norm(TRIM(:sg))"_s,
+                                 {{u"sg"_s, sg}})
+                             .isNull())
+                        return recusa(c, siglaRepetida(sg));
                     c.exec(u"INSERT INTO dbVarzelonte.estado (sgEstado) VALUES (:sg)"_s, {{u"sg"_s, sg}});
                     c.define(u"@idEstado"_s, c.ultimoId());
                     aceita(c);
@@ -136,15 +143,17 @@ void registraCadastros(TServidorLocal &s) {
              if (!versaoConfere(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
                  return;
              const QVariant sg = c["@sgEstado"];
-             if (vazio(sg) || !c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
-                                       "norm(TRIM(:sg)) AND idEstado <> :id"_s,
-                                       {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
-                                   .isNull())
-                 return recusa(c);
+             if (vazio(sg))
+                 return recusa(c, InformeSigla);
+             if (!c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
+                          "norm(TRIM(:sg)) AND idEstado <> :id"_s,
+                          {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
+                      .isNull())
+                 return recusa(c, siglaRepetida(sg));
              const int n = c.exec(
                  u"UPDATE dbVarzelonte.estado SET sgEstado = :sg WHERE idEstado = :id"_s + GuardaVersao,
                  {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}, {u"nrVersao"_s, c["@nrVersao"]}});
-             n == 1 ? aceita(c) : recusa(c);
+             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
          }});
     s.registra({u"SPDtbgEstado"_s, {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "estado", "idEstado", FilhosEstado);
@@ -155,8 +164,10 @@ void registraCadastros(TServidorLocal &s) {
         {u"SPItbgCidade"_s,
          {inteiro("@idCidade", TDirecao::Saida), texto("@nmCidade", 100), inteiro("@idEstado"), retorno()},
          [](TContextoProc &c) {
-             if (vazio(c["@nmCidade"]) || !existe(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
-                 return recusa(c);
+             if (vazio(c["@nmCidade"]))
+                 return recusa(c, u"Informe o nome da cidade."_s);
+             if (!existe(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
+                 return recusa(c, u"O estado escolhido não existe mais: outro usuário o excluiu."_s);
              c.exec(u"INSERT INTO dbVarzelonte.cidade (nmCidade, idEstado) VALUES (:n, :e)"_s,
                     {{u"n"_s, c["@nmCidade"]}, {u"e"_s, c["@idEstado"]}});
              c.define(u"@idCidade"_s, c.ultimoId());
@@ -168,7 +179,7 @@ void registraCadastros(TServidorLocal &s) {
                     if (!versaoConfere(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
                         return;
                     if (vazio(c["@nmCidade"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome da cidade."_s);
                     const int n = c.exec(u"UPDATE dbVarzelonte.cidade SET nmCidade = :n "
                                          "WHERE idCidade = :id AND idEstado = :e"_s +
                                              GuardaVersao,
@@ -176,7 +187,11 @@ void registraCadastros(TServidorLocal &s) {
                                           {u"id"_s, c["@idCidade"]},
                                           {u"e"_s, c["@idEstado"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    if (n == 1)
+                        return aceita(c);
+                    recusa(c, existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"])
+                                  ? u"Uma cidade não muda de estado: cadastre a cidade no outro estado."_s
+                                  : NaoExisteMais);
                 }});
     s.registra({u"SPDtbgCidade"_s, {inteiro("@idCidade"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "cidade", "idCidade", FilhosCidade);
@@ -187,8 +202,10 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idBairro", TDirecao::EntradaSaida), texto("@nmBairro", 50), inteiro("@idCidade"),
                  retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@nmBairro"]) || !existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
-                        return recusa(c);
+                    if (vazio(c["@nmBairro"]))
+                        return recusa(c, u"Informe o nome do bairro."_s);
+                    if (!existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
+                        return recusa(c, u"A cidade escolhida não existe mais: outro usuário a excluiu."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.bairro (nmBairro, idCidade) VALUES (:n, :c)"_s,
                            {{u"n"_s, c["@nmBairro"]}, {u"c"_s, c["@idCidade"]}});
                     c.define(u"@idBairro"_s, c.ultimoId());
@@ -200,7 +217,7 @@ void registraCadastros(TServidorLocal &s) {
                     if (!versaoConfere(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
                         return;
                     if (vazio(c["@nmBairro"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome do bairro."_s);
                     const int n = c.exec(u"UPDATE dbVarzelonte.bairro SET nmBairro = :n "
                                          "WHERE idBairro = :id AND idCidade = :c"_s +
                                              GuardaVersao,
@@ -208,7 +225,11 @@ void registraCadastros(TServidorLocal &s) {
                                           {u"id"_s, c["@idBairro"]},
                                           {u"c"_s, c["@idCidade"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    if (n == 1)
+                        return aceita(c);
+                    recusa(c, existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"])
+                                  ? u"Um bairro não muda de cidade: cadastre o bairro na outra cidade."_s
+                                  : NaoExisteMais);
                 }});
     s.registra({u"SPDtbgBairro"_s, {inteiro("@idBairro"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "bairro", "idBairro", FilhosBairro);
@@ -219,8 +240,10 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), texto("@dsLogradouro", 100),
                  inteiro("@idBairro"), texto("@cdCEP", 50), retorno()},
                 [](TContextoProc &c) {
-                    if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
-                        return recusa(c);
+                    if (vazio(c["@dsLogradouro"]))
+                        return recusa(c, u"Informe o logradouro."_s);
+                    if (!existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
+                        return recusa(c, u"O bairro escolhido não existe mais: outro usuário o excluiu."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.logradouro (dsLogradouro, idBairro, cdCEP) "
                            "VALUES (:d, :b, :cep)"_s,
                            {{u"d"_s, c["@dsLogradouro"]}, {u"b"_s, c["@idBairro"]}, {u"cep"_s, c["@cdCEP"]}});
@@ -233,8 +256,10 @@ void registraCadastros(TServidorLocal &s) {
                 [](TContextoProc &c) {
                     if (!versaoConfere(c, u"logradouro"_s, u"idLogradouro"_s, c["@idLogradouro"]))
                         return;
-                    if (vazio(c["@dsLogradouro"]) || !existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
-                        return recusa(c);
+                    if (vazio(c["@dsLogradouro"]))
+                        return recusa(c, u"Informe o logradouro."_s);
+                    if (!existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
+                        return recusa(c, u"O bairro escolhido não existe mais: outro usuário o excluiu."_s);
                     const int n = c.exec(u"UPDATE dbVarzelonte.logradouro SET dsLogradouro = :d, "
                                          "idBairro = :b, cdCEP = :cep WHERE idLogradouro = :id"_s +
                                              GuardaVersao,
@@ -243,7 +268,7 @@ void registraCadastros(TServidorLocal &s) {
                                           {u"cep"_s, c["@cdCEP"]},
                                           {u"id"_s, c["@idLogradouro"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgLogradouro"_s, {inteiro("@idLogradouro"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "logradouro", "idLogradouro", FilhosLogradouro);
@@ -254,7 +279,7 @@ void registraCadastros(TServidorLocal &s) {
                 {inteiro("@idTipoContrato", TDirecao::Saida), texto("@nmTipoContrato", 50), retorno()},
                 [](TContextoProc &c) {
                     if (vazio(c["@nmTipoContrato"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome do tipo de contrato."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.TipoContrato (nmTipoContrato) VALUES (:n)"_s,
                            {{u"n"_s, c["@nmTipoContrato"]}});
                     c.define(u"@idTipoContrato"_s, c.ultimoId());
@@ -266,14 +291,14 @@ void registraCadastros(TServidorLocal &s) {
                     if (!versaoConfere(c, u"TipoContrato"_s, u"idTipoContrato"_s, c["@idTipoContrato"]))
                         return;
                     if (vazio(c["@nmTipoContrato"]))
-                        return recusa(c);
+                        return recusa(c, u"Informe o nome do tipo de contrato."_s);
                     const int n = c.exec(u"UPDATE dbVarzelonte.TipoContrato SET nmTipoContrato = :n "
                                          "WHERE idTipoContrato = :id"_s +
                                              GuardaVersao,
                                          {{u"n"_s, c["@nmTipoContrato"]},
                                           {u"id"_s, c["@idTipoContrato"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra(
         {u"SPDTipoContrato"_s, {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
@@ -287,8 +312,10 @@ void registraCadastros(TServidorLocal &s) {
                  real("@vlDespesaExtraJudicial"), booleano("@flUtilizarIGPM"), real("@prIGPM"), retorno()},
                 [](TContextoProc &c) {
                     QVariantHash p;
-                    if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
-                        return recusa(c);
+                    if (vazio(c["@nmTipoCobranca"]))
+                        return recusa(c, u"Informe o nome do tipo de cobrança."_s);
+                    if (!valoresCobranca(c, p))
+                        return recusa(c, u"Os percentuais e as despesas não podem ser negativos."_s);
                     c.exec(u"INSERT INTO dbVarzelonte.TipoCobranca (nmTipoCobranca, prMulta, prJuros, "
                            "vlDespesaAdministrativa, vlDespesaJudicial, vlDespesaExtraJudicial, "
                            "flUtilizarIGPM, prIGPM) VALUES (:nmTipoCobranca, :prMulta, :prJuros, "
@@ -307,8 +334,10 @@ void registraCadastros(TServidorLocal &s) {
              if (!versaoConfere(c, u"TipoCobranca"_s, u"idTipoCobranca"_s, c["@idTipoCobranca"]))
                  return;
              QVariantHash p;
-             if (vazio(c["@nmTipoCobranca"]) || !valoresCobranca(c, p))
-                 return recusa(c);
+             if (vazio(c["@nmTipoCobranca"]))
+                 return recusa(c, u"Informe o nome do tipo de cobrança."_s);
+             if (!valoresCobranca(c, p))
+                 return recusa(c, u"Os percentuais e as despesas não podem ser negativos."_s);
              p.insert(u"id"_s, c["@idTipoCobranca"]);
              p.insert(u"nrVersao"_s, c["@nrVersao"]);
              const int n =
@@ -320,7 +349,7 @@ void registraCadastros(TServidorLocal &s) {
                         "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"_s +
                             GuardaVersao,
                         p);
-             n == 1 ? aceita(c) : recusa(c);
+             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
          }});
     s.registra(
         {u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {

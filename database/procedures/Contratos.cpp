@@ -132,6 +132,11 @@ QVariant valorExato(const QVariant &v) {
 
 // ---- Blocks
 
+QString quadraRepetidaMotivo(const QVariant &cd) {
+    return u"Já existe uma quadra com o código '%1'."_s.arg(cd.toString().trimmed());
+}
+const QString InformeQuadra = u"Informe o código da quadra."_s;
+
 bool quadraRepetida(TContextoProc &c, const QVariant &cd, const QVariant &id) {
     return !c.volte(u"SELECT 1 FROM dbVarzelonte.quadra WHERE norm(TRIM(cdQuadra)) = "
                     "norm(TRIM(:cd)) AND idQuadra <> :id"_s,
@@ -174,23 +179,29 @@ QVector<TDefParametro> parametrosLote(TDirecao chave) {
 // already used in the block, a negative measure).
 bool valoresLote(TContextoProc &c, const QVariant &idLote, QVariantHash &v) {
     // The block is locked: two lots saved into it at once are checked one after the other.
-    if (vazio(c["@cdLote"]) ||
-        !existeTravado(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, c["@idQuadra"]))
-        return false;
+    if (vazio(c["@cdLote"]))
+        return falha(c, u"Informe o código do lote."_s);
+    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s, c["@idQuadra"]))
+        return falha(c, u"A quadra escolhida não existe mais: outro usuário a excluiu."_s);
     if (!c.volte(u"SELECT 1 FROM dbVarzelonte.lote WHERE idQuadra = :q AND norm(TRIM(cdLote)) = "
                  "norm(TRIM(:cd)) AND idLote <> :id"_s,
                  {{u"q"_s, c["@idQuadra"]},
                   {u"cd"_s, c["@cdLote"]},
                   {u"id"_s, idLote.isNull() ? QVariant(0) : idLote}})
              .isNull())
-        return false;
+        return falha(c, u"Já existe um lote com o código '%1' na quadra %2."_s.arg(
+                            c["@cdLote"].toString().trimmed(),
+                            c.volte(u"SELECT cdQuadra FROM dbVarzelonte.quadra WHERE idQuadra = :id"_s,
+                                    {{u"id"_s, c["@idQuadra"]}})
+                                .toString()
+                                .trimmed()));
     for (const char *col : ColunasLote) {
         const QString nome = QString::fromLatin1(col);
         QVariant valor = c[QLatin1Char('@') + nome];
         if (nome.startsWith(QLatin1Char('m'))) {
             valor = duasCasas(valor);
             if (valor.toDouble() < 0)
-                return false;
+                return falha(c, u"As medidas do lote não podem ser negativas."_s);
         } else if (nome.startsWith(QLatin1String("id"))) {
             valor = chaveOuNulo(valor);
         } else if (nome != QLatin1String("cdLote")) {
@@ -253,22 +264,38 @@ const char *const Textos[] = {"nmCliente",    "cdCPF",    "cdRG",      "dsObserv
 // The lot is free for a contract: not sold, and no other contract that is not cancelled holds it.
 bool loteLivre(TContextoProc &c, const QVariant &idLote, const QVariant &idContrato) {
     // Locked first: a lot sold at two workstations at once is sold once.
-    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s, idLote))
-        return false;
-    return c
-        .volte(u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :l AND flCancelado = 0 "
-               "AND idContrato <> :c"_s,
-               {{u"l"_s, idLote}, {u"c"_s, idContrato}})
-        .isNull();
+    if (!existeTravado(c, u"SELECT 1 FROM dbVarzelonte.lote WHERE idLote = :id AND flVendido = 0"_s,
+                       idLote) ||
+        !c.volte(u"SELECT 1 FROM dbVarzelonte.contrato WHERE idLote = :l AND flCancelado = 0 "
+                 "AND idContrato <> :c"_s,
+                 {{u"l"_s, idLote}, {u"c"_s, idContrato}})
+             .isNull()) {
+        TConsulta q(&c.conexao(), u"SELECT L.cdLote, Q.cdQuadra FROM dbVarzelonte.lote L JOIN "
+                                  "dbVarzelonte.quadra Q ON Q.idQuadra = L.idQuadra WHERE L.idLote = :id"_s);
+        q.setParam(u"id"_s, idLote);
+        q.Open();
+        return falha(c, q.IsEmpty()
+                            ? u"O lote escolhido não existe mais: outro usuário o excluiu."_s
+                            : u"O lote %1 da quadra %2 já foi vendido em outro contrato: escolha outro "
+                              "lote."_s.arg(q.FieldByName(u"cdLote"_s).AsString().trimmed(),
+                                            q.FieldByName(u"cdQuadra"_s).AsString().trimmed()));
+    }
+    return true;
 }
 
 // The values of a contract, or false when it cannot be stored (no name, no street, an unknown type,
 // no instalments or dates the record requires).
 bool valoresContrato(TContextoProc &c, QVariantHash &v) {
-    if (vazio(c["@nmCliente"]) || c["@qtdParcelas"].toInt() <= 0 || numero(c["@vlParcela"]) <= 0 ||
-        numero(c["@vlEntrada"]) < 0 || soData(c["@dtCadastro"]).isNull() ||
-        soData(c["@dtPrimeiroVencimento"]).isNull() || chaveOuNulo(c["@idLogradouro"]).isNull())
-        return false;
+    if (vazio(c["@nmCliente"]))
+        return falha(c, u"Informe o nome do cliente."_s);
+    if (c["@qtdParcelas"].toInt() <= 0 || numero(c["@vlParcela"]) <= 0)
+        return falha(c, u"Informe a quantidade de parcelas e o valor da parcela."_s);
+    if (numero(c["@vlEntrada"]) < 0)
+        return falha(c, u"O valor da entrada não pode ser negativo."_s);
+    if (soData(c["@dtCadastro"]).isNull() || soData(c["@dtPrimeiroVencimento"]).isNull())
+        return falha(c, u"Informe a data de cadastro e a do primeiro vencimento."_s);
+    if (chaveOuNulo(c["@idLogradouro"]).isNull())
+        return falha(c, u"Informe o logradouro."_s);
     for (const char *t : Textos)
         v.insert(QString::fromLatin1(t), c[QLatin1Char('@') + QString::fromLatin1(t)]);
     for (const char *d : Datas) {
@@ -281,12 +308,12 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
         v.insert(QString::fromLatin1(k), chaveOuNulo(c[QLatin1Char('@') + QString::fromLatin1(k)]));
     const QVariant tipo = v.value(u"idTipoContrato"_s);
     const QVariant cobranca = v.value(u"idTipoCobranca"_s);
-    if ((!tipo.isNull() &&
-         !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo)) ||
-        (!cobranca.isNull() &&
-         !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s,
-                        cobranca)))
-        return false;
+    if (!tipo.isNull() &&
+        !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoContrato WHERE idTipoContrato = :id"_s, tipo))
+        return falha(c, u"O tipo de contrato escolhido não existe mais: outro usuário o excluiu."_s);
+    if (!cobranca.isNull() &&
+        !existeMantido(c, u"SELECT 1 FROM dbVarzelonte.TipoCobranca WHERE idTipoCobranca = :id"_s, cobranca))
+        return falha(c, u"O tipo de cobrança escolhido não existe mais: outro usuário o excluiu."_s);
     v.insert(u"idLote"_s, c["@idLote"]);
     v.insert(u"idLogradouro"_s, chaveOuNulo(c["@idLogradouro"]));
     v.insert(u"vlEntrada"_s, valorExato(c["@vlEntrada"]));
@@ -297,6 +324,8 @@ bool valoresContrato(TContextoProc &c, QVariantHash &v) {
     v.insert(u"idUsuario"_s, c["@idUsuario"]);
     return true;
 }
+
+const QString ContratoSumiu = u"O contrato não existe mais ou foi cancelado por outro usuário."_s;
 
 void marcaLote(TContextoProc &c, const QVariant &idLote, int vendido) {
     c.exec(u"UPDATE dbVarzelonte.lote SET flVendido = :v WHERE idLote = :id"_s,
@@ -333,8 +362,10 @@ void registraContratos(TServidorLocal &s) {
                 {inteiro("@idQuadra", TDirecao::EntradaSaida), texto("@cdQuadra", 50), retorno()},
                 [](TContextoProc &c) {
                     DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.quadra"_s);
-                    if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], 0))
-                        return recusa(c);
+                    if (vazio(c["@cdQuadra"]))
+                        return recusa(c, InformeQuadra);
+                    if (quadraRepetida(c, c["@cdQuadra"], 0))
+                        return recusa(c, quadraRepetidaMotivo(c["@cdQuadra"]));
                     c.exec(u"INSERT INTO dbVarzelonte.quadra (cdQuadra) VALUES (:cd)"_s,
                            {{u"cd"_s, c["@cdQuadra"]}});
                     c.define(u"@idQuadra"_s, c.ultimoId());
@@ -347,12 +378,14 @@ void registraContratos(TServidorLocal &s) {
              DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.quadra"_s);
              if (!versaoConfere(c, u"quadra"_s, u"idQuadra"_s, c["@idQuadra"]))
                  return;
-             if (vazio(c["@cdQuadra"]) || quadraRepetida(c, c["@cdQuadra"], c["@idQuadra"]))
-                 return recusa(c);
+             if (vazio(c["@cdQuadra"]))
+                 return recusa(c, InformeQuadra);
+             if (quadraRepetida(c, c["@cdQuadra"], c["@idQuadra"]))
+                 return recusa(c, quadraRepetidaMotivo(c["@cdQuadra"]));
              const int n = c.exec(
                  u"UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"_s + GuardaVersao,
                  {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}, {u"nrVersao"_s, c["@nrVersao"]}});
-             n == 1 ? aceita(c) : recusa(c);
+             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
          }});
     s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
                     excluiSeLivre(c, u"quadra"_s, u"idQuadra"_s, u"lote"_s, u"lotes"_s);
@@ -429,7 +462,7 @@ void registraContratos(TServidorLocal &s) {
                                     {{u"id"_s, id}});
                         QVariantHash v;
                         if (loteAtual.isNull())
-                            return recusa(c);
+                            return recusa(c, ContratoSumiu);
                         if (!versaoConfere(c, u"contrato"_s, u"idContrato"_s, id))
                             return;
                         if (!valoresContrato(c, v))
@@ -446,7 +479,7 @@ void registraContratos(TServidorLocal &s) {
                                    "AND flCancelado = 0"_s.arg(atribuicoes(v)) +
                                        GuardaVersao,
                                    p) != 1)
-                            return recusa(c);
+                            return recusa(c, ContratoSumiu);
                         if (mudouLote) {
                             marcaLote(c, loteAtual, 0);
                             marcaLote(c, c["@idLote"], 1);
@@ -464,17 +497,17 @@ void registraContratos(TServidorLocal &s) {
                                                       DialetoSQL::paraAlterar(c.conexao().postgresql()),
                                                   {{u"id"_s, id}});
                     if (lote.isNull())
-                        return recusa(c);
+                        return recusa(c, ContratoSumiu);
                     // Invoice rows are never deleted (a reversal points at them, a deleted one too):
                     // a contract that has any stays.
                     if (temTabela(c, u"fatura"_s) &&
                         existe(c, u"SELECT 1 FROM dbVarzelonte.fatura WHERE idContrato = :id LIMIT 1"_s, id))
-                        return recusa(c);
+                        return recusa(c, u"O contrato tem faturas e não pode ser excluído."_s);
                     if (temTabela(c, u"arquivoContrato"_s) &&
                         existe(c,
                                u"SELECT 1 FROM dbVarzelonte.arquivoContrato WHERE idContrato = :id LIMIT 1"_s,
                                id))
-                        return recusa(c);
+                        return recusa(c, u"O contrato tem anexos e não pode ser excluído."_s);
                     const QVariantHash chave{{u"id"_s, id}};
                     c.exec(u"DELETE FROM dbVarzelonte.tbgMensagem WHERE idContrato = :id"_s, chave);
                     if (c.exec(u"DELETE FROM dbVarzelonte.contrato WHERE idContrato = :id"_s, chave) != 1)

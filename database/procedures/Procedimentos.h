@@ -58,6 +58,11 @@ inline void recusa(TContextoProc &c, const QString &motivo) {
     recusa(c);
 }
 inline const QString NaoExisteMais = u"O registro não existe mais: outro usuário o excluiu."_s;
+// For the checks that answer true or false: the reason goes with the answer, then false.
+inline bool falha(TContextoProc &c, const QString &motivo) {
+    c.avisa(motivo);
+    return false;
+}
 inline void aceita(TContextoProc &c) {
     c.define(Retorno, 1);
 }

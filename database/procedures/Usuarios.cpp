@@ -76,12 +76,12 @@ void registraUsuarios(TServidorLocal &s) {
                                "WHERE idUsuario = :id"_s +
                                    GuardaVersao,
                                p);
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgUsuario"_s, {inteiro("@idUsuario"), retorno()}, [](TContextoProc &c) {
                     const int n = c.exec(u"DELETE FROM dbVarzelonte.usuario WHERE idUsuario = :id"_s,
                                          {{u"id"_s, c[u"@idUsuario"_s]}});
-                    n == 1 ? aceita(c) : recusa(c);
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
                 }});
 }
 

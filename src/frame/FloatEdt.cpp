@@ -106,7 +106,16 @@ void TFloatEdt::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
     if (m_valor == 0)
         m_valor = 0; // no "-0,00" once the edit is left
-    mostraCompleto();
+    // Left, the amount reads as amounts read everywhere ("12.500,00"); typing starts again ungrouped.
+    m_formatando = true;
+    setText(Formatacao::agrupaMilhar(Formatacao::floatFixo(m_valor, 2)));
+    m_formatando = false;
+}
+
+void TFloatEdt::focusInEvent(QFocusEvent *e) {
+    if (!isReadOnly())
+        mostraCompleto();
+    QLineEdit::focusInEvent(e);
 }
 
 void TFloatEdt::changeEvent(QEvent *e) {

@@ -31,6 +31,7 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:

@@ -91,6 +91,9 @@ int TGeral::MSG_OK(const QString &Texto, bool IconeDeErro) {
 }
 
 int TGeral::MSG_ERRO(const Exception &E) {
+    // A refusal says why in the user's words: shown as it stands, without the class name.
+    if (const auto *ole = dynamic_cast<const EOleException *>(&E); ole && ole->recusa())
+        return MSG_OK(E.Message(), true);
     return m_servicos.mensagens->mostra(QApplication::applicationDisplayName(),
                                         u"Erro: "_s + E.ClassName() + u".\r"_s + u"Menssagem: "_s +
                                             E.Message(),

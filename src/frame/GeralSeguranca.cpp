@@ -5,6 +5,7 @@
 #include "Consulta.h"
 #include "Criptografia.h"
 #include "Erros.h"
+#include "Formatacao.h"
 #include "Geral.h"
 #include "Procedimento.h"
 #include "uDM.h"
@@ -34,8 +35,28 @@ bool TGeralSeguranca::Permitido(int Tag) const {
     return geral().Permissoes.contains(codigo) && !geral().Negacoes.contains(codigo);
 }
 
-QString TGeralSeguranca::CondicaoLogin(const QString &coluna, const QString &parametro) {
-    return u"RTRIM(%1) = RTRIM(:%2) COLLATE NOCASE"_s.arg(coluna, parametro);
+int TGeralSeguranca::PessoaDoLogin(const QString &login) {
+    const QString chave = Formatacao::chaveLogin(login);
+    if (chave.isEmpty())
+        return 0;
+    // The servers fold case by rules of their own (the embedded one ASCII only): they only narrow
+    // the rows (norm drops case and accents, so the key's matches are among them), the key decides.
+    TConsulta q(&DM->ADOConnectionVarzelonte, u"SELECT idPessoa, nmLogin FROM dbCorporativo.segUsuario "
+                                              "WHERE norm(TRIM(nmLogin)) = norm(:login) ORDER BY idPessoa"_s);
+    q.setParam(u"login"_s, login.trimmed());
+    geral().AbreConexao(q);
+    int achado = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString gravado = q.FieldByName(u"nmLogin"_s).AsString();
+        if (Formatacao::chaveLogin(gravado) != chave)
+            continue;
+        // Two stored logins with one key (older data): the one written as typed wins.
+        if (gravado.trimmed() == login.trimmed())
+            return q.FieldByName(u"idPessoa"_s).AsInteger();
+        if (achado == 0)
+            achado = q.FieldByName(u"idPessoa"_s).AsInteger();
+    }
+    return achado;
 }
 
 int TGeralSeguranca::TagDe(const QObject *o) {
@@ -77,6 +98,7 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
     try {
         g.nmLogin = Login;
+        const int pessoa = PessoaDoLogin(Login);
         const QString Hash = GerarHashMD5(Senha);
         g.dsSenha = Hash;
 
@@ -89,9 +111,8 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
 
         // A vacation that has ended gives the user back.
         TConsulta ferias(&con, u"SELECT idFerias, dtFimFerias, idPessoa FROM vwUsuarioDesativadoFerias "
-                               "WHERE flInativo = 0 AND "_s +
-                                   CondicaoLogin(u"nmLogin"_s) + u" ORDER BY idFerias DESC LIMIT 1"_s);
-        ferias.setParam(u"login"_s, Login);
+                               "WHERE flInativo = 0 AND idPessoa = :pessoa ORDER BY idFerias DESC LIMIT 1"_s);
+        ferias.setParam(u"pessoa"_s, pessoa);
         g.AbreConexao(ferias);
         if (!ferias.IsEmpty() && Agora.date() >= ferias.FieldByName(u"dtFimFerias"_s).AsDate()) {
             // Both rows or neither; the vacation is closed once, by whichever login of the user comes
@@ -119,9 +140,8 @@ bool TGeralSeguranca::Fazer_Login(const QString &Login, const QString &Senha, in
             "JOIN dbCorporativo.tbgPessoa P ON P.idPessoa = U.idPessoa "
             "JOIN dbCorporativo.tbgPessoaFisica PF ON PF.idPessoa = P.idPessoa "
             "JOIN dbCorporativo.tbgFilial F ON F.idFilial = "
-            "CASE WHEN :filial > 0 THEN :filial ELSE U.idFilial END WHERE "_s +
-                CondicaoLogin(u"U.nmLogin"_s));
-        u.setParam(u"login"_s, Login);
+            "CASE WHEN :filial > 0 THEN :filial ELSE U.idFilial END WHERE U.idPessoa = :pessoa"_s);
+        u.setParam(u"pessoa"_s, pessoa);
         u.setParam(u"filial"_s, idFilial);
         g.AbreConexao(u);
         if (u.IsEmpty()) {

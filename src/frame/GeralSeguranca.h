@@ -51,9 +51,10 @@ public:
     // The Tag of a menu item, control or window (0 when it has none).
     static int TagDe(const QObject *o);
     static void setTag(QObject *o, int Tag);
-    // SQL condition matching a login column to a parameter as the original server's collation
-    // did: no regard to letter case or trailing blanks.
-    static QString CondicaoLogin(const QString &coluna, const QString &parametro = u"login"_s);
+    // The corporate user (idPessoa) whose login is `login` without regard to letter case, accented
+    // letters included, and surrounding blanks (the login key of the user registration,
+    // Formatacao::chaveLogin), the same on both servers; 0 when none is.
+    int PessoaDoLogin(const QString &login);
 
 protected:
     TGeral &geral();

@@ -67,6 +67,9 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     TProgressoAtualizacao progresso;
     Esquema::atualiza(m_config.ServidorPadrao, m_config.padroesPG(), m_config.UsuarioBanco,
                       m_config.SenhaBanco, &progresso);
+    // A write held by another workstation shows that it waits.
+    for (TConexaoBD *c : {&ADOConnectionVarzelonte, &ADOConnection1})
+        c->setAoEsperar([this](int ms) { m_avisoEspera(ms); });
     ADOConnection1.Open();
 }
 

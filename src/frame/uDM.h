@@ -2,6 +2,7 @@
 // The data module: the embedded database server, the two connections and the shared queries and
 // procedures. Created first by the program and alive for the whole run.
 
+#include "AvisoEspera.h"
 #include "Conexao.h"
 #include "Configuracao.h"
 #include "Consulta.h"
@@ -29,6 +30,12 @@ public:
 private:
     TConfiguracao m_config;
     TServidorLocal m_servidor;
+    // Before the connections: it outlives their last wait report.
+    TAvisoEspera m_avisoEspera;
+
+public:
+    // The sign shown while a write waits for another workstation.
+    const TAvisoEspera &AvisoEspera() const { return m_avisoEspera; }
 
 public:
     TConexaoBD ADOConnectionVarzelonte; // main connection, closed until the login window connects it

@@ -566,12 +566,15 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
     if (propria)
         con.BeginTrans();
     bool recusado = false;
+    QString motivo;
     try {
         sp.limpaValores();
         preenche();
         sp.ExecProc();
         recusado = Recusou(sp);
-        if (!recusado)
+        if (recusado)
+            motivo = sp.Aviso();
+        else
             completa();
         if (propria)
             recusado ? con.RollbackTrans() : con.CommitTrans();
@@ -581,7 +584,6 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
         throw;
     }
     if (recusado) {
-        const QString motivo = sp.Aviso();
         // The procedure answers another version than the one sent: another workstation saved first.
         if (&sp == &SPU && propria && sp.get(u"@nrVersao"_s).toLongLong() != m_versaoEnviada.toLongLong()) {
             m_motivoVersao = motivo;

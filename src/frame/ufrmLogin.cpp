@@ -584,10 +584,8 @@ void TfrmLogin::MontaFiliais(const QString &Login, int idFilial) {
                 "JOIN dbCorporativo.segVisibilidadeFilial VF ON VF.idFilial = F.idFilial "
                 "JOIN dbCorporativo.segUsuario U ON U.idPessoa = VF.idUsuario "
                 "JOIN dbCorporativo.tbgEmpresa E ON E.idEmpresa = F.idEmpresa "
-                "WHERE "_s +
-                    TGeral::CondicaoLogin(u"U.nmLogin"_s) +
-                    u" AND COALESCE(F.flDesativada, 0) = 0 ORDER BY F.nmFilial"_s);
-    q.setParam(u"login"_s, Login);
+                "WHERE U.idPessoa = :pessoa AND COALESCE(F.flDesativada, 0) = 0 ORDER BY F.nmFilial"_s);
+    q.setParam(u"pessoa"_s, Geral->PessoaDoLogin(Login));
     Geral->AbreConexao(q);
 
     cmbFilial->clear();
@@ -668,11 +666,7 @@ void TfrmLogin::lblEntrarClick() {
         login = ParametroLogin;
         senha = ParametroSenha;
     }
-    const int idPessoa = Geral
-                             ->Volte(u"SELECT idPessoa FROM dbCorporativo.segUsuario WHERE "_s +
-                                         TGeral::CondicaoLogin(u"nmLogin"_s),
-                                     u"idPessoa"_s, 0, {{u"login"_s, login}})
-                             .toInt();
+    const int idPessoa = Geral->PessoaDoLogin(login);
     if (idPessoa <= 0) {
         Geral->MSG_OK(u"Login ínválido!"_s, true);
         return;

@@ -584,7 +584,7 @@ void TfrmPrincipalPai::AppException(const Exception &E) {
         Geral->MSG_OK(TGeral::MsgConexaoPerdidaNaOperacao, true);
         return;
     }
-    if (ole && ole->paraOUsuario()) {
+    if (ole && (ole->paraOUsuario() || ole->recusa())) {
         Geral->MSG_OK(E.Message(), true);
         return;
     }

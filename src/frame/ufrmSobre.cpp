@@ -6,8 +6,10 @@
 #include "uDM.h"
 #include "ufrmPrincipalPai.h"
 
+#include "PastaInicial.h"
 #include <QApplication>
 #include <QFile>
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,7 +32,7 @@ QLabel *rotulo(QWidget *pai, const char *nome, const QString &texto = QString())
 }
 
 QString salvarComDialogo(QWidget *pai, const QString &titulo, const QString &filtro) {
-    QFileDialog dlg(pai, titulo, QString(), filtro);
+    QFileDialog dlg(pai, titulo, PastaInicial::documentos(), filtro);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(u"TXT"_s);
     return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first()

@@ -99,7 +99,7 @@ TfrmPrincipal::~TfrmPrincipal() {
 }
 
 void TfrmPrincipal::montaMenus() {
-    Cadastro1 = submenu(MNU, "Cadastro1", u"Cadastro"_s);
+    Cadastro1 = submenu(MNU, "Cadastro1", u"&Cadastro"_s);
     Locais1 = submenu(Cadastro1, "Locais1", u"Locais"_s);
     Cadastro1->addMenu(Locais1);
     Logradouro1 = item(Locais1, "Logradouro1", u"Logradouro"_s);
@@ -115,14 +115,14 @@ void TfrmPrincipal::montaMenus() {
     ipodeContrato1 = item(abelasGerais1, "ipodeContrato1", u"Tipo de Contrato"_s, 28000000);
     ipodeCobrana1 = item(abelasGerais1, "ipodeCobrana1", u"Tipo de Cobrança"_s, 28000001);
 
-    fsd1 = submenu(MNU, "fsd1", u"Ferramentas"_s);
+    fsd1 = submenu(MNU, "fsd1", u"&Ferramentas"_s);
     ReajusteAnualParcelas1 = item(fsd1, "ReajusteAnualParcelas1", u"Reajuste Anual das Parcelas"_s, 28000002);
     AdiantamentoParcela1 = item(fsd1, "AdiantamentoParcela1", u"Adiantamento Parcela"_s, 28000003);
 
-    Auditoria1 = submenu(MNU, "Auditoria1", u"Auditoria"_s);
+    Auditoria1 = submenu(MNU, "Auditoria1", u"&Auditoria"_s);
     EstornodeFaturas1 = item(Auditoria1, "EstornodeFaturas1", u"Estorno de Faturas"_s);
 
-    Impresso1 = submenu(MNU, "Impresso1", u"Impressão"_s);
+    Impresso1 = submenu(MNU, "Impresso1", u"&Impressão"_s);
     Baixa1 = item(Impresso1, "Baixa1", u"Caixa Analítico"_s);
     Inad1 = item(Impresso1, "Inad1", u"Inadimplência"_s);
     EstornodeFatura1 = item(Impresso1, "EstornodeFatura1", u"Estorno de Fatura"_s);

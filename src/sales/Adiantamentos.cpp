@@ -71,16 +71,17 @@ TDadosRecibo recibo(TConexaoBD &conexao, const QList<int> &idFaturas) {
     QJsonArray chaves;
     for (int id : idFaturas)
         chaves.append(id);
-    TConsulta q(
-        &conexao,
-        u"SELECT %1 AS dia, C.nmCliente, formatarCPF(C.cdCPF) AS cdCPF, "
-        "U.nmUsuario, C.idContrato, F.cdReferencia, F.vlPago, "
-        "GETDATE() AS agora "
-        "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
-        "LEFT JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
-        "WHERE F.idFatura IN (%2) AND F.dtPago IS NOT NULL "
-        "ORDER BY dia, C.nmCliente, C.cdCPF, U.nmUsuario, C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
-            DialetoSQL::diaISO(u"F.dtPago"_s), DialetoSQL::inteirosJson(conexao.postgresql(), u"chaves"_s)));
+    TConsulta q(&conexao,
+                u"SELECT %1 AS dia, C.nmCliente, formatarCPF(C.cdCPF) AS cdCPF, "
+                "U.nmUsuario, C.idContrato, F.cdReferencia, F.vlPago, "
+                "GETDATE() AS agora "
+                "FROM fatura F JOIN contrato C ON C.idContrato = F.idContrato "
+                "LEFT JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
+                "WHERE F.idFatura IN (%2) AND F.dtPago IS NOT NULL "
+                "ORDER BY dia, %3, C.cdCPF, U.nmUsuario, C.idContrato, F.dtVencimento, F.idFatura"_s.arg(
+                    DialetoSQL::diaISO(u"F.dtPago"_s),
+                    DialetoSQL::inteirosJson(conexao.postgresql(), u"chaves"_s),
+                    DialetoSQL::ordemNome(conexao.postgresql(), u"C.nmCliente"_s, u"C.nmClienteBusca"_s)));
     q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
     q.Open();
 

@@ -28,7 +28,8 @@ std::optional<qint64> codigoContrato(const QString &texto) {
 
 QString sqlFaturasAbertas() {
     return u"SELECT F.idFatura, F.cdReferencia, F.cdParcela, F.vlFatura, "
-           "F.dtVencimento, C.dtCadastro, C.nmCliente, T.prMulta, T.prJuros, T.flUtilizarIGPM, T.prIGPM, "
+           "F.dtVencimento, C.dtCadastro, C.nmCliente, C.flCancelado, T.prMulta, T.prJuros, "
+           "T.flUtilizarIGPM, T.prIGPM, "
            "T.vlDespesaAdministrativa, T.vlDespesaExtraJudicial, T.vlDespesaJudicial, "
            // A subquery is evaluated once per statement; the bare call formatted the clock for every row.
            "(SELECT GETDATE()) AS dtAgora, "

@@ -18,14 +18,18 @@ namespace Inadimplencia {
 
 namespace {
 
-// The report's order of contracts, the one place that states it: the ORDER BY of a part and the
-// comparison that continues after the last contract read name the same columns, so ixContratoCliente
-// serves both.
-const QString OrdemContratos = u"nmCliente, cdCPF, idContrato"_s;
+// The report's order of contracts, the one place that states it: by the name as a reader orders it
+// (DialetoSQL::ordemNome: the normalised name, then the name itself), then CPF and key. The ORDER BY
+// of a part and the comparison that continues after the last contract read name the same columns, so
+// ixContratoCliente serves both.
+QString ordemContratos(bool postgresql, const QString &prefixo = QString()) {
+    return DialetoSQL::ordemNome(postgresql, prefixo + u"nmCliente"_s, prefixo + u"nmClienteBusca"_s) +
+           u", %1cdCPF, %1idContrato"_s.arg(prefixo);
+}
 
-// The contracts after the position :posNome, :posCPF, :posContrato in OrdemContratos. A contract's
-// CPF may be Null, which the embedded server sorts before every text and PostgreSQL after; the
-// leading `nmCliente >= :posNome` is where the index is entered.
+// The contracts after the position :posBusca, :posNome, :posCPF, :posContrato in ordemContratos. A
+// contract's CPF may be Null, which the embedded server sorts before every text and PostgreSQL after;
+// the leading `nmClienteBusca >= :posBusca` is where the index is entered.
 QString depoisDe(bool postgresql, bool cpfNulo) {
     QString resto;
     if (postgresql)
@@ -36,8 +40,11 @@ QString depoisDe(bool postgresql, bool cpfNulo) {
     else
         resto = cpfNulo ? u"cdCPF IS NOT NULL OR idContrato > :posContrato"_s
                         : u"cdCPF > :posCPF OR (cdCPF = :posCPF AND idContrato > :posContrato)"_s;
-    return u" AND nmCliente >= :posNome AND (nmCliente > :posNome OR (nmCliente = :posNome AND (%1)))"_s.arg(
-        resto);
+    // The names compare as the index orders them (bytes).
+    const QString c = postgresql ? u" COLLATE \"C\""_s : QString();
+    const QString busca = u"nmClienteBusca"_s + c, nome = u"nmCliente"_s + c;
+    return u" AND %1 >= :posBusca AND (%1 > :posBusca OR (%1 = :posBusca AND (%2 > :posNome OR "
+           "(%2 = :posNome AND (%3)))))"_s.arg(busca, nome, resto);
 }
 
 } // namespace
@@ -46,8 +53,9 @@ QString sqlContratos(const TFiltro &f, bool postgresql, const std::optional<TPos
     // The part's contracts with their street, lot and block, each looked up once.
     return u"SELECT C.dtCadastro, C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, "
            u"C.nnResidencia, "
-           "C.dsObservacao, C.qtdParcelas, LO.cdLote, Q.cdQuadra, C.idTipoCobranca "
-           "FROM (SELECT idContrato, dtCadastro, nmCliente, cdRG, cdCPF, idLogradouro, idLote, nnResidencia, "
+           "C.dsObservacao, C.qtdParcelas, LO.cdLote, Q.cdQuadra, C.idTipoCobranca, C.nmClienteBusca "
+           "FROM (SELECT idContrato, dtCadastro, nmCliente, nmClienteBusca, cdRG, cdCPF, idLogradouro, "
+           "idLote, nnResidencia, "
            "dsObservacao, qtdParcelas, idTipoCobranca FROM contrato WHERE flCancelado = 0%1%2 "
            "ORDER BY %3 LIMIT %4) C "
            "JOIN logradouro L ON L.idLogradouro = C.idLogradouro "
@@ -55,14 +63,16 @@ QString sqlContratos(const TFiltro &f, bool postgresql, const std::optional<TPos
            "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
            "ORDER BY %5"_s.arg(f.idContrato ? u" AND idContrato = :idContrato"_s : QString(),
                                depois ? depoisDe(postgresql, depois->cdCPF.isNull()) : QString(),
-                               OrdemContratos, QString::number(ContratosPorParte),
-                               u"C."_s + QString(OrdemContratos).replace(u", "_s, u", C."_s));
+                               ordemContratos(postgresql), QString::number(ContratosPorParte),
+                               ordemContratos(postgresql, u"C."_s));
 }
 
 QVariantHash parametrosPosicao(const std::optional<TPosicao> &depois) {
     if (!depois)
         return {};
-    QVariantHash p{{u"posNome"_s, depois->nmCliente}, {u"posContrato"_s, depois->idContrato}};
+    QVariantHash p{{u"posBusca"_s, depois->nmClienteBusca},
+                   {u"posNome"_s, depois->nmCliente},
+                   {u"posContrato"_s, depois->idContrato}};
     if (!depois->cdCPF.isNull())
         p.insert(u"posCPF"_s, depois->cdCPF);
     return p;
@@ -209,7 +219,7 @@ public:
             m_fim = linhas.size() < ContratosPorParte;
             if (!linhas.isEmpty()) {
                 const QVector<QVariant> &u = linhas.last();
-                m_posicao = TPosicao{u.at(1).toString(), u.at(3), u.at(4).toLongLong()};
+                m_posicao = TPosicao{u.at(12).toString(), u.at(1).toString(), u.at(3), u.at(4).toLongLong()};
             }
             m_contratos.Close();
         }

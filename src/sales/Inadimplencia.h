@@ -33,16 +33,17 @@ constexpr int ContratosPorParte = 200;
 
 // Where a part of the contracts ends, in report order: the next part starts after it.
 struct TPosicao {
+    QString nmClienteBusca;
     QString nmCliente;
     QVariant cdCPF; // Null for a contract without one
     qint64 idContrato = 0;
 };
 
-// At most ContratosPorParte contracts of the report, in its order (by client: name, then CPF; then
-// key), after `depois` or from the first: the client index ixContratoCliente is read from that place
+// At most ContratosPorParte contracts of the report, in its order (by client: name as a reader orders
+// it, then CPF; then key), after `depois` or from the first: the client index ixContratoCliente is read from that place
 // on and no further, so a part costs the same for any size of portfolio. Fields: dtCadastro,
 // nmCliente, cdRG, cdCPF, idContrato, dsLogradouro, nnResidencia, dsObservacao, qtdParcelas, cdLote,
-// cdQuadra, idTipoCobranca. Parameters: :idContrato (with the contract filter) and those of
+// cdQuadra, idTipoCobranca, nmClienteBusca. Parameters: :idContrato (with the contract filter) and those of
 // parametrosPosicao().
 QString sqlContratos(const TFiltro &f, bool postgresql, const std::optional<TPosicao> &depois = std::nullopt);
 QVariantHash parametrosPosicao(const std::optional<TPosicao> &depois);

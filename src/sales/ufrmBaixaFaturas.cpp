@@ -327,11 +327,16 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
     mostra(edtCodigo, codigo);
     mostra(edtDataVenda, qryDados.FieldByName(u"dtCadastro"_s).AsDate().toString(u"dd/MM/yyyy"_s));
     mostra(edtNome, qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
-    {
+    // A cancelled contract's invoices cannot be settled: nothing is ticked, and the cashier is told.
+    const bool cancelado = qryDados.FieldByName(u"flCancelado"_s).AsBoolean();
+    if (!cancelado) {
         const QSignalBlocker bloqueio(lsvFaturas);
         lsvFaturas->topLevelItem(0)->setCheckState(colReferencia, Qt::Checked);
     }
     CalculaTotal();
+    if (cancelado)
+        Geral->MSG_OK(
+            u"O contrato %1 está cancelado: suas faturas não podem ser baixadas."_s.arg(*idContrato), true);
     if (qryDados.FieldByName(u"flMensagens"_s).AsBoolean())
         MostraMensagens(int(*idContrato));
 }
@@ -467,7 +472,7 @@ void TfrmBaixaFaturas::MostraMensagens(int idContrato) {
 // ---- Rows and totals
 
 void TfrmBaixaFaturas::DefineValor(QTreeWidgetItem *item, Coluna c, Dinheiro v) {
-    item->setText(c, v.semMilhar());
+    item->setText(c, v.formatado());
     item->setData(c, RoleCentavos, QVariant::fromValue(v.emCentavos()));
     if (c != colValor)
         return;

@@ -1,5 +1,7 @@
 #include "ufrmCadContrato.h"
 
+#include "Formatacao.h"
+
 #include "Aplicacao.h"
 #include "Configuracao.h"
 #include "DialetoSQL.h"
@@ -749,6 +751,17 @@ void TfrmCadContrato::MontaLotes() {
     sql = u"SELECT * FROM ("_s + sql + u") X ORDER BY X.cdQuadra, "_s +
           DialetoSQL::ordemNatural(qryDiversos.Connection()->postgresql(), u"X.cdLote"_s) + u", X.idLote"_s;
     montaCombo(cbLote, u"- LOTE -"_s, sql, u"idLote"_s, u"dsLote"_s, p);
+    // The area as areas are shown: "1.250,50m²" (SQL writes "1250.50").
+    static const QRegularExpression area(u"(-?\\d+)\\.(\\d{2})m²$"_s);
+    for (int i = 0; i < cbLote->count(); ++i) {
+        QString t = cbLote->itemText(i);
+        const QRegularExpressionMatch m = area.match(t);
+        if (!m.hasMatch())
+            continue;
+        t.replace(m.capturedStart(), m.capturedLength(),
+                  Formatacao::agrupaMilhar(m.captured(1) + QLatin1Char(',') + m.captured(2)) + u"m²"_s);
+        cbLote->setItemText(i, t);
+    }
 }
 
 void TfrmCadContrato::MontaEstados() {
@@ -848,6 +861,15 @@ void TfrmCadContrato::btnCancelarContratoClick() {
     // read it: the key and the state must name the same contract.
     const int id = TfrmCadSPBase::ChaveID;
     // A search that found nothing leaves no contract in the window, whatever the key still holds.
+    if (GetOp() == TOperacao::i) {
+        Geral->MSG_OK(u"Um novo contrato está sendo incluído: grave-o ou cancele a inclusão antes de "
+                      "cancelar um contrato."_s);
+        return;
+    }
+    if (GetOp() == TOperacao::u) {
+        Geral->MSG_OK(u"O contrato está sendo alterado: grave ou cancele a alteração antes de cancelá-lo."_s);
+        return;
+    }
     if (GetOp() != TOperacao::b || !TemRegistros())
         return;
     if (id <= 0) {

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +58,16 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget *parent)
     edtCdCEP = edit("edtCdCEP");
     edtCdCEP->setInputMask(u"99999-999;_"_s);
     edtCdCEP->setFixedWidth(100);
+    // City and state follow the district: shown, never typed in nor visited by Tab.
+    for (QLineEdit *e : {edtCidade, edtSgEstado}) {
+        e->setFocusPolicy(Qt::NoFocus);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
+    }
+    // Tab follows the layout: the street, its CEP beside it, then the district.
+    setTabOrder(edtNmLogradouro, edtCdCEP);
+    setTabOrder(edtCdCEP, bedtBairro);
     lblNmLogradouro->setBuddy(edtNmLogradouro);
     lblBairro->setBuddy(bedtBairro);
     lblCdCEP->setBuddy(edtCdCEP);

@@ -122,6 +122,26 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     lay->addWidget(grpLote);
     lay->addStretch(1);
 
+    // Tab follows the fields as they are laid out (the block before the lot code).
+    const QList<QWidget *> ordem{cbQuadra,
+                                 edtCdLote,
+                                 edtMatricula,
+                                 cbUF,
+                                 cbCidade,
+                                 cbBairro,
+                                 cbLogradouro,
+                                 edtNResidencia,
+                                 edtCdCEP,
+                                 edtMetrosLoteFrente,
+                                 edtMetrosLoteFundo,
+                                 edtMetrosLoteEsquerdo,
+                                 edtMetrosLoteDireito,
+                                 edtMetrosLote,
+                                 edtImovel,
+                                 edtCartografica};
+    for (qsizetype i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem.at(i - 1), ordem.at(i));
+
     // Business logic hangs on the user's choices only: lists refilled or positioned by code stay quiet.
     connect(cbUF, &QComboBox::activated, this, [this] { Guard([this] { cbUFChange(); }); });
     connect(cbCidade, &QComboBox::activated, this, [this] { Guard([this] { cbCidadeChange(); }); });

@@ -1,6 +1,7 @@
 #include "ufrmEstornoFaturas.h"
 
 #include "Aplicacao.h"
+#include "DialetoSQL.h"
 #include "FiltroPeriodo.h"
 #include "Geral.h"
 #include "Relatorio.h"
@@ -66,7 +67,10 @@ void TfrmEstornoFaturas::MontaRelatorio(const QDate &inicio, const QDate &fim, i
         qryDados.setParam(u"idContrato"_s, contrato);
     }
     // The report groups by client (CPF and name) and by contract: each group's rows together.
-    qryDados.setSQL(sql + u" ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.idFatura, E.idEstorno"_s);
+    qryDados.setSQL(
+        sql + u" ORDER BY "_s +
+        DialetoSQL::ordemNome(qryDados.Connection()->postgresql(), u"C.nmCliente"_s, u"C.nmClienteBusca"_s) +
+        u", C.cdCPF, C.idContrato, F.idFatura, E.idEstorno"_s);
     Geral->AbreConexao(qryDados);
 }
 

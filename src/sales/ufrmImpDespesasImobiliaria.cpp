@@ -8,8 +8,10 @@
 #include "PlanilhaExcel.h"
 #include "uDM.h"
 
+#include "PastaInicial.h"
 #include <QDir>
 #include <QFile>
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -93,13 +95,10 @@ void TfrmImpDespesasImobiliaria::MontaRelatorio() {
 }
 
 QString TfrmImpDespesasImobiliaria::ArquivoSugerido() const {
-    QString pasta = QDir::home().filePath(u"Documentos"_s);
-    if (!QDir(pasta).exists())
-        pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     auto nome = [this](const QLineEdit *e) {
         return Geral->TextoParaData(e->text()).toString(u"dd-MM-yyyy"_s);
     };
-    return QDir(pasta).filePath(u"Honorarios_%1_%2.xlsx"_s.arg(nome(dtIni), nome(dtFim)));
+    return PastaInicial::arquivoSugerido(u"Honorarios_%1_%2.xlsx"_s.arg(nome(dtIni), nome(dtFim)));
 }
 
 std::unique_ptr<QFileDialog> TfrmImpDespesasImobiliaria::DialogoSalvar() {

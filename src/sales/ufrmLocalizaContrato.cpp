@@ -1,6 +1,7 @@
 #include "ufrmLocalizaContrato.h"
 
 #include "Aplicacao.h"
+#include "DialetoSQL.h"
 #include "Formatacao.h"
 #include "Geral.h"
 #include "ModeloConsulta.h"
@@ -130,7 +131,9 @@ bool TfrmLocalizaContrato::Montaqry() {
     }
     }
     qry.setSQL(u"SELECT idContrato, nmCliente, formatarCPF(cdCPF) AS cdCPF FROM contrato WHERE "_s + filtro +
-               u" ORDER BY nmCliente, idContrato"_s);
+               u" ORDER BY "_s +
+               DialetoSQL::ordemNome(qry.Connection()->postgresql(), u"nmCliente"_s, u"nmClienteBusca"_s) +
+               u", idContrato"_s);
     Geral->AbreConexao(qry);
     DTS->atualiza();
     DTS->aplicaNaVisao(*dbg);

@@ -251,7 +251,7 @@ void TfrmReajustesParcelas::AtualizaParcelas() {
                 const TCursorEspera espera;
                 Reajustes::TReajusteAnual(&con).aplica(rodada, contratos);
             },
-            [](const Exception &e) { Geral->MSG_OK(u"Fianlização com ERRO.\n"_s + e.Message(), true); })) {
+            [](const Exception &e) { Geral->MSG_OK(u"Finalização com ERRO.\n"_s + e.Message(), true); })) {
         // Another workstation may have adjusted some of them meanwhile: the list shows what is due now,
         // and "Atualizar" waits for the user to list again.
         btnListarClick();

@@ -40,17 +40,20 @@ QStringList lista(const QByteArray &json) {
     return r;
 }
 
-// The embedded server: the other workstation says once that one of its writes waits for another
-// workstation (the connection waits as it always does).
+// The other workstation says once that its write waits for this test's transaction; the program's own
+// wait (its busy handler, 15 s) and its wait sign go on as they are.
 void avisaQuandoEsperar(TConexaoBD &c) {
-    c.setAoEsperar([] {
+    const TConexaoBD::TAoEsperar programa = c.aoEsperar();
+    c.setAoEsperar([programa](int ms) {
         static bool avisou = false;
-        if (avisou)
-            return;
-        avisou = true;
-        std::fputs(LinhaBloqueada.constData(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        if (ms >= 0 && !avisou) {
+            avisou = true;
+            std::fputs(LinhaBloqueada.constData(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        }
+        if (programa)
+            programa(ms);
     });
 }
 
@@ -113,6 +116,21 @@ bool TOutraEstacao::esperaBloqueio() {
             m_processo->waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
     }
     QTest::qFail("A outra estação não esperou nem terminou em um minuto.", __FILE__, __LINE__);
+    return false;
+}
+
+bool TOutraEstacao::esperaLinha(const QByteArray &linha) {
+    const QDeadlineTimer prazo(Prazo);
+    while (!prazo.hasExpired()) {
+        m_saida += m_processo->readAllStandardOutput();
+        for (const QByteArray &l : m_saida.split('\n'))
+            if (l == linha)
+                return true;
+        if (m_processo->state() == QProcess::NotRunning)
+            return false;
+        m_processo->waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
+    }
+    QTest::qFail("A outra estação não escreveu a linha esperada em um minuto.", __FILE__, __LINE__);
     return false;
 }
 

@@ -47,6 +47,9 @@ public:
     // True once the other workstation waits for a lock this one holds; false when it ended first.
     // Fails the running test when neither happens within a minute.
     bool esperaBloqueio();
+    // True once the other workstation wrote the line `linha` on its output (its task's own signal);
+    // false when it ended first. Fails the running test after a minute.
+    bool esperaLinha(const QByteArray &linha);
     // Waits for the end (at most a minute) and reads what it reported.
     TResultadoEstacao termina();
 

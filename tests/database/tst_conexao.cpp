@@ -309,11 +309,10 @@ private slots:
                                 << u"Invalid object name 'dbCorporativo.semTabela'."_s;
         QTest::newRow("chave estrangeira")
             << u"INSERT INTO dbCorporativo.tbgFilial (nmFilial, idEmpresa) VALUES ('f', 999)"_s
-            << u"The statement conflicted with the REFERENCE constraint."_s;
+            << u"A empresa (nº 999) não existe mais: outro usuário a excluiu. Nada foi gravado."_s;
         QTest::newRow("chave única") << u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) "
                                         "VALUES (5, 'a'), (5, 'b')"_s
-                                     << u"Violation of UNIQUE KEY constraint. Cannot insert duplicate key in "
-                                        "object 'tbgEmpresa'."_s;
+                                     << u"Já existe a empresa com estes dados"_s;
         QTest::newRow("nulo") << u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa) VALUES (6)"_s
                               << u"Cannot insert the value NULL into column '"_s;
     }

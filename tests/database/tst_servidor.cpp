@@ -112,7 +112,7 @@ private slots:
                                 << "Invalid object name";
         QTest::newRow("chave estrangeira")
             << "INSERT INTO dbCorporativo.tbgFilial (nmFilial, idEmpresa) VALUES ('f', 999)"
-            << "REFERENCE constraint";
+            << "não existe mais: outro usuário";
     }
     void errosComAsPalavrasDoProvedor() {
         QFETCH(QString, sql);

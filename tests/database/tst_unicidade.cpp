@@ -113,7 +113,58 @@ private slots:
             erro = e.Message();
         }
         c->RollbackTrans();
-        QVERIFY2(erro.startsWith(u"Violation of UNIQUE KEY constraint."_s), qPrintable(erro));
+        // In Portuguese, naming what is repeated, never the provider's English.
+        QVERIFY2(!erro.isEmpty() && !erro.contains(u"constraint"_s, Qt::CaseInsensitive) &&
+                     (erro.startsWith(u"Já existe"_s) || erro.contains(u" já "_s)),
+                 qPrintable(erro));
+    }
+
+    // Two logins of one key saved at once ("joão" and "JOÃO"): the second is refused in Portuguese,
+    // naming the login, the same on both servers.
+    void loginRepetidoEmPortugues() {
+        TConexaoBD *c = con();
+        c->BeginTrans();
+        const QString sql = u"INSERT INTO usuario (nmUsuario, cdLogin, cdLoginChave, dsSenha) "
+                            "VALUES (:nmUsuario, :cdLogin, :cdLoginChave, 'x')"_s;
+        QString erro;
+        try {
+            c->Executar(
+                sql,
+                {{u"nmUsuario"_s, u"João"_s}, {u"cdLogin"_s, u"joão"_s}, {u"cdLoginChave"_s, u"joão"_s}});
+            c->Executar(
+                sql,
+                {{u"nmUsuario"_s, u"JOÃO"_s}, {u"cdLogin"_s, u"JOÃO"_s}, {u"cdLoginChave"_s, u"joão"_s}});
+        } catch (const EOleException &e) {
+            erro = e.Message();
+            QVERIFY(e.recusa());
+        }
+        c->RollbackTrans();
+        QCOMPARE(erro, u"Já existe um usuário com o login 'joão'. Não é possível gravar."_s);
+    }
+
+    // A reference to a row that is gone, and a row still referenced, are named with their key.
+    void chavesEstrangeirasEmPortugues() {
+        TConexaoBD *c = con();
+        c->BeginTrans();
+        QString ausente, emUso;
+        try {
+            c->Executar(u"INSERT INTO lote (cdLote, idQuadra) VALUES (:cdLote, :idQuadra)"_s,
+                        {{u"cdLote"_s, u"99"_s}, {u"idQuadra"_s, 999}});
+        } catch (const EOleException &e) {
+            ausente = e.Message();
+        }
+        c->RollbackTrans();
+        QCOMPARE(ausente, u"A quadra (nº 999) não existe mais: outro usuário a excluiu. Nada foi gravado."_s);
+        c->BeginTrans();
+        try {
+            c->Executar(u"DELETE FROM quadra WHERE idQuadra = :id"_s, {{u"id"_s, 1}});
+        } catch (const EOleException &e) {
+            emUso = e.Message();
+        }
+        c->RollbackTrans();
+        QVERIFY2(emUso.startsWith(u"A quadra (nº 1) está em uso"_s) &&
+                     emUso.endsWith(u"e não pode ser excluída."_s),
+                 qPrintable(emUso));
     }
 
     // The link keeps its run's anniversary year, whoever inserts it.

@@ -126,6 +126,16 @@ private slots:
         QTest::keyClicks(j.edt, "-0");
         j.outro->setFocus();
         QCOMPARE(j.edt->text(), QString("0,00"));
+        // Left, an amount reads grouped; back in it, it is typed ungrouped again.
+        j.edt->setFocus();
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, "12500");
+        j.outro->setFocus();
+        QCOMPARE(j.edt->text(), QString("12.500,00"));
+        QCOMPARE(j.edt->Valor(), 12500.0);
+        j.edt->setFocus();
+        QCOMPARE(j.edt->text(), QString("12500,00"));
+        QCOMPARE(j.edt->Valor(), 12500.0);
     }
 
     void floatValorPorCodigo() {

@@ -9,6 +9,7 @@
 #include "Erros.h"
 #include "Local.h"
 #include "uDM.h"
+#include "Procedimento.h"
 #include "ufrmErro.h"
 #include "ufrmPrincipalPai.h"
 
@@ -417,6 +418,37 @@ private slots:
         QCOMPARE(amb->fakes.processos->chamadas.size(), 1);
         QCOMPARE(amb->fakes.processos->chamadas.first().second, QStringList{"Login=demo"});
         QVERIFY(TAplicacao::instancia()->Terminated());
+    }
+
+    // A refusal with its reason (a procedure's, a key's) reaches the user as it stands, never as the
+    // "Chave Externa" support form.
+    void recusaComMotivoNaoEhChaveExterna() {
+        amb->conecta(u"dbVarzelonte"_s);
+        EOleException procedimento{QString()}, chave{QString()};
+        try {
+            TProcedimento sp(&DM->ADOConnectionVarzelonte, u"SPDtbgFatura2"_s);
+            sp.set(u"@idFatura"_s, 999999);
+            sp.ExecProc();
+        } catch (const EOleException &e) {
+            procedimento = e;
+        }
+        try {
+            DM->ADOConnectionVarzelonte.Executar(
+                u"INSERT INTO lote (cdLote, idQuadra) VALUES (:cdLote, :idQuadra)"_s,
+                {{u"cdLote"_s, u"x"_s}, {u"idQuadra"_s, 999999}});
+        } catch (const EOleException &e) {
+            chave = e;
+        }
+        auto p = criaPrincipal();
+        p->FormCreate();
+        bool formulario = false;
+        TVigiaErro vigia([&](TfrmErro *) { formulario = true; });
+        p->AppException(procedimento);
+        QCOMPARE(amb->fakes.mensagens->ultimo(), QString("Fatura 999999 não encontrada."));
+        p->AppException(chave);
+        QCOMPARE(amb->fakes.mensagens->ultimo(),
+                 QString("A quadra (nº 999999) não existe mais: outro usuário a excluiu. Nada foi gravado."));
+        QVERIFY(!formulario);
     }
 
     void appExceptionQuatroDestinos() {

@@ -191,6 +191,17 @@ private slots:
                                                    << ""
                                                    << "DeMo  "
                                                    << "senha123" << true << "" << -1;
+        // The login key decides on both servers: case folded for every letter, accents kept.
+        QTest::newRow("acentuado em outra caixa")
+            << "UPDATE segUsuario SET nmLogin = 'joão' WHERE idPessoa = 1"
+            << ""
+            << " JOÃO"
+            << "senha123" << true << "" << -1;
+        QTest::newRow("sem o acento é outro login")
+            << "UPDATE segUsuario SET nmLogin = 'joão' WHERE idPessoa = 1"
+            << ""
+            << "joao"
+            << "senha123" << false << "USUÁRIO 'JOAO' NÃO CADASTRADO NO SISTEMA DE SEGURANÇA!" << erro;
         QTest::newRow("erro inesperado")
             << "DROP TABLE tbgPessoaFisica"
             << ""

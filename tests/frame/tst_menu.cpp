@@ -14,6 +14,7 @@
 #include "ufrmReajustesParcelas.h"
 
 #include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -112,8 +114,16 @@ private slots:
 
     void menus() {
         QCOMPARE(legendas(frm->MNU->actions(), false),
-                 (QStringList{"&Programa", "Cadastro", "Ferramentas", "Auditoria", "Impressão", "&Janela",
+                 (QStringList{"&Programa", "&Cadastro", "&Ferramentas", "&Auditoria", "&Impressão", "&Janela",
                               "Aj&uda"}));
+        // Every menu of the bar opens with Alt and a letter of its own.
+        QSet<QKeySequence> teclas;
+        for (QAction *a : frm->MNU->actions()) {
+            const QKeySequence tecla = QKeySequence::mnemonic(a->text());
+            QVERIFY2(!tecla.isEmpty(), qPrintable(a->text()));
+            QVERIFY2(!teclas.contains(tecla), qPrintable(a->text()));
+            teclas.insert(tecla);
+        }
         QVERIFY(!frm->Janela1->menuAction()->isVisible());
         QCOMPARE(TGeral::TagDe(frm->MNU), -1);
         QCOMPARE(

@@ -237,6 +237,32 @@ private slots:
         QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 1);
     }
 
+    // A cancelled contract is said to be so as it loads, and nothing is ticked for settling.
+    void contratoCanceladoAvisaAoCarregar() {
+        amb->script("dbVarzelonte", "UPDATE contrato SET flCancelado = 1 WHERE idContrato = 11");
+        abre();
+        carrega("11");
+        QCOMPARE(msgs().ultimo(),
+                 QString("O contrato 11 está cancelado: suas faturas não podem ser baixadas."));
+        QCOMPARE(frm->lsvFaturas->topLevelItemCount(), 1);
+        QCOMPARE(linha(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(total(), QString("0,00"));
+        // A live contract loads without a word.
+        msgs().registros.clear();
+        carrega("10");
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(linha(0)->checkState(0), Qt::Checked);
+    }
+
+    // The grid writes amounts as the total beside it does: grouped by thousands.
+    void valoresDaListaAgrupados() {
+        amb->script("dbVarzelonte", "UPDATE fatura SET vlFatura = 6250 WHERE idFatura = 5");
+        abre();
+        carrega("10");
+        QCOMPARE(textos(0).at(2), QString("6.250,00"));
+        QCOMPARE(textos(0).at(7), QString("975,00"));
+    }
+
     // ---- Totals and change, in cents
 
     void totalETroco_data() {

@@ -147,7 +147,7 @@ private slots:
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QTest::keyClicks(f.EdtSgEstado, u"xy"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), u"Tentativa de Inserir falhou!"_s);
+        QCOMPARE(msgs().ultimo(), u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'xy'."_s);
         f.tbtCancelaClick();
         // A state with cities cannot go, and the message says why.
         procura(f, 0, u"SP"_s);
@@ -217,7 +217,9 @@ private slots:
         f.bedtEstadoBotao->trigger();
         QCOMPARE(f.bedtEstado->text(), u"MG"_s);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QCOMPARE(msgs().ultimo(), u"Tentativa de Alterar falhou!"_s);
+        QCOMPARE(msgs().ultimo(),
+                 u"Tentativa de Alterar falhou!\r\rUma cidade não muda de estado: cadastre a "
+                 "cidade no outro estado."_s);
         QCOMPARE(volte(u"SELECT idEstado AS v FROM cidade WHERE idCidade = 1"_s).toInt(), 25);
     }
 
@@ -434,7 +436,36 @@ private slots:
             sp.set(pai, idPai);
             sp.ExecProc();
             QCOMPARE(sp.get(u"@Retorno"_s).toInt(), -1);
+            QVERIFY2(sp.Aviso().endsWith(u"não existe mais: outro usuário o excluiu."_s) ||
+                         sp.Aviso().endsWith(u"não existe mais: outro usuário a excluiu."_s),
+                     qPrintable(sp.Aviso()));
         }
+    }
+
+    // The CEP stands beside the street: Tab goes there from the street, then to the district; city and
+    // state follow the district and are never visited.
+    void logradouroOrdemDoTab() {
+        TfrmCadLogradouro f;
+        mostra(f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        seleciona(f, u"dsLogradouro"_s, u"Rua dos Ipês"_s);
+        f.dbgDblClick();
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        QCOMPARE(f.bedtBairro->text(), u"Jardim das Acácias"_s); // proposed
+        f.edtNmLogradouro->setFocus();
+        QTest::keyClicks(f.edtNmLogradouro, u"Rua do Tab"_s);
+        QTest::keyClick(f.edtNmLogradouro, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edtCdCEP);
+        f.edtCdCEP->home(false);
+        QTest::keyClicks(f.edtCdCEP, u"13224555"_s);
+        QTest::keyClick(f.edtCdCEP, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.bedtBairro);
+        QCOMPARE(f.edtCidade->focusPolicy(), Qt::NoFocus);
+        QVERIFY(f.edtCidade->isReadOnly() && f.edtSgEstado->isReadOnly());
+        QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+        QCOMPARE(volte(u"SELECT cdCEP AS v FROM logradouro WHERE dsLogradouro = 'Rua do Tab'"_s).toString(),
+                 u"13224555"_s);
     }
 
     // ---- Streets

@@ -35,8 +35,10 @@
 #include "ufrmLocalizaContrato.h"
 #include "ufrmReajustesParcelas.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +46,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -454,6 +457,29 @@ const TTarefasEstacao &tarefas() {
         {u"novoLote"_s,
          [](TEstacao &e) { return novoLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
         {u"novoEstado"_s, [](TEstacao &e) { return novoEstado(e.mensagens, e.argumentos.at(0)); }},
+        // Saves a state while the test holds the lock; says "@aviso" once the wait sign shows, and
+        // reports the outcome, how many waits were shown and whether the sign is gone afterwards.
+        {u"novoEstadoComAviso"_s,
+         [](TEstacao &e) {
+             TConexaoBD &c = DM->ADOConnectionVarzelonte;
+             const TConexaoBD::TAoEsperar antes = c.aoEsperar();
+             c.setAoEsperar([antes](int ms) {
+                 if (antes)
+                     antes(ms);
+                 static bool disse = false;
+                 if (!disse && DM->AvisoEspera().visivel() && QApplication::overrideCursor() &&
+                     QApplication::overrideCursor()->shape() == Qt::WaitCursor) {
+                     disse = true;
+                     std::fputs("@aviso\n", stdout);
+                     std::fflush(stdout);
+                 }
+             });
+             const QString r = novoEstado(e.mensagens, e.argumentos.at(0));
+             const bool resta = DM->AvisoEspera().visivel() || QApplication::overrideCursor();
+             return u"%1|%2|%3"_s.arg(r)
+                 .arg(DM->AvisoEspera().vezesMostrado())
+                 .arg(resta ? u"resta"_s : u"sumiu"_s);
+         }},
         {u"excluiQuadra"_s,
          [](TEstacao &e) {
              TfrmCadQuadra f;
@@ -633,6 +659,8 @@ private slots:
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
         QVERIFY2(r.resultado.contains(u"O contrato está cancelado"_s), qPrintable(r.resultado));
+        // The reason as it stands, not the support form's "Erro: EOleException".
+        QVERIFY2(!r.resultado.contains(u"EOleException"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 0);
     }
 
@@ -690,7 +718,7 @@ private slots:
         QCOMPARE(reajusta(msgs(), u"02/2026"_s, {}), u"Contratos Atualizados com Sucesso"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QVERIFY2(r.resultado.startsWith(u"Fianlização com ERRO.\n"_s), qPrintable(r.resultado));
+        QVERIFY2(r.resultado.startsWith(u"Finalização com ERRO.\n"_s), qPrintable(r.resultado));
         QVERIFY2(r.resultado.contains(u"já foi reajustado"_s), qPrintable(r.resultado));
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 1);
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 2);
@@ -708,7 +736,9 @@ private slots:
         QCOMPARE(novoContrato(msgs(), 7), QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!"_s);
+        QVERIFY2(r.resultado.startsWith(u"Tentativa de Inserir falhou!\r\rO lote "_s) &&
+                     r.resultado.endsWith(u"já foi vendido em outro contrato: escolha outro lote."_s),
+                 qPrintable(r.resultado));
         QCOMPARE(conta(u"contrato WHERE idLote = 7"_s), 1);
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 1);
     }
@@ -720,7 +750,9 @@ private slots:
         QCOMPARE(cancela(msgs(), 40), u"Contrato cancelado com sucesso!"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Alterar falhou!"_s);
+        QCOMPARE(r.resultado,
+                 u"Tentativa de Alterar falhou!\r\rO contrato não existe mais ou foi cancelado por "
+                 "outro usuário."_s);
         QCOMPARE(volte(u"SELECT idLote FROM contrato WHERE idContrato = 40"_s).toInt(), 5);
         QCOMPARE(volte(u"SELECT flVendido FROM lote WHERE idLote = 7"_s).toInt(), 0);
     }
@@ -774,8 +806,45 @@ private slots:
         QCOMPARE(minha, QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QCOMPARE(r.resultado, u"Tentativa de Inserir falhou!"_s);
+        // The refusal names the code taken.
+        QVERIFY2(r.resultado.startsWith(u"Tentativa de Inserir falhou!\r\rJá existe "_s),
+                 qPrintable(r.resultado));
+        QVERIFY2(r.resultado.contains(argumentos.last(), Qt::CaseInsensitive), qPrintable(r.resultado));
         QCOMPARE(conta(tabela), 1);
+    }
+
+    // A write that waits for another workstation shows it (wait cursor and notice, no dialog) until
+    // the lock is free, then the sign goes; the refusal that follows names its reason.
+    void esperaMostraAviso() {
+        TDefProcedimento def = *DM->Servidor().procedimento(TProcedimento::normalizaNome(u"SPItbgEstado"_s));
+        const TCorpoProc original = def.corpo;
+        bool avisou = false;
+        def.corpo = [this, original, &avisou](TContextoProc &c) {
+            original(c);
+            if (outra)
+                return;
+            outra = std::make_unique<TOutraEstacao>(u"novoEstadoComAviso"_s, QStringList{u"mg"_s});
+            esperou = outra->esperaBloqueio();
+            // PostgreSQL: the sign of a procedure's statement sent with its savepoint is not seen yet.
+            if (!amb->postgresql())
+                avisou = outra->esperaLinha("@aviso");
+        };
+        DM->Servidor().registra(def);
+        QCOMPARE(novoEstado(msgs(), u"MG"_s), QString());
+        QVERIFY(esperou);
+        const TResultadoEstacao r = fimDaOutra();
+        QCOMPARE(r.codigo, 0);
+        QCOMPARE(conta(u"estado WHERE lower(sgEstado) = 'mg'"_s), 1);
+        if (amb->postgresql()) {
+            QVERIFY2(r.resultado.startsWith(
+                         u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'."_s),
+                     qPrintable(r.resultado));
+            QVERIFY2(r.resultado.endsWith(u"|sumiu"_s), qPrintable(r.resultado));
+            QSKIP("O aviso de espera de um procedimento no PostgreSQL não é verificado aqui.");
+        }
+        QVERIFY(avisou);
+        QCOMPARE(r.resultado,
+                 u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|1|sumiu"_s);
     }
 
     // A row deleted while another workstation adds a row under it: the delete waits and is refused

@@ -295,7 +295,9 @@ private slots:
         preencheNovo(*f);
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idLote = 2");
         grava(*f);
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Inserir falhou!"));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Inserir falhou!\r\rO lote 2 da quadra A já foi vendido em "
+                         "outro contrato: escolha outro lote."));
         QCOMPARE(f->GetOp(), TOperacao::i);
         QCOMPARE(f->edtCliente->text(), QString("CLIENTE NOVO"));
         f->tbtCancelaClick();
@@ -308,7 +310,9 @@ private slots:
         f->edtCliente->setText("NOME ALTERADO");
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idLote = 3");
         grava(*f);
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Alterar falhou!"));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Alterar falhou!\r\rO lote 3 da quadra A já foi vendido em "
+                         "outro contrato: escolha outro lote."));
         QCOMPARE(f->GetOp(), TOperacao::u);
         QCOMPARE(f->edtCliente->text(), QString("NOME ALTERADO"));
         QCOMPARE(volte("SELECT nmCliente FROM contrato WHERE idContrato = 1").toString(),
@@ -331,7 +335,9 @@ private slots:
         // Paid invoices keep a contract.
         msgs().responde(Resultado::Sim);
         f->tbtExcluiClick();
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Excluir falhou!"));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Excluir falhou!\r\rO contrato tem faturas e não pode ser "
+                         "excluído."));
         QCOMPARE(vendido(4), 1);
 
         // Without them it goes with its messages and its lot is free again.
@@ -351,30 +357,30 @@ private slots:
     void listaDeLotes() {
         auto f = janela();
         abre(*f, 2);
-        QCOMPARE(f->cbLote->currentText(), QString("12 - 360.00m²"));
+        QCOMPARE(f->cbLote->currentText(), QString("12 - 360,00m²"));
         QCOMPARE(f->LoteDoContrato(), 5);
         // By block, then by the number in the lot's code: A's 2, 3 and 10, then the contract's own
         // lot of block B.
         escolhe(f->cbQuadra, 1);
         QCOMPARE(textos(f->cbLote),
-                 (QStringList{"- LOTE -", "2 - 360.00m²", "3 - 375.00m²", "10 - 231.00m²", "12 - 360.00m²"}));
+                 (QStringList{"- LOTE -", "2 - 360,00m²", "3 - 375,00m²", "10 - 231,00m²", "12 - 360,00m²"}));
         escolhe(f->cbQuadra, 3); // lot 1 of C is sold; lot 2 was freed by a cancellation
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360.00m²", "2 - 450.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360,00m²", "2 - 450,00m²"}));
         amb->script("dbVarzelonte", "UPDATE lote SET flVendido = 1 WHERE idQuadra = 3");
         escolhe(f->cbQuadra, 3);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "12 - 360,00m²"}));
 
         f->tbtIncluiClick();
         QCOMPARE(textos(f->cbLote), QStringList{"- LOTE -"});
         escolhe(f->cbQuadra, 4);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 250.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 250,00m²"}));
         // Hundredths beyond 32 bits are written on both servers.
         amb->script("dbVarzelonte", "UPDATE lote SET mLote = 30000000 WHERE idQuadra = 4");
         escolhe(f->cbQuadra, 4);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 30000000.00m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 30.000.000,00m²"}));
         amb->script("dbVarzelonte", "UPDATE lote SET mLote = 9999999999999.99 WHERE idQuadra = 4");
         escolhe(f->cbQuadra, 4);
-        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 9999999999999.99m²"}));
+        QCOMPARE(textos(f->cbLote), (QStringList{"- LOTE -", "1 - 9.999.999.999.999,99m²"}));
     }
 
     void quadroDeMensagensAoMostrar() {
@@ -412,6 +418,27 @@ private slots:
         QVERIFY(!f->ContratoCancelado());
         grava(*f);
         QCOMPARE(f->GetOp(), TOperacao::b);
+    }
+
+    // "Canc. Contrato" during an insert or an edit says why it does nothing.
+    void cancelarDuranteInclusaoDizPorque() {
+        auto f = janela();
+        abre(*f, 1);
+        preencheNovo(*f);
+        f->btnCancelarContratoClick();
+        QCOMPARE(msgs().ultimo(),
+                 QString("Um novo contrato está sendo incluído: grave-o ou cancele a inclusão "
+                         "antes de cancelar um contrato."));
+        QCOMPARE(f->GetOp(), TOperacao::i);
+        QCOMPARE(f->edtCliente->text(), QString("CLIENTE NOVO"));
+        f->tbtCancelaClick();
+        abre(*f, 1);
+        f->tbtAlteraClick();
+        f->btnCancelarContratoClick();
+        QCOMPARE(
+            msgs().ultimo(),
+            QString("O contrato está sendo alterado: grave ou cancele a alteração antes de cancelá-lo."));
+        QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 1").toInt(), 0);
     }
 
     // A refused insert permission leaves the contract on display as it was.

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -163,6 +165,36 @@ private slots:
         QVERIFY(QDir(pasta()).isEmpty());
         QVERIFY(amb->fakes.urls->arquivos.isEmpty());
         QVERIFY(msgs().registros.isEmpty());
+    }
+
+    // The proposal and the save dialog start in the user's documents folder, else the home folder:
+    // never the program's folder, with or without ~/Documents.
+    void pastaProposta_data() {
+        QTest::addColumn<QString>("criada"); // folder made under the home folder; empty: none
+        QTest::addColumn<QString>("esperada");
+        QTest::newRow("sem pasta de documentos") << ""
+                                                 << "";
+        QTest::newRow("Documents") << "Documents"
+                                   << "Documents";
+        QTest::newRow("Documentos") << "Documentos"
+                                    << "Documentos";
+    }
+    void pastaProposta() {
+        QFETCH(QString, criada);
+        QFETCH(QString, esperada);
+        QTemporaryDir casa;
+        const QByteArray casaAntes = qgetenv("HOME");
+        const auto volta = qScopeGuard([&] { qputenv("HOME", casaAntes); });
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        if (!criada.isEmpty())
+            QVERIFY(QDir(casa.path()).mkpath(criada));
+        const QString pastaEsperada = esperada.isEmpty() ? casa.path() : casa.path() + "/" + esperada;
+        frm->dtIni->setText("01/04/2025");
+        frm->dtFim->setText("30/04/2025");
+        QCOMPARE(frm->ArquivoSugerido(), pastaEsperada + "/Honorarios_01-04-2025_30-04-2025.xlsx");
+        const auto d = frm->DialogoSalvar();
+        QCOMPARE(QDir(d->directory()).absolutePath(), QDir(pastaEsperada).absolutePath());
+        QVERIFY(!d->directory().absolutePath().startsWith(QCoreApplication::applicationDirPath()));
     }
 
     // The period's fees by due date, everything else left out, written and read back as a viewer would.

@@ -296,7 +296,7 @@ private slots:
         f->btnCancelarContrato->click();
         f->tbtIncluiClick();
         escolhe(f->cbQuadra, 2);
-        QVERIFY(textos(f->cbLote).contains(QString("13 - 300.00m²")));
+        QVERIFY(textos(f->cbLote).contains(QString("13 - 300,00m²")));
         f->tbtCancelaClick();
 
         TConexaoBD &con = amb->dm().ADOConnectionVarzelonte;
@@ -378,6 +378,30 @@ private slots:
         for (const auto &r : msgs().registros)
             QVERIFY(!r.texto.contains("Erro ao Cancelar"));
         QCOMPARE(volte("SELECT flCancelado FROM contrato WHERE idContrato = 51").toInt(), 1);
+    }
+
+    // Both buyers of the contract are parties to its cancellation: named with their CPF in the
+    // agreement, and each signs it and the refund's receipt.
+    void distratoComOsDoisCompradores() {
+        auto f = janela();
+        auto pdf = pdfs(*f, "distrato2.pdf");
+        abre(*f, 2);
+        msgs().responde(Resultado::Sim);
+        msgs().responde(Resultado::OK);
+        msgs().responde(Resultado::Sim);
+        f->btnCancelarContrato->click();
+        QCOMPARE(pdf->mostrados, 1);
+        const QStringList paginas = textoPdf(amb->raiz() + "/distrato2.pdf");
+        QCOMPARE(paginas.size(), 2);
+        const QString acordo = corrido(paginas.at(0));
+        for (const char *t :
+             {"MARIA APARECIDA SOUZA", "111.444.777-35", "e JOSÉ CARLOS SOUZA",
+              "inscrito(a) no CPF sob o nº 390.533.447-05", "MARIA APARECIDA SOUZA - CPF 111.444.777-35",
+              "JOSÉ CARLOS SOUZA - CPF 390.533.447-05"})
+            QVERIFY2(acordo.contains(QString::fromUtf8(t)), qPrintable(acordo));
+        const QString recibo = corrido(paginas.at(1));
+        for (const char *t : {"CPF 111.444.777-35", "JOSÉ CARLOS SOUZA", "CPF 390.533.447-05"})
+            QVERIFY2(recibo.contains(QString::fromUtf8(t)), qPrintable(recibo));
     }
 
     void contratoEmPDF() {

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -363,6 +364,37 @@ private slots:
                          "dsLogradouro",  "nnResidencia", "dsObservacao", "qtdParcelas",    "cdLote",
                          "cdQuadra",      "vlPago",       "dtPago",       "idUsuarioBaixa", "nmLogin",
                          "vlMultaAtraso", "vlIGPM",       "vlJuros",      "vlDespesas",     "vlDivida"}));
+    }
+
+    // Clients come as a reader looks them up: case and accents ignored, the same on both servers
+    // (byte order put "CLIENTE TESTE" before "CLÁUDIO" and "MARIA APARECIDA" before "Marcos").
+    void nomesEmOrdemDeLeitor() {
+        conecta(false, AgoraServidor);
+        amb->script("dbVarzelonte", R"(
+INSERT INTO lote (idLote, cdLote, idQuadra) VALUES (20, '20', 1), (21, '21', 1), (22, '22', 1), (23, '23', 1);
+INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela,
+                      dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado)
+VALUES (20, 'CLIENTE TESTE', '1', '2024-12-20', 20, 1, 100, '2025-03-01', 1, '1', 1, 0),
+       (21, 'CLÁUDIO', '2', '2024-12-20', 21, 1, 100, '2025-03-01', 1, '1', 1, 0),
+       (22, 'MARIA APARECIDA', '3', '2024-12-20', 22, 1, 100, '2025-03-01', 1, '1', 1, 0),
+       (23, 'Marcos', '4', '2024-12-20', 23, 1, 100, '2025-03-01', 1, '1', 1, 0);
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento, flDeletado)
+VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025', '1/1', 100, '2025-03-01', 0),
+       (22, 22, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (23, 23, 2, '03/2025', '1/1', 100, '2025-03-01', 0);
+)");
+        filtra("01/01/2025", "30/04/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        const QString pdf = amb->raiz() + "/ordem.pdf";
+        rel.exportaPDF(pdf);
+        const QString texto = textoPdf(pdf).join('\n');
+        QList<qsizetype> posicoes;
+        for (const char *nome :
+             {"ANTONIO PRIMEIRO", "BEATRIZ", "CLÁUDIO", "CLIENTE TESTE", "Marcos", "MARIA APARECIDA"}) {
+            posicoes << texto.indexOf(QString("Cliente: ") + QString::fromUtf8(nome));
+            QVERIFY2(posicoes.last() >= 0, nome);
+        }
+        QVERIFY2(std::is_sorted(posicoes.begin(), posicoes.end()), qPrintable(texto));
     }
 
     void filtroDeContrato_data() {

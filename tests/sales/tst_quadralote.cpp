@@ -268,7 +268,8 @@ private slots:
         f.tbtIncluiClick();
         f.edtCdQuadra->setText("a");
         f.tbtGravaClick(); // the code is taken (no case)
-        QCOMPARE(msgs().ultimo(), QString("Tentativa de Inserir falhou!"));
+        QCOMPARE(msgs().ultimo(),
+                 QString("Tentativa de Inserir falhou!\r\rJá existe uma quadra com o código 'a'."));
         f.tbtCancelaClick();
     }
 
@@ -303,7 +304,28 @@ private slots:
         spu.set("@nrVersao", volte("SELECT nrVersao FROM lote WHERE idLote = 1"));
         spu.ExecProc();
         QCOMPARE(spu.get("@Retorno").toInt(), -1);
-        QCOMPARE(spu.Aviso(), QString());
+        QCOMPARE(spu.Aviso(), QString("Já existe um lote com o código '3' na quadra A."));
+        // A block deleted meanwhile is named, not a bare refusal.
+        TProcedimento spi(&con(), "dbo.SPIlote");
+        spi.set("@cdLote", "99").set("@idQuadra", 999).set("@mLote", 10);
+        spi.ExecProc();
+        QCOMPARE(spi.get("@Retorno").toInt(), -1);
+        QCOMPARE(spi.Aviso(), QString("A quadra escolhida não existe mais: outro usuário a excluiu."));
+    }
+
+    // Tab walks the fields as they are laid out: the block, then the lot code, then the registry.
+    void ordemDoTab() {
+        TfrmCadLote f;
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.tbtIncluiClick();
+        f.cbQuadra->setFocus();
+        for (QWidget *proximo : {static_cast<QWidget *>(f.edtCdLote), static_cast<QWidget *>(f.edtMatricula),
+                                 static_cast<QWidget *>(f.cbUF)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), proximo);
+        }
     }
 };
 

@@ -417,7 +417,7 @@ private slots:
         lista(u"02/2026"_s);
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
         atualiza(u"5"_s);
-        QVERIFY2(msgs().ultimo().startsWith(u"Fianlização com ERRO.\n"_s), qPrintable(msgs().ultimo()));
+        QVERIFY2(msgs().ultimo().startsWith(u"Finalização com ERRO.\n"_s), qPrintable(msgs().ultimo()));
         QVERIFY(msgs().ultimo().contains(u"falha forçada"_s));
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);

@@ -4,6 +4,7 @@
 #include "ConexaoPG.h"
 #include "Dinheiro.h"
 #include "Erros.h"
+#include "Restricoes.h"
 #include "ServidorBD.h"
 
 #include <QAtomicInt>
@@ -53,6 +54,7 @@ void TConexaoBD::Open() {
     if (const auto alvo = TAlvoPG::de(m_servidor, m_padroesPG)) {
         m_pg = std::make_unique<TConexaoPG>(*alvo, m_database, m_usuario, m_senha, m_nomeAplicacao,
                                             m_servidorBD);
+        m_pg->setAoEsperar(&m_aoEsperar);
         emit conectada();
         return;
     }
@@ -65,23 +67,40 @@ void TConexaoBD::Open() {
         m_db.close();
         throw EOleException(TextosBD::SemConexao);
     }
-    sqlite3_busy_handler(m_h, &TConexaoBD::espera, this);
+    sqlite3_busy_handler(m_h, &TConexaoBD::ocupado, this);
     emit conectada();
 }
 
-int TConexaoBD::espera(void *conexao, int vezes) {
+int TConexaoBD::ocupado(void *conexao, int vezes) {
     auto *c = static_cast<TConexaoBD *>(conexao);
+    // A statement that lets its locks go and starts again (see executa) does not wait here.
     if (c->m_semEspera)
         return 0;
-    if (vezes == 0) {
-        c->m_esperando.start();
-        if (c->m_aoEsperar)
-            c->m_aoEsperar();
-    }
-    if (c->m_esperando.elapsed() > EsperaMaximaMs)
+    if (vezes == 0)
+        c->m_espera.start();
+    const qint64 ms = c->m_espera.elapsed();
+    if (ms > TempoEsperaMs)
         return 0;
-    sqlite3_sleep(1);
+    if (c->m_aoEsperar) {
+        c->m_esperando = true;
+        c->m_aoEsperar(int(ms));
+    }
+    sqlite3_sleep(ms < 50 ? 1 : 5);
     return 1;
+}
+
+void TConexaoBD::fimDaEspera() {
+    if (!m_esperando)
+        return;
+    m_esperando = false;
+    if (m_aoEsperar)
+        m_aoEsperar(-1);
+}
+
+void TConexaoBD::setAoEsperar(TAoEsperar f) {
+    m_aoEsperar = std::move(f);
+    if (m_pg)
+        m_pg->setAoEsperar(&m_aoEsperar);
 }
 
 void TConexaoBD::Close() {
@@ -167,12 +186,106 @@ QString TConexaoBD::arquivoDanificado() {
     return QString();
 }
 
-void TConexaoBD::lancaErro() {
+namespace {
+
+QString textoDe(sqlite3_stmt *st, int coluna) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, coluna)));
+}
+
+} // namespace
+
+QString TConexaoBD::motivoRestricao(const QString &texto, const QString &sql, const TValoresSQL &parametros) {
+    // The values of a one-row INSERT written as text (scripts), by column.
+    QHash<QString, QString> literais;
+    static const QRegularExpression insercao(
+        u"INSERT\\s+INTO\\s+[\\w.]+\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)\\)\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch i = insercao.match(sql.trimmed()); i.hasMatch()) {
+        const QStringList colunas = i.captured(1).split(QLatin1Char(','));
+        const QStringList valores = i.captured(2).split(QLatin1Char(','));
+        if (colunas.size() == valores.size())
+            for (qsizetype k = 0; k < colunas.size(); ++k) {
+                QString v = valores.at(k).trimmed();
+                if (v.startsWith(QLatin1Char(':')))
+                    continue;
+                if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
+                    v = v.mid(1, v.size() - 2);
+                literais.insert(colunas.at(k).trimmed().toLower(), v);
+            }
+    }
+    const auto valorDe = [&](const QString &coluna) {
+        const QVariant *v = parametros.valor(coluna.toLower());
+        if (v && !v->isNull() && v->isValid())
+            return v->toString();
+        const QString l = literais.value(coluna.toLower());
+        return l.compare(u"NULL"_s, Qt::CaseInsensitive) == 0 ? QString() : l;
+    };
+    static const QRegularExpression comando(
+        u"^\\s*(INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE|DELETE\\s+FROM)\\s+(?:(\\w+)\\.)?(\\w+)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = comando.match(sql);
+    // Unqualified names are looked up as the statement's were: the attached catalogues in order.
+    const QByteArray banco = m.captured(2).isEmpty() ? QByteArray() : "\"" + m.captured(2).toUtf8() + "\".";
+    const QString tabela = m.captured(3);
+    static const QRegularExpression unica(u"UNIQUE constraint failed: (?:index '([^']+)'|(.+))$"_s);
+    if (const QRegularExpressionMatch u = unica.match(texto); u.hasMatch()) {
+        const QString nome = u.captured(1).isEmpty() ? u.captured(2) : u.captured(1);
+        QStringList colunas = Restricoes::colunasDaChave(nome);
+        if (colunas.isEmpty() && u.captured(1).isEmpty())
+            for (const QString &parte : nome.split(u", "_s))
+                colunas << parte.section(QLatin1Char('.'), 1);
+        QStringList valores;
+        for (const QString &c : std::as_const(colunas))
+            if (const QString v = valorDe(c); !v.isEmpty())
+                valores << v;
+        if (valores.size() != colunas.size())
+            valores.clear();
+        return Restricoes::unica(nome, u.captured(2).section(QLatin1Char('.'), 0, 0), valores);
+    }
+    if (!texto.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return QString();
+    if (tabela.isEmpty())
+        return Restricoes::referenciaAusente(QString(), QString(), QString());
+    if (m.captured(1).startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
+        return Restricoes::referenciaEmUso(tabela, valorDe(u"id"_s), QString());
+    // The embedded server does not say which reference is missing: the statement's values are looked
+    // up in the tables they point at.
+    sqlite3_stmt *st = nullptr;
+    const QByteArray lista = "PRAGMA " + banco + "foreign_key_list(\"" + tabela.toUtf8() + "\")";
+    QString motivo;
+    if (sqlite3_prepare_v2(m_h, lista.constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (motivo.isEmpty() && sqlite3_step(st) == SQLITE_ROW) {
+            const QString pai = textoDe(st, 2), de = textoDe(st, 3), para = textoDe(st, 4);
+            const QString valor = valorDe(de);
+            if (valor.isEmpty())
+                continue;
+            sqlite3_stmt *existe = nullptr;
+            const QByteArray consulta = "SELECT 1 FROM " + banco + "\"" + pai.toUtf8() + "\" WHERE \"" +
+                                        (para.isEmpty() ? QByteArray("rowid") : para.toUtf8()) + "\" = ?";
+            if (sqlite3_prepare_v2(m_h, consulta.constData(), -1, &existe, nullptr) == SQLITE_OK) {
+                const QByteArray v = valor.toUtf8();
+                sqlite3_bind_text(existe, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(existe) == SQLITE_DONE)
+                    motivo = Restricoes::referenciaAusente(tabela, pai, valor);
+            }
+            sqlite3_finalize(existe);
+        }
+    sqlite3_finalize(st);
+    return motivo.isEmpty() ? Restricoes::referenciaAusente(tabela, QString(), QString()) : motivo;
+}
+
+void TConexaoBD::lancaErro(const QString *sql, const TValoresSQL *parametros) {
     const int codigo = m_h ? sqlite3_errcode(m_h) & 0xff : SQLITE_ERROR;
     const QString texto = m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString();
     bool perdida = false;
     bool paraOUsuario = false;
     QString mensagem = DadosSQL::traduzErro(texto, &perdida, &paraOUsuario);
+    bool recusa = false;
+    if (codigo == SQLITE_CONSTRAINT && sql && parametros)
+        if (const QString motivo = motivoRestricao(texto, *sql, *parametros); !motivo.isEmpty()) {
+            mensagem = motivo;
+            recusa = true;
+        }
     if (codigo == SQLITE_CORRUPT) {
         const QString arquivo = arquivoDanificado();
         mensagem = u"%1: arquivo corrompido. A operação não foi concluída e nada foi gravado. Peça ao "
@@ -182,7 +295,10 @@ void TConexaoBD::lancaErro() {
     }
     EOleException e(mensagem);
     e.setConexao(this);
-    e.setParaOUsuario(paraOUsuario);
+    e.setParaOUsuario(paraOUsuario && !recusa);
+    e.setRecusa(recusa ||
+                (codigo == SQLITE_CONSTRAINT && (texto.contains(QLatin1String("UNIQUE constraint")) ||
+                                                 texto.contains(QLatin1String("FOREIGN KEY constraint")))));
     throw e;
 }
 
@@ -337,7 +453,7 @@ int limiteDeEspera(sqlite3 *h) {
         sqlite3_step(p) == SQLITE_ROW)
         ms = sqlite3_column_int(p, 0);
     sqlite3_finalize(p);
-    return ms > 0 ? ms : TConexaoBD::EsperaMaximaMs;
+    return ms > 0 ? ms : TConexaoBD::TempoEsperaMs;
 }
 
 // Leaves the statement ready for its next use whatever happens. Its bindings are not cleared: every use
@@ -396,6 +512,7 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
     }
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
+    const auto esperou = qScopeGuard([this] { fimDaEspera(); });
     // Declared before the reset below, so the bound bytes outlive the statement's use of them.
     QVarLengthArray<QByteArray, 8> guardas(p.nomes.size());
     Reinicia reinicia{st};
@@ -441,14 +558,16 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
                 sqlite3_reset(st);
                 if (linhas)
                     linhas->resize(linhasAntes);
-                if (escrita && m_aoEsperar)
-                    m_aoEsperar();
+                if (escrita && m_aoEsperar) {
+                    m_esperando = true;
+                    m_aoEsperar(int(desde.elapsed()));
+                }
                 sqlite3_sleep(2);
                 continue;
             }
         }
         if (r != SQLITE_ROW)
-            lancaErro();
+            lancaErro(&sql, &parametros);
         if (linhas) {
             QVector<QVariant> linha(n);
             for (int i = 0; i < n; ++i)
@@ -486,6 +605,7 @@ void TConexaoBD::executaControle(const QString &sql, sqlite3_stmt *&st) {
     if (!st)
         st = preparada(sql).stmt;
     const auto reinicia = qScopeGuard([st] { sqlite3_reset(st); });
+    const auto esperou = qScopeGuard([this] { fimDaEspera(); });
     if (sqlite3_step(st) != SQLITE_DONE)
         lancaErro();
 }
@@ -705,12 +825,12 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
     if ((m = funcao.match(t)).hasMatch())
         return u"'%1' is not a recognized built-in function name."_s.arg(m.captured(1));
     if (t.contains(QLatin1String("FOREIGN KEY constraint failed")))
-        return u"The statement conflicted with the REFERENCE constraint. "
-               "The statement has been terminated."_s;
+        return Restricoes::referenciaAusente(QString(), QString(), QString());
     if ((m = unica.match(t)).hasMatch()) {
-        const QString obj = m.captured(1).section(QLatin1Char('.'), 0, 0);
-        return u"Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
-               "The statement has been terminated."_s.arg(obj);
+        static const QRegularExpression indice(u"UNIQUE constraint failed: (?:index '([^']+)'|(.+))$"_s);
+        const QRegularExpressionMatch i = indice.match(t);
+        const QString nome = i.captured(1).isEmpty() ? i.captured(2) : i.captured(1);
+        return Restricoes::unica(nome, i.captured(2).section(QLatin1Char('.'), 0, 0), {});
     }
     if ((m = naoNulo.match(t)).hasMatch())
         return u"Cannot insert the value NULL into column '%1', table '%2'; column does not "

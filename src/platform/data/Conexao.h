@@ -66,6 +66,14 @@ public:
     // PRINT): why it refused, or empty.
     const QString &AvisoProcedimento() const { return m_avisoProcedimento; }
     void setAvisoProcedimento(const QString &texto) { m_avisoProcedimento = texto; }
+    // Told while a statement waits for a lock another workstation holds (up to the 15 s busy
+    // time-out): the milliseconds waited so far, again and again, then -1 once the statement goes
+    // on or gives up. Runs inside the statement: it must not touch the database nor open a dialog.
+    using TAoEsperar = std::function<void(int)>;
+    // The longest a statement waits for another workstation's lock (PostgreSQL's lock_timeout too).
+    static constexpr int TempoEsperaMs = 15000;
+    void setAoEsperar(TAoEsperar f);
+    const TAoEsperar &aoEsperar() const { return m_aoEsperar; }
     // Credentials are passed on to a server that has accounts; the embedded stand-in has none.
     void setCredenciais(const QString &usuario, const QString &senha);
     // For a PostgreSQL server: the installation's database of a bare "host[:port]" server text and
@@ -105,11 +113,6 @@ public:
     QSqlDatabase &db() { return m_db; }
     // True when no transaction of any kind is open on the handle.
     bool semTransacao() const;
-    // Embedded server: called when a write of this connection waits for another workstation's lock
-    // (tests watch it); no statement waits holding a lock it could let go (see executa).
-    void setAoEsperar(std::function<void()> aviso) { m_aoEsperar = std::move(aviso); }
-    // How long a statement waits for another workstation's lock before it is refused.
-    static constexpr int EsperaMaximaMs = 15000;
 
 signals:
     void conectada();
@@ -129,7 +132,10 @@ private:
     void finalizaPreparadas();
     // Raises the error of the last failed call on the handle, naming the damaged file when SQLite
     // reports damage.
-    [[noreturn]] void lancaErro();
+    [[noreturn]] void lancaErro(const QString *sql = nullptr, const TValoresSQL *parametros = nullptr);
+    // A unique or foreign key refused `sql`: the reason in Portuguese, naming the value where the
+    // statement's parameters give it; empty for any other error.
+    QString motivoRestricao(const QString &texto, const QString &sql, const TValoresSQL &parametros);
     // The file of the first attached database that fails a quick check (empty: none found).
     QString arquivoDanificado();
 
@@ -144,13 +150,16 @@ private:
     QString m_nomeAplicacao;
     QSqlDatabase m_db;
     sqlite3 *m_h = nullptr;
-    // The embedded server's busy handler: a statement inside a transaction (a write's, or its
-    // commit) waits up to EsperaMaximaMs; a read outside one and a write's BEGIN do not wait there
-    // (executa runs them again with their locks released).
-    static int espera(void *conexao, int vezes);
+    TAoEsperar m_aoEsperar;
+    // The embedded server's busy handler: a statement inside a transaction (a write's, or its commit)
+    // waits up to the time-out, telling m_aoEsperar; a read outside one and a write's BEGIN do not
+    // wait there (m_semEspera: executa runs them again with their locks released).
+    static int ocupado(void *conexao, int vezes);
+    QElapsedTimer m_espera;
+    bool m_esperando = false;
     bool m_semEspera = false;
-    QElapsedTimer m_esperando;
-    std::function<void()> m_aoEsperar;
+    // After a statement: tells m_aoEsperar that a wait is over.
+    void fimDaEspera();
     bool m_emTransacao = false;
     // The connection went away inside a transaction: the caller still has to roll back, and a
     // commit must fail rather than go on in a new connection.

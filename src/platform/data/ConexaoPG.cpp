@@ -3,14 +3,18 @@
 #include "Conexao.h"
 #include "Dinheiro.h"
 #include "Erros.h"
+#include "Restricoes.h"
 #include "ServidorBD.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <utility>
 
@@ -251,16 +255,56 @@ TConexaoPG::Resultado TConexaoPG::comando(const QByteArray &sql) {
         texto = m_adiados.join("; ") + "; " + sql;
         m_adiados.clear();
     }
-    Resultado r(PQexec(m_c.get(), texto.constData()));
+    Resultado r = resposta(PQsendQuery(m_c.get(), texto.constData()) == 1);
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         lancaErro(r.get(), sql);
     return r;
 }
 
+void TConexaoPG::aguarda(bool trava) {
+    PGconn *c = m_c.get();
+    // Waited for in slices: a statement held by another workstation's lock is told while it waits
+    // (a slow read is not a wait for a workstation, and is not told).
+    QElapsedTimer espera;
+    espera.start();
+    bool esperou = false;
+    while (PQisBusy(c)) {
+        pollfd fd{PQsocket(c), POLLIN, 0};
+        const int n = ::poll(&fd, 1, 100);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n == 0 && trava && m_aoEsperar && *m_aoEsperar) {
+            esperou = true;
+            (*m_aoEsperar)(int(espera.elapsed()));
+        }
+        if (n > 0 && PQconsumeInput(c) == 0)
+            break;
+    }
+    if (esperou)
+        (*m_aoEsperar)(-1);
+}
+
+TConexaoPG::Resultado TConexaoPG::resposta(bool enviado, bool trava) {
+    PGconn *c = m_c.get();
+    if (!enviado)
+        return Resultado(PQgetResult(c));
+    aguarda(trava);
+    Resultado r;
+    for (PGresult *p = PQgetResult(c); p; p = PQgetResult(c)) {
+        const bool falhou = r && (PQresultStatus(r.get()) == PGRES_FATAL_ERROR);
+        if (falhou)
+            PQclear(p); // the first failure is the answer, as PQexec gives it
+        else
+            r.reset(p);
+    }
+    return r;
+}
+
 TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n, const char *const *dados,
-                                                   const int *tamanhos, const int *formatos) {
+                                                   const int *tamanhos, const int *formatos, bool trava) {
     if (m_adiados.isEmpty())
-        return Resultado(PQexecPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0));
+        return resposta(
+            PQsendQueryPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0) == 1, trava);
     const QList<QByteArray> adiados = std::exchange(m_adiados, {});
     PGconn *c = m_c.get();
     // The few savepoint statements are prepared once, so the server does not parse them per call.
@@ -288,6 +332,7 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
     qsizetype falhou = -1;
     Resultado erro;
     for (qsizetype i = 0; enviado && i <= adiados.size(); ++i) {
+        aguarda(trava && i == adiados.size());
         Resultado r(PQgetResult(c));
         while (PGresult *resto = PQgetResult(c))
             PQclear(resto);
@@ -406,6 +451,10 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
     }
     p.nome = "vz" + QByteArray::number(m_cache.size() + 1);
     p.texto = texto;
+    static const QRegularExpression trava(
+        u"^\\s*(INSERT|UPDATE|DELETE|LOCK)\\b|\\bFOR\\s+(NO\\s+KEY\\s+UPDATE|UPDATE|KEY\\s+SHARE|SHARE)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    p.trava = trava.match(texto).hasMatch();
     const QByteArray enviado = texto.toUtf8();
     Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
                           reinterpret_cast<const Oid *>(tipos.constData())));
@@ -470,7 +519,7 @@ int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStri
         formatos << (v.binario ? 1 : 0);
     }
     Resultado r = executaPreparada(p.nome, int(valores.size()), dados.constData(), tamanhos.constData(),
-                                   formatos.constData());
+                                   formatos.constData(), p.trava);
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         lancaErro(r.get(), sql.toUtf8());
@@ -547,13 +596,24 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
     if (estado == "42883"_L1 && !posicao.isEmpty())
         throw EOleException(
             u"'%1' is not a recognized built-in function name."_s.arg(nomeNaPosicao(sql, posicao)));
-    if (estado == "23503"_L1)
-        throw EOleException(u"The statement conflicted with the REFERENCE constraint. "
-                            "The statement has been terminated."_s);
-    if (estado == "23505"_L1)
-        throw EOleException(
-            u"Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '%1'. "
-            "The statement has been terminated."_s.arg(tabela));
+    if (estado == "23503"_L1 || estado == "23505"_L1) {
+        // The constraint and the detail name the key and its value.
+        const Restricoes::TDetalhe d = Restricoes::leDetalhe(campoErro(r, PG_DIAG_MESSAGE_DETAIL));
+        QString motivo;
+        if (estado == "23505"_L1) {
+            motivo = Restricoes::unica(campoErro(r, PG_DIAG_CONSTRAINT_NAME), tabela, d.valores);
+        } else if (texto.startsWith("update or delete"_L1)) {
+            static const QRegularExpression pai(u"on table \"([^\"]+)\""_s);
+            motivo = Restricoes::referenciaEmUso(grafiaOriginal(pai.match(texto).captured(1), sql),
+                                                 d.valores.value(0), tabela);
+        } else {
+            motivo = Restricoes::referenciaAusente(tabela, grafiaOriginal(d.tabelaCitada, sql),
+                                                   d.valores.value(0));
+        }
+        EOleException e(motivo);
+        e.setRecusa(true);
+        throw e;
+    }
     if (estado == "23502"_L1)
         throw EOleException(u"Cannot insert the value NULL into column '%1', table '%2'; column does not "
                             "allow nulls. The statement has been terminated."_s.arg(

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     qint64 ultimoId() const { return m_ultimoId; }
     // The server's process of this connection (for tests that end it from another one).
     int processoServidor() const;
+    // Told while a statement waits (TConexaoBD::setAoEsperar); the function is the caller's.
+    void setAoEsperar(const std::function<void(int)> *f) { m_aoEsperar = f; }
 
 private:
     struct Liberador {
@@ -52,12 +55,19 @@ private:
         bool insercao = false;
         QStringList colunas; // names of the result as the statement spells them, once known
         QString texto;       // as sent
+        bool trava = false;  // writes or locks rows: it may wait for another workstation
     };
     Preparada &preparada(const QString &sql, const QString &assinatura, const QVector<unsigned> &tipos);
     Resultado comando(const QByteArray &sql);
+    // The answer to what was just sent (`enviado`: the send succeeded): its first failure or its last
+    // result, as PQexec gives it. A statement that waits for a lock is told to m_aoEsperar.
+    Resultado resposta(bool enviado, bool trava = false);
+    // Until the next result can be read; a statement that locks (`trava`) tells its wait.
+    void aguarda(bool trava);
+    const std::function<void(int)> *m_aoEsperar = nullptr;
     // Runs a prepared statement after the deferred savepoint statements, in one round trip.
     Resultado executaPreparada(const QByteArray &nome, int n, const char *const *dados, const int *tamanhos,
-                               const int *formatos);
+                               const int *formatos, bool trava = false);
     int controle(const QString &sql);
     // A transaction statement's text, worked out once: a procedure sends the same few on every call.
     struct Controle {

@@ -76,6 +76,13 @@ QString DialetoSQL::entreInteirosJson(bool postgresql, const QString &coluna, co
         .arg(coluna, parametro);
 }
 
+QString DialetoSQL::ordemNome(bool postgresql, const QString &coluna, const QString &normalizada) {
+    const QString chave = normalizada.isEmpty() ? u"norm(%1)"_s.arg(coluna) : normalizada;
+    // PostgreSQL would sort by the database's locale; the embedded server compares bytes.
+    const QString c = postgresql ? u" COLLATE \"C\""_s : QString();
+    return chave + c + u", "_s + coluna + c;
+}
+
 QString DialetoSQL::ordemNatural(bool postgresql, const QString &coluna) {
     QString numero;
     if (postgresql) {

@@ -26,6 +26,10 @@ QString entreInteirosJson(bool postgresql, const QString &coluna, const QString 
 // ORDER BY terms that list codes in natural order ("A 2" before "A 10"): by the first number in the
 // text, as a number (codes without one last), then by the text.
 QString ordemNatural(bool postgresql, const QString &coluna);
+// ORDER BY terms that list names as a Portuguese reader expects ("Cláudio" before "CLIENTE",
+// "Marcos" before "MARIA"): case and accents ignored (norm), then the text itself, byte by byte on
+// both servers. `normalizada` is a column that already holds norm(coluna) (an index can serve it).
+QString ordemNome(bool postgresql, const QString &coluna, const QString &normalizada = QString());
 // A text anywhere in a normalised column that has a trigram index (on the embedded server the FTS5
 // table `tabela`, trigram tokenizer, rowid = `chave`; on PostgreSQL a GIN index of the column). The
 // index narrows by the parameter `indice`: on the embedded server the keys its table MATCHes

@@ -50,10 +50,15 @@ public:
     // The text is for the user as it stands (a full disk, a damaged file), not for support.
     bool paraOUsuario() const { return m_paraOUsuario; }
     void setParaOUsuario(bool v) { m_paraOUsuario = v; }
+    // A refusal by the data's own rules (a key, a procedure's check), its reason in Portuguese: the
+    // window that wrote may act on it (list again); anything that only shows it shows it as it stands.
+    bool recusa() const { return m_recusa; }
+    void setRecusa(bool v) { m_recusa = v; }
 
 private:
     QPointer<TConexaoBD> m_conexao;
     bool m_paraOUsuario = false;
+    bool m_recusa = false;
 };
 
 // Texts the provider uses for the conditions the program recognises.

@@ -80,7 +80,10 @@ void TContextoProc::avisa(const QString &texto) {
 }
 
 void TContextoProc::erro(const QString &mensagem) const {
-    throw EOleException(mensagem);
+    // A procedure's refusal is written for the user: shown as it stands, never as a support error.
+    EOleException e(mensagem);
+    e.setRecusa(true);
+    throw e;
 }
 
 // ---- TProcedimento

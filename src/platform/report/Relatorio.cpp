@@ -4,6 +4,8 @@
 #include "PintorRelatorio.h"
 #include "PreviewRelatorio.h"
 
+#include "PastaInicial.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -28,7 +30,7 @@ bool TDialogosRelatorio::escolheImpressora(QPrinter &impressora, QWidget *pai) {
 
 QString TDialogosRelatorio::arquivoParaSalvar(QWidget *pai, const QString &titulo, const QString &filtro,
                                               const QString &sugestao) {
-    return QFileDialog::getSaveFileName(pai, titulo, sugestao, filtro);
+    return QFileDialog::getSaveFileName(pai, titulo, PastaInicial::arquivoSugerido(sugestao), filtro);
 }
 
 // ---- Report

@@ -76,8 +76,9 @@ CREATE TABLE contrato (
 CREATE INDEX ixContratoLote ON contrato (idLote);
 -- A lot is held by one contract at most that is not cancelled.
 CREATE UNIQUE INDEX uxContratoLoteVivo ON contrato (idLote) WHERE flCancelado = 0;
--- Clients by name, and a client's contracts together (CPF, then key): the delinquency report's order.
-CREATE INDEX ixContratoCliente ON contrato (nmCliente, cdCPF, idContrato);
+-- Clients by name as a reader expects (case and accents ignored, then the name), and a client's
+-- contracts together (CPF, then key): the delinquency report's order.
+CREATE INDEX ixContratoCliente ON contrato (nmClienteBusca COLLATE "C", nmCliente COLLATE "C", cdCPF, idContrato);
 
 -- nmClienteBusca is nmCliente as norm() gives it (lower case, no accents), kept here for every
 -- writer, so a name search compares stored text instead of normalising each row. The stored text is
