@@ -186,6 +186,9 @@ private slots:
         const QString s = versao1(pg);
         QCOMPARE(versoes(s), todas(1));
         const QStringList antes = estado(s);
+        // The fixture holds rows in every table of version 1.
+        for (const QString &x : antes)
+            QVERIFY2(!x.endsWith(u": 0 linhas"_s), qPrintable(x));
         TRegistroProgresso progresso;
         QVERIFY(Esquema::atualiza(s, {}, {}, {}, &progresso));
         QCOMPARE(versoes(s), todas(Esquema::versaoDoPrograma()));
