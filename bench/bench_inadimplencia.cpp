@@ -140,7 +140,8 @@ const char *const SqlAno =
     "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
     "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
     "WHERE C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 "
-    "AND F.dtVencimento < ?2 ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
+    "AND F.dtVencimento < ?2 ORDER BY C.nmClienteBusca@C, C.nmCliente@C, C.cdCPF, C.idContrato, F.dtVencimento, "
+    "F.idFatura";
 
 // The first page's contracts: the report in its order, stopped after as many contracts as the
 // program's first part reads (a LIMIT on the client index, then their invoices).
@@ -149,7 +150,8 @@ const QByteArray SqlPrimeira =
                "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, "
                "C.qtdParcelas, LO.cdLote, Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, "
                "C.idTipoCobranca "
-               "FROM (SELECT * FROM contrato WHERE flCancelado = 0 ORDER BY nmCliente, cdCPF, idContrato "
+               "FROM (SELECT * FROM contrato WHERE flCancelado = 0 ORDER BY nmClienteBusca@C, nmCliente@C, cdCPF, "
+               "idContrato "
                "LIMIT ") +
     QByteArray::number(Inadimplencia::ContratosPorParte) +
     ") C JOIN fatura F ON F.idContrato = C.idContrato "
@@ -157,7 +159,12 @@ const QByteArray SqlPrimeira =
     "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
     "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
     "WHERE F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 AND F.dtVencimento < ?2 "
-    "ORDER BY C.nmCliente, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
+    "ORDER BY C.nmClienteBusca@C, C.nmCliente@C, C.cdCPF, C.idContrato, F.dtVencimento, F.idFatura";
+
+// The report's order of names (as the program's): bytes, which PostgreSQL is told with COLLATE "C".
+QByteArray paraServidor(QByteArray sql, bool postgresql) {
+    return sql.replace("@C", postgresql ? " COLLATE \"C\"" : "");
+}
 
 const char *const SqlTipos =
     "SELECT idTipoCobranca, prMulta, prJuros, flUtilizarIGPM, prIGPM, "
@@ -184,8 +191,8 @@ public:
         sqlite3_exec(m_db,
                      "PRAGMA main.cache_size = " + cache + "; PRAGMA dbCorporativo.cache_size = " + cache,
                      nullptr, nullptr, nullptr);
-        m_ano = prepara(SqlAno);
-        m_primeira = prepara(SqlPrimeira);
+        m_ano = prepara(paraServidor(SqlAno, false));
+        m_primeira = prepara(paraServidor(SqlPrimeira, false));
         m_tipos = prepara(SqlTipos);
     }
     ~TDiretoSQLite() override {
@@ -257,8 +264,9 @@ private:
 class TDiretoPG : public IDireto {
 public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
-        m_pg.prepara("ano", QByteArray(SqlAno).replace("?1", "$1").replace("?2", "$2").constData());
-        m_pg.prepara("primeira", QByteArray(SqlPrimeira).replace("?1", "$1").replace("?2", "$2").constData());
+        m_pg.prepara("ano", paraServidor(SqlAno, true).replace("?1", "$1").replace("?2", "$2").constData());
+        m_pg.prepara("primeira",
+                    paraServidor(SqlPrimeira, true).replace("?1", "$1").replace("?2", "$2").constData());
         m_pg.prepara("tipos", SqlTipos);
     }
 

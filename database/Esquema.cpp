@@ -515,7 +515,8 @@ QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, c
     ConexaoPG c = conectaPG(*alvo, usuario, senha);
     if (!c || PQstatus(c.get()) != CONNECTION_OK)
         throw Exception(u"Não foi possível conectar ao servidor %1:\n%2"_s.arg(
-            servidor, alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString())));
+            servidor, alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString(),
+                                        c ? QString::fromUtf8(PQuser(c.get())) : usuario, !usuario.isEmpty())));
     TBancoPG pg(c.get());
     return versoesPG(pg);
 }

@@ -261,10 +261,10 @@ private slots:
         const QString primeira = plano(Inadimplencia::sqlContratos(f, false));
         QVERIFY2(primeira.contains("SCAN contrato USING INDEX ixContratoCliente"), qPrintable(primeira));
         for (const QVariant &cpf : {QVariant("52998224725"), QVariant()}) {
-            const Inadimplencia::TPosicao pos{"BEATRIZ", cpf, 10};
+            const Inadimplencia::TPosicao pos{"beatriz", "BEATRIZ", cpf, 10};
             const QString seguinte =
                 plano(Inadimplencia::sqlContratos(f, false, pos), Inadimplencia::parametrosPosicao(pos));
-            QVERIFY2(seguinte.contains("SEARCH contrato USING INDEX ixContratoCliente (nmCliente>?)"),
+            QVERIFY2(seguinte.contains("SEARCH contrato USING INDEX ixContratoCliente (nmClienteBusca>?)"),
                      qPrintable(seguinte));
         }
         const QString faturas = plano(Inadimplencia::sql(false));
