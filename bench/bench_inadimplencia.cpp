@@ -140,19 +140,21 @@ const char *const SqlAno =
     "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
     "LEFT JOIN dbCorporativo.vwUsuario U ON U.idUsuario = F.idUsuarioBaixa "
     "WHERE C.flCancelado = 0 AND F.dtPago IS NULL AND F.flDeletado = 0 AND F.dtVencimento >= ?1 "
-    "AND F.dtVencimento < ?2 ORDER BY C.nmClienteBusca@C, C.nmCliente@C, C.cdCPF, C.idContrato, F.dtVencimento, "
+    "AND F.dtVencimento < ?2 ORDER BY C.nmClienteBusca@C, C.nmCliente@C, C.cdCPF, C.idContrato, "
+    "F.dtVencimento, "
     "F.idFatura";
 
 // The first page's contracts: the report in its order, stopped after as many contracts as the
 // program's first part reads (a LIMIT on the client index, then their invoices).
 const QByteArray SqlPrimeira =
-    QByteArray("SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, "
-               "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, "
-               "C.qtdParcelas, LO.cdLote, Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, "
-               "C.idTipoCobranca "
-               "FROM (SELECT * FROM contrato WHERE flCancelado = 0 ORDER BY nmClienteBusca@C, nmCliente@C, cdCPF, "
-               "idContrato "
-               "LIMIT ") +
+    QByteArray(
+        "SELECT F.idFatura, F.cdReferencia, F.vlFatura, F.dtVencimento, F.cdParcela, C.dtCadastro, "
+        "C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, C.nnResidencia, C.dsObservacao, "
+        "C.qtdParcelas, LO.cdLote, Q.cdQuadra, F.vlPago, F.dtPago, F.idUsuarioBaixa, U.nmLogin, "
+        "C.idTipoCobranca "
+        "FROM (SELECT * FROM contrato WHERE flCancelado = 0 ORDER BY nmClienteBusca@C, nmCliente@C, cdCPF, "
+        "idContrato "
+        "LIMIT ") +
     QByteArray::number(Inadimplencia::ContratosPorParte) +
     ") C JOIN fatura F ON F.idContrato = C.idContrato "
     "JOIN logradouro L ON L.idLogradouro = C.idLogradouro JOIN lote LO ON LO.idLote = C.idLote "
@@ -266,7 +268,7 @@ public:
     explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
         m_pg.prepara("ano", paraServidor(SqlAno, true).replace("?1", "$1").replace("?2", "$2").constData());
         m_pg.prepara("primeira",
-                    paraServidor(SqlPrimeira, true).replace("?1", "$1").replace("?2", "$2").constData());
+                     paraServidor(SqlPrimeira, true).replace("?1", "$1").replace("?2", "$2").constData());
         m_pg.prepara("tipos", SqlTipos);
     }
 

@@ -125,7 +125,8 @@ public:
         const int v = linhas(u"PRAGMA user_version"_s).value(0).value(0).toInt();
         if (v >= 1)
             return v;
-        return linhas(u"SELECT COUNT(*) FROM pragma_table_info('usuario') WHERE lower(name) = 'cdloginchave'"_s)
+        return linhas(
+                   u"SELECT COUNT(*) FROM pragma_table_info('usuario') WHERE lower(name) = 'cdloginchave'"_s)
                            .value(0)
                            .value(0)
                            .toInt() > 0
@@ -224,8 +225,9 @@ bool atualizaEmbutido(const QString &pasta, IProgresso *progresso) {
             try {
                 a->executa(u"BEGIN IMMEDIATE"_s);
             } catch (const Exception &) {
-                throw paraOUsuario(u"O banco de dados precisa ser atualizado, mas outra estação o está usando. "
-                                   "Feche o programa nas outras estações e abra-o de novo; nada foi alterado."_s);
+                throw paraOUsuario(
+                    u"O banco de dados precisa ser atualizado, mas outra estação o está usando. "
+                    "Feche o programa nas outras estações e abra-o de novo; nada foi alterado."_s);
             }
             ++abertas;
         }
@@ -371,9 +373,10 @@ QMap<QString, int> versoesPG(IBanco &pg) {
                 v[b] = m.hasMatch() ? m.captured(1).toInt() : 1;
     }
     if (v.contains(u"dbVarzelonte"_s) && v[u"dbVarzelonte"_s] == 1 &&
-        pg.linhas(u"SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'dbvarzelonte' "
-                  "AND table_name = 'usuario' AND column_name = 'cdloginchave' AND NOT EXISTS (SELECT 1 FROM "
-                  "pg_namespace WHERE nspname = 'dbvarzelonte' AND obj_description(oid, 'pg_namespace') IS NOT NULL)"_s)
+        pg.linhas(
+              u"SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = 'dbvarzelonte' "
+              "AND table_name = 'usuario' AND column_name = 'cdloginchave' AND NOT EXISTS (SELECT 1 FROM "
+              "pg_namespace WHERE nspname = 'dbvarzelonte' AND obj_description(oid, 'pg_namespace') IS NOT NULL)"_s)
                 .value(0)
                 .value(0)
                 .toInt() > 0)
@@ -515,8 +518,9 @@ QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, c
     ConexaoPG c = conectaPG(*alvo, usuario, senha);
     if (!c || PQstatus(c.get()) != CONNECTION_OK)
         throw Exception(u"Não foi possível conectar ao servidor %1:\n%2"_s.arg(
-            servidor, alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString(),
-                                        c ? QString::fromUtf8(PQuser(c.get())) : usuario, !usuario.isEmpty())));
+            servidor,
+            alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString(),
+                              c ? QString::fromUtf8(PQuser(c.get())) : usuario, !usuario.isEmpty())));
     TBancoPG pg(c.get());
     return versoesPG(pg);
 }

@@ -135,26 +135,26 @@ void registraCadastros(TServidorLocal &s) {
                     c.define(u"@idEstado"_s, c.ultimoId());
                     aceita(c);
                 }});
-    s.registra(
-        {u"SPUtbgEstado"_s,
-         {inteiro("@idEstado"), texto("@sgEstado", 2), versao(), retorno()},
-         [](TContextoProc &c) {
-             DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
-             if (!versaoConfere(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
-                 return;
-             const QVariant sg = c["@sgEstado"];
-             if (vazio(sg))
-                 return recusa(c, InformeSigla);
-             if (!c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
-                          "norm(TRIM(:sg)) AND idEstado <> :id"_s,
-                          {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
-                      .isNull())
-                 return recusa(c, siglaRepetida(sg));
-             const int n = c.exec(
-                 u"UPDATE dbVarzelonte.estado SET sgEstado = :sg WHERE idEstado = :id"_s + GuardaVersao,
-                 {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}, {u"nrVersao"_s, c["@nrVersao"]}});
-             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
-         }});
+    s.registra({u"SPUtbgEstado"_s,
+                {inteiro("@idEstado"), texto("@sgEstado", 2), versao(), retorno()},
+                [](TContextoProc &c) {
+                    DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
+                    if (!versaoConfere(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
+                        return;
+                    const QVariant sg = c["@sgEstado"];
+                    if (vazio(sg))
+                        return recusa(c, InformeSigla);
+                    if (!c.volte(u"SELECT 1 FROM dbVarzelonte.estado WHERE norm(TRIM(sgEstado)) = "
+                                 "norm(TRIM(:sg)) AND idEstado <> :id"_s,
+                                 {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}})
+                             .isNull())
+                        return recusa(c, siglaRepetida(sg));
+                    const int n =
+                        c.exec(u"UPDATE dbVarzelonte.estado SET sgEstado = :sg WHERE idEstado = :id"_s +
+                                   GuardaVersao,
+                               {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}, {u"nrVersao"_s, c["@nrVersao"]}});
+                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+                }});
     s.registra({u"SPDtbgEstado"_s, {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "estado", "idEstado", FilhosEstado);
                 }});

@@ -146,8 +146,7 @@ void registraEstornos(TServidorLocal &s) {
                  };
                  c.erro(u"A fatura %1 foi estornada e baixada de novo depois que a lista foi lida: "
                         "ela mostrava %2 e a fatura está quitada agora por %3. Nada foi estornado; "
-                        "confira a lista."_s
-                            .arg(id.toLongLong())
+                        "confira a lista."_s.arg(id.toLongLong())
                             .arg(nome(mostrado), nome(pagamento)));
              }
              auto campo = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)).Value(); };

@@ -40,8 +40,8 @@ struct TPosicao {
 };
 
 // At most ContratosPorParte contracts of the report, in its order (by client: name as a reader orders
-// it, then CPF; then key), after `depois` or from the first: the client index ixContratoCliente is read from that place
-// on and no further, so a part costs the same for any size of portfolio. Fields: dtCadastro,
+// it, then CPF; then key), after `depois` or from the first: the client index ixContratoCliente is read from
+// that place on and no further, so a part costs the same for any size of portfolio. Fields: dtCadastro,
 // nmCliente, cdRG, cdCPF, idContrato, dsLogradouro, nnResidencia, dsObservacao, qtdParcelas, cdLote,
 // cdQuadra, idTipoCobranca, nmClienteBusca. Parameters: :idContrato (with the contract filter) and those of
 // parametrosPosicao().

@@ -263,8 +263,9 @@ private slots:
         QCOMPARE(versoes(s), todas(1));
         QVERIFY(Esquema::atualiza(s, {}, {}, {}, nullptr));
         if (pg) {
-            m_pgs.back()->script(u"dbVarzelonte"_s, u"COMMENT ON SCHEMA dbVarzelonte IS NULL; COMMENT ON SCHEMA "
-                                                    "dbCorporativo IS NULL; COMMENT ON SCHEMA dbFolha IS NULL"_s);
+            m_pgs.back()->script(u"dbVarzelonte"_s,
+                                 u"COMMENT ON SCHEMA dbVarzelonte IS NULL; COMMENT ON SCHEMA "
+                                 "dbCorporativo IS NULL; COMMENT ON SCHEMA dbFolha IS NULL"_s);
         } else {
             for (const QString &b : TServidorLocal::Bancos())
                 Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 0);

@@ -261,9 +261,9 @@ private slots:
             }
         }
         if (valor.metaType() == QMetaType::fromType<Dinheiro>() && gravado.isEmpty())
-            QVERIFY_THROWS_EXCEPTION(
-                EOleException,
-                con()->Executar("UPDATE fatura SET vlFatura = :v WHERE idFatura = 1", QVariantHash{{"v", valor}}));
+            QVERIFY_THROWS_EXCEPTION(EOleException,
+                                     con()->Executar("UPDATE fatura SET vlFatura = :v WHERE idFatura = 1",
+                                                     QVariantHash{{"v", valor}}));
     }
 
     // The clock is cut to the second on both servers: at 23:59:59.6 it is still the due day, and an

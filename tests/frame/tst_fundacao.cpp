@@ -8,8 +8,8 @@
 #include "Consulta.h"
 #include "Erros.h"
 #include "Local.h"
-#include "uDM.h"
 #include "Procedimento.h"
+#include "uDM.h"
 #include "ufrmErro.h"
 #include "ufrmPrincipalPai.h"
 
