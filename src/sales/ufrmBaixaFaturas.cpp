@@ -415,9 +415,9 @@ bool TfrmBaixaFaturas::AtualizaAposRecusa(bool *saiuMarcada) {
     abertas.setParam(u"idContrato"_s, *idContrato);
     Geral->AbreConexao(abertas);
     // Rows whose value and due date are as listed, under the same charge type.
+    const bool mesmoTipo = Baixas::TEncargosDaLinha(abertas).tipo() == m_tipoListado;
     QSet<int> iguais;
-    bool mudou = abertas.RecordCount() != estados.size() ||
-                 !(Baixas::TEncargosDaLinha(abertas).tipo() == m_tipoListado);
+    bool mudou = abertas.RecordCount() != estados.size() || !mesmoTipo;
     for (; !abertas.Eof(); abertas.Next()) {
         const int id = abertas.FieldByName(u"idFatura"_s).AsInteger();
         const auto e = estados.constFind(id);
@@ -429,7 +429,6 @@ bool TfrmBaixaFaturas::AtualizaAposRecusa(bool *saiuMarcada) {
     }
     if (!mudou)
         return false;
-    const bool mesmoTipo = Baixas::TEncargosDaLinha(abertas).tipo() == m_tipoListado;
     PreencheLista(*idContrato);
     QSet<int> ficaram;
     {

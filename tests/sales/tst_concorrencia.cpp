@@ -13,6 +13,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
+#include "JanelasEstacao.h"
 #include "ModalTeste.h"
 #include "OutraEstacao.h"
 #include "Procedimento.h"
@@ -51,6 +52,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using namespace JanelasEstacao;
 
 const char *const Corporativo = R"(
 INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
@@ -107,53 +110,10 @@ INSERT INTO usuario (idUsuario, nmUsuario, cdLogin, cdLoginChave, dsSenha) VALUE
 // Both workstations' clock: nothing listed is overdue.
 const QDateTime Agora(QDate(2026, 3, 10), QTime(9, 0));
 const QString SenhaInicial = u"senha1"_s;
-const QString Motivo = u"Baixa lançada em duplicidade"_s;
 const QStringList Permissoes{u"28000005"_s, u"28000006"_s, u"28000007"_s,
                              u"28000008"_s, u"28000009"_s, u"28000010"_s};
 
-QList<int> inteiros(const QStringList &l) {
-    QList<int> r;
-    for (const QString &s : l)
-        r << s.toInt();
-    return r;
-}
-
 // ---- What a clerk does, at either workstation
-
-// The contract finder that opens next picks contract `id`.
-void localizador(int id) {
-    naModal([id](QWidget *m) {
-        auto *l = formDe<TfrmLocalizaContrato>(m);
-        QVERIFY(l);
-        l->cmbLocalizaPor->setCurrentIndex(0);
-        l->EdtLocaliza->setText(QString::number(id));
-        QVERIFY(l->Montaqry());
-        l->setModalResult(ModalResult::mrOk);
-    });
-}
-
-// The reversal window on a contract, its list filled.
-std::unique_ptr<TfrmEstornarFaturas> janelaEstorno(int contrato) {
-    auto f = std::make_unique<TfrmEstornarFaturas>();
-    f->show();
-    ativa(f.get());
-    localizador(contrato);
-    QCoreApplication::processEvents();
-    return f;
-}
-
-QString estorna(TfrmEstornarFaturas &f, TMensagensTeste &m, const QList<int> &faturas) {
-    for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
-        it->setCheckState(0, faturas.contains(it->data(0, TfrmEstornarFaturas::PapelFatura).toInt())
-                                 ? Qt::Checked
-                                 : Qt::Unchecked);
-    }
-    f.mmoEstorno->setPlainText(Motivo);
-    m.responde(Resultado::Sim);
-    f.BtnExcluir->click();
-    return m.ultimo();
-}
 
 // Settles the given open invoices of a contract without documents, receiving `recebido`.
 QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const QString &recebido) {
@@ -169,21 +129,6 @@ QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const
     f.chkRegistro->setChecked(false);
     f.fedtRecebido->setText(recebido);
     QTest::mouseClick(f.btnConfirma, Qt::LeftButton);
-    return m.ultimo();
-}
-
-// Advances the last `n` instalments of a contract, receiving `recebido`.
-QString adianta(TMensagensTeste &m, int contrato, int n, const QString &recebido) {
-    localizador(contrato);
-    TfrmAdiantamentoParcelas f;
-    f.show();
-    QApplication::setActiveWindow(&f);
-    QCoreApplication::processEvents();
-    f.edtQtdReceber->setFocus();
-    f.edtQtdReceber->setValor(n);
-    f.edtTotalRecebido->setFocus();
-    f.edtTotalRecebido->setText(recebido);
-    QTest::mouseClick(f.btnBixar, Qt::LeftButton);
     return m.ultimo();
 }
 

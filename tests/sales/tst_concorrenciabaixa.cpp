@@ -11,6 +11,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
+#include "JanelasEstacao.h"
 #include "ModalTeste.h"
 #include "OutraEstacao.h"
 #include "Razao.h"
@@ -37,6 +38,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using namespace JanelasEstacao;
 
 const char *const Corporativo = R"(
 INSERT INTO tbgEmpresa (idEmpresa, nmFantasia) VALUES (1, 'VARZELONTE');
@@ -78,27 +81,7 @@ VALUES (101, 10, 2, '02/2026', '1/3', 450, '2026-02-10', 0),
 const QDateTime Agora(QDate(2026, 3, 10), QTime(9, 0));
 const QStringList Permissoes{u"28000005"_s, u"28000006"_s, u"28000007"_s,
                              u"28000008"_s, u"28000009"_s, u"28000010"_s};
-const QString Motivo = u"Baixa lançada em duplicidade"_s;
 const QString Sucesso = u"Baixa de faturas efetuada com sucesso!"_s;
-
-QList<int> inteiros(const QStringList &l) {
-    QList<int> r;
-    for (const QString &s : l)
-        r << s.toInt();
-    return r;
-}
-
-// The contract finder that opens next picks contract `id`.
-void localizador(int id) {
-    naModal([id](QWidget *m) {
-        auto *l = formDe<TfrmLocalizaContrato>(m);
-        QVERIFY(l);
-        l->cmbLocalizaPor->setCurrentIndex(0);
-        l->EdtLocaliza->setText(QString::number(id));
-        QVERIFY(l->Montaqry());
-        l->setModalResult(ModalResult::mrOk);
-    });
-}
 
 // The settlement window with a contract listed and the given invoices checked; nothing received yet.
 std::unique_ptr<TfrmBaixaFaturas> listaBaixa(int contrato, const QList<int> &faturas) {
@@ -123,42 +106,6 @@ QString clicaBaixar(TfrmBaixaFaturas &f, TMensagensTeste &m, const QString &rece
 
 QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const QString &recebido) {
     return clicaBaixar(*listaBaixa(contrato, faturas), m, recebido);
-}
-
-std::unique_ptr<TfrmEstornarFaturas> janelaEstorno(int contrato) {
-    auto f = std::make_unique<TfrmEstornarFaturas>();
-    f->show();
-    ativa(f.get());
-    localizador(contrato);
-    QCoreApplication::processEvents();
-    return f;
-}
-
-QString estorna(TfrmEstornarFaturas &f, TMensagensTeste &m, const QList<int> &faturas) {
-    for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
-        it->setCheckState(0, faturas.contains(it->data(0, TfrmEstornarFaturas::PapelFatura).toInt())
-                                 ? Qt::Checked
-                                 : Qt::Unchecked);
-    }
-    f.mmoEstorno->setPlainText(Motivo);
-    m.responde(Resultado::Sim);
-    f.BtnExcluir->click();
-    return m.ultimo();
-}
-
-QString adianta(TMensagensTeste &m, int contrato, int n, const QString &recebido) {
-    localizador(contrato);
-    TfrmAdiantamentoParcelas f;
-    f.show();
-    QApplication::setActiveWindow(&f);
-    QCoreApplication::processEvents();
-    f.edtQtdReceber->setFocus();
-    f.edtQtdReceber->setValor(n);
-    f.edtTotalRecebido->setFocus();
-    f.edtTotalRecebido->setText(recebido);
-    QTest::mouseClick(f.btnBixar, Qt::LeftButton);
-    return m.ultimo();
 }
 
 // The adjustment window with the anniversary month listed ("Ativos"), kept to `manter`, 5 % from

@@ -1,0 +1,83 @@
+#pragma once
+
+// What a clerk does at either workstation of the concurrency tests, through the real windows.
+
+#include "Fixtures.h"
+#include "FloatEdt.h"
+#include "IntegerEdt.h"
+#include "ModalTeste.h"
+#include "ufrmAdiantamentoParcela.h"
+#include "ufrmEstornarFaturas.h"
+#include "ufrmLocalizaContrato.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace JanelasEstacao {
+
+using namespace Qt::StringLiterals;
+
+inline QList<int> inteiros(const QStringList &l) {
+    QList<int> r;
+    for (const QString &s : l)
+        r << s.toInt();
+    return r;
+}
+
+// The contract finder that opens next picks contract `id`.
+inline void localizador(int id) {
+    naModal([id](QWidget *m) {
+        auto *l = formDe<TfrmLocalizaContrato>(m);
+        QVERIFY(l);
+        l->cmbLocalizaPor->setCurrentIndex(0);
+        l->EdtLocaliza->setText(QString::number(id));
+        QVERIFY(l->Montaqry());
+        l->setModalResult(ModalResult::mrOk);
+    });
+}
+
+// The reversal window on a contract, its list filled.
+inline std::unique_ptr<TfrmEstornarFaturas> janelaEstorno(int contrato) {
+    auto f = std::make_unique<TfrmEstornarFaturas>();
+    f->show();
+    ativa(f.get());
+    localizador(contrato);
+    QCoreApplication::processEvents();
+    return f;
+}
+
+// Reverses the given invoices of the window's list, confirming the question.
+inline QString estorna(TfrmEstornarFaturas &f, TMensagensTeste &m, const QList<int> &faturas) {
+    for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
+        it->setCheckState(0, faturas.contains(it->data(0, TfrmEstornarFaturas::PapelFatura).toInt())
+                                 ? Qt::Checked
+                                 : Qt::Unchecked);
+    }
+    f.mmoEstorno->setPlainText(u"Baixa lançada em duplicidade"_s);
+    m.responde(Resultado::Sim);
+    f.BtnExcluir->click();
+    return m.ultimo();
+}
+
+// Advances the last `n` instalments of a contract, receiving `recebido`.
+inline QString adianta(TMensagensTeste &m, int contrato, int n, const QString &recebido) {
+    localizador(contrato);
+    TfrmAdiantamentoParcelas f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    f.edtQtdReceber->setFocus();
+    f.edtQtdReceber->setValor(n);
+    f.edtTotalRecebido->setFocus();
+    f.edtTotalRecebido->setText(recebido);
+    QTest::mouseClick(f.btnBixar, Qt::LeftButton);
+    return m.ultimo();
+}
+
+} // namespace JanelasEstacao
