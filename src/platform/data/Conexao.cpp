@@ -192,6 +192,12 @@ QString textoDe(sqlite3_stmt *st, int coluna) {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, coluna)));
 }
 
+// SQLite's unique-key refusal: the index's name, or the table's columns ("t.a, t.b").
+const QRegularExpression &chaveUnica() {
+    static const QRegularExpression r(u"UNIQUE constraint failed: (?:index '([^']+)'|(.+))$"_s);
+    return r;
+}
+
 } // namespace
 
 QString TConexaoBD::motivoRestricao(const QString &texto, const QString &sql, const TValoresSQL &parametros) {
@@ -227,8 +233,7 @@ QString TConexaoBD::motivoRestricao(const QString &texto, const QString &sql, co
     // Unqualified names are looked up as the statement's were: the attached catalogues in order.
     const QByteArray banco = m.captured(2).isEmpty() ? QByteArray() : "\"" + m.captured(2).toUtf8() + "\".";
     const QString tabela = m.captured(3);
-    static const QRegularExpression unica(u"UNIQUE constraint failed: (?:index '([^']+)'|(.+))$"_s);
-    if (const QRegularExpressionMatch u = unica.match(texto); u.hasMatch()) {
+    if (const QRegularExpressionMatch u = chaveUnica().match(texto); u.hasMatch()) {
         const QString nome = u.captured(1).isEmpty() ? u.captured(2) : u.captured(1);
         QStringList colunas = Restricoes::colunasDaChave(nome);
         if (colunas.isEmpty() && u.captured(1).isEmpty())
@@ -808,7 +813,6 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
     static const QRegularExpression perto(u"near \"([^\"]*)\": syntax error"_s);
     static const QRegularExpression tabela(u"no such table: ([^\\s]+)"_s);
     static const QRegularExpression funcao(u"no such function: ([^\\s]+)"_s);
-    static const QRegularExpression unica(u"UNIQUE constraint failed: ([^\\s,]+)"_s);
     static const QRegularExpression naoNulo(u"NOT NULL constraint failed: ([^.\\s]+)\\.([^\\s]+)"_s);
     QRegularExpressionMatch m;
     if ((m = coluna.match(t)).hasMatch()) {
@@ -826,11 +830,9 @@ QString traduzErro(const QString &t, bool *conexaoPerdida, bool *paraOUsuario) {
         return u"'%1' is not a recognized built-in function name."_s.arg(m.captured(1));
     if (t.contains(QLatin1String("FOREIGN KEY constraint failed")))
         return Restricoes::referenciaAusente(QString(), QString(), QString());
-    if ((m = unica.match(t)).hasMatch()) {
-        static const QRegularExpression indice(u"UNIQUE constraint failed: (?:index '([^']+)'|(.+))$"_s);
-        const QRegularExpressionMatch i = indice.match(t);
-        const QString nome = i.captured(1).isEmpty() ? i.captured(2) : i.captured(1);
-        return Restricoes::unica(nome, i.captured(2).section(QLatin1Char('.'), 0, 0), {});
+    if ((m = chaveUnica().match(t)).hasMatch()) {
+        const QString nome = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        return Restricoes::unica(nome, m.captured(2).section(QLatin1Char('.'), 0, 0), {});
     }
     if ((m = naoNulo.match(t)).hasMatch())
         return u"Cannot insert the value NULL into column '%1', table '%2'; column does not "
