@@ -770,9 +770,7 @@ private slots:
                 return;
             outra = std::make_unique<TOutraEstacao>(u"novoEstadoComAviso"_s, QStringList{u"mg"_s});
             esperou = outra->esperaBloqueio();
-            // PostgreSQL: the sign of a procedure's statement sent with its savepoint is not seen yet.
-            if (!amb->postgresql())
-                avisou = outra->esperaLinha("@aviso");
+            avisou = outra->esperaLinha("@aviso");
         };
         DM->Servidor().registra(def);
         QCOMPARE(novoEstado(msgs(), u"MG"_s), QString());
@@ -780,13 +778,6 @@ private slots:
         const TResultadoEstacao r = fimDaOutra();
         QCOMPARE(r.codigo, 0);
         QCOMPARE(conta(u"estado WHERE lower(sgEstado) = 'mg'"_s), 1);
-        if (amb->postgresql()) {
-            QVERIFY2(r.resultado.startsWith(
-                         u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'."_s),
-                     qPrintable(r.resultado));
-            QVERIFY2(r.resultado.endsWith(u"|sumiu"_s), qPrintable(r.resultado));
-            QSKIP("O aviso de espera de um procedimento no PostgreSQL não é verificado aqui.");
-        }
         QVERIFY(avisou);
         QCOMPARE(r.resultado,
                  u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|1|sumiu"_s);

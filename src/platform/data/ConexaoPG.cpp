@@ -332,7 +332,9 @@ TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n
     qsizetype falhou = -1;
     Resultado erro;
     for (qsizetype i = 0; enviado && i <= adiados.size(); ++i) {
-        aguarda(trava && i == adiados.size());
+        // The server sends the savepoints' answers only along with the statement's, so a wait for
+        // another workstation's lock shows on the first answer awaited.
+        aguarda(trava);
         Resultado r(PQgetResult(c));
         while (PGresult *resto = PQgetResult(c))
             PQclear(resto);
