@@ -338,7 +338,8 @@ private:
                                  ponteiros.constData(), nullptr, nullptr, 0));
         }
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        // A step whose whole work is its C++ has a file of comments only.
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             m_estado = r ? QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)) : QString();
             throw Exception(QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
         }

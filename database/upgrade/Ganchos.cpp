@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -174,11 +175,66 @@ void depois0002(IBanco &b) {
     b.executa(u"DROP TABLE chaveLoginNova"_s);
 }
 
+// Step 7: a reversal made before step 5 of one invoice of a shared payment left the payment and its
+// documents whole, so the cash report of the payment's day still counted what it gave back. The
+// amount now leaves them as a reversal does today: from the last document entered first, each cut
+// recorded with its reversal. A reversal with a recorded cut is left alone, and so is a payment whose
+// documents no longer add up to it (a later reversal cut it without documents to cut).
+void depois0007(IBanco &b) {
+    const QList<QStringList> estornos = b.linhas(
+        u"SELECT E.idEstorno, E.idPagamentoEstornado, CAST(ROUND(E.vlPagoEstornado * 100) AS BIGINT) "
+        "FROM estornoFatura E JOIN finPagamento P ON P.idPagamento = E.idPagamentoEstornado "
+        "WHERE E.vlPagoEstornado > 0 AND NOT EXISTS "
+        "(SELECT 1 FROM estornoFaturaDoc D WHERE D.idEstorno = E.idEstorno) "
+        "ORDER BY E.idEstorno"_s);
+    for (const QStringList &e : estornos) {
+        const QString pagamento = QString::number(e[1].toLongLong());
+        const QStringList p = b.linhas(u"SELECT CAST(ROUND(vlPagamento * 100) AS BIGINT), "
+                                       "(SELECT CAST(ROUND(COALESCE(SUM(D.vlPagamento), 0) * 100) AS BIGINT) "
+                                       "FROM finPagamentoDoc D WHERE D.idPagamento = %1) "
+                                       "FROM finPagamento WHERE idPagamento = %1"_s.arg(pagamento))
+                                  .value(0);
+        const qint64 valorPagamento = p.value(0).toLongLong();
+        if (valorPagamento <= 0 || p.value(1).toLongLong() != valorPagamento)
+            continue;
+        qint64 resta = std::min(e[2].toLongLong(), valorPagamento);
+        b.executa(
+            u"UPDATE finPagamento SET vlPagamento = CAST($1 AS BIGINT) / 100.0 WHERE idPagamento = $2"_s,
+            {QString::number(valorPagamento - resta), pagamento});
+        const QList<QStringList> docs =
+            b.linhas(u"SELECT idPagamentoDoc, CAST(ROUND(vlPagamento * 100) AS BIGINT) FROM finPagamentoDoc "
+                     "WHERE idPagamento = %1 ORDER BY idPagamentoDoc DESC"_s.arg(pagamento));
+        for (const QStringList &d : docs) {
+            if (resta <= 0)
+                break;
+            const qint64 tem = d[1].toLongLong();
+            const qint64 corte = std::min(tem, resta);
+            if (corte <= 0)
+                continue;
+            const QString doc = QString::number(d[0].toLongLong());
+            b.executa(
+                u"INSERT INTO estornoFaturaDoc (idEstorno, idPagamentoDoc, idTipoPagamento, vlEstornado, "
+                "dsObservacao) SELECT CAST($1 AS BIGINT), idPagamentoDoc, idTipoPagamento, "
+                "CAST($2 AS BIGINT) / 100.0, dsObservacao FROM finPagamentoDoc "
+                "WHERE idPagamentoDoc = CAST($3 AS BIGINT)"_s,
+                {QString::number(e[0].toLongLong()), QString::number(corte), doc});
+            if (corte == tem)
+                b.executa(u"DELETE FROM finPagamentoDoc WHERE idPagamentoDoc = CAST($1 AS BIGINT)"_s, {doc});
+            else
+                b.executa(u"UPDATE finPagamentoDoc SET vlPagamento = CAST($1 AS BIGINT) / 100.0 "
+                          "WHERE idPagamentoDoc = CAST($2 AS BIGINT)"_s,
+                          {QString::number(tem - corte), doc});
+            resta -= corte;
+        }
+    }
+}
+
 } // namespace
 
 const TGancho *gancho(int numero, const QString &banco) {
     static const QHash<QString, TGancho> ganchos = {
         {u"0002 dbVarzelonte"_s, {antes0002, depois0002}},
+        {u"0007 dbVarzelonte"_s, {{}, depois0007}},
     };
     const auto it = ganchos.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));
     return it == ganchos.cend() ? nullptr : &it.value();

@@ -11,6 +11,7 @@
 #include "ServidorLocal.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,11 +202,18 @@ private slots:
                  qPrintable(primeiro));
         QCOMPARE(progresso.textos.last(), Esquema::GravandoAtualizacao);
         QCOMPARE(progresso.ultimo, qMakePair(1000, 1000));
-        // Every table of before has its rows still (the new ones, such as the trigrams', add to them).
+        // Every table of before has its rows still (the new ones, such as the trigrams', add to them),
+        // but for the cash document that an old partial reversal gives back whole (step 7).
         const QStringList depois = estado(s);
-        for (const QString &x : antes)
-            if (x.endsWith(u" linhas"_s))
-                QVERIFY2(depois.contains(x), qPrintable(x));
+        static const QRegularExpression documentos(u"^(dbvarzelonte\\.finpagamentodoc: )(\\d+)( linhas)$"_s,
+                                                   QRegularExpression::CaseInsensitiveOption);
+        for (QString x : antes) {
+            if (!x.endsWith(u" linhas"_s))
+                continue;
+            if (const QRegularExpressionMatch m = documentos.match(x); m.hasMatch())
+                x = m.captured(1) + QString::number(m.captured(2).toInt() - 1) + m.captured(3);
+            QVERIFY2(depois.contains(x), qPrintable(x));
+        }
         // A second run has nothing to do.
         TRegistroProgresso nada;
         QVERIFY(!Esquema::atualiza(s, {}, {}, {}, &nada));

@@ -9,8 +9,10 @@
 #include "Formatacao.h"
 #include "ModalTeste.h"
 #include "Razao.h"
+#include "Relatorio.h"
 #include "database/BancoVersao1.h"
 #include "frame/ApoioLogin.h"
+#include "ufrmBaixa.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmCadUsuario.h"
 #include "ufrmEstornarFaturas.h"
@@ -19,6 +21,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -225,6 +229,57 @@ private slots:
                 qPrintable(e.Message()));
         }
         QCOMPARE(DM, &amb->dm());
+    }
+
+    // A payment of two documents (PIX 1.000,00, cash 140,00) over invoices 5107-5109, of which 5107 and
+    // then 5108 were reversed before reversals gave back from the payment: the upgrade takes each
+    // reversal's 380,00 out of the payment and its documents, the last document first, and records the
+    // cuts; the cash report of the payment's day then lists 380,00 and its summaries say the same.
+    void estornosAntigosDevolvemDoPagamento() {
+        const auto linhas = [this](const QString &sql) {
+            TConsulta q(&DM->ADOConnectionVarzelonte, sql);
+            q.Open();
+            QStringList r;
+            for (const auto &l : q.Linhas()) {
+                QStringList c;
+                for (const QVariant &v : l)
+                    c << (v.typeId() == QMetaType::Double ? Dinheiro::deReais(v.toDouble()).formatado()
+                                                          : v.toString());
+                r << c.join(u'|');
+            }
+            return r;
+        };
+        amb->conecta(u"dbVarzelonte"_s);
+        QCOMPARE(linhas(u"SELECT idPagamento, CAST(vlPagamento AS DOUBLE PRECISION) FROM finPagamento "
+                        "WHERE idPagamento = 9101"_s),
+                 QStringList{u"9101|380,00"_s});
+        QCOMPARE(linhas(u"SELECT idPagamentoDoc, CAST(vlPagamento AS DOUBLE PRECISION) FROM finPagamentoDoc "
+                        "WHERE idPagamento = 9101 ORDER BY idPagamentoDoc"_s),
+                 QStringList{u"9101|380,00"_s});
+        QCOMPARE(linhas(u"SELECT idEstorno, idPagamentoDoc, idTipoPagamento, CAST(vlEstornado AS DOUBLE "
+                        "PRECISION) FROM estornoFaturaDoc WHERE idEstorno IN (5004, 5005) "
+                        "ORDER BY idEstorno, idPagamentoDoc DESC"_s),
+                 (QStringList{u"5004|9102|1|140,00"_s, u"5004|9101|2|240,00"_s, u"5005|9101|2|380,00"_s}));
+
+        QDir().mkpath(TGeral::PastaRelatorios());
+        const QString definicao = TGeral::PastaRelatorios() + u"Baixas.fr3"_s;
+        QFile::remove(definicao);
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Baixas.fr3"), definicao));
+        amb->conectaParaRelatorios();
+        TfrmBaixa frm;
+        frm.show();
+        frm.dtIni->setText(u"19/12/2025"_s);
+        frm.dtFin->setText(u"19/12/2025"_s);
+        TRelatorio rel;
+        QVERIFY(frm.Prepara(rel));
+        Dinheiro lista;
+        for (const auto &l : frm.Dados.qryRelatorio.Linhas())
+            lista += Dinheiro::deReais(l.at(7).toDouble());
+        QCOMPARE(lista.formatado(), u"380,00"_s);
+        Dinheiro formas;
+        for (const auto &l : frm.Dados.resumoFormaPagamento.linhas())
+            formas += Dinheiro::deReais(l.at(2).toDouble());
+        QCOMPARE(formas.formatado(), u"380,00"_s);
     }
 
     // The yearly adjustment of the anniversary month of 551 and 552: linked once each for the year,

@@ -1,6 +1,6 @@
 -- Step 5: a reversal of one invoice of a shared payment takes what it gives back out of the payment
 -- and its documents, and records each cut (estornoFaturaDoc).
--- Reversals made before this step left their shared payments whole; they are not recomputed.
+-- Reversals made before this step left their shared payments whole; step 7 gives back for them.
 -- GETDATE cuts the clock to the second, as the embedded server's does (it rounded).
 
 -- What each reversal gave back from the documents of the payment it undid: the documents are cut

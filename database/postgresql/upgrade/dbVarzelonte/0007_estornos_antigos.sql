@@ -1,0 +1,3 @@
+-- Step 7: reversals made before step 5 of one invoice of a shared payment give back what they
+-- undid from the payment and its documents, as a reversal does now. The work is the step's C++
+-- (database/upgrade/Ganchos.cpp): the cuts are taken one document at a time.
