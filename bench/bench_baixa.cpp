@@ -488,10 +488,9 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
     };
     const auto caixaDireto = [&] {
         direto.caixa(QDate(2024, 6, 1), QDate(2024, 6, 30), dadosDiretos);
-        if (qint64(caixa.Dados.qryRelatorio.RecordCount()) != qint64(dadosDiretos.lista.size()) ||
+        if (qint64(caixa.Dados.lista.quantidade()) != qint64(dadosDiretos.lista.size()) ||
             caixa.Dados.resumoFormaPagamento.quantidade() != int(dadosDiretos.formas.size()))
-            qFatal("caixa: %d linhas contra %zu", caixa.Dados.qryRelatorio.RecordCount(),
-                   dadosDiretos.lista.size());
+            qFatal("caixa: %d linhas contra %zu", caixa.Dados.lista.quantidade(), dadosDiretos.lista.size());
     };
     m.caixa = Medicao::compara(RodadasCaixa, caixaJanela, caixaDireto);
 

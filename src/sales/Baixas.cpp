@@ -232,39 +232,23 @@ TDadosRelatorio resumo(const QString &coluna, const std::map<QString, TSoma> &gr
 
 } // namespace
 
-QString sqlListaBaixas(const TFiltroCaixa &f, bool postgresql) {
-    // dsDocumentos: the payment documents of the invoice, so that the summary by payment type needs
-    // no second pass over the period: "id US cents US type name" joined by RS (ASCII 31 and 30,
-    // which no typed name holds).
-    const QString us = DialetoSQL::caractere(postgresql, 31);
-    const QString documentos =
-        DialetoSQL::juntaTextos(postgresql,
-                                u"CAST(PD.idPagamentoDoc AS TEXT) || %1 || CAST(CAST(round(PD.vlPagamento * "
-                                u"100) AS BIGINT) AS TEXT) "
-                                "|| %1 || TP.nmTipoPagamento"_s.arg(us),
-                                DialetoSQL::caractere(postgresql, 30));
-    QString sql =
-        u"SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
-        "%1 AS dtVencimento, F.vlPago, %2 AS dtPagoF, F.dtPago, F.cdParcela, FI.nmFilial, U.nmLogin, "
-        "U.nmLogin || ' - ' || U.nmUsuario AS Usuario, TF.nmTipoFatura, "
-        "(SELECT %3 FROM finFaturaPagamento FP "
-        "JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
-        "JOIN finTipoPagamento TP ON TP.idTipoPagamento = PD.idTipoPagamento "
-        "WHERE FP.idFatura = F.idFatura) AS dsDocumentos "
-        "FROM fatura F "
-        "JOIN contrato C ON C.idContrato = F.idContrato AND F.flDeletado = 0 "
-        "JOIN dbCorporativo.tbgFilial FI ON FI.idFilial = F.idFilialBaixa "
-        "JOIN dbCorporativo.vwUsuario U ON U.idPessoa = F.idUsuarioBaixa "
-        "JOIN TipoFatura TF ON TF.idTipoFatura = F.idTipoFatura "
-        "WHERE F.dtPago >= :inicio AND F.dtPago < :fim"_s.arg(dataTexto(u"F.dtVencimento"_s),
-                                                              dataTexto(u"F.dtPago"_s), documentos);
+QString sqlListaBaixas(const TFiltroCaixa &f) {
+    QString sql = u"SELECT F.idFatura, F.cdReferencia, F.idContrato, C.nmCliente, C.nmCliente2, F.vlFatura, "
+                  "F.dtVencimento, F.vlPago, F.dtPago, F.cdParcela, F.idFilialBaixa, F.idUsuarioBaixa, "
+                  "F.idTipoFatura, PD.idPagamentoDoc, CAST(round(PD.vlPagamento * 100) AS BIGINT), "
+                  "PD.idTipoPagamento "
+                  "FROM fatura F "
+                  "JOIN contrato C ON C.idContrato = F.idContrato AND F.flDeletado = 0 "
+                  "LEFT JOIN finFaturaPagamento FP ON FP.idFatura = F.idFatura "
+                  "LEFT JOIN finPagamentoDoc PD ON PD.idPagamento = FP.idPagamento "
+                  "WHERE F.dtPago >= :inicio AND F.dtPago < :fim"_s;
     if (f.idFilial > 0)
         sql += u" AND F.idFilialBaixa = :idFilial"_s;
     if (f.idUsuario > 0)
         sql += u" AND F.idUsuarioBaixa = :idUsuario"_s;
     if (f.idContrato > 0)
         sql += u" AND F.idContrato = :idContrato"_s;
-    return sql + u" ORDER BY F.idContrato, F.dtPago"_s;
+    return sql + u" ORDER BY F.idContrato, F.dtPago, F.idFatura"_s;
 }
 
 QVariantHash parametros(const TFiltroCaixa &f) {
@@ -279,47 +263,117 @@ QVariantHash parametros(const TFiltroCaixa &f) {
     return p;
 }
 
-TDadosCaixa::TDadosCaixa(TConexaoBD *conexao) : qryRelatorio(conexao) {}
+namespace {
+
+// Each key of a small table with what the list shows of it (the first column is the key).
+QHash<qint64, QVector<QVariant>> porChave(TConexaoBD *conexao, const QString &sql) {
+    TConsulta q(conexao, sql);
+    q.Open();
+    QHash<qint64, QVector<QVariant>> r;
+    r.reserve(q.RecordCount());
+    for (const QVector<QVariant> &l : q.Linhas())
+        r.insert(l.at(0).toLongLong(), l.mid(1));
+    return r;
+}
+
+// A stored date ("yyyy-MM-dd…") as "dd/MM/yyyy"; Null stays Null.
+QVariant dataBR(const QVariant &v) {
+    const QString iso = v.toString();
+    if (v.isNull() || iso.size() < 10)
+        return QVariant(QMetaType::fromType<QString>());
+    QString r(10, u'/');
+    r[0] = iso[8], r[1] = iso[9], r[3] = iso[5], r[4] = iso[6];
+    r[6] = iso[0], r[7] = iso[1], r[8] = iso[2], r[9] = iso[3];
+    return r;
+}
+
+} // namespace
+
+TDadosCaixa::TDadosCaixa(TConexaoBD *conexao) : m_conexao(conexao) {}
 
 void TDadosCaixa::monta(const TFiltroCaixa &f) {
-    qryRelatorio.Close();
-    qryRelatorio.setSQL(sqlListaBaixas(f, qryRelatorio.Connection()->postgresql()));
-    qryRelatorio.limpaParametros();
+    // The four small tables are read whole once, so the server joins only the large ones (a planner
+    // misjudging five more joins sorted a month on disk).
+    const auto filiais = porChave(m_conexao, u"SELECT idFilial, nmFilial FROM dbCorporativo.tbgFilial"_s);
+    const auto usuarios =
+        porChave(m_conexao, u"SELECT idPessoa, nmLogin, nmUsuario FROM dbCorporativo.vwUsuario"_s);
+    const auto tiposFatura = porChave(m_conexao, u"SELECT idTipoFatura, nmTipoFatura FROM TipoFatura"_s);
+    const auto tiposPagamento =
+        porChave(m_conexao, u"SELECT idTipoPagamento, nmTipoPagamento FROM finTipoPagamento"_s);
+
+    TConsulta q(m_conexao, sqlListaBaixas(f));
     const QVariantHash p = parametros(f);
     for (auto it = p.begin(); it != p.end(); ++it)
-        qryRelatorio.setParam(it.key(), it.value());
-    qryRelatorio.Open();
+        q.setParam(it.key(), it.value());
+    q.Open();
 
-    const int cUsuario = qryRelatorio.indiceCampo(u"Usuario"_s);
-    const int cFilial = qryRelatorio.indiceCampo(u"nmFilial"_s);
-    const int cTipo = qryRelatorio.indiceCampo(u"nmTipoFatura"_s);
-    const int cPago = qryRelatorio.indiceCampo(u"vlPago"_s);
-    const int cDocs = qryRelatorio.indiceCampo(u"dsDocumentos"_s);
-    std::map<QString, TSoma> usuarios, filiais, tipos, formas;
+    enum {
+        Fatura,
+        Referencia,
+        Contrato,
+        Cliente,
+        Cliente2,
+        Valor,
+        Vencimento,
+        Pago,
+        DataPago,
+        Parcela,
+        Filial,
+        Usuario,
+        TipoFatura,
+        Documento,
+        ValorDocumento,
+        TipoPagamento
+    };
+    const QVariant nulo(QMetaType::fromType<QString>());
+    QVector<QVector<QVariant>> linhas;
+    linhas.reserve(q.RecordCount());
+    std::map<QString, TSoma> porUsuario, porFilial, porTipo, porForma;
     // A document paying several listed invoices counts once.
     QSet<qint64> documentos;
-    for (const QVector<QVariant> &l : qryRelatorio.Linhas()) {
-        const Dinheiro pago = Dinheiro::deReais(l.at(cPago).toDouble());
-        usuarios[l.at(cUsuario).toString()].soma(pago);
-        filiais[l.at(cFilial).toString()].soma(pago);
-        tipos[l.at(cTipo).toString()].soma(pago);
-        const QString docs = l.at(cDocs).toString();
-        for (const QStringView doc : QStringView(docs).split(QChar(30), Qt::SkipEmptyParts)) {
-            const qsizetype a = doc.indexOf(QChar(31)), b = doc.indexOf(QChar(31), a + 1);
-            if (a < 0 || b < 0)
+    qint64 ultima = -1;
+    bool listada = false;
+    for (const QVector<QVariant> &l : q.Linhas()) {
+        const qint64 fatura = l.at(Fatura).toLongLong();
+        if (fatura != ultima) {
+            ultima = fatura;
+            // A branch, user or invoice type that no longer exists leaves the invoice out, as a join would.
+            const auto filial = filiais.constFind(l.at(Filial).toLongLong());
+            const auto usuario = usuarios.constFind(l.at(Usuario).toLongLong());
+            const auto tipo = tiposFatura.constFind(l.at(TipoFatura).toLongLong());
+            listada = filial != filiais.cend() && usuario != usuarios.cend() && tipo != tiposFatura.cend();
+            if (!listada)
                 continue;
-            const qint64 id = doc.left(a).toLongLong();
-            if (documentos.contains(id))
-                continue;
-            documentos.insert(id);
-            formas[doc.mid(b + 1).toString()].soma(
-                Dinheiro::centavos(doc.mid(a + 1, b - a - 1).toLongLong()));
+            const QVariant &login = usuario->at(0);
+            const QVariant &nome = usuario->at(1);
+            const QVariant nomeUsuario = login.isNull() || nome.isNull()
+                                             ? nulo
+                                             : QVariant(login.toString() + u" - "_s + nome.toString());
+            const Dinheiro pago = Dinheiro::deReais(l.at(Pago).toDouble());
+            porUsuario[nomeUsuario.toString()].soma(pago);
+            porFilial[filial->at(0).toString()].soma(pago);
+            porTipo[tipo->at(0).toString()].soma(pago);
+            linhas.append({l.at(Fatura), l.at(Referencia), l.at(Contrato), l.at(Cliente), l.at(Cliente2),
+                           l.at(Valor), dataBR(l.at(Vencimento)), l.at(Pago), dataBR(l.at(DataPago)),
+                           l.at(DataPago), l.at(Parcela), filial->at(0), login, nomeUsuario, tipo->at(0)});
         }
+        if (!listada || l.at(Documento).isNull())
+            continue;
+        const auto forma = tiposPagamento.constFind(l.at(TipoPagamento).toLongLong());
+        if (forma == tiposPagamento.cend() || documentos.contains(l.at(Documento).toLongLong()))
+            continue;
+        documentos.insert(l.at(Documento).toLongLong());
+        porForma[forma->at(0).toString()].soma(Dinheiro::centavos(l.at(ValorDocumento).toLongLong()));
     }
-    resumoUsuario = resumo(u"Usuario"_s, usuarios);
-    resumoFilial = resumo(u"nmFilial"_s, filiais);
-    resumoTipoFatura = resumo(u"nmTipoFatura"_s, tipos);
-    resumoFormaPagamento = resumo(u"nmTipoPagamento"_s, formas);
+    lista =
+        TDadosRelatorio({u"idFatura"_s, u"cdReferencia"_s, u"idContrato"_s, u"nmCliente"_s, u"nmCliente2"_s,
+                         u"vlFatura"_s, u"dtVencimento"_s, u"vlPago"_s, u"dtPagoF"_s, u"dtPago"_s,
+                         u"cdParcela"_s, u"nmFilial"_s, u"nmLogin"_s, u"Usuario"_s, u"nmTipoFatura"_s},
+                        std::move(linhas));
+    resumoUsuario = resumo(u"Usuario"_s, porUsuario);
+    resumoFilial = resumo(u"nmFilial"_s, porFilial);
+    resumoTipoFatura = resumo(u"nmTipoFatura"_s, porTipo);
+    resumoFormaPagamento = resumo(u"nmTipoPagamento"_s, porForma);
 }
 
 } // namespace Baixas

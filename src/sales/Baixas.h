@@ -121,22 +121,27 @@ struct TFiltroCaixa {
 };
 
 // The settled invoices of the period (payment date from the start day to the end of the end day),
-// by contract and payment time, each with its payment documents.
-QString sqlListaBaixas(const TFiltroCaixa &f, bool postgresql = false);
+// by contract and payment time, one row per invoice and payment document (an invoice without any
+// has one row). Branch, user, invoice type and payment type come as keys: their names are read once
+// per report (TDadosCaixa).
+QString sqlListaBaixas(const TFiltroCaixa &f);
 QVariantHash parametros(const TFiltroCaixa &f);
 
-// The five datasets of the cash report, by their report aliases: the list from one query, the
-// summaries from the list.
+// The five datasets of the cash report, by their report aliases: the list from one query and the
+// names of four small tables, the summaries from the list.
 class TDadosCaixa {
 public:
     explicit TDadosCaixa(TConexaoBD *conexao);
     void monta(const TFiltroCaixa &f);
 
-    TConsulta qryRelatorio;               // "ListaBaixas"
+    TDadosRelatorio lista;                // "ListaBaixas"
     TDadosRelatorio resumoUsuario;        // "ResumoUsuario"
     TDadosRelatorio resumoFilial;         // "ResumoFilial"
     TDadosRelatorio resumoTipoFatura;     // "TipoFatura"
     TDadosRelatorio resumoFormaPagamento; // "FormaPagamento": each document counted once
+
+private:
+    TConexaoBD *m_conexao;
 };
 
 } // namespace Baixas

@@ -98,7 +98,7 @@ bool TfrmBaixa::Prepara(TRelatorio &rel) {
     Dados.monta(f);
 
     Geral->CarregaRelatorio(u"Baixas.fr3"_s, rel);
-    rel.setDataset(u"ListaBaixas"_s, Dados.qryRelatorio);
+    rel.setDataset(u"ListaBaixas"_s, Dados.lista);
     rel.setDataset(u"ResumoUsuario"_s, Dados.resumoUsuario);
     rel.setDataset(u"ResumoFilial"_s, Dados.resumoFilial);
     rel.setDataset(u"TipoFatura"_s, Dados.resumoTipoFatura);

@@ -25,7 +25,7 @@ public:
     QComboBox *cbbUsuario;
     QPushButton *btnVisualizar;
     TConsulta qryDados;
-    Baixas::TDadosCaixa Dados; // qryRelatorio and the four summaries
+    Baixas::TDadosCaixa Dados; // the list and the four summaries
 
     void FormShow() override;
     void btnVisualizarClick();

@@ -273,7 +273,7 @@ private slots:
         TRelatorio rel;
         QVERIFY(frm.Prepara(rel));
         Dinheiro lista;
-        for (const auto &l : frm.Dados.qryRelatorio.Linhas())
+        for (const auto &l : frm.Dados.lista.linhas())
             lista += Dinheiro::deReais(l.at(7).toDouble());
         QCOMPARE(lista.formatado(), u"380,00"_s);
         Dinheiro formas;

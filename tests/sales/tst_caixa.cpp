@@ -104,7 +104,7 @@ class TstCaixa : public QObject {
     }
     QList<int> faturas() {
         QList<int> r;
-        for (const auto &l : frm->Dados.qryRelatorio.Linhas())
+        for (const auto &l : frm->Dados.lista.linhas())
             r << l.at(0).toInt();
         std::sort(r.begin(), r.end());
         return r;
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(faturas(), esperadas);
         // Every summary covers exactly the listed invoices.
         Dinheiro lista;
-        for (const auto &l : frm->Dados.qryRelatorio.Linhas())
+        for (const auto &l : frm->Dados.lista.linhas())
             lista += Dinheiro::deReais(l.at(7).toDouble());
         for (const TDadosRelatorio *q :
              {&frm->Dados.resumoUsuario, &frm->Dados.resumoFilial, &frm->Dados.resumoTipoFatura}) {
@@ -212,11 +212,10 @@ private slots:
     void resumosDoDia() {
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
-        const TConsulta &l = frm->Dados.qryRelatorio;
-        QCOMPARE(l.Campos(),
-                 QStringList({"idFatura", "cdReferencia", "idContrato", "nmCliente", "nmCliente2", "vlFatura",
-                              "dtVencimento", "vlPago", "dtPagoF", "dtPago", "cdParcela", "nmFilial",
-                              "nmLogin", "Usuario", "nmTipoFatura", "dsDocumentos"}));
+        const TDadosRelatorio &l = frm->Dados.lista;
+        QCOMPARE(l.campos(), QStringList({"idFatura", "cdReferencia", "idContrato", "nmCliente", "nmCliente2",
+                                          "vlFatura", "dtVencimento", "vlPago", "dtPagoF", "dtPago",
+                                          "cdParcela", "nmFilial", "nmLogin", "Usuario", "nmTipoFatura"}));
         // Ordered by contract and payment time.
         QCOMPARE(l.valor(0, 0).toInt(), 1);
         QCOMPARE(l.valor(2, 6).toString(), QString("10/02/2025"));
@@ -345,7 +344,7 @@ private slots:
             TRelatorio rel;
             QVERIFY(frm->Prepara(rel));
             Dinheiro soma;
-            for (const auto &l : frm->Dados.qryRelatorio.Linhas())
+            for (const auto &l : frm->Dados.lista.linhas())
                 soma += Dinheiro::deReais(l.at(7).toDouble());
             QCOMPARE(soma.formatado(), lista);
             for (const TDadosRelatorio *r :
@@ -473,7 +472,7 @@ private slots:
         QCOMPARE(amb->fakes.mensagens->ultimo(), mensagem);
         QCOMPARE(amb->fakes.mensagens->registros.last().icone, TIconeMsg::Informacao);
         QCOMPARE(QApplication::focusWidget()->objectName(), foco);
-        QVERIFY(!frm->Dados.qryRelatorio.Active());
+        QVERIFY(frm->Dados.lista.campos().isEmpty());
     }
 
     void relatorioEmPDF() {
@@ -514,7 +513,7 @@ private slots:
             "FROM n");
         TRelatorio rel;
         QVERIFY(frm->Prepara(rel));
-        QCOMPARE(frm->Dados.qryRelatorio.RecordCount(), 96);
+        QCOMPARE(frm->Dados.lista.quantidade(), 96);
         const QString pdf = amb->raiz() + "/caixa-longo.pdf";
         rel.exportaPDF(pdf);
         const QStringList paginas = textoPdf(pdf);

@@ -141,7 +141,8 @@ private slots:
     }
     void cleanup() { amb.reset(); }
 
-    // The list and the four summaries come from one statement, however many invoices the period has.
+    // The list and the four summaries come from one statement over the period and one per small table
+    // of names, however many invoices the period has.
     void caixaNumaSoConsulta() {
         TfrmBaixa f;
         f.show();
@@ -158,8 +159,8 @@ private slots:
             sqlite3_trace_v2(h, 0, nullptr, nullptr);
         QVERIFY(ok);
         if (h)
-            QCOMPARE(instrucoes, 1);
-        QCOMPARE(f.Dados.qryRelatorio.RecordCount(), 301);
+            QCOMPARE(instrucoes, 5);
+        QCOMPARE(f.Dados.lista.quantidade(), 301);
         QCOMPARE(f.Dados.resumoUsuario.quantidade(), 1);
         QCOMPARE(f.Dados.resumoUsuario.valor(0, 1).toLongLong(), 301);
         QCOMPARE(f.Dados.resumoUsuario.valor(0, 2).toDouble(), 30100.0);
