@@ -16,6 +16,7 @@
 #include "BaseBench.h"
 #include "Conexao.h"
 #include "FloatEdt.h"
+#include "FuncoesSQL.h"
 #include "Medicao.h"
 #include "Reajustes.h"
 #include "uDM.h"
@@ -98,6 +99,8 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(pasta + u"/dbVarzelonte.db"_s).constData(), &m_db,
                             SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             qFatal("%s", sqlite3_errmsg(m_db));
+        // The program's SQL functions, which the schema's triggers call.
+        FuncoesSQL::registra(m_db, nullptr);
         // The program's connection settings.
         exec(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
              "PRAGMA cache_size = %1; PRAGMA busy_timeout = 15000"_s.arg(TServidorLocal::TamanhoCache)

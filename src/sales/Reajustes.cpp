@@ -7,8 +7,11 @@
 #include "Erros.h"
 #include "Formatacao.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +64,35 @@ TReajusteAnual::TReajusteAnual(TConexaoBD *conexao)
     : SPIAtualizacao(conexao, u"SPIAtualizacaoAnual"_s), SPUFatura(conexao, u"SPUFatura_ReajusteAnual2"_s),
       SPIAtualizacao_Contrato(conexao, u"SPIAtualizacaoAnual_Contrato;1"_s) {}
 
+namespace {
+
+void confereSituacao(TConexaoBD &conexao, int status, const QVector<int> &contratos) {
+    const bool pg = conexao.postgresql();
+    QJsonArray chaves;
+    for (int c : contratos)
+        chaves.append(c);
+    TConsulta q(&conexao, u"SELECT idContrato, flCancelado FROM contrato WHERE %1 ORDER BY idContrato"_s.arg(
+                              DialetoSQL::entreInteirosJson(pg, u"idContrato"_s, u"chaves"_s)) +
+                              DialetoSQL::paraAlterar(pg));
+    q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
+    q.Open();
+    QHash<int, int> situacao;
+    situacao.reserve(q.RecordCount());
+    for (const QVector<QVariant> &l : q.Linhas())
+        situacao.insert(l.at(0).toInt(), l.at(1).toInt());
+    for (int c : contratos) {
+        const auto it = situacao.constFind(c);
+        if (it != situacao.cend() && *it == status)
+            continue;
+        throw Exception((status == 0 ? u"O contrato %1 foi cancelado depois que a lista foi lida"_s
+                                     : u"O contrato %1 não está mais cancelado desde que a lista foi lida"_s)
+                            .arg(c) +
+                        u": nenhum contrato foi reajustado. Liste os contratos de novo."_s);
+    }
+}
+
+} // namespace
+
 int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &contratos) {
     // Exact decimal text: the procedures read the percentage without a binary fraction.
     const QString percentual = Dinheiro::centavos(rodada.centesimos).sql();
@@ -72,33 +104,25 @@ int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &co
     const int idRegistro = SPIAtualizacao.get(u"@idRegistro"_s).toInt();
 
     const QDateTime vencimento(rodada.dtVencimento, QTime(0, 0));
-    for (int idContrato : contratos) {
+    // In key order, whatever order the list shows: the invoices are then written where they lie next
+    // to each other, and two workstations take the contracts' locks in the same order.
+    QVector<int> emOrdem = contratos;
+    std::sort(emOrdem.begin(), emOrdem.end());
+    for (int idContrato : std::as_const(emOrdem)) {
         SPUFatura.limpaValores();
         SPUFatura.set(u"@idContrato"_s, idContrato);
         SPUFatura.set(u"@prAliquota"_s, percentual);
         SPUFatura.set(u"@dtVencimento"_s, vencimento);
         SPUFatura.ExecProc();
-        // The filter decided from the list, so it is checked again under the contract's lock, taken
-        // after its invoices as every write on a contract takes them.
-        if (rodada.status == 0 || rodada.status == 1) {
-            TConsulta q(SPUFatura.Connection(),
-                        u"SELECT flCancelado FROM contrato WHERE idContrato = :c"_s +
-                            DialetoSQL::paraAlterar(SPUFatura.Connection()->postgresql()));
-            q.setParam(u"c"_s, idContrato);
-            q.Open();
-            if (q.IsEmpty() || q.FieldByName(u"flCancelado"_s).AsInteger() != rodada.status)
-                throw Exception((rodada.status == 0
-                                     ? u"O contrato %1 foi cancelado depois que a lista foi lida"_s
-                                     : u"O contrato %1 não está mais cancelado desde que a lista foi lida"_s)
-                                    .arg(idContrato) +
-                                u": nenhum contrato foi reajustado. Liste os contratos de novo."_s);
-        }
-
         SPIAtualizacao_Contrato.limpaValores();
         SPIAtualizacao_Contrato.set(u"@idRegistro"_s, idRegistro);
         SPIAtualizacao_Contrato.set(u"@idContrato"_s, idContrato);
         SPIAtualizacao_Contrato.ExecProc();
     }
+    // The filter decided from the list, so it is checked again under the contracts' locks, taken after
+    // their invoices as every write on a contract takes them; one statement for the whole list.
+    if (rodada.status == 0 || rodada.status == 1)
+        confereSituacao(*SPUFatura.Connection(), rodada.status, contratos);
     return idRegistro;
 }
 
