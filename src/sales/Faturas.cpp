@@ -4,10 +4,6 @@
 #include "Consulta.h"
 #include "DialetoSQL.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -152,17 +148,47 @@ int TFaturamento::insere(int idContrato, const TFaturaPlanejada &f) {
     return m_spi.get(u"@idFatura"_s).toInt();
 }
 
-void TFaturamento::insereSerie(int idContrato, const QVector<TFaturaPlanejada> &plano) {
-    QJsonArray serie;
-    for (const TFaturaPlanejada &f : plano)
+namespace {
+
+// `t` as a JSON string.
+void textoJson(QString &json, const QString &t) {
+    json += u'"';
+    for (const QChar c : t) {
+        if (c == u'"' || c == u'\\')
+            json += u'\\';
+        if (c.unicode() < 0x20)
+            json += u"\\u%1"_s.arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            json += c;
+    }
+    json += u'"';
+}
+
+// The series as SPIFaturaSerie reads it, written directly: building a document of 360 objects took
+// longer than the server's insert of them.
+QString serieJson(const QVector<TFaturaPlanejada> &plano) {
+    QString json;
+    json.reserve(plano.size() * 72 + 2);
+    json += u'[';
+    for (const TFaturaPlanejada &f : plano) {
+        if (json.size() > 1)
+            json += u',';
+        json += u"{\"t\":"_s + QString::number(f.idTipoFatura) + u",\"r\":"_s;
+        textoJson(json, f.cdReferencia);
+        json += u",\"p\":"_s;
+        textoJson(json, f.cdParcela);
         // The amount as exact decimal text, never a binary fraction.
-        serie.append(QJsonObject{{u"t"_s, f.idTipoFatura},
-                                 {u"r"_s, f.cdReferencia},
-                                 {u"p"_s, f.cdParcela},
-                                 {u"v"_s, f.vlFatura.sql()},
-                                 {u"d"_s, f.dtVencimento.toString(Qt::ISODate)}});
-    m_spiSerie.set(u"@idContrato"_s, idContrato)
-        .set(u"@dsSerie"_s, QString::fromUtf8(QJsonDocument(serie).toJson(QJsonDocument::Compact)));
+        json += u",\"v\":\""_s + f.vlFatura.sql() + u"\",\"d\":\""_s + f.dtVencimento.toString(Qt::ISODate) +
+                u"\"}"_s;
+    }
+    json += u']';
+    return json;
+}
+
+} // namespace
+
+void TFaturamento::insereSerie(int idContrato, const QVector<TFaturaPlanejada> &plano) {
+    m_spiSerie.set(u"@idContrato"_s, idContrato).set(u"@dsSerie"_s, serieJson(plano));
     m_spiSerie.ExecProc();
 }
 
