@@ -50,21 +50,20 @@ QString depoisDe(bool postgresql, bool cpfNulo) {
 } // namespace
 
 QString sqlContratos(const TFiltro &f, bool postgresql, const std::optional<TPosicao> &depois) {
-    // The part's contracts with their street, lot and block, each looked up once.
-    return u"SELECT C.dtCadastro, C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, L.dsLogradouro, "
-           u"C.nnResidencia, "
-           "C.dsObservacao, C.qtdParcelas, LO.cdLote, Q.cdQuadra, C.idTipoCobranca, C.nmClienteBusca "
-           "FROM (SELECT idContrato, dtCadastro, nmCliente, nmClienteBusca, cdRG, cdCPF, idLogradouro, "
-           "idLote, nnResidencia, "
-           "dsObservacao, qtdParcelas, idTipoCobranca FROM contrato WHERE flCancelado = 0%1%2 "
-           "ORDER BY %3 LIMIT %4) C "
-           "JOIN logradouro L ON L.idLogradouro = C.idLogradouro "
-           "JOIN lote LO ON LO.idLote = C.idLote "
-           "JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
-           "ORDER BY %5"_s.arg(f.idContrato ? u" AND idContrato = :idContrato"_s : QString(),
-                               depois ? depoisDe(postgresql, depois->cdCPF.isNull()) : QString(),
-                               ordemContratos(postgresql), QString::number(ContratosPorParte),
-                               ordemContratos(postgresql, u"C."_s));
+    // The part's contracts with their street, lot and block, each looked up by key: joined, PostgreSQL's
+    // planner read every lot of the portfolio into a hash for each part of 200 contracts.
+    return u"SELECT C.dtCadastro, C.nmCliente, C.cdRG, C.cdCPF, C.idContrato, "
+           "(SELECT L.dsLogradouro FROM logradouro L WHERE L.idLogradouro = C.idLogradouro) AS dsLogradouro, "
+           "C.nnResidencia, C.dsObservacao, C.qtdParcelas, "
+           "(SELECT LO.cdLote FROM lote LO WHERE LO.idLote = C.idLote) AS cdLote, "
+           "(SELECT Q.cdQuadra FROM lote LO JOIN quadra Q ON Q.idQuadra = LO.idQuadra "
+           "WHERE LO.idLote = C.idLote) AS cdQuadra, "
+           "C.idTipoCobranca, C.nmClienteBusca "
+           "FROM contrato C WHERE C.flCancelado = 0%1%2 "
+           "ORDER BY %3 LIMIT %4"_s.arg(f.idContrato ? u" AND C.idContrato = :idContrato"_s : QString(),
+                                        depois ? depoisDe(postgresql, depois->cdCPF.isNull()) : QString(),
+                                        ordemContratos(postgresql, u"C."_s),
+                                        QString::number(ContratosPorParte));
 }
 
 QVariantHash parametrosPosicao(const std::optional<TPosicao> &depois) {

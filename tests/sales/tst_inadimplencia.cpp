@@ -259,12 +259,12 @@ private slots:
         // The first part reads the client index from its start, the next ones from where the last
         // stopped (with and without a CPF there); neither sorts nor reads every contract.
         const QString primeira = plano(Inadimplencia::sqlContratos(f, false));
-        QVERIFY2(primeira.contains("SCAN contrato USING INDEX ixContratoCliente"), qPrintable(primeira));
+        QVERIFY2(primeira.contains("SCAN C USING INDEX ixContratoCliente"), qPrintable(primeira));
         for (const QVariant &cpf : {QVariant("52998224725"), QVariant()}) {
             const Inadimplencia::TPosicao pos{"beatriz", "BEATRIZ", cpf, 10};
             const QString seguinte =
                 plano(Inadimplencia::sqlContratos(f, false, pos), Inadimplencia::parametrosPosicao(pos));
-            QVERIFY2(seguinte.contains("SEARCH contrato USING INDEX ixContratoCliente (nmClienteBusca>?)"),
+            QVERIFY2(seguinte.contains("SEARCH C USING INDEX ixContratoCliente (nmClienteBusca>?)"),
                      qPrintable(seguinte));
         }
         const QString faturas = plano(Inadimplencia::sql(false));
