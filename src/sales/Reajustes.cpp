@@ -11,8 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace Reajustes {
@@ -104,11 +102,7 @@ int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &co
     const int idRegistro = SPIAtualizacao.get(u"@idRegistro"_s).toInt();
 
     const QDateTime vencimento(rodada.dtVencimento, QTime(0, 0));
-    // In key order, whatever order the list shows: the invoices are then written where they lie next
-    // to each other, and two workstations take the contracts' locks in the same order.
-    QVector<int> emOrdem = contratos;
-    std::sort(emOrdem.begin(), emOrdem.end());
-    for (int idContrato : std::as_const(emOrdem)) {
+    for (int idContrato : contratos) {
         SPUFatura.limpaValores();
         SPUFatura.set(u"@idContrato"_s, idContrato);
         SPUFatura.set(u"@prAliquota"_s, percentual);

@@ -41,7 +41,8 @@ struct TRodadaReajuste {
 class TReajusteAnual {
 public:
     explicit TReajusteAnual(TConexaoBD *conexao);
-    // The run, then each contract's instalments and its link, in key order. A contract that no longer
+    // The run, then each contract's instalments and its link, in list order (the list is by key, so two
+    // workstations take the contracts' locks in the same order). A contract that no longer
     // passes the list's filter (cancelled by another workstation since the list was read) refuses the
     // whole run. Returns the run's key.
     int aplica(const TRodadaReajuste &rodada, const QVector<int> &contratos);

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 class TstCargaTardia : public QObject {
     Q_OBJECT
 
-    static QString refusal(TCargaTardia &c, const char *funcao) {
+    static QString recusa(TCargaTardia &c, const char *funcao) {
         try {
             c.funcao<void (*)()>(funcao);
         } catch (const Exception &e) {
@@ -44,7 +44,7 @@ private slots:
 
     void bibliotecaAusente() {
         TCargaTardia c("libvz-inexistente.so.1");
-        const QString m = refusal(c, "qualquer");
+        const QString m = recusa(c, "qualquer");
         QVERIFY2(m.startsWith(u"Não foi possível carregar a biblioteca libvz-inexistente.so.1, de que esta "
                               "operação precisa: "_s),
                  qPrintable(m));
@@ -53,7 +53,7 @@ private slots:
 
     void funcaoAusenteEPresente() {
         TCargaTardia c("libpq.so.5");
-        QCOMPARE(refusal(c, "vz_nao_existe"),
+        QCOMPARE(recusa(c, "vz_nao_existe"),
                  u"A biblioteca libpq.so.5 não tem a função vz_nao_existe: reinstale o programa."_s);
         QVERIFY(c.funcao<int (*)()>("PQlibVersion")() > 0);
     }
