@@ -541,7 +541,8 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
     if (Geral->MSG_SIM_NAO(u"A versão mais nova deste programa é: "_s + v.nnVersao +
                            u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim)
         return;
-    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaInstaladores(), v.dsArquivoDestino);
+    IdHTTP1.Recomeca();
+    const QString arquivo = IdHTTP1.Destino(v.dsArquivoDestino);
     // The window stays live during the download: the command must not start a second one.
     const bool antes1 = InstalarltimaVerso1->isEnabled(), antes2 = InstalarltimaVerso2->isEnabled();
     InstalarltimaVerso1->setEnabled(false);
@@ -550,16 +551,15 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
                                                BaixarInstalador(v.dsArquivoOrigem2, arquivo));
     InstalarltimaVerso1->setEnabled(antes1);
     InstalarltimaVerso2->setEnabled(antes2);
-    if (baixou &&
-        TInstalador::Inicia(
-            arquivo, TInstalador::Argumentos(v.dsParametros,
-                                             {u"Login="_s + Geral->nmLogin,
-                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
+    if (baixou && IdHTTP1.Inicia(arquivo, TInstalador::Argumentos(
+                                              v.dsParametros,
+                                              {u"Login="_s + Geral->nmLogin,
+                                               u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         return;
     }
-    Geral->MSG_OK(TInstalador::MensagemFalha(), true);
+    Geral->MSG_OK(IdHTTP1.MensagemFalha(), true);
 }
 
 bool TfrmPrincipalPai::BaixarInstalador(const QString &Url, const QString &Arquivo) {
