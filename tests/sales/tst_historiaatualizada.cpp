@@ -32,6 +32,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "ClickableLabel.h"
 
 using namespace Qt::StringLiterals;
@@ -101,8 +103,9 @@ class TstHistoriaAtualizada : public QObject {
         }});
     }
 
-    // What the cash report of `dia` lists and what its summary of forms of payment adds up to.
-    QPair<Dinheiro, Dinheiro> caixa(const QDate &dia) {
+    // What the cash report of `dia` lists and what its summary of forms of payment adds up to (none
+    // when the window refuses the period).
+    std::optional<QPair<Dinheiro, Dinheiro>> caixa(const QDate &dia) {
         amb->conectaParaRelatorios();
         TfrmBaixa frm;
         frm.show();
@@ -110,24 +113,25 @@ class TstHistoriaAtualizada : public QObject {
         frm.dtFin->setText(dia.toString(u"dd/MM/yyyy"_s));
         TRelatorio rel;
         if (!frm.Prepara(rel))
-            return {Dinheiro(), Dinheiro()};
+            return std::nullopt;
         Dinheiro lista, formas;
         for (const auto &l : frm.Dados.lista.linhas())
             lista += Dinheiro::deReais(l.at(7).toDouble());
         for (const auto &l : frm.Dados.resumoFormaPagamento.linhas())
             formas += Dinheiro::deReais(l.at(2).toDouble());
-        return {lista, formas};
+        return QPair{lista, formas};
     }
 
     void confereCaixa(const QMap<QDate, Dinheiro> &recebido) {
         for (auto it = recebido.cbegin(); it != recebido.cend(); ++it) {
-            const auto [lista, formas] = caixa(it.key());
-            const QByteArray dia = it.key().toString(Qt::ISODate).toUtf8();
-            QVERIFY2(lista == it.value(), qPrintable(u"%1: a lista soma %2, o dia recebeu %3"_s.arg(
-                                              dia, lista.formatado(), it.value().formatado())));
-            QVERIFY2(formas == it.value(),
+            const QString dia = it.key().toString(Qt::ISODate);
+            const auto somas = caixa(it.key());
+            QVERIFY2(somas, qPrintable(dia + u": "_s + msgs().ultimo()));
+            QVERIFY2(somas->first == it.value(), qPrintable(u"%1: a lista soma %2, o dia recebeu %3"_s.arg(
+                                                     dia, somas->first.formatado(), it.value().formatado())));
+            QVERIFY2(somas->second == it.value(),
                      qPrintable(u"%1: as formas de pagamento somam %2, o dia recebeu %3"_s.arg(
-                         dia, formas.formatado(), it.value().formatado())));
+                         dia, somas->second.formatado(), it.value().formatado())));
         }
     }
 
