@@ -425,7 +425,7 @@ const TTarefasEstacao &tarefas() {
          [](TEstacao &e) { return novoLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
         {u"novoEstado"_s, [](TEstacao &e) { return novoEstado(e.mensagens, e.argumentos.at(0)); }},
         // Saves a state while the test holds the lock, its window on the test's screen (TTelaVirtual):
-        // stops (TOutraEstacao::pausa) with the window drawn and the pointer on "Gravar" ("@antes x
+        // stops (TOutraEstacao::pausa) with the window drawn and the pointer on "Aceitar" ("@antes x
         // y", the pointer), at the first wait report from 500 ms ("@espera x y w h c": the notice's
         // place and whether Qt's cursor is the wait cursor) and from 1,5 s ("@segue", the same).
         // Reports the outcome and whether the sign is gone afterwards.
