@@ -8,6 +8,7 @@
 #include "Erros.h"
 #include "Geral.h"
 #include "ModeloConsulta.h"
+#include "VersaoRegistro.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -362,11 +363,15 @@ void TfrmCadSPBase::posicionaNoInicio() {
     DTS->aplicaNaVisao(*dbg);
     if (!TemRegistros())
         return;
-    QRY.First();
+    posicionaNaLinha(0);
+}
+
+void TfrmCadSPBase::posicionaNaLinha(int linha) {
+    QRY.setRecNo(linha);
     int coluna = 0;
     while (coluna < DTS->columnCount() - 1 && dbg->isColumnHidden(coluna))
         ++coluna;
-    dbg->setCurrentIndex(DTS->index(0, coluna));
+    dbg->setCurrentIndex(DTS->index(linha, coluna));
 }
 
 void TfrmCadSPBase::MostraLista() {
@@ -527,6 +532,64 @@ void TfrmCadSPBase::OfereceRecarregar() {
     MostraPagina(tbsDados);
 }
 
+bool TfrmCadSPBase::LeRegistroGravado() {
+    m_valoresAoAbrir.reset();
+    if (!TemRegistros())
+        return false;
+    const QVariant chave = QRY.valor(QRY.RecNo(), 0);
+    // The same list read again keeps what the user looks at; a record that left it (renamed away from
+    // the search, say) is read by its key alone.
+    QRY.Close();
+    DTS->atualiza();
+    Geral->AbreConexao(QRY);
+    DTS->atualiza();
+    SetVisible();
+    DTS->aplicaNaVisao(*dbg);
+    for (int i = 0; i < QRY.RecordCount(); ++i)
+        if (QRY.valor(i, 0) == chave) {
+            posicionaNaLinha(i);
+            return true;
+        }
+    ChaveID = chave.toInt();
+    ReabreLista(true);
+    if (TemRegistros())
+        return true;
+    Geral->MSG_OK(u"Este registro não existe mais: foi excluído depois que a lista foi lida."_s);
+    tbtCancelaClick();
+    ReabreLista(false);
+    return false;
+}
+
+QVector<QVariant> TfrmCadSPBase::valoresDaAlteracao() {
+    SPU.limpaValores();
+    SetUpdate();
+    QVector<QVariant> r;
+    for (const TParametro &p : SPU.Parameters())
+        if (p.Name().compare(u"@nrVersao"_s, Qt::CaseInsensitive) != 0)
+            r << p.Value;
+    return r;
+}
+
+void TfrmCadSPBase::GuardaValoresAoAbrir() {
+    m_valoresAoAbrir.reset();
+    try {
+        m_valoresAoAbrir = valoresDaAlteracao();
+    } catch (const Exception &) {
+        // A stored value the form cannot send as it is: the save will tell, and always runs.
+    }
+}
+
+static bool mesmoValor(const QVariant &a, const QVariant &b) {
+    const bool nuloA = !a.isValid() || a.isNull(), nuloB = !b.isValid() || b.isNull();
+    if (nuloA || nuloB)
+        return nuloA == nuloB;
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<Dinheiro>())
+        return a.value<Dinheiro>() == b.value<Dinheiro>();
+    return a == b;
+}
+
 TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
     switch (GetOp()) {
     case TOperacao::i:
@@ -543,6 +606,13 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
         // transaction, as it is when written. The version of the row the form was filled from goes
         // with it: the list's current row until the save or a reload.
         m_versaoEnviada = QRY.FieldByName(u"nrVersao"_s).Value();
+        // Nothing typed: nothing is written, so the row's version stays for whoever else edits it.
+        if (m_valoresAoAbrir) {
+            const QVector<QVariant> agora = valoresDaAlteracao();
+            if (std::equal(agora.cbegin(), agora.cend(), m_valoresAoAbrir->cbegin(), m_valoresAoAbrir->cend(),
+                           mesmoValor))
+                return TResultadoGravacao::Nada;
+        }
         return GravaNaTransacao(
             SPU,
             [this] {
@@ -584,14 +654,22 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
         throw;
     }
     if (recusado) {
-        // The procedure answers another version than the one sent: another workstation saved first.
-        if (&sp == &SPU && propria && sp.get(u"@nrVersao"_s).toLongLong() != m_versaoEnviada.toLongLong()) {
-            m_motivoVersao = motivo;
+        // The procedure answers another version than the one sent: the record was saved first
+        // elsewhere, by this user in another window when it is a version this session wrote.
+        const qint64 atual = &sp == &SPU ? sp.get(u"@nrVersao"_s).toLongLong() : 0;
+        if (&sp == &SPU && propria && atual != m_versaoEnviada.toLongLong()) {
+            m_motivoVersao =
+                Geral->VersaoGravadaAqui(TProcedimento::normalizaNome(SPU.ProcedureName()), ChaveID, atual)
+                    ? TextosBD::registroAlterado(sp.get(u"@dtVersao"_s).toDateTime(), false)
+                    : motivo;
             return TResultadoGravacao::AlteradoPorOutro;
         }
         Geral->MSG_OK(motivo.isEmpty() ? recusa : recusa + u"\r\r"_s + motivo, true);
         return TResultadoGravacao::Recusado;
     }
+    if (&sp == &SPU)
+        Geral->GuardaVersaoGravada(TProcedimento::normalizaNome(SPU.ProcedureName()), ChaveID,
+                                   sp.get(u"@nrVersao"_s).toLongLong());
     return TResultadoGravacao::Gravado;
 }
 

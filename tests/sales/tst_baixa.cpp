@@ -292,6 +292,25 @@ private slots:
         QCOMPARE(frm->btnConfirma->isEnabled(), habilitado);
     }
 
+    // Two instalments at the largest amount each: their total passes what one settlement accepts, no
+    // amount typed reaches it and "Confirmar" stays disabled; the change box says why. One of them
+    // alone is settled as usual.
+    void totalAcimaDoMaximoDizPorque() {
+        amb->script("dbVarzelonte", "UPDATE fatura SET vlFatura = 9999999999999.99 WHERE idFatura IN (3, 4)");
+        abre();
+        carrega("10");
+        marca({3, 4});
+        recebe("9999999999999,99");
+        QCOMPARE(troco(),
+                 QString("O total das faturas marcadas passa do máximo aceito numa baixa "
+                         "(R$ 9.999.999.999.999,99): desmarque faturas e baixe-as em mais de uma vez."));
+        QVERIFY(!frm->btnConfirma->isEnabled());
+        marca({3});
+        recebe("9999999999999,99");
+        QCOMPARE(troco(), QString("Valor exato!"));
+        QVERIFY(frm->btnConfirma->isEnabled());
+    }
+
     // ---- Charge commands
 
     void removerSoDasMarcadas_data() {

@@ -665,9 +665,9 @@ private slots:
         QCOMPARE(cancela(msgs(), 10), u"Contrato cancelado com sucesso!"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QVERIFY2(r.resultado.contains(u"O contrato está cancelado"_s), qPrintable(r.resultado));
-        // The reason as it stands, not the support form's "Erro: EOleException".
-        QVERIFY2(!r.resultado.contains(u"EOleException"_s), qPrintable(r.resultado));
+        // The reason as it stands under the window's title, not the support form's "Erro: Exception.".
+        QCOMPARE(r.resultado,
+                 u"Erro ao Baixar Faturas\nOperação não permitida. O contrato está cancelado."_s);
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 0);
     }
 
