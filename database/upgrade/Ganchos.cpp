@@ -229,12 +229,20 @@ void depois0007(IBanco &b) {
     }
 }
 
+// Step 9: objects that earlier steps created get the rights the accounts hold on the others
+// (PostgreSQL; the embedded server has no accounts).
+void depois0009(IBanco &b) {
+    if (b.postgresql())
+        igualaDireitosDosPassosPG(b);
+}
+
 } // namespace
 
 const TGancho *gancho(int numero, const QString &banco) {
     static const QHash<QString, TGancho> ganchos = {
         {u"0002 dbVarzelonte"_s, {antes0002, depois0002}},
         {u"0007 dbVarzelonte"_s, {{}, depois0007}},
+        {u"0009 dbVarzelonte"_s, {{}, depois0009}},
     };
     const auto it = ganchos.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));
     return it == ganchos.cend() ? nullptr : &it.value();
