@@ -101,11 +101,34 @@ QString estadoInalterado(const QMap<QString, int> &versoes) {
 
 // ---- What a statement costs: the rows it goes through.
 
-// The rows (or an estimate) of every table of the databases, by lower-case name.
-using TLinhas = QHash<QString, qint64>;
+// The rows of the databases' tables by lower-case name, each table counted the first time a step
+// names it.
+class TLinhas {
+public:
+    TLinhas(const QStringList &tabelas, std::function<qint64(const QString &)> conta)
+        : m_conta(std::move(conta)) {
+        for (const QString &t : tabelas)
+            m_tabelas.insert(t.toLower(), t);
+    }
+    bool contem(const QString &tabela) const { return m_tabelas.contains(tabela.toLower()); }
+    qint64 de(const QString &tabela) const {
+        const QString t = tabela.toLower();
+        if (!m_tabelas.contains(t))
+            return 0;
+        auto it = m_contadas.constFind(t);
+        if (it == m_contadas.cend())
+            it = m_contadas.insert(t, m_conta(m_tabelas.value(t)));
+        return it.value();
+    }
+
+private:
+    QHash<QString, QString> m_tabelas;
+    std::function<qint64(const QString &)> m_conta;
+    mutable QHash<QString, qint64> m_contadas;
+};
 
 qint64 linhasDe(const TLinhas &linhas, const QString &tabela) {
-    return linhas.value(tabela.toLower(), 0);
+    return linhas.de(tabela);
 }
 
 // A statement's work: 1, plus the rows of the tables it reads or writes row by row. Adding a column
@@ -131,9 +154,9 @@ qint64 peso(const QString &comando, const TLinhas &linhas) {
     QSet<QString> vistas;
     for (auto it = palavra.globalMatch(c); it.hasNext();) {
         const QString w = it.next().captured(0);
-        if (!vistas.contains(w) && linhas.contains(w)) {
+        if (!vistas.contains(w) && linhas.contem(w)) {
             vistas.insert(w);
-            p += linhas.value(w);
+            p += linhas.de(w);
         }
     }
     return p;
@@ -400,22 +423,23 @@ public:
         return versaoPelaForma(false, banco, [&](const TMarca &m) { return existe(banco, m); });
     }
 
-    // The rows of every table, as the largest key (no table is scanned).
+    // The rows of every table, counted when a step names it.
     TLinhas linhasDasTabelas() {
-        TLinhas r;
-        for (const QString &b : TServidorLocal::Bancos()) {
-            const QString s = esquema(b);
+        QStringList tabelas;
+        QHash<QString, QString> esquemas;
+        for (const QString &b : TServidorLocal::Bancos())
             for (const QStringList &t : linhas(
                      u"SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-                     "AND sql NOT LIKE 'CREATE VIRTUAL%' AND sql NOT LIKE '%WITHOUT ROWID%'"_s.arg(s))) {
-                const qint64 n = linhas(u"SELECT COALESCE(MAX(rowid), 0) FROM %1.\"%2\""_s.arg(s, t.value(0)))
-                                     .value(0)
-                                     .value(0)
-                                     .toLongLong();
-                r[t.value(0).toLower()] = qMax(r.value(t.value(0).toLower()), n);
+                     "AND sql NOT LIKE 'CREATE VIRTUAL%'"_s.arg(esquema(b)))) {
+                tabelas << t.value(0);
+                esquemas.insert(t.value(0), esquema(b));
             }
-        }
-        return r;
+        return TLinhas(tabelas, [this, esquemas](const QString &t) {
+            return linhas(u"SELECT COUNT(*) FROM %1.\"%2\""_s.arg(esquemas.value(t), t))
+                .value(0)
+                .value(0)
+                .toLongLong();
+        });
     }
 
 private:
@@ -833,16 +857,19 @@ public:
         return versaoPelaForma(true, banco, [&](const TMarca &m) { return existe(banco, m); });
     }
 
-    // The rows of every table of the three schemas, as the server estimates them.
+    // The rows of every table of the three schemas, estimated from the size of its data.
     TLinhas linhasDasTabelas() {
-        TLinhas r;
+        QStringList tabelas;
+        QHash<QString, qint64> tamanhos;
         for (const QStringList &l :
-             linhas(u"SELECT c.relname, CASE WHEN c.reltuples >= 0 THEN c.reltuples::bigint "
-                    "ELSE pg_relation_size(c.oid) / 100 END FROM pg_class c JOIN pg_namespace n ON n.oid = "
+             linhas(u"SELECT c.relname, pg_relation_size(c.oid) / 100 FROM pg_class c JOIN pg_namespace n ON "
+                    u"n.oid = "
                     "c.relnamespace WHERE c.relkind IN ('r', 'p', 'm') AND n.nspname IN ('dbvarzelonte', "
-                    "'dbcorporativo', 'dbfolha')"_s))
-            r[l.value(0)] = qMax(r.value(l.value(0)), l.value(1).toLongLong());
-        return r;
+                    "'dbcorporativo', 'dbfolha')"_s)) {
+            tabelas << l.value(0);
+            tamanhos[l.value(0)] = qMax(tamanhos.value(l.value(0)), l.value(1).toLongLong());
+        }
+        return TLinhas(tabelas, [tamanhos](const QString &t) { return tamanhos.value(t); });
     }
 
 private:

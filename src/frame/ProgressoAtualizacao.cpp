@@ -39,6 +39,7 @@ QProgressDialog *TProgressoAtualizacao::janela() {
         rotulo->setObjectName(u"lblAtualizacao"_s);
         rotulo->setWordWrap(true);
         rotulo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        rotulo->setContentsMargins(0, 10, 0, 4);
         m_rotulo = rotulo.get();
         m_janela = std::make_unique<TJanelaAtualizacao>(rotulo.release());
         m_janela->setObjectName(u"frmAtualizacaoBanco"_s);
