@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -95,8 +96,8 @@ EOleException falhaAtualizacao(const QString &onde, const QString &causa, const 
 }
 
 QString estadoInalterado(const QMap<QString, int> &versoes) {
-    return u"Nenhum banco foi alterado: %1, como antes. Resolva a causa e abra o programa de novo; a "
-           "atualização é refeita do início."_s.arg(listaVersoes(versoes));
+    return u"Nenhum banco foi alterado: %1, como antes. Resolva a causa e tente de novo: a atualização "
+           "é refeita do início."_s.arg(listaVersoes(versoes));
 }
 
 // ---- What a statement costs: the rows it goes through.
@@ -319,7 +320,7 @@ QString causaEmbutido(const EFalhaSqlite &e, const QString &pasta, int esperaMs)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return u"%1 e não o liberou em %2 segundos. Feche esse programa (ou o Varzelonte aberto em outra "
-               "sessão) e abra o programa de novo"_s.arg(descreveUso(pasta))
+               "sessão) e tente de novo"_s.arg(descreveUso(pasta))
                    .arg(esperaMs / 1000);
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
@@ -596,9 +597,9 @@ QString estadoEmbutido(const QString &pasta) {
         return u"Os bancos estão assim: %1."_s.arg(listaVersoes(versoesEmbutido(s)));
     } catch (const Exception &e) {
         return u"Não foi possível ler a versão de cada banco depois da falha (%1). A atualização é uma só "
-               "transação para os três arquivos: ou todos foram atualizados, ou nenhum. Abra o programa "
-               "de novo: ele confere a versão de cada banco e refaz a atualização se ela não foi gravada."_s
-                   .arg(e.Message());
+               "transação para os três arquivos: ou todos foram atualizados, ou nenhum. Tente de novo: a "
+               "versão de cada banco é conferida e a atualização refeita se ela não foi gravada."_s.arg(
+                   e.Message());
     }
 }
 
@@ -862,10 +863,9 @@ public:
         QStringList tabelas;
         QHash<QString, qint64> tamanhos;
         for (const QStringList &l :
-             linhas(u"SELECT c.relname, pg_relation_size(c.oid) / 100 FROM pg_class c JOIN pg_namespace n ON "
-                    u"n.oid = "
-                    "c.relnamespace WHERE c.relkind IN ('r', 'p', 'm') AND n.nspname IN ('dbvarzelonte', "
-                    "'dbcorporativo', 'dbfolha')"_s)) {
+             linhas(u"SELECT c.relname, pg_relation_size(c.oid) / 100 FROM pg_class c JOIN pg_namespace n "
+                    "ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p', 'm') AND n.nspname IN "
+                    "('dbvarzelonte', 'dbcorporativo', 'dbfolha')"_s)) {
             tabelas << l.value(0);
             tamanhos[l.value(0)] = qMax(tamanhos.value(l.value(0)), l.value(1).toLongLong());
         }
@@ -978,13 +978,15 @@ QString causaPG(const EFalhaPG &e, const TAlvoPG &alvo, PGconn *c, const QString
         const QString dono = donoDosEsquemas(alvo, usuario, senha);
         const QString conta = c ? QString::fromUtf8(PQuser(c)) : usuario;
         return u"a conta %1 não pode alterar o esquema (%2). Atualize o banco com a conta dona dos "
-               u"esquemas%3: "
-               "num arquivo de configurações só do administrador, ponha essa conta em UsuarioBanco (e a "
-               "senha "
-               "em SenhaBanco, ou em ~/.pgpass) e rode VARZELONTE_CONFIG=/caminho/desse/arquivo.ini "
-               "varzelonte-pg %4 --atualiza"_s.arg(
+               "esquemas%3: num arquivo de configurações só do administrador, ponha essa conta em "
+               "UsuarioBanco (e a senha em SenhaBanco, ou em ~/.pgpass) e rode "
+               "VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg %4 --atualiza"_s.arg(
                    conta, e.Message().simplified(), dono.isEmpty() ? QString() : u" (%1)"_s.arg(dono),
-                   u"postgresql://%1:%2/%3"_s.arg(alvo.host).arg(alvo.porta).arg(alvo.banco));
+                   u"postgresql://%1:%2/%3"_s
+                       .arg(alvo.local() ? QString::fromLatin1(QUrl::toPercentEncoding(alvo.host))
+                                         : alvo.host)
+                       .arg(alvo.porta)
+                       .arg(alvo.banco));
     }
     if (e.estado() == u"55P03"_s)
         return u"outra estação está usando o banco de dados e não o liberou em 15 segundos. Feche o programa "
@@ -1015,11 +1017,10 @@ QString estadoPG(const TAlvoPG &alvo, const QString &usuario, const QString &sen
     if (commitEnviado)
         return u"Não foi possível ler a versão dos bancos depois da falha, e a conexão caiu enquanto a "
                "atualização era gravada: ela pode ter sido gravada ou não (a transação é uma só para os três "
-               "bancos: ou todos mudaram, ou nenhum). Abra o programa de novo quando o servidor responder: "
-               "ele "
-               "confere a versão de cada banco e refaz a atualização se ela não foi gravada."_s;
+               "bancos: ou todos mudaram, ou nenhum). Tente de novo quando o servidor responder: a versão "
+               "de cada banco é conferida e a atualização refeita se ela não foi gravada."_s;
     return u"Nenhum banco foi alterado: o servidor desfaz a transação interrompida, e os bancos continuam "
-           "como antes (%1). Abra o programa de novo quando o servidor responder."_s.arg(listaVersoes(antes));
+           "como antes (%1). Tente de novo quando o servidor responder."_s.arg(listaVersoes(antes));
 }
 
 bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senha, IProgresso *progresso) {

@@ -25,69 +25,63 @@ void executaTodas(IBanco &pg, const QList<QStringList> &comandos) {
 } // namespace
 
 void igualaDireitosPG(IBanco &pg, const QStringList &relacoes, const QStringList &rotinas) {
-    // Relations: tables, views and sequences; a sequence compares with the sequences.
+    // Tables, views and sequences (a sequence compares with the sequences); %1 the new ones.
+    static const QString sqlRelacoes = uR"(
+WITH objeto AS (
+    SELECT c.oid, c.relnamespace AS esquema, c.relowner AS dono, c.relacl AS acl, c.relname AS nome,
+           (CASE WHEN c.relkind = 'S' THEN 's' ELSE 'r' END)::"char" AS classe,
+           c.oid = ANY('%1'::oid[]) AS alvo
+    FROM pg_class c
+    WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S')
+      AND c.relnamespace IN (SELECT relnamespace FROM pg_class WHERE oid = ANY('%1'::oid[]))),
+total AS (SELECT esquema, classe, count(*) AS n FROM objeto WHERE NOT alvo GROUP BY 1, 2),
+comum AS (
+    SELECT o.esquema, o.classe, a.grantee, a.privilege_type, bool_and(a.is_grantable) AS opcao,
+           count(DISTINCT o.oid) AS n
+    FROM objeto o CROSS JOIN LATERAL aclexplode(coalesce(o.acl, acldefault(o.classe, o.dono))) a
+    WHERE NOT o.alvo GROUP BY 1, 2, 3, 4)
+SELECT format('GRANT %s ON %s %I.%I TO %s%s', m.privilege_type,
+              CASE WHEN t.classe = 's' THEN 'SEQUENCE' ELSE 'TABLE' END, s.nspname, t.nome,
+              CASE WHEN m.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(m.grantee)) END,
+              CASE WHEN m.opcao THEN ' WITH GRANT OPTION' ELSE '' END)
+FROM objeto t
+JOIN pg_namespace s ON s.oid = t.esquema
+JOIN total x ON x.esquema = t.esquema AND x.classe = t.classe
+JOIN comum m ON m.esquema = t.esquema AND m.classe = t.classe AND m.n = x.n
+WHERE t.alvo AND m.grantee <> t.dono AND NOT EXISTS (
+    SELECT 1 FROM aclexplode(coalesce(t.acl, acldefault(t.classe, t.dono))) h
+    WHERE h.grantee = m.grantee AND h.privilege_type = m.privilege_type AND (h.is_grantable OR NOT m.opcao))
+ORDER BY 1)"_s;
+    // Functions and procedures; %1 the new ones.
+    static const QString sqlRotinas = uR"(
+WITH objeto AS (
+    SELECT p.oid, p.pronamespace AS esquema, p.proowner AS dono, p.proacl AS acl,
+           p.oid = ANY('%1'::oid[]) AS alvo
+    FROM pg_proc p
+    WHERE p.pronamespace IN (SELECT pronamespace FROM pg_proc WHERE oid = ANY('%1'::oid[]))),
+total AS (SELECT esquema, count(*) AS n FROM objeto WHERE NOT alvo GROUP BY 1),
+comum AS (
+    SELECT o.esquema, a.grantee, a.privilege_type, bool_and(a.is_grantable) AS opcao,
+           count(DISTINCT o.oid) AS n
+    FROM objeto o CROSS JOIN LATERAL aclexplode(coalesce(o.acl, acldefault('f', o.dono))) a
+    WHERE NOT o.alvo GROUP BY 1, 2, 3)
+SELECT format('GRANT %s ON ROUTINE %I.%I(%s) TO %s%s', m.privilege_type, s.nspname, p.proname,
+              pg_get_function_identity_arguments(t.oid),
+              CASE WHEN m.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(m.grantee)) END,
+              CASE WHEN m.opcao THEN ' WITH GRANT OPTION' ELSE '' END)
+FROM objeto t
+JOIN pg_proc p ON p.oid = t.oid
+JOIN pg_namespace s ON s.oid = t.esquema
+JOIN total x ON x.esquema = t.esquema
+JOIN comum m ON m.esquema = t.esquema AND m.n = x.n
+WHERE t.alvo AND m.grantee <> t.dono AND NOT EXISTS (
+    SELECT 1 FROM aclexplode(coalesce(t.acl, acldefault('f', t.dono))) h
+    WHERE h.grantee = m.grantee AND h.privilege_type = m.privilege_type AND (h.is_grantable OR NOT m.opcao))
+ORDER BY 1)"_s;
     if (!relacoes.isEmpty())
-        executaTodas(
-            pg,
-            pg.linhas(
-                u"WITH objeto AS ("
-                "  SELECT c.oid, c.relnamespace, c.relowner, c.relacl, c.relname, "
-                "         CASE WHEN c.relkind = 'S' THEN 's' ELSE 'r' END AS classe, "
-                "         c.oid = ANY('%1'::oid[]) AS alvo "
-                "  FROM pg_class c WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S') "
-                "  AND c.relnamespace IN (SELECT relnamespace FROM pg_class WHERE oid = ANY('%1'::oid[]))), "
-                "total AS (SELECT relnamespace, classe, count(*) AS n FROM objeto WHERE NOT alvo GROUP BY 1, "
-                "2), "
-                "comum AS ("
-                "  SELECT o.relnamespace, o.classe, a.grantee, a.privilege_type, "
-                "         bool_and(a.is_grantable) AS opcao, count(DISTINCT o.oid) AS n "
-                "  FROM objeto o CROSS JOIN LATERAL "
-                "       aclexplode(coalesce(o.relacl, acldefault(o.classe::\"char\", o.relowner))) a "
-                "  WHERE NOT o.alvo GROUP BY 1, 2, 3, 4) "
-                "SELECT format('GRANT %s ON %s %I.%I TO %s%s', m.privilege_type, "
-                "              CASE WHEN t.classe = 's' THEN 'SEQUENCE' ELSE 'TABLE' END, "
-                "              s.nspname, t.relname, "
-                "              CASE WHEN m.grantee = 0 THEN 'PUBLIC' "
-                "                   ELSE quote_ident(pg_get_userbyid(m.grantee)) END, "
-                "              CASE WHEN m.opcao THEN ' WITH GRANT OPTION' ELSE '' END) "
-                "FROM objeto t JOIN pg_namespace s ON s.oid = t.relnamespace "
-                "JOIN total x ON x.relnamespace = t.relnamespace AND x.classe = t.classe "
-                "JOIN comum m ON m.relnamespace = t.relnamespace AND m.classe = t.classe AND m.n = x.n "
-                "WHERE t.alvo AND m.grantee <> t.relowner AND NOT EXISTS ("
-                "  SELECT 1 FROM aclexplode(coalesce(t.relacl, acldefault(t.classe::\"char\", t.relowner))) "
-                "h "
-                "  WHERE h.grantee = m.grantee AND h.privilege_type = m.privilege_type "
-                "  AND (h.is_grantable OR NOT m.opcao)) "
-                "ORDER BY 1"_s.arg(matriz(relacoes))));
+        executaTodas(pg, pg.linhas(sqlRelacoes.arg(matriz(relacoes))));
     if (!rotinas.isEmpty())
-        executaTodas(
-            pg,
-            pg.linhas(
-                u"WITH objeto AS ("
-                "  SELECT p.oid, p.pronamespace, p.proowner, p.proacl, p.proname, "
-                "         p.oid = ANY('%1'::oid[]) AS alvo "
-                "  FROM pg_proc p "
-                "  WHERE p.pronamespace IN (SELECT pronamespace FROM pg_proc WHERE oid = ANY('%1'::oid[]))), "
-                "total AS (SELECT pronamespace, count(*) AS n FROM objeto WHERE NOT alvo GROUP BY 1), "
-                "comum AS ("
-                "  SELECT o.pronamespace, a.grantee, a.privilege_type, "
-                "         bool_and(a.is_grantable) AS opcao, count(DISTINCT o.oid) AS n "
-                "  FROM objeto o CROSS JOIN LATERAL "
-                "       aclexplode(coalesce(o.proacl, acldefault('f', o.proowner))) a "
-                "  WHERE NOT o.alvo GROUP BY 1, 2, 3) "
-                "SELECT format('GRANT %s ON ROUTINE %I.%I(%s) TO %s%s', m.privilege_type, s.nspname, "
-                "              t.proname, pg_get_function_identity_arguments(t.oid), "
-                "              CASE WHEN m.grantee = 0 THEN 'PUBLIC' "
-                "                   ELSE quote_ident(pg_get_userbyid(m.grantee)) END, "
-                "              CASE WHEN m.opcao THEN ' WITH GRANT OPTION' ELSE '' END) "
-                "FROM objeto t JOIN pg_namespace s ON s.oid = t.pronamespace "
-                "JOIN total x ON x.pronamespace = t.pronamespace "
-                "JOIN comum m ON m.pronamespace = t.pronamespace AND m.n = x.n "
-                "WHERE t.alvo AND m.grantee <> t.proowner AND NOT EXISTS ("
-                "  SELECT 1 FROM aclexplode(coalesce(t.proacl, acldefault('f', t.proowner))) h "
-                "  WHERE h.grantee = m.grantee AND h.privilege_type = m.privilege_type "
-                "  AND (h.is_grantable OR NOT m.opcao)) "
-                "ORDER BY 1"_s.arg(matriz(rotinas))));
+        executaTodas(pg, pg.linhas(sqlRotinas.arg(matriz(rotinas))));
 }
 
 void igualaDireitosDosPassosPG(IBanco &pg) {
@@ -101,22 +95,25 @@ void igualaDireitosDosPassosPG(IBanco &pg) {
                 else if (m.tipo == TMarca::Tipo::Gatilho)
                     gatilhos << t + u"."_s + m.nome.toLower();
             }
-    QStringList relacoes, rotinas;
     // The tables, and the sequences of their keys.
-    for (const QStringList &l : pg.linhas(
-             u"WITH t AS (SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-             "WHERE n.nspname || '.' || c.relname = ANY('%1'::text[])) "
-             "SELECT oid FROM t UNION SELECT d.objid FROM pg_depend d JOIN pg_class s ON s.oid = d.objid "
-             "AND s.relkind = 'S' WHERE d.classid = 'pg_class'::regclass AND d.refclassid = "
-             "'pg_class'::regclass AND d.refobjid IN (SELECT oid FROM t) AND d.deptype IN ('a', 'i')"_s.arg(
-                 matriz(tabelas))))
+    static const QString sqlTabelas = uR"(
+WITH t AS (
+    SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE n.nspname || '.' || c.relname = ANY('%1'::text[]))
+SELECT oid FROM t
+UNION
+SELECT d.objid FROM pg_depend d JOIN pg_class s ON s.oid = d.objid AND s.relkind = 'S'
+WHERE d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass
+  AND d.refobjid IN (SELECT oid FROM t) AND d.deptype IN ('a', 'i'))"_s;
+    // The functions of the triggers.
+    static const QString sqlGatilhos = uR"(
+SELECT DISTINCT g.tgfoid
+FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname || '.' || c.relname || '.' || g.tgname = ANY('%1'::text[]))"_s;
+    QStringList relacoes, rotinas;
+    for (const QStringList &l : pg.linhas(sqlTabelas.arg(matriz(tabelas))))
         relacoes << l.value(0);
-    for (
-        const QStringList &l : pg.linhas(
-            u"SELECT DISTINCT g.tgfoid FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid JOIN "
-            u"pg_namespace n "
-            "ON n.oid = c.relnamespace WHERE n.nspname || '.' || c.relname || '.' || g.tgname = ANY('%1'::text[])"_s
-                .arg(matriz(gatilhos))))
+    for (const QStringList &l : pg.linhas(sqlGatilhos.arg(matriz(gatilhos))))
         rotinas << l.value(0);
     igualaDireitosPG(pg, relacoes, rotinas);
 }

@@ -65,16 +65,14 @@ QString repetidosPorTexto(const QString &tabela, const QString &id, const QStrin
 QStringList antes0002(IBanco &b) {
     QStringList c;
     c << grupos(b, repetidosPorTexto(u"estado"_s, u"idEstado"_s, u"sgEstado"_s), [](const auto &g) {
-        return u"Estados com a mesma sigla (maiúsculas, minúsculas e espaços no início e no fim não contam): "
-               u"%1. Deixe um só "
-               "estado com essa sigla (passe as cidades dos outros para ele e exclua-os) ou corrija a sigla."_s
-                   .arg(lista(g));
+        return u"Estados com a mesma sigla (maiúsculas, minúsculas e espaços no início e no fim não "
+               "contam): %1. Deixe um só estado com essa sigla (passe as cidades dos outros para ele e "
+               "exclua-os) ou corrija a sigla."_s.arg(lista(g));
     });
     c << grupos(b, repetidosPorTexto(u"quadra"_s, u"idQuadra"_s, u"cdQuadra"_s), [](const auto &g) {
         return u"Quadras com o mesmo código (maiúsculas, minúsculas e espaços no início e no fim não "
-               u"contam): %1. Dê a cada "
-               "quadra um código próprio, ou passe os lotes de uma para a outra e exclua a que sobrar."_s.arg(
-                   lista(g));
+               "contam): %1. Dê a cada quadra um código próprio, ou passe os lotes de uma para a outra e "
+               "exclua a que sobrar."_s.arg(lista(g));
     });
     c << grupos(b,
                 u"SELECT L.idLote, L.cdLote, Q.cdQuadra, CAST(L.idQuadra AS VARCHAR(20)) || '|' || "
