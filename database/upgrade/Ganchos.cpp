@@ -67,14 +67,14 @@ QString repetidosPorTexto(const QString &tabela, const QString &id, const QStrin
 QStringList antes0002(IBanco &b) {
     QStringList c;
     c << grupos(b, repetidosPorTexto(u"estado"_s, u"idEstado"_s, u"sgEstado"_s), [](const auto &g) {
-        return u"Estados com a mesma sigla (maiúsculas, minúsculas e espaços não contam): %1. Deixe um só "
-               "estado com essa sigla (passe as cidades dos outros para ele e exclua-os) ou corrija a sigla."_s
-                   .arg(lista(g));
+        return u"Estados com a mesma sigla (maiúsculas, minúsculas e espaços no início e no fim não "
+               "contam): %1. Deixe um só estado com essa sigla (passe as cidades dos outros para ele e "
+               "exclua-os) ou corrija a sigla."_s.arg(lista(g));
     });
     c << grupos(b, repetidosPorTexto(u"quadra"_s, u"idQuadra"_s, u"cdQuadra"_s), [](const auto &g) {
-        return u"Quadras com o mesmo código (maiúsculas, minúsculas e espaços não contam): %1. Dê a cada "
-               "quadra um código próprio, ou passe os lotes de uma para a outra e exclua a que sobrar."_s.arg(
-                   lista(g));
+        return u"Quadras com o mesmo código (maiúsculas, minúsculas e espaços no início e no fim não "
+               "contam): %1. Dê a cada quadra um código próprio, ou passe os lotes de uma para a outra e "
+               "exclua a que sobrar."_s.arg(lista(g));
     });
     c << grupos(b,
                 u"SELECT L.idLote, L.cdLote, Q.cdQuadra, CAST(L.idQuadra AS VARCHAR(20)) || '|' || "
@@ -85,8 +85,9 @@ QStringList antes0002(IBanco &b) {
                 "GROUP BY CAST(idQuadra AS VARCHAR(20)) || '|' || lower(trim(cdLote)) HAVING COUNT(*) > 1) "
                 "ORDER BY 4, 1"_s,
                 [](const auto &g) {
-                    return u"Lotes da quadra %1 com o mesmo código (maiúsculas, minúsculas e espaços não "
-                           "contam): %2. Dê a cada lote um código próprio."_s.arg(aspas(g[0][2]), lista(g));
+                    return u"Lotes da quadra %1 com o mesmo código (maiúsculas, minúsculas e espaços no "
+                           "início e no fim não contam): %2. Dê a cada lote um código próprio."_s.arg(
+                               aspas(g[0][2]), lista(g));
                 });
     c << grupos(b,
                 u"SELECT C.idContrato, C.nmCliente, Q.cdQuadra, L.cdLote, CAST(C.idLote AS VARCHAR(20)) "
@@ -163,8 +164,8 @@ QStringList antes0002(IBanco &b) {
         QStringList l;
         for (const QStringList &x : g)
             l << u"%1 (%2, login %3)"_s.arg(x[0], x[1], aspas(x[2]));
-        c << u"Usuários cujos logins se confundem (maiúsculas, minúsculas, acentos e espaços não contam): "
-             u"%1. "
+        c << u"Usuários cujos logins se confundem (maiúsculas e minúsculas não contam, e \"ß\" vale \"SS\"; "
+             u"espaços no início e no fim também não; acentos e espaços no meio contam): %1. "
              "Altere o login de um deles no cadastro de usuários."_s.arg(l.join(u", "_s));
     }
     if (!c.isEmpty())
@@ -376,6 +377,13 @@ void acertaEstornos(IBanco &b) {
     }
 }
 
+// Step 9: objects that earlier steps created get the rights the accounts hold on the others
+// (PostgreSQL; the embedded server has no accounts).
+void depois0009(IBanco &b) {
+    if (b.postgresql())
+        igualaDireitosDosPassosPG(b);
+}
+
 } // namespace
 
 const TGancho *gancho(int numero, const QString &banco) {
@@ -383,6 +391,7 @@ const TGancho *gancho(int numero, const QString &banco) {
         {u"0002 dbVarzelonte"_s, {antes0002, depois0002}},
         {u"0007 dbVarzelonte"_s, {{}, acertaEstornos}},
         {u"0008 dbVarzelonte"_s, {{}, acertaEstornos}},
+        {u"0009 dbVarzelonte"_s, {{}, depois0009}},
     };
     const auto it = ganchos.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));
     return it == ganchos.cend() ? nullptr : &it.value();

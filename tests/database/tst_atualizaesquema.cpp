@@ -359,8 +359,8 @@ private slots:
             (QStringList{u"5004|9101|0"_s, u"5005|9101|0"_s}));
     }
 
-    // No version recorded: the first shape reads as version 1, the shape with the login key (made by
-    // the program before versions were recorded) as version 2.
+    // No version recorded: the first shape reads as version 1, an upgraded one as the last step that
+    // leaves objects (the steps after it change only data and run again).
     void semVersaoGravada() {
         QFETCH_GLOBAL(bool, pg);
         const QString s = versao1(pg);
@@ -375,7 +375,9 @@ private slots:
                 Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 0);
         }
         QMap<QString, int> esperado = todas(1);
-        esperado[u"dbVarzelonte"_s] = 2;
+        for (const Esquema::TPasso &p : Esquema::passos(pg, u"dbVarzelonte"_s))
+            if (!Esquema::declaracao(p.numero, u"dbVarzelonte"_s).marcas.isEmpty())
+                esperado[u"dbVarzelonte"_s] = p.numero;
         QCOMPARE(versoes(s), esperado);
     }
 

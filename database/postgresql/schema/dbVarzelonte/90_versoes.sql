@@ -82,13 +82,24 @@ CREATE TRIGGER trLoteVersao BEFORE UPDATE OF cdLote, idQuadra, mLote, cdMatricul
     idBairro, idLogradouro, mLoteFrente, mLoteFundo, mLoteEsquerdo, mLoteDireito, nnVarzelonte, cdCEP,
     cdImovel, cdLocalidadeCartografica ON lote
     FOR EACH ROW
-    WHEN ((OLD.cdLote, OLD.idQuadra, OLD.mLote, OLD.cdMatricula, OLD.idUF, OLD.idCidade,
-           OLD.idBairro, OLD.idLogradouro, OLD.mLoteFrente, OLD.mLoteFundo, OLD.mLoteEsquerdo,
-           OLD.mLoteDireito, OLD.nnVarzelonte, OLD.cdCEP, OLD.cdImovel, OLD.cdLocalidadeCartografica)
-        IS DISTINCT FROM (NEW.cdLote, NEW.idQuadra, NEW.mLote, NEW.cdMatricula, NEW.idUF,
-                          NEW.idCidade, NEW.idBairro, NEW.idLogradouro, NEW.mLoteFrente,
-                          NEW.mLoteFundo, NEW.mLoteEsquerdo, NEW.mLoteDireito, NEW.nnVarzelonte,
-                          NEW.cdCEP, NEW.cdImovel, NEW.cdLocalidadeCartografica))
+    -- One flat OR, not a row comparison: the server stores that as nested ORs, which a dump and
+    -- restore reads back flattened, so the copy's definition would differ from the original's.
+    WHEN (OLD.cdLote IS DISTINCT FROM NEW.cdLote
+          OR OLD.idQuadra IS DISTINCT FROM NEW.idQuadra
+          OR OLD.mLote IS DISTINCT FROM NEW.mLote
+          OR OLD.cdMatricula IS DISTINCT FROM NEW.cdMatricula
+          OR OLD.idUF IS DISTINCT FROM NEW.idUF
+          OR OLD.idCidade IS DISTINCT FROM NEW.idCidade
+          OR OLD.idBairro IS DISTINCT FROM NEW.idBairro
+          OR OLD.idLogradouro IS DISTINCT FROM NEW.idLogradouro
+          OR OLD.mLoteFrente IS DISTINCT FROM NEW.mLoteFrente
+          OR OLD.mLoteFundo IS DISTINCT FROM NEW.mLoteFundo
+          OR OLD.mLoteEsquerdo IS DISTINCT FROM NEW.mLoteEsquerdo
+          OR OLD.mLoteDireito IS DISTINCT FROM NEW.mLoteDireito
+          OR OLD.nnVarzelonte IS DISTINCT FROM NEW.nnVarzelonte
+          OR OLD.cdCEP IS DISTINCT FROM NEW.cdCEP
+          OR OLD.cdImovel IS DISTINCT FROM NEW.cdImovel
+          OR OLD.cdLocalidadeCartografica IS DISTINCT FROM NEW.cdLocalidadeCartografica)
     EXECUTE FUNCTION trNovaVersao();
 
 CREATE TRIGGER trContratoVersao BEFORE UPDATE ON contrato
