@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The modal host: Esc and the close box both go through the window's close path.
@@ -73,9 +76,10 @@ int TfrmSimples::ShowModal() {
     setVisible(true);
     const QSize conteudo = sizeHint();
     host.resize(conteudo.isValid() ? conteudo.expandedTo(proprio) : size());
-    // Wide enough for the title, with room for the buttons a window manager may put beside it.
+    // Wide enough for the title, with room for the buttons a window manager puts beside it.
     host.resize(std::max(host.width(), LarguraParaTitulo(host, windowTitle(),
-                                                         host.windowFlags() | Qt::WindowMinMaxButtonsHint)),
+                                                         host.windowFlags() | Qt::WindowMinMaxButtonsHint |
+                                                             Qt::WindowCloseButtonHint)),
                 host.height());
     ConfiguraHostModal(host);
     m_host = &host;
@@ -142,9 +146,16 @@ void TfrmSimples::NaoMaximizaAoAtivar(QMdiSubWindow &sub, QMdiArea &area) {
     });
 }
 
-int TfrmSimples::LarguraParaTitulo(const QWidget &moldura, const QString &titulo, Qt::WindowFlags flags) {
-    if (titulo.isEmpty())
+int TfrmSimples::LarguraParaTitulo(const QWidget &moldura, const QString &tituloDaJanela,
+                                   Qt::WindowFlags flags) {
+    if (tituloDaJanela.isEmpty())
         return 0;
+    // A window of its own shows its title as the window system writes it: with the program's name
+    // after it ("Gerar IPTU — Varzelonte").
+    QString titulo = tituloDaJanela;
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (moldura.isWindow() && !programa.isEmpty() && titulo != programa)
+        titulo += u" \u2014 "_s + programa;
     // Title bars write the title in bold.
     QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
     fonte.setBold(true);

@@ -61,7 +61,8 @@ public:
     // the others are maximized, and is never maximized itself.
     virtual bool TamanhoProprio() const { return false; }
     // The width a frame (sub-window or dialog) with these flags needs for `titulo` to show whole in
-    // its title bar: the text in the bar's font and what else the style puts in the bar.
+    // its title bar: the text in the bar's font (a dialog's with the program's name the window system
+    // adds) and what else the style puts in the bar.
     static int LarguraParaTitulo(const QWidget &moldura, const QString &titulo, Qt::WindowFlags flags);
 
 protected:

@@ -335,7 +335,7 @@ private slots:
         QString corte = u"não abriu"_s;
         naProximaModal([&](QWidget *m) {
             QVERIFY(QTest::qWaitForWindowExposed(m));
-            corte = tituloCortado(*m);
+            corte = tituloCortado(*m, Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
             encerraModal(m);
         });
         f->ShowModal();
