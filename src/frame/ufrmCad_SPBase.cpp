@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -291,11 +292,36 @@ QAction *TfrmCadSPBase::BotaoDireito(QLineEdit *edit) {
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, QColor(0xe6, 0xe6, 0xe6));
     edit->setPalette(p);
-    QAction *a = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                 QLineEdit::TrailingPosition);
+    // The style's own disabled form of this grey icon hardly differs from it: a third of its strength.
+    const QIcon padrao = edit->style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    QList<QSize> tamanhos = padrao.availableSizes();
+    if (tamanhos.isEmpty())
+        tamanhos = {QSize(16, 16), QSize(32, 32)};
+    QIcon icone;
+    for (const QSize &tamanho : std::as_const(tamanhos)) {
+        const QPixmap normal = padrao.pixmap(tamanho);
+        QPixmap apagado(normal.size());
+        apagado.setDevicePixelRatio(normal.devicePixelRatio());
+        apagado.fill(Qt::transparent);
+        QPainter p(&apagado);
+        p.setOpacity(0.3);
+        p.drawPixmap(0, 0, normal);
+        p.end();
+        icone.addPixmap(normal, QIcon::Normal);
+        icone.addPixmap(apagado, QIcon::Disabled);
+    }
+    QAction *a = edit->addAction(icone, QLineEdit::TrailingPosition);
     a->setObjectName(edit->objectName() + u"Botao"_s);
     a->setToolTip(u"Localizar"_s);
     return a;
+}
+
+void TfrmCadSPBase::SoExibe(QLineEdit *edit) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    edit->setPalette(p);
 }
 
 void TfrmCadSPBase::Maiusculas(QLineEdit *edit) {
@@ -507,7 +533,17 @@ bool TfrmCadSPBase::GravaOuMantem() {
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        if (!Geral->AvisaConexaoPerdida(e, SPI.Connection()))
+        if (Geral->AvisaConexaoPerdida(e, SPI.Connection()))
+            return false;
+        // A refusal by the data's own rules (a login or code another workstation saved a moment
+        // before) reads as the procedures' own refusals do.
+        const auto *ole = dynamic_cast<const EOleException *>(&e);
+        if (ole && ole->recusa())
+            Geral->MSG_OK((GetOp() == TOperacao::u ? u"Tentativa de Alterar falhou!\r\r"_s
+                                                   : u"Tentativa de Inserir falhou!\r\r"_s) +
+                              e.Message(),
+                          true);
+        else
             Geral->MSG_OK(u"Aconteceu um erro ao tentar gravar: \r\r"_s + e.Message(), true);
         return false;
     }

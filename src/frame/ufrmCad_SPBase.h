@@ -110,8 +110,12 @@ public:
     // The list is restricted to the record of ChaveID (inserting, updating, or asked for).
     bool FiltraPelaChave(bool PreencherCampos) const;
 
-    // An edit with a button at its right end (read-only, grey); the action is the button.
+    // An edit with a button at its right end (read-only, grey); the action is the button. Disabled,
+    // the button is drawn faded, so that one that does nothing never looks like it would.
     static QAction *BotaoDireito(QLineEdit *edit);
+    // An edit that only shows what the window fills in (a street's city, a lot's CEP): read-only,
+    // grey like the window around it and out of the Tab chain.
+    static void SoExibe(QLineEdit *edit);
     // An edit whose typed text becomes upper case.
     static void Maiusculas(QLineEdit *edit);
 

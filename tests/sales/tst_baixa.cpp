@@ -311,6 +311,36 @@ private slots:
         QVERIFY(frm->btnConfirma->isEnabled());
     }
 
+    // A click into RECEBIDO selects what it shows: the amount typed next replaces it, wherever the
+    // click put the caret (at the left of "0,00" it went in front: 3000 gave 30000,00).
+    void cliqueNoRecebidoSelecionaOValor_data() {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<bool>("comFoco");
+        QTest::newRow("zero, com o foco após carregar") << "" << true;
+        QTest::newRow("um valor, sem o foco") << "12,50" << false;
+    }
+    void cliqueNoRecebidoSelecionaOValor() {
+        QFETCH(QString, antes);
+        QFETCH(bool, comFoco);
+        abre();
+        carrega("10");
+        marca({3, 4}); // 150,70 + 200,10
+        if (!antes.isEmpty())
+            recebe(antes);
+        if (!comFoco)
+            frm->edtCodigo->setFocus();
+        QCOMPARE(frm->fedtRecebido->hasFocus(), comFoco);
+        QTest::mouseClick(frm->fedtRecebido, Qt::LeftButton, {}, QPoint(3, frm->fedtRecebido->height() / 2));
+        QVERIFY(frm->fedtRecebido->hasFocus());
+        QTest::keyClicks(frm->fedtRecebido, "400");
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("400,00"));
+        QCOMPARE(troco(), QString("R$ 49,20 (quarenta e nove reais e vinte centavos)."));
+        // Once typing, a click only moves the caret: 7 goes in front of 400.
+        QTest::mouseClick(frm->fedtRecebido, Qt::LeftButton, {}, QPoint(3, frm->fedtRecebido->height() / 2));
+        QTest::keyClick(frm->fedtRecebido, Qt::Key_7);
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("7.400,00"));
+    }
+
     // ---- Charge commands
 
     void removerSoDasMarcadas_data() {

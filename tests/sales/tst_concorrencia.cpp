@@ -302,6 +302,17 @@ QString novoEstado(TMensagensTeste &m, const QString &sigla) {
     return m.ultimo();
 }
 
+QString novoUsuario(TMensagensTeste &m, const QString &login) {
+    TfrmCadUsuario f;
+    f.show();
+    f.tbtIncluiClick();
+    f.bedtNome->setText(u"Caixa Dois"_s);
+    f.edtLogin->setText(login);
+    f.edtSenha->setText(u"senha123"_s);
+    f.tbtGravaClick();
+    return m.ultimo();
+}
+
 QString novoLogradouro(TMensagensTeste &m, int bairro, const QString &nome) {
     TfrmCadLogradouro f;
     f.idBairro = bairro;
@@ -424,6 +435,7 @@ const TTarefasEstacao &tarefas() {
         {u"novoLote"_s,
          [](TEstacao &e) { return novoLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
         {u"novoEstado"_s, [](TEstacao &e) { return novoEstado(e.mensagens, e.argumentos.at(0)); }},
+        {u"novoUsuario"_s, [](TEstacao &e) { return novoUsuario(e.mensagens, e.argumentos.at(0)); }},
         // Saves a state while the test holds the lock, its window on the test's screen (TTelaVirtual):
         // stops (TOutraEstacao::pausa) with the window drawn and the pointer on "Aceitar" ("@antes x
         // y", the pointer), at the first wait report from 500 ms ("@espera x y w h c": the notice's
@@ -625,7 +637,9 @@ private slots:
         const QString resposta = estorna(*f, msgs(), {203});
         QVERIFY2(resposta.startsWith(u"Estorno concluído com falhas"_s), qPrintable(resposta));
         const QString razao = msgs().registros.value(msgs().registros.size() - 2).texto;
-        QVERIFY2(razao.contains(u"o pagamento 2003"_s) && razao.contains(u"o pagamento %1"_s.arg(novo)),
+        QVERIFY2(razao.contains(
+                     u"ela mostrava o pagamento 2003 e a fatura está quitada agora pelo pagamento %1."_s.arg(
+                         novo)),
                  qPrintable(razao));
         QCOMPARE(conta(u"estornoFatura WHERE idUsuarioEstorno = 2"_s), 0);
         QCOMPARE(conta(u"finPagamento WHERE idPagamento = %1"_s.arg(novo)), 1);
@@ -800,6 +814,10 @@ private slots:
         QTest::newRow("estado") << "SPItbgEstado"
                                 << "novoEstado" << QStringList{u"mg"_s}
                                 << "estado WHERE lower(sgEstado) = 'mg'";
+        // The login's own check runs before the first save commits: the key decides.
+        QTest::newRow("login") << "SPItbgUsuario"
+                               << "novoUsuario" << QStringList{u"caixa2"_s}
+                               << "usuario WHERE cdLoginChave = 'caixa2'";
     }
     void codigosUnicosNosCadastros() {
         QFETCH(QString, procedimento);
@@ -807,9 +825,10 @@ private slots:
         QFETCH(QStringList, argumentos);
         QFETCH(QString, tabela);
         outraNoFimDe(procedimento, tarefa, argumentos);
-        const QString minha = tarefa == u"novaQuadra"_s ? novaQuadra(msgs(), u"C"_s)
-                              : tarefa == u"novoLote"_s ? novoLote(msgs(), 2, u"9"_s)
-                                                        : novoEstado(msgs(), u"MG"_s);
+        const QString minha = tarefa == u"novaQuadra"_s    ? novaQuadra(msgs(), u"C"_s)
+                              : tarefa == u"novoLote"_s    ? novoLote(msgs(), 2, u"9"_s)
+                              : tarefa == u"novoUsuario"_s ? novoUsuario(msgs(), u"CAIXA2"_s)
+                                                           : novoEstado(msgs(), u"MG"_s);
         QCOMPARE(minha, QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
