@@ -176,7 +176,33 @@ struct TPlano {
             t += p;
         return t;
     }
+    static qint64 soma(const QList<TPlano> &planos) {
+        qint64 t = 0;
+        for (const TPlano &p : planos)
+            t += p.total();
+        return t;
+    }
 };
+
+// The steps each database still needs, in order, with the work each statement and hook stands for.
+QList<TPlano> planeja(bool postgresql, const QMap<QString, int> &versoes, const TLinhas &linhas) {
+    QList<TPlano> planos;
+    for (const QString &b : TServidorLocal::Bancos())
+        for (const TPasso &p : passos(postgresql, b)) {
+            if (p.numero <= versoes.value(b))
+                continue;
+            TPlano pl{b, p, comandos(p.sql, postgresql), {}, 0};
+            for (const QString &c : std::as_const(pl.comandos))
+                pl.pesos << peso(c, linhas);
+            if (gancho(p.numero, b)) {
+                pl.pesoGancho = 1;
+                for (const QString &t : declaracao(p.numero, b).percorre)
+                    pl.pesoGancho += linhasDe(linhas, t);
+            }
+            planos << pl;
+        }
+    return planos;
+}
 
 // Tells the progress what is done, in thousandths of the whole work.
 class TContador {
@@ -661,24 +687,8 @@ bool atualizaEmbutido(const QString &pasta, IProgresso *progresso) {
             progresso->informa(descreveVersoes(versoes, programa));
 
         const TLinhas linhas = s->linhasDasTabelas();
-        QList<TPlano> planos;
-        qint64 total = 0;
-        for (const QString &b : TServidorLocal::Bancos())
-            for (const TPasso &p : passos(false, b)) {
-                if (p.numero <= versoes[b])
-                    continue;
-                TPlano pl{b, p, comandos(p.sql, false), {}, 0};
-                for (const QString &c : std::as_const(pl.comandos))
-                    pl.pesos << peso(c, linhas);
-                if (gancho(p.numero, b)) {
-                    pl.pesoGancho = 1;
-                    for (const QString &t : declaracao(p.numero, b).percorre)
-                        pl.pesoGancho += linhasDe(linhas, t);
-                }
-                total += pl.total();
-                planos << pl;
-            }
-        TContador contador(progresso, total);
+        const QList<TPlano> planos = planeja(false, versoes, linhas);
+        TContador contador(progresso, TPlano::soma(planos));
         for (int i = 0; i < planos.size(); ++i) {
             const TPlano &pl = planos.at(i);
             onde = u"etapa %1 de %2"_s.arg(pl.passo.nome, pl.banco);
@@ -1072,24 +1082,8 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
         const QString rotinasAntes = oidsPG(pg, u"pg_proc"_s, u"pronamespace"_s);
 
         const TLinhas linhas = pg.linhasDasTabelas();
-        QList<TPlano> planos;
-        qint64 total = 0;
-        for (const QString &b : TServidorLocal::Bancos())
-            for (const TPasso &p : passos(true, b)) {
-                if (p.numero <= versoes[b])
-                    continue;
-                TPlano pl{b, p, comandos(p.sql, true), {}, 0};
-                for (const QString &cmd : std::as_const(pl.comandos))
-                    pl.pesos << peso(cmd, linhas);
-                if (gancho(p.numero, b)) {
-                    pl.pesoGancho = 1;
-                    for (const QString &t : declaracao(p.numero, b).percorre)
-                        pl.pesoGancho += linhasDe(linhas, t);
-                }
-                total += pl.total();
-                planos << pl;
-            }
-        TContador contador(progresso, total);
+        const QList<TPlano> planos = planeja(true, versoes, linhas);
+        TContador contador(progresso, TPlano::soma(planos));
         QString caminho;
         for (int i = 0; i < planos.size(); ++i) {
             const TPlano &pl = planos.at(i);

@@ -8,6 +8,9 @@
 #include "database/AmbientePG.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <utility>
 
@@ -151,4 +154,18 @@ QVariant TAmbienteTeste::primeiroValor(const QString &sql) {
     TConsulta q(&m_dm->ADOConnectionVarzelonte, sql);
     q.Open();
     return q.IsEmpty() ? QVariant() : q.valor(0, 0);
+}
+
+bool instalaRelatorio(const QString &origem) {
+    QFile fonte(origem);
+    if (!fonte.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray conteudo = fonte.readAll();
+    QDir().mkpath(TGeral::PastaRelatorios());
+    const QString destino = TGeral::PastaRelatorios() + QFileInfo(origem).fileName();
+    QFile atual(destino);
+    if (atual.open(QIODevice::ReadOnly) && atual.readAll() == conteudo)
+        return true;
+    QSaveFile novo(destino);
+    return novo.open(QIODevice::WriteOnly) && novo.write(conteudo) == conteudo.size() && novo.commit();
 }

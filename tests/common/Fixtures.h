@@ -136,6 +136,10 @@ private:
 // writes the real ones.
 void prepararAmbienteDoProcesso(const QString &pasta);
 
+// Installs the report definition `origem` in the program's report folder, as beside the program. Tests
+// running at once share that folder: the file is replaced whole, never seen missing or half-written.
+bool instalaRelatorio(const QString &origem);
+
 // An exception that reaches the application while no window handles it fails the running test with
 // its message (the program would show a box that, offscreen, nobody answers).
 void falhaPorExcecaoNaoTratada(const Exception &e);

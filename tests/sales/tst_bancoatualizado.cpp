@@ -242,10 +242,7 @@ private slots:
                         "ORDER BY idEstorno, idPagamentoDoc DESC"_s),
                  (QStringList{u"5004|9102|1|140,00"_s, u"5004|9101|2|240,00"_s, u"5005|9101|2|380,00"_s}));
 
-        QDir().mkpath(TGeral::PastaRelatorios());
-        const QString definicao = TGeral::PastaRelatorios() + u"Baixas.fr3"_s;
-        QFile::remove(definicao);
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Baixas.fr3"), definicao));
+        QVERIFY(instalaRelatorio(QFINDTESTDATA("../../reports/Baixas.fr3")));
         amb->conectaParaRelatorios();
         TfrmBaixa frm;
         frm.show();

@@ -113,10 +113,7 @@ class TstCaixa : public QObject {
 private slots:
     void initTestCase() {
         // The program's own definition, installed beside the test as beside the program.
-        QDir().mkpath(TGeral::PastaRelatorios());
-        const QString destino = TGeral::PastaRelatorios() + "Baixas.fr3";
-        QFile::remove(destino);
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Baixas.fr3"), destino));
+        QVERIFY(instalaRelatorio(QFINDTESTDATA("../../reports/Baixas.fr3")));
     }
 
     void init() {

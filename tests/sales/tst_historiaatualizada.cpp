@@ -151,12 +151,7 @@ class TstHistoriaAtualizada : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QDir().mkpath(TGeral::PastaRelatorios());
-        const QString definicao = TGeral::PastaRelatorios() + u"Baixas.fr3"_s;
-        QFile::remove(definicao);
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Baixas.fr3"), definicao));
-    }
+    void initTestCase() { QVERIFY(instalaRelatorio(QFINDTESTDATA("../../reports/Baixas.fr3"))); }
     void cleanup() { amb.reset(); }
 
     void razaoECaixa_data() {

@@ -72,12 +72,7 @@ class TstImpLote : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QDir().mkpath(TGeral::PastaRelatorios());
-        const QString destino = TGeral::PastaRelatorios() + "Lotes.fr3";
-        QFile::remove(destino);
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Lotes.fr3"), destino));
-    }
+    void initTestCase() { QVERIFY(instalaRelatorio(QFINDTESTDATA("../../reports/Lotes.fr3"))); }
     void init() {
         amb = std::make_unique<TAmbienteTeste>();
         amb->script("dbVarzelonte", Programa);

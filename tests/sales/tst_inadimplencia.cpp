@@ -119,10 +119,7 @@ class TstInadimplencia : public QObject {
 private slots:
     void initTestCase() {
         // The program's own definition, installed beside the test as beside the program.
-        QDir().mkpath(TGeral::PastaRelatorios());
-        const QString destino = TGeral::PastaRelatorios() + "Inadimplencia.fr3";
-        QFile::remove(destino);
-        QVERIFY(QFile::copy(QFINDTESTDATA("../../reports/Inadimplencia.fr3"), destino));
+        QVERIFY(instalaRelatorio(QFINDTESTDATA("../../reports/Inadimplencia.fr3")));
     }
     void cleanup() {
         delete frm;
