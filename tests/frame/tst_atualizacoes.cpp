@@ -189,6 +189,19 @@ class TstAtualizacoes : public QObject {
         return QString();
     }
     bool mostrouFalha() const { return !falha().isEmpty(); }
+    // The periodic check finds the new version and the user answers "Atualizar".
+    bool aceitaAtualizacao() {
+        auto roteiro = std::make_shared<TRoteiroModal>();
+        quandoModal(roteiro, [](QWidget *m) {
+            auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+            if (!frm)
+                return false;
+            QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
+            return true;
+        });
+        principal->VerificaNovaVersao();
+        return roteiro->executado;
+    }
     // The installation's authorities file: the test authority's, one that does not exist, or none.
     QByteArray autoridades(const QString &qual) const {
         if (qual == u"arquivo"_s)
@@ -480,16 +493,7 @@ private slots:
             enderecoB = empresa->url(u"/empresa/B_1_0_6_0.exe"_s);
             empresa->publica(u"/empresa/A_1_0_6_0.exe"_s, instalador(1060), editora);
             empresa->publica(u"/empresa/B_1_0_6_0.exe"_s, instalador(1060), editora);
-            auto roteiro = std::make_shared<TRoteiroModal>();
-            quandoModal(roteiro, [](QWidget *m) {
-                auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
-                if (!frm)
-                    return false;
-                QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
-                return true;
-            });
-            principal->VerificaNovaVersao();
-            QVERIFY(roteiro->executado);
+            QVERIFY(aceitaAtualizacao());
         }
         QCOMPARE(falha(), motivo.isEmpty()
                               ? QString()
@@ -808,16 +812,7 @@ private slots:
         QVERIFY(processos().chamadas.isEmpty());
 
         // "Atualizar": the first server is down, the second one gives the file.
-        auto roteiro = std::make_shared<TRoteiroModal>();
-        quandoModal(roteiro, [](QWidget *m) {
-            auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
-            if (!frm)
-                return false;
-            QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
-            return true;
-        });
-        principal->VerificaNovaVersao();
-        QVERIFY(roteiro->executado);
+        QVERIFY(aceitaAtualizacao());
         QCOMPARE(srv->pedidos(u"/local/Varzelonte_1_0_6_0.exe"_s), 1);
         QCOMPARE(processos().chamadas.size(), 1);
         const QString arquivo = pasta() + u"Qen1060.exe"_s;
@@ -835,16 +830,7 @@ private slots:
                                             srv->url(u"/nada/A"_s), u"http://127.0.0.1:1/B"_s));
         versaoEmExecucao(u"1.0.5.6"_s);
         insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s);
-        auto roteiro = std::make_shared<TRoteiroModal>();
-        quandoModal(roteiro, [](QWidget *m) {
-            auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
-            if (!frm)
-                return false;
-            QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
-            return true;
-        });
-        principal->VerificaNovaVersao();
-        QVERIFY(roteiro->executado);
+        QVERIFY(aceitaAtualizacao());
         QVERIFY(mostrouFalha());
         QVERIFY(processos().chamadas.isEmpty());
         QVERIFY(!TAplicacao::instancia()->Terminated());
