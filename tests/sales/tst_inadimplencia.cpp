@@ -6,15 +6,19 @@
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "Inadimplencia.h"
+#include "PreviewRelatorio.h"
 #include "Relatorio.h"
 #include "TextoPdf.h"
 #include "uDM.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmImpInadimplencia.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,6 +68,72 @@ VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0
 )";
 
 const QDateTime AgoraServidor(QDate(2025, 4, 1), QTime(9, 0));
+
+// The benchmarks' 1× portfolio for the whole-year report: 5.000 contracts (keys from 101, beside the
+// fixture's) with the instalments of 2025, a fortnight into 2026. Clients hold one to three contracts
+// (so a client crosses the parts the report reads), some without a CPF or a charge type; some
+// instalments are paid or deleted, and every fiftieth contract has nothing open.
+QString carteira1x(bool postgresql) {
+    const QString venc = postgresql ? u"make_date(2025, k, 10)"_s : u"printf('2025-%02d-10', k)"_s;
+    const QString ref =
+        postgresql ? u"lpad(k::text, 2, '0') || '/2025'"_s : u"printf('%02d', k) || '/2025'"_s;
+    const QString pago =
+        postgresql ? u"make_timestamp(2025, k, 10, 9, 0, 0)"_s : u"printf('2025-%02d-10 09:00:00', k)"_s;
+    const QString cpf = postgresql ? u"lpad((((i + 2) / 3) * 7919)::text, 11, '0')"_s
+                                   : u"printf('%011d', ((i + 2) / 3) * 7919)"_s;
+    return uR"(
+WITH RECURSIVE c(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM c WHERE i < 5100)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 + i % 2 FROM c;
+WITH RECURSIVE c(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM c WHERE i < 5100)
+INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela,
+                      dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado)
+SELECT i, 'CLIENTE ' || ((i + 2) / 3), CASE WHEN ((i + 2) / 3) % 5 = 0 THEN NULL ELSE $cpf END,
+       '2024-12-01', i, 12, 100, '2025-01-10', 1, CAST(i % 300 AS VARCHAR(10)),
+       CASE WHEN i % 10 = 0 THEN NULL WHEN i % 7 = 0 THEN 2 ELSE 1 END, 0 FROM c;
+WITH RECURSIVE c(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM c WHERE i < 5100),
+               m(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM m WHERE k < 12)
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
+SELECT 1000 + i * 12 + k, i, 2, $ref, k || '/12', 100 + (i % 7) * 0.15 + k, $venc,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN 100 END,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN $pago END,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN 1 END,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN 1 END,
+       CASE WHEN (i * k) % 17 = 5 THEN 1 ELSE 0 END
+FROM c, m;
+)"_s.replace(u"$cpf"_s, cpf)
+        .replace(u"$ref"_s, ref)
+        .replace(u"$venc"_s, venc)
+        .replace(u"$pago"_s, pago);
+}
+
+// Each page's text as a reader compares it (the blanks pdftotext puts between columns left out), as
+// the first 16 hexadecimal digits of its SHA-256.
+QStringList resumoDasPaginas(const QStringList &paginas) {
+    QStringList r;
+    for (const QString &p : paginas) {
+        QStringList linhas;
+        for (const QString &l : p.split(QLatin1Char('\n')))
+            if (const QString s = l.simplified(); !s.isEmpty())
+                linhas << s;
+        r << QString::fromLatin1(
+            QCryptographicHash::hash(linhas.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .left(16));
+    }
+    return r;
+}
+
+// Resident memory of this process (VmRSS), in MB.
+double residenteMB() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
 
 QString centavos(const QVariant &v) {
     return v.isNull() ? u"NULL"_s : Dinheiro::deReais(v.toDouble()).formatado();
@@ -558,6 +628,80 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
             QVERIFY(frm->Dados.campos().isEmpty());
         }
         QVERIFY(msgs().registros.isEmpty());
+    }
+
+    // The whole year of the 1× portfolio saved as PDF from the preview, page by page, as the engine
+    // that held every page and row in memory saved it: the reference holds each page's text in
+    // short (resumoDasPaginas), made by that engine from this data.
+    void anoInteiroIgualAoDeAntes() {
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        filtra("01/01/2025", "31/12/2025");
+        class TDialogosPDF : public TDialogosRelatorio {
+        public:
+            QString arquivo;
+            void mostraPreview(TRelatorio &relatorio, QWidget *pai) override {
+                TPreviewRelatorio dlg(relatorio, pai);
+                dlg.findChild<QAction *>("actSalvaPDF")->trigger();
+            }
+            QString arquivoParaSalvar(QWidget *, const QString &, const QString &, const QString &) override {
+                return arquivo;
+            }
+        };
+        auto dialogos = std::make_shared<TDialogosPDF>();
+        dialogos->arquivo = amb->raiz() + "/ano.pdf";
+        frm->setDialogosRelatorio(dialogos);
+        frm->btnVisualizar->click();
+        QVERIFY(msgs().registros.isEmpty());
+        const QStringList paginas = textoPdf(dialogos->arquivo, false);
+        const QStringList resumo = resumoDasPaginas(paginas);
+        // CTest names the source tree: a compiler cache may leave __FILE__ relative to another folder.
+        const QString fonte = qEnvironmentVariable("VZ_SOURCE_DIR");
+        QFile f(fonte.isEmpty() ? QFINDTESTDATA("referencias/inadimplencia-1x.txt")
+                                : fonte + "/tests/sales/referencias/inadimplencia-1x.txt");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList referencia = QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(resumo.size(), referencia.size());
+        for (int i = 0; i < resumo.size(); ++i)
+            QVERIFY2(resumo.at(i) == referencia.at(i),
+                     qPrintable(QString("página %1 difere:\n%2").arg(i + 1).arg(paginas.at(i))));
+    }
+
+    // The preview of the whole year at 1× left open on its last page holds the pages near it and a
+    // few parts of the rows, not the 2.264 pages and 50.000 rows (about 180 MB more when it held
+    // them): the process's resident memory says so, with the real window, preview and engine.
+    void memoriaDaUltimaPagina() {
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        class TDialogosUltima : public TDialogosRelatorio {
+        public:
+            double residente = 0;
+            QString rotulo, ultima;
+            void mostraPreview(TRelatorio &relatorio, QWidget *pai) override {
+                TPreviewRelatorio dlg(relatorio, pai);
+                dlg.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+                dlg.findChild<QAction *>("actUltima")->trigger();
+                dlg.visualizador()->viewport()->repaint();
+                residente = residenteMB();
+                rotulo = dlg.findChild<QLabel *>("lblPagina")->text().trimmed();
+                ultima = dlg.documento().textos(dlg.paginaAtual() - 1).join('\n');
+            }
+        };
+        auto dialogos = std::make_shared<TDialogosUltima>();
+        frm->setDialogosRelatorio(dialogos);
+        // The fonts, the preview's code and the page cache of the server are loaded by a short report.
+        filtra("10/01/2025", "10/01/2025");
+        frm->btnVisualizar->click();
+        filtra("01/01/2025", "31/12/2025");
+        const double antes = residenteMB();
+        frm->btnVisualizar->click();
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(dialogos->rotulo, QString("Página 2264 de 2264"));
+        QVERIFY2(dialogos->ultima.contains("TOTAL GERAL"), qPrintable(dialogos->ultima));
+        QVERIFY2(
+            dialogos->residente - antes < 60,
+            qPrintable(QString("%1 MB antes, %2 MB na última página").arg(antes).arg(dialogos->residente)));
     }
 
     void relatorioEmPDF() {
