@@ -4,6 +4,7 @@
 #include "DialetoSQL.h"
 #include "Encargos.h"
 #include "Formatacao.h"
+#include "Memoria.h"
 
 #include <QHash>
 #include <QStringList>
@@ -180,6 +181,7 @@ public:
     }
 
     bool proxima(QVector<QVector<QVariant>> &saida) override {
+        Memoria::confereFolga();
         if (m_partes == 1)
             contaContratos();
         ++m_partes;

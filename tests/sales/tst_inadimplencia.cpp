@@ -3,9 +3,12 @@
 // contract and period filters, the same charges as the settlement window on the demo data, the rows
 // read in report order from the indexes, and "Inadimplencia.fr3" rendered to PDF.
 
+#include "Aplicacao.h"
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "Inadimplencia.h"
+#include "Memoria.h"
+#include "OutraEstacao.h"
 #include "PreviewRelatorio.h"
 #include "Relatorio.h"
 #include "TextoPdf.h"
@@ -23,8 +26,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <pthread.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +148,85 @@ double residenteMB() {
 
 QString centavos(const QVariant &v) {
     return v.isNull() ? u"NULL"_s : Dinheiro::deReais(v.toDouble()).formatado();
+}
+
+// This process's address space (VmSize), in bytes.
+rlim_t espacoDeEnderecos() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmSize:"))
+            return rlim_t(l.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// Another workstation whose address space is capped (setrlimit) at what it already holds and a little
+// less than the room the report keeps free, as a workstation with its memory taken would be: from the click on "Visualizar" ("clique") or once the
+// preview has opened ("aberta"), while the whole year's preview goes to its last page; then the cap is
+// lifted and a short report is made. Reports every error the windows let escape, one a line, then the
+// short report's page count.
+QString semMemoria(TEstacao &e) {
+    QStringList erros;
+    TAplicacao::instancia()->setOnException([&erros](const Exception &x) { erros << x.Message(); });
+    rlimit livre{};
+    getrlimit(RLIMIT_AS, &livre);
+    // The threads Qt's painter starts get a small stack: the room left holds one for each core.
+    pthread_attr_t atributos;
+    pthread_attr_init(&atributos);
+    pthread_attr_setstacksize(&atributos, 1024 * 1024);
+    pthread_setattr_default_np(&atributos);
+    pthread_attr_destroy(&atributos);
+    const auto limita = [&livre] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        const rlimit limite{espacoDeEnderecos() + rlim_t(Memoria::Reserva * 3 / 4), livre.rlim_max};
+        setrlimit(RLIMIT_AS, &limite);
+    };
+    class TDialogosUltima : public TDialogosRelatorio {
+    public:
+        int paginas = 0;
+        std::function<void()> aoAbrir;
+        void mostraPreview(TRelatorio &relatorio, QWidget *pai) override {
+            TPreviewRelatorio dlg(relatorio, pai);
+            QTimer::singleShot(0, &dlg, [this, &dlg] {
+                if (aoAbrir)
+                    aoAbrir();
+                dlg.findChild<QAction *>("actUltima")->trigger();
+                paginas = dlg.documento().total();
+                dlg.accept();
+            });
+            dlg.exec();
+        }
+    };
+    auto dialogos = std::make_shared<TDialogosUltima>();
+    TfrmImpInadimplencia frm;
+    frm.setDialogosRelatorio(dialogos);
+    frm.show();
+    auto visualiza = [&](const QString &inicio, const QString &fim) {
+        dialogos->paginas = 0;
+        frm.dtIni->setText(inicio);
+        frm.dtFin->setText(fim);
+        frm.btnVisualizar->click();
+        return dialogos->paginas;
+    };
+    visualiza("11/01/2025", "11/01/2025"); // no rows: the fonts and the preview's code, before the cap
+    if (e.argumentos.value(0) == "aberta")
+        dialogos->aoAbrir = limita;
+    else
+        limita();
+    visualiza("01/01/2025", "31/12/2025");
+    dialogos->aoAbrir = nullptr;
+    setrlimit(RLIMIT_AS, &livre);
+    const QStringList durante = erros;
+    const int depois = visualiza("11/01/2025", "11/01/2025");
+    return (erros + QStringList{u"páginas depois: %1"_s.arg(depois)}).join('\n');
+}
+
+const TTarefasEstacao &tarefas() {
+    static const TTarefasEstacao t{{u"semMemoria"_s, semMemoria}};
+    return t;
 }
 
 } // namespace
@@ -704,6 +794,26 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
             qPrintable(QString("%1 MB antes, %2 MB na última página").arg(antes).arg(dialogos->residente)));
     }
 
+    // Memory the system refuses while the report is made ends the report with a message in
+    // Portuguese, never the program: another workstation capped at the address space it holds makes
+    // the whole year's preview, and then a short report as if nothing had happened.
+    void semMemoriaTerminaORelatorio_data() {
+        QTest::addColumn<QString>("momento");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("ao clicar") << "clique" << MsgMemoriaInsuficiente;
+        QTest::newRow("com a visualização aberta") << "aberta" << TPreviewRelatorio::MsgSemMemoria;
+    }
+    void semMemoriaTerminaORelatorio() {
+        QFETCH(QString, momento);
+        QFETCH(QString, mensagem);
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        TOutraEstacao outra("semMemoria", {momento});
+        const TResultadoEstacao r = outra.termina();
+        QCOMPARE(r.codigo, 0); // it ended by itself and said so
+        QCOMPARE(r.resultado, mensagem + "\npáginas depois: 1");
+    }
+
     void relatorioEmPDF() {
         conecta(false, AgoraServidor);
         filtra("01/01/2025", "30/04/2025");
@@ -756,5 +866,5 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
     }
 };
 
-VZ_TEST_MAIN(TstInadimplencia)
+VZ_TEST_MAIN_ESTACOES(TstInadimplencia, tarefas())
 #include "tst_inadimplencia.moc"

@@ -4,6 +4,7 @@
 #include "Dinheiro.h"
 #include "Erros.h"
 #include "ExpressaoRelatorio.h"
+#include "Memoria.h"
 
 #include <QDate>
 #include <QDir>
@@ -546,6 +547,7 @@ bool TDadosRelatorio::temLinha(int linha) const {
 }
 
 void TDadosRelatorio::leParte() const {
+    Memoria::confereFolga();
     TLeitura &l = *m_leitura;
     QVector<QVector<QVariant>> linhas;
     const bool mais = l.fonte->proxima(linhas);

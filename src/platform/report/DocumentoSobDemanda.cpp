@@ -1,6 +1,7 @@
 #include "DocumentoSobDemanda.h"
 
 #include "Erros.h"
+#include "Memoria.h"
 
 #include <QFileInfo>
 
@@ -23,8 +24,10 @@ bool TDocumentoSobDemanda::avanca() {
         if (perto(i))
             m_guardadas.insert_or_assign(i, std::move(*p));
     }
-    if (mais && m_frente->paginasFeitas() >= m_marcas.back().primeiraInteira() + PaginasPorMarca)
+    if (mais && m_frente->paginasFeitas() >= m_marcas.back().primeiraInteira() + PaginasPorMarca) {
         m_marcas.push_back(m_frente->marca());
+        Memoria::confereFolga();
+    }
     apara(-1);
     return mais;
 }
@@ -41,6 +44,7 @@ const TPaginaPronta &TDocumentoSobDemanda::pagina(int i) {
         const auto marca = std::prev(std::upper_bound(
             m_marcas.begin(), m_marcas.end(), i + 1,
             [](int pagina, const TPaginadorRelatorio::TMarca &m) { return pagina < m.primeiraInteira(); }));
+        Memoria::confereFolga();
         if (!m_reprodutor)
             m_reprodutor = m_frente->copia();
         m_proximaDoReprodutor = -1; // until it is there
