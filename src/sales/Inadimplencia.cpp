@@ -4,7 +4,6 @@
 #include "DialetoSQL.h"
 #include "Encargos.h"
 #include "Formatacao.h"
-#include "Memoria.h"
 
 #include <QHash>
 #include <QStringList>
@@ -180,15 +179,14 @@ public:
         m_qry.setParam(u"fim"_s, p.value(u"fim"_s));
     }
 
-    bool proxima(QVector<QVector<QVariant>> &saida) override {
-        Memoria::confereFolga();
+    bool proxima(QVector<QVariant> &saida) override {
         if (m_partes == 1)
             contaContratos();
         ++m_partes;
         struct TContrato {
             QVector<QVariant> campos; // dtCadastro to cdQuadra, the CPF as the forms write it
             const Encargos::TTipoCobranca *tipo;
-            QVector<QVector<QVariant>> linhas;
+            QVector<QVariant> linhas; // the values of its rows, one row after the other
         };
         std::vector<TContrato> parte;
         QHash<qint64, size_t> lugar;
@@ -231,14 +229,13 @@ public:
         m_abre(m_qry);
         for (const QVector<QVariant> &f : m_qry.Linhas()) {
             TContrato &c = parte[lugar.value(f.at(fContrato).toLongLong())];
-            c.linhas.append(linha(f, c.campos, *c.tipo));
+            acrescentaLinha(c.linhas, f, c.campos, *c.tipo);
         }
         m_qry.Close();
         // Each contract's rows in the part's place of its contract: report order, so a client's
         // contracts stay together and each contract's totals are whole.
         for (TContrato &c : parte)
-            for (QVector<QVariant> &l : c.linhas)
-                saida.append(std::move(l));
+            saida.append(std::move(c.linhas));
         return !m_fim;
     }
 
@@ -271,11 +268,12 @@ private:
         return it.value();
     }
 
-    // A report row of an invoice: its fields, the contract's, the settling user's login, the charges
-    // at `agora` and the debt.
-    QVector<QVariant> linha(const QVector<QVariant> &f, const QVector<QVariant> &contrato,
-                            const Encargos::TTipoCobranca &tipo) {
-        QVector<QVariant> l(rTotal);
+    // Appends the report row of an invoice: its fields, the contract's, the settling user's login, the
+    // charges at `agora` and the debt.
+    void acrescentaLinha(QVector<QVariant> &linhas, const QVector<QVariant> &f,
+                         const QVector<QVariant> &contrato, const Encargos::TTipoCobranca &tipo) {
+        linhas.resize(linhas.size() + rTotal);
+        QVariant *l = linhas.data() + linhas.size() - rTotal;
         l[0] = f.at(fFatura);
         l[1] = unico(f.at(fReferencia));
         l[2] = f.at(fValor);
@@ -298,7 +296,6 @@ private:
         l[rJuros] = e.juros.emReais();
         l[rDespesas] = e.despesas.emReais();
         l[rDivida] = (valor + e.soma()).emReais();
-        return l;
     }
 
     TConexaoBD *const m_conexao;
@@ -320,10 +317,7 @@ private:
 
 TDadosRelatorio dados(TConexaoBD *conexao, const TFiltro &f, const QDateTime &agora,
                       const std::function<void(TConsulta &)> &abre) {
-    auto leitura = std::make_shared<TLeitura>(conexao, f, agora, abre);
-    QVector<QVector<QVariant>> primeira;
-    const bool mais = leitura->proxima(primeira);
-    return TDadosRelatorio(campos(), std::move(primeira), mais ? leitura : nullptr);
+    return TDadosRelatorio(campos(), std::make_shared<TLeitura>(conexao, f, agora, abre));
 }
 
 } // namespace Inadimplencia

@@ -171,12 +171,15 @@ void acrescentaCliente(QVector<QVector<QVariant>> &linhas, int c) {
 class TFonteTeste : public IFonteRelatorio {
 public:
     int partes = 20, lidas = 0, falhaNa = -1;
-    bool proxima(QVector<QVector<QVariant>> &linhas) override {
+    bool proxima(QVector<QVariant> &valores) override {
         if (lidas == falhaNa) {
             falhaNa = -1;
             throw Exception(u"[DBNETLIB][ConnectionRead (recv()).]General network error."_s);
         }
+        QVector<QVector<QVariant>> linhas;
         acrescentaCliente(linhas, lidas++);
+        for (const QVector<QVariant> &l : linhas)
+            valores.append(l);
         return lidas < partes;
     }
     double lido() const override { return double(lidas) / partes; }
@@ -187,10 +190,10 @@ class TFonteLinhas : public IFonteRelatorio {
 public:
     TFonteLinhas(QVector<QVector<QVariant>> linhas, int porParte)
         : m_linhas(std::move(linhas)), m_porParte(porParte) {}
-    bool proxima(QVector<QVector<QVariant>> &linhas) override {
+    bool proxima(QVector<QVariant> &valores) override {
         const qsizetype fim = std::min(m_lidas + m_porParte, m_linhas.size());
         for (; m_lidas < fim; ++m_lidas)
-            linhas.append(m_linhas.at(m_lidas));
+            valores.append(m_linhas.at(m_lidas));
         return m_lidas < m_linhas.size();
     }
     double lido() const override { return double(m_lidas) / double(m_linhas.size()); }
@@ -201,13 +204,10 @@ private:
 };
 
 // The same rows as a dataset read in parts of `porParte` rows of which at most `emMemoria` stay in
-// memory: the first part given at once, as a window gives it.
+// memory.
 TDadosRelatorio emPartes(const QStringList &campos, const QVector<QVector<QVariant>> &linhas, int porParte,
                          int emMemoria) {
-    auto fonte = std::make_shared<TFonteLinhas>(linhas, porParte);
-    QVector<QVector<QVariant>> primeira;
-    const bool mais = fonte->proxima(primeira);
-    TDadosRelatorio d(campos, primeira, mais ? fonte : nullptr);
+    TDadosRelatorio d(campos, std::make_shared<TFonteLinhas>(linhas, porParte));
     d.setLinhasEmMemoria(emMemoria);
     return d;
 }
@@ -817,11 +817,9 @@ void TstReport::dadosEmPartes() {
     TDocumentoPronto esperado = inteiro.prepara();
 
     auto fonte = std::make_shared<TFonteTeste>();
-    QVector<QVector<QVariant>> primeira;
-    fonte->proxima(primeira);
     TRelatorio r;
     novo(r, fixture(u"Lista.xml"_s));
-    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, fonte));
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), fonte));
     TPreviewRelatorio dlg(r);
     QVERIFY2(fonte->lidas < fonte->partes / 2, qPrintable(QString::number(fonte->lidas)));
     QVERIFY(dlg.completa());
@@ -832,9 +830,7 @@ void TstReport::dadosEmPartes() {
 
     auto falha = std::make_shared<TFonteTeste>();
     falha->falhaNa = 12;
-    primeira.clear();
-    falha->proxima(primeira);
-    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, falha));
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), falha));
     TPreviewRelatorio comFalha(r);
     QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
     QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
@@ -925,7 +921,8 @@ void TstReport::paginasRefeitasIguaisAsDoDocumentoInteiro() {
     r.setRelogio([] { return kAgora; });
     r.setDataset(u"L"_s, campos, linhas);
     TDocumentoPronto inteiro = r.prepara();
-    QVERIFY2(inteiro.total() > 3 * TDocumentoSobDemanda::PaginasPorMarca, qPrintable(QString::number(inteiro.total())));
+    QVERIFY2(inteiro.total() > 3 * TDocumentoSobDemanda::PaginasPorMarca,
+             qPrintable(QString::number(inteiro.total())));
 
     const TDadosRelatorio dados = emPartes(campos, linhas, 97, 150);
     r.setDataset(u"L"_s, dados);

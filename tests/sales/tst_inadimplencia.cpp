@@ -162,10 +162,10 @@ rlim_t espacoDeEnderecos() {
 }
 
 // Another workstation whose address space is capped (setrlimit) at what it already holds and a little
-// less than the room the report keeps free, as a workstation with its memory taken would be: from the click on "Visualizar" ("clique") or once the
-// preview has opened ("aberta"), while the whole year's preview goes to its last page; then the cap is
-// lifted and a short report is made. Reports every error the windows let escape, one a line, then the
-// short report's page count.
+// less than the room the report keeps free, as a workstation with its memory taken would be: from the click
+// on "Visualizar" ("clique") or once the preview has opened ("aberta"), while the whole year's preview goes
+// to its last page; then the cap is lifted and a short report is made. Reports every error the windows let
+// escape, one a line, then the short report's page count.
 QString semMemoria(TEstacao &e) {
     QStringList erros;
     TAplicacao::instancia()->setOnException([&erros](const Exception &x) { erros << x.Message(); });

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -43,18 +44,6 @@ enum Marca : quint8 {
     Data,
     Bytes,
 };
-
-void escreveNatural(QByteArray &b, quint64 v) {
-    while (v >= 0x80) {
-        b.append(char(v | 0x80));
-        v >>= 7;
-    }
-    b.append(char(v));
-}
-
-void escreveInteiro(QByteArray &b, qint64 v) {
-    escreveNatural(b, (quint64(v) << 1) ^ quint64(v >> 63));
-}
 
 class TLeitor {
 public:
@@ -99,130 +88,190 @@ private:
     const char *m_fim;
 };
 
-// Whether the file keeps `v` as the value above it, `antes`, without a difference a page could show.
-bool igual(const QVariant &v, const QVariant &antes) {
-    if (v.metaType() != antes.metaType() || v.isNull() != antes.isNull())
-        return false;
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return *static_cast<const QString *>(v.constData()) ==
-               *static_cast<const QString *>(antes.constData());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double: // the same bits: -0.0 is not 0.0
-        return std::memcmp(v.constData(), antes.constData(), v.metaType().sizeOf()) == 0;
-    default:
-        return false;
+// Writes a part: each text once, found first by its data (a row's texts mostly share the data of the
+// row above or of a few repeated ones), then by its content.
+class TCodificador {
+public:
+    TCodificador(qsizetype linhas, int colunas) : m_antes(size_t(colunas)) {
+        m_valores.reserve(size_t(linhas) * 48);
     }
-}
 
-// Appends one value; false for a type the file does not keep.
-bool codifica(QByteArray &b, const QVariant &v, QHash<QString, int> &textos) {
-    if (!v.isValid()) {
-        b.append(char(Invalido));
-        return true;
-    }
-    if (v.isNull()) {
-        b.append(char(Nulo));
-        escreveNatural(b, quint64(v.typeId()));
-        return true;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString &t = *static_cast<const QString *>(v.constData());
-        auto it = textos.constFind(t);
-        if (it == textos.cend())
-            it = textos.insert(t, int(textos.size()));
-        b.append(char(Texto));
-        escreveNatural(b, quint64(it.value()));
-        return true;
-    }
-    case QMetaType::LongLong:
-        b.append(char(Longo));
-        escreveInteiro(b, v.toLongLong());
-        return true;
-    case QMetaType::Int:
-        b.append(char(Inteiro));
-        escreveInteiro(b, v.toInt());
-        return true;
-    case QMetaType::UInt:
-        b.append(char(SemSinal));
-        escreveNatural(b, v.toUInt());
-        return true;
-    case QMetaType::ULongLong:
-        b.append(char(LongoSemSinal));
-        escreveNatural(b, v.toULongLong());
-        return true;
-    case QMetaType::Double: {
-        const double d = *static_cast<const double *>(v.constData());
-        if (std::isfinite(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
-            const qint64 c = std::llround(d * 100.0);
-            if (double(c) / 100.0 == d) {
-                b.append(char(Centavos));
-                escreveInteiro(b, c);
-                return true;
+    // False for a value of a type the file does not keep.
+    bool linha(const QVariant *l) {
+        for (size_t c = 0; c < m_antes.size(); ++c) {
+            const QVariant &v = l[c];
+            TAnterior &a = m_antes[c];
+            // The same bytes are the same type and value: a contract's fields on each of its rows share
+            // their texts.
+            if (a.valor && std::memcmp(static_cast<const void *>(&v), static_cast<const void *>(a.valor),
+                                       sizeof(QVariant)) == 0) {
+                m_valores.push_back(Igual);
+                a.valor = &v;
+                continue;
             }
+            const int tipo = v.typeId();
+            const bool nulo = v.isNull();
+            if (a.valor && a.tipo == tipo && a.nulo == nulo && (nulo || mesmoValor(v, *a.valor, tipo)))
+                m_valores.push_back(Igual);
+            else if (!valor(v, tipo, nulo))
+                return false;
+            a = {&v, tipo, nulo};
         }
-        b.append(char(Real));
-        b.append(static_cast<const char *>(v.constData()), sizeof(double));
         return true;
     }
-    case QMetaType::Bool:
-        b.append(char(v.toBool() ? Verdadeiro : Falso));
-        return true;
-    case QMetaType::QDate:
-        b.append(char(Data));
-        escreveInteiro(b, v.toDate().toJulianDay());
-        return true;
-    case QMetaType::QByteArray: {
-        const QByteArray &d = *static_cast<const QByteArray *>(v.constData());
-        b.append(char(Bytes));
-        escreveNatural(b, quint64(d.size()));
-        b.append(d);
-        return true;
+
+    QByteArray bytes() const {
+        std::vector<unsigned char> b;
+        natural(b, m_textos.size());
+        for (const QString &t : m_textos) {
+            natural(b, quint64(t.size()));
+            const auto *p = reinterpret_cast<const unsigned char *>(t.constData());
+            b.insert(b.end(), p, p + t.size() * qsizetype(sizeof(QChar)));
+        }
+        QByteArray r(qsizetype(b.size() + m_valores.size()), Qt::Uninitialized);
+        std::memcpy(r.data(), b.data(), b.size());
+        std::memcpy(r.data() + b.size(), m_valores.data(), m_valores.size());
+        return r;
     }
-    default:
-        if (v.metaType() == QMetaType::fromType<Dinheiro>()) {
-            b.append(char(EmDinheiro));
-            escreveInteiro(b, v.value<Dinheiro>().emCentavos());
+
+private:
+    struct TAnterior {
+        const QVariant *valor = nullptr;
+        int tipo = 0;
+        bool nulo = false;
+    };
+
+    static void natural(std::vector<unsigned char> &b, quint64 v) {
+        while (v >= 0x80) {
+            b.push_back(static_cast<unsigned char>(v | 0x80));
+            v >>= 7;
+        }
+        b.push_back(static_cast<unsigned char>(v));
+    }
+    void natural(quint64 v) { natural(m_valores, v); }
+    void inteiro(qint64 v) { natural((quint64(v) << 1) ^ quint64(v >> 63)); }
+
+    // The same value, of a type the file keeps, as the one above it (the same bits: -0.0 is not 0.0).
+    static bool mesmoValor(const QVariant &v, const QVariant &antes, int tipo) {
+        switch (tipo) {
+        case QMetaType::QString: {
+            const QString &a = *static_cast<const QString *>(v.constData());
+            const QString &b = *static_cast<const QString *>(antes.constData());
+            return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return std::memcmp(v.constData(), antes.constData(), size_t(v.metaType().sizeOf())) == 0;
+        default:
+            return false;
+        }
+    }
+
+    int indiceDoTexto(const QString &t) {
+        const auto porDados = m_porDados.find(t.constData());
+        if (porDados != m_porDados.end() && porDados->second.first == t.size())
+            return porDados->second.second;
+        auto porConteudo = m_porConteudo.constFind(t);
+        if (porConteudo == m_porConteudo.cend()) {
+            porConteudo = m_porConteudo.insert(t, int(m_textos.size()));
+            m_textos.push_back(t);
+        }
+        m_porDados[t.constData()] = {t.size(), porConteudo.value()};
+        return porConteudo.value();
+    }
+
+    bool valor(const QVariant &v, int tipo, bool nulo) {
+        if (!v.isValid()) {
+            m_valores.push_back(Invalido);
             return true;
         }
-        return false;
-    }
-}
-
-// A part as the file keeps it; empty when one of its values cannot be kept there.
-QByteArray codificaParte(const QVector<QVector<QVariant>> &linhas) {
-    QHash<QString, int> textos;
-    QByteArray valores;
-    valores.reserve(linhas.size() * 64);
-    const QVector<QVariant> *antes = nullptr;
-    for (const QVector<QVariant> &l : linhas) {
-        for (qsizetype c = 0; c < l.size(); ++c) {
-            if (antes && igual(l.at(c), antes->at(c)))
-                valores.append(char(Igual));
-            else if (!codifica(valores, l.at(c), textos))
-                return {};
+        if (nulo) {
+            m_valores.push_back(Nulo);
+            natural(quint64(tipo));
+            return true;
         }
-        antes = &l;
+        switch (tipo) {
+        case QMetaType::QString:
+            m_valores.push_back(Texto);
+            natural(quint64(indiceDoTexto(*static_cast<const QString *>(v.constData()))));
+            return true;
+        case QMetaType::LongLong:
+            m_valores.push_back(Longo);
+            inteiro(*static_cast<const qlonglong *>(v.constData()));
+            return true;
+        case QMetaType::Int:
+            m_valores.push_back(Inteiro);
+            inteiro(*static_cast<const int *>(v.constData()));
+            return true;
+        case QMetaType::UInt:
+            m_valores.push_back(SemSinal);
+            natural(*static_cast<const uint *>(v.constData()));
+            return true;
+        case QMetaType::ULongLong:
+            m_valores.push_back(LongoSemSinal);
+            natural(*static_cast<const qulonglong *>(v.constData()));
+            return true;
+        case QMetaType::Double: {
+            const double d = *static_cast<const double *>(v.constData());
+            if (std::isfinite(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
+                const qint64 c = std::llround(d * 100.0);
+                if (double(c) / 100.0 == d) {
+                    m_valores.push_back(Centavos);
+                    inteiro(c);
+                    return true;
+                }
+            }
+            m_valores.push_back(Real);
+            const auto *p = static_cast<const unsigned char *>(v.constData());
+            m_valores.insert(m_valores.end(), p, p + sizeof(double));
+            return true;
+        }
+        case QMetaType::Bool:
+            m_valores.push_back(v.toBool() ? Verdadeiro : Falso);
+            return true;
+        case QMetaType::QDate:
+            m_valores.push_back(Data);
+            inteiro(v.toDate().toJulianDay());
+            return true;
+        case QMetaType::QByteArray: {
+            const QByteArray &d = *static_cast<const QByteArray *>(v.constData());
+            m_valores.push_back(Bytes);
+            natural(quint64(d.size()));
+            m_valores.insert(m_valores.end(), d.constData(), d.constData() + d.size());
+            return true;
+        }
+        default:
+            if (v.metaType() == QMetaType::fromType<Dinheiro>()) {
+                m_valores.push_back(EmDinheiro);
+                inteiro(v.value<Dinheiro>().emCentavos());
+                return true;
+            }
+            return false;
+        }
     }
-    std::vector<const QString *> ordem(size_t(textos.size()));
-    for (auto it = textos.cbegin(); it != textos.cend(); ++it)
-        ordem[size_t(it.value())] = &it.key();
-    QByteArray b;
-    escreveNatural(b, quint64(ordem.size()));
-    for (const QString *t : ordem) {
-        escreveNatural(b, quint64(t->size()));
-        b.append(reinterpret_cast<const char *>(t->constData()), t->size() * qsizetype(sizeof(QChar)));
-    }
-    return b + valores;
+
+    std::vector<unsigned char> m_valores;
+    std::vector<TAnterior> m_antes;
+    std::vector<QString> m_textos;
+    QHash<QString, int> m_porConteudo;
+    std::unordered_map<const QChar *, std::pair<qsizetype, int>> m_porDados;
+};
+
+// A part (its rows' values one after the other) as the file keeps it; empty when one of its values
+// cannot be kept there.
+QByteArray codificaParte(const QVector<QVariant> &valores, int colunas) {
+    const qsizetype linhas = colunas ? valores.size() / colunas : 0;
+    TCodificador c(linhas, colunas);
+    for (qsizetype r = 0; r < linhas; ++r)
+        if (!c.linha(valores.constData() + r * colunas))
+            return {};
+    return c.bytes();
 }
 
-QVector<QVector<QVariant>> decodificaParte(const QByteArray &b, int quantidade, int colunas) {
+QVector<QVariant> decodificaParte(const QByteArray &b, int quantidade, int colunas) {
     TLeitor l(b);
     const quint64 quantosTextos = l.natural();
     if (quantosTextos > quint64(l.resta()))
@@ -234,17 +283,15 @@ QVector<QVector<QVariant>> decodificaParte(const QByteArray &b, int quantidade, 
         t = QString(n, Qt::Uninitialized);
         std::memcpy(t.data(), b, size_t(n) * sizeof(QChar));
     }
-    QVector<QVector<QVariant>> linhas;
-    linhas.reserve(quantidade);
+    QVector<QVariant> valores(qsizetype(quantidade) * colunas);
+    QVariant *v = valores.data();
     for (int r = 0; r < quantidade; ++r) {
-        QVector<QVariant> linha(colunas);
-        for (int c = 0; c < colunas; ++c) {
-            QVariant &v = linha[c];
+        for (int c = 0; c < colunas; ++c, ++v) {
             switch (l.byte()) {
             case Igual:
                 if (r == 0)
                     throw TLeitor::erro();
-                v = linhas.at(r - 1).at(c);
+                *v = *(v - colunas);
                 break;
             case Invalido:
                 break;
@@ -252,63 +299,62 @@ QVector<QVector<QVariant>> decodificaParte(const QByteArray &b, int quantidade, 
                 const QMetaType tipo(int(l.natural()));
                 if (!tipo.isValid())
                     throw TLeitor::erro();
-                v = QVariant(tipo);
+                *v = QVariant(tipo);
                 break;
             }
             case Inteiro:
-                v = QVariant(int(l.inteiro()));
+                *v = QVariant(int(l.inteiro()));
                 break;
             case Longo:
-                v = QVariant(qlonglong(l.inteiro()));
+                *v = QVariant(qlonglong(l.inteiro()));
                 break;
             case SemSinal:
-                v = QVariant(uint(l.natural()));
+                *v = QVariant(uint(l.natural()));
                 break;
             case LongoSemSinal:
-                v = QVariant(qulonglong(l.natural()));
+                *v = QVariant(qulonglong(l.natural()));
                 break;
             case Centavos:
-                v = QVariant(double(l.inteiro()) / 100.0);
+                *v = QVariant(double(l.inteiro()) / 100.0);
                 break;
             case Real: {
                 double d;
                 std::memcpy(&d, l.bytes(sizeof(double)), sizeof(double));
-                v = QVariant(d);
+                *v = QVariant(d);
                 break;
             }
             case Texto: {
                 const quint64 i = l.natural();
                 if (i >= quint64(textos.size()))
                     throw TLeitor::erro();
-                v = QVariant(textos.at(qsizetype(i)));
+                *v = QVariant(textos.at(qsizetype(i)));
                 break;
             }
             case Falso:
-                v = QVariant(false);
+                *v = QVariant(false);
                 break;
             case Verdadeiro:
-                v = QVariant(true);
+                *v = QVariant(true);
                 break;
             case EmDinheiro:
-                v = QVariant::fromValue(Dinheiro::centavos(l.inteiro()));
+                *v = QVariant::fromValue(Dinheiro::centavos(l.inteiro()));
                 break;
             case Data:
-                v = QVariant(QDate::fromJulianDay(l.inteiro()));
+                *v = QVariant(QDate::fromJulianDay(l.inteiro()));
                 break;
             case Bytes: {
                 const qsizetype n = qsizetype(l.natural());
-                v = QVariant(QByteArray(l.bytes(n), n));
+                *v = QVariant(QByteArray(l.bytes(n), n));
                 break;
             }
             default:
                 throw TLeitor::erro();
             }
         }
-        linhas.append(std::move(linha));
     }
     if (!l.fim())
         throw TLeitor::erro();
-    return linhas;
+    return valores;
 }
 
 } // namespace
@@ -316,8 +362,6 @@ QVector<QVector<QVariant>> decodificaParte(const QByteArray &b, int quantidade, 
 // ---- The rows read, in parts
 
 struct TDadosRelatorio::TLeitura {
-    using TLinhas = QVector<QVector<QVariant>>;
-
     // A column's sum over some rows, kept so that the difference of two is the sum between them:
     // unsigned, so a total beyond 64 bits wraps instead of being undefined, and the difference is
     // still exact for any sum that fits.
@@ -362,8 +406,12 @@ struct TDadosRelatorio::TLeitura {
 
     struct TParte {
         int inicio = 0, quantidade = 0;
-        std::shared_ptr<const TLinhas> linhas; // none while it is only in the file
-        qint64 noArquivo = -1;                 // where its bytes start; -1: not written yet
+        // The rows of a snapshot, given whole (they stay), or those of a part read from a source, the
+        // values of each row one after the other: one block per part, so a part that leaves memory
+        // frees one block instead of a row at a time. Neither while the part is only in the file.
+        std::shared_ptr<const QVector<QVector<QVariant>>> linhas;
+        std::shared_ptr<const QVector<QVariant>> valores;
+        qint64 noArquivo = -1; // where its bytes start; -1: not written yet
         qint64 bytes = 0;
         bool fica = false; // holds a value the file cannot keep: stays in memory
         quint64 uso = 0;
@@ -379,9 +427,13 @@ struct TDadosRelatorio::TLeitura {
     int ultima = 0;              // the part found last: rows are mostly read in order
     std::vector<int> carregadas; // the parts in memory
     std::unique_ptr<QTemporaryFile> arquivo;
+    qint64 fimDoArquivo = 0;
     QHash<int, std::vector<TAcumulado>> somas; // per column summed: the sum before each part, then of all
 
     int parteDe(int linha) {
+        if (linha < 0 || linha >= total)
+            throw Exception(
+                u"O relatório pediu a linha %1 de um conjunto de %2 linhas."_s.arg(linha).arg(total));
         const TParte &u = partes[size_t(ultima)];
         if (linha >= u.inicio && linha < u.inicio + u.quantidade)
             return ultima;
@@ -391,59 +443,62 @@ struct TDadosRelatorio::TLeitura {
         return ultima;
     }
 
-    const TLinhas &linhasDa(int p) {
+    // The values of row `linha` of part `p`, brought back from the file when needed; they stay valid
+    // until another part is asked for.
+    const QVariant *linhaDa(int p, int linha) {
         TParte &parte = partes[size_t(p)];
         parte.uso = ++relogio;
-        if (!parte.linhas) {
+        if (!parte.linhas && !parte.valores) {
             QByteArray b(parte.bytes, Qt::Uninitialized);
             if (!arquivo->seek(parte.noArquivo) || arquivo->read(b.data(), b.size()) != b.size())
                 throw Exception(u"Não foi possível ler as linhas do relatório guardadas no arquivo "
                                 "temporário: %1"_s.arg(arquivo->errorString()));
-            parte.linhas = std::make_shared<const TLinhas>(decodificaParte(b, parte.quantidade, colunas));
+            parte.valores =
+                std::make_shared<const QVector<QVariant>>(decodificaParte(b, parte.quantidade, colunas));
             carregadas.push_back(p);
             emMemoria += parte.quantidade;
             libera();
         }
-        return *partes[size_t(p)].linhas;
+        const TParte &q = partes[size_t(p)];
+        return q.valores ? q.valores->constData() + qsizetype(linha - q.inicio) * colunas
+                         : q.linhas->at(linha - q.inicio).constData();
     }
 
-    void acrescenta(TLinhas linhas) {
-        if (linhas.isEmpty())
+    void acrescenta(TParte p) {
+        if (p.quantidade == 0)
             return;
-        TParte p;
         p.inicio = total;
-        p.quantidade = int(linhas.size());
-        p.linhas = std::make_shared<const TLinhas>(std::move(linhas));
         p.uso = ++relogio;
+        partes.push_back(std::move(p));
+        const int novo = int(partes.size()) - 1;
         for (auto it = somas.begin(); it != somas.end(); ++it) {
             TAcumulado a = it.value().back();
-            for (const QVector<QVariant> &l : *p.linhas)
-                a.soma(l.at(it.key()));
+            a += somaLinhas(novo, total, total + partes.back().quantidade, it.key());
             it.value().push_back(a);
         }
-        total += p.quantidade;
-        emMemoria += p.quantidade;
-        partes.push_back(std::move(p));
-        carregadas.push_back(int(partes.size()) - 1);
+        total += partes.back().quantidade;
+        emMemoria += partes.back().quantidade;
+        carregadas.push_back(novo);
         libera();
     }
 
-    // Parts leave memory, least recently read first, until the rows left fit the limit; the two read
-    // last stay (a row and the one before it may be in different parts).
+    // Parts read from the source leave memory, least recently read first, until the rows left fit the
+    // limit; the two read last stay (a row and the one before it may be in different parts).
     void libera() {
         while (emMemoria > limite && carregadas.size() > 2) {
             std::vector<int> ordem = carregadas;
             std::sort(ordem.begin(), ordem.end(),
                       [this](int a, int b) { return partes[size_t(a)].uso < partes[size_t(b)].uso; });
             ordem.resize(ordem.size() - 2);
-            const auto vitima =
-                std::find_if(ordem.begin(), ordem.end(), [this](int p) { return !partes[size_t(p)].fica; });
+            const auto vitima = std::find_if(ordem.begin(), ordem.end(), [this](int p) {
+                return partes[size_t(p)].valores && !partes[size_t(p)].fica;
+            });
             if (vitima == ordem.end())
                 return;
             TParte &parte = partes[size_t(*vitima)];
             if (parte.noArquivo < 0 && !grava(parte))
                 continue;
-            parte.linhas.reset();
+            parte.valores.reset();
             emMemoria -= parte.quantidade;
             carregadas.erase(std::find(carregadas.begin(), carregadas.end(), *vitima));
         }
@@ -451,7 +506,7 @@ struct TDadosRelatorio::TLeitura {
 
     // False when the part holds a value the file cannot keep (it stays in memory).
     bool grava(TParte &parte) {
-        const QByteArray b = codificaParte(*parte.linhas);
+        const QByteArray b = codificaParte(*parte.valores, colunas);
         if (b.isEmpty()) {
             parte.fica = true;
             return false;
@@ -465,13 +520,13 @@ struct TDadosRelatorio::TLeitura {
             // report even if the program does not end normally.
             QFile::remove(arquivo->fileName());
         }
-        const qint64 fim = arquivo->size();
-        if (!arquivo->seek(fim) || arquivo->write(b) != b.size())
+        if (!arquivo->seek(fimDoArquivo) || arquivo->write(b) != b.size())
             throw Exception(
                 u"Não foi possível guardar as linhas do relatório no arquivo temporário (%1): "
                 "libere espaço no disco e abra o relatório de novo."_s.arg(arquivo->errorString()));
-        parte.noArquivo = fim;
+        parte.noArquivo = fimDoArquivo;
         parte.bytes = b.size();
+        fimDoArquivo += b.size();
         return true;
     }
 
@@ -483,10 +538,9 @@ struct TDadosRelatorio::TLeitura {
         std::vector<TAcumulado> s{TAcumulado()};
         s.reserve(partes.size() + 1);
         for (size_t p = 0; p < partes.size(); ++p) {
-            TAcumulado a = s.back();
-            for (const QVector<QVariant> &l : linhasDa(int(p)))
-                a.soma(l.at(c));
-            s.push_back(a);
+            const TParte &parte = partes[p];
+            s.push_back(s.back());
+            s.back() += somaLinhas(int(p), parte.inicio, parte.inicio + parte.quantidade, c);
         }
         return somas.insert(c, std::move(s)).value();
     }
@@ -494,10 +548,16 @@ struct TDadosRelatorio::TLeitura {
     // Rows [inicio, fim) of part `p`, one by one.
     TAcumulado somaLinhas(int p, int inicio, int fim, int c) {
         TAcumulado a;
-        const TLinhas &l = linhasDa(p);
-        const int base = partes[size_t(p)].inicio;
-        for (int r = inicio; r < fim; ++r)
-            a.soma(l.at(r - base).at(c));
+        if (inicio >= fim)
+            return a;
+        const QVariant *v = linhaDa(p, inicio) + c;
+        const qsizetype passo = partes[size_t(p)].valores ? colunas : 0;
+        for (int r = inicio; r < fim; ++r) {
+            if (!passo)
+                v = linhaDa(p, r) + c; // a snapshot: rows apart
+            a.soma(*v);
+            v += passo;
+        }
         return a;
     }
 };
@@ -505,31 +565,35 @@ struct TDadosRelatorio::TLeitura {
 TDadosRelatorio::TDadosRelatorio() : m_leitura(std::make_shared<TLeitura>()) {}
 
 TDadosRelatorio::TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas)
-    : TDadosRelatorio(campos, std::move(linhas), nullptr) {}
-
-TDadosRelatorio::TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas,
-                                 std::shared_ptr<IFonteRelatorio> fonte)
-    : m_campos(campos), m_leitura(std::make_shared<TLeitura>()) {
-    for (int i = 0; i < m_campos.size(); ++i) {
-        m_indice.insert(m_campos.at(i).toLower(), i);
-        m_exato.insert(m_campos.at(i), i);
-    }
-    confere(linhas);
-    m_leitura->colunas = int(m_campos.size());
-    m_leitura->fonte = std::move(fonte);
-    m_leitura->acrescenta(std::move(linhas));
-}
-
-TDadosRelatorio TDadosRelatorio::deConsulta(const TConsulta &consulta) {
-    return TDadosRelatorio(consulta.Campos(), consulta.Linhas());
-}
-
-void TDadosRelatorio::confere(const QVector<QVector<QVariant>> &linhas) const {
+    : TDadosRelatorio(campos) {
     for (const QVector<QVariant> &l : linhas)
         if (l.size() != m_campos.size())
             throw Exception(
                 u"Linha com %1 valores para %2 campos no conjunto de dados do relatório."_s.arg(l.size()).arg(
                     m_campos.size()));
+    TLeitura::TParte p;
+    p.quantidade = int(linhas.size());
+    p.linhas = std::make_shared<const QVector<QVector<QVariant>>>(std::move(linhas));
+    m_leitura->acrescenta(std::move(p));
+}
+
+TDadosRelatorio::TDadosRelatorio(const QStringList &campos, std::shared_ptr<IFonteRelatorio> fonte)
+    : TDadosRelatorio(campos) {
+    m_leitura->fonte = std::move(fonte);
+    leParte();
+}
+
+TDadosRelatorio::TDadosRelatorio(const QStringList &campos)
+    : m_campos(campos), m_leitura(std::make_shared<TLeitura>()) {
+    for (int i = 0; i < m_campos.size(); ++i) {
+        m_indice.insert(m_campos.at(i).toLower(), i);
+        m_exato.insert(m_campos.at(i), i);
+    }
+    m_leitura->colunas = int(m_campos.size());
+}
+
+TDadosRelatorio TDadosRelatorio::deConsulta(const TConsulta &consulta) {
+    return TDadosRelatorio(consulta.Campos(), consulta.Linhas());
 }
 
 int TDadosRelatorio::quantidade() const {
@@ -549,12 +613,19 @@ bool TDadosRelatorio::temLinha(int linha) const {
 void TDadosRelatorio::leParte() const {
     Memoria::confereFolga();
     TLeitura &l = *m_leitura;
-    QVector<QVector<QVariant>> linhas;
-    const bool mais = l.fonte->proxima(linhas);
-    confere(linhas);
+    auto valores = std::make_shared<QVector<QVariant>>();
+    const bool mais = l.fonte->proxima(*valores);
+    const qsizetype colunas = m_campos.size();
+    if (colunas == 0 ? !valores->isEmpty() : valores->size() % colunas != 0)
+        throw Exception(u"Parte com %1 valores para linhas de %2 campos no conjunto de dados do relatório."_s
+                            .arg(valores->size())
+                            .arg(colunas));
     if (!mais)
         l.fonte.reset();
-    l.acrescenta(std::move(linhas));
+    TLeitura::TParte p;
+    p.quantidade = colunas ? int(valores->size() / colunas) : 0;
+    p.valores = std::move(valores);
+    l.acrescenta(std::move(p));
 }
 
 void TDadosRelatorio::completa() const {
@@ -571,24 +642,26 @@ int TDadosRelatorio::quantidadeEstimada() const {
 
 QVariant TDadosRelatorio::valor(int linha, int coluna) const {
     TLeitura &l = *m_leitura;
-    const int p = l.parteDe(linha);
-    return l.linhasDa(p).at(linha - l.partes[size_t(p)].inicio).at(coluna);
+    return l.linhaDa(l.parteDe(linha), linha)[coluna];
 }
 
 QVector<QVariant> TDadosRelatorio::linha(int linha) const {
     TLeitura &l = *m_leitura;
     const int p = l.parteDe(linha);
-    return l.linhasDa(p).at(linha - l.partes[size_t(p)].inicio);
+    if (const auto &linhas = l.partes[size_t(p)].linhas)
+        return linhas->at(linha - l.partes[size_t(p)].inicio);
+    const QVariant *v = l.linhaDa(p, linha);
+    return QVector<QVariant>(v, v + l.colunas);
 }
 
 QVector<QVector<QVariant>> TDadosRelatorio::linhas() const {
     TLeitura &l = *m_leitura;
-    if (l.partes.size() == 1)
-        return l.linhasDa(0);
+    if (l.partes.size() == 1 && l.partes.front().linhas)
+        return *l.partes.front().linhas;
     QVector<QVector<QVariant>> r;
     r.reserve(l.total);
-    for (size_t p = 0; p < l.partes.size(); ++p)
-        r.append(l.linhasDa(int(p)));
+    for (int i = 0; i < l.total; ++i)
+        r.append(linha(i));
     return r;
 }
 
@@ -627,6 +700,5 @@ int TDadosRelatorio::linhasEmMemoria() const {
 
 void TDadosRelatorio::setLinhasEmMemoria(int linhas) {
     m_leitura->limite = std::max(0, linhas);
-    if (!m_leitura->partes.empty())
-        m_leitura->libera();
+    m_leitura->libera();
 }

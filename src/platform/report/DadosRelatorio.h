@@ -22,8 +22,9 @@ class TConsulta;
 class IFonteRelatorio {
 public:
     virtual ~IFonteRelatorio() = default;
-    // Appends the next part of the rows; false when none is left after it.
-    virtual bool proxima(QVector<QVector<QVariant>> &linhas) = 0;
+    // Appends the next part of the rows to `valores`, each row's values in the order of the fields,
+    // one row after the other; false when none is left after it.
+    virtual bool proxima(QVector<QVariant> &valores) = 0;
     // Share of the rows read so far, from 0 to 1 (for progress).
     virtual double lido() const = 0;
 };
@@ -35,9 +36,8 @@ public:
 
     TDadosRelatorio();
     TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas);
-    // `linhas` first, then the rest from `fonte` as it is asked for.
-    TDadosRelatorio(const QStringList &campos, QVector<QVector<QVariant>> linhas,
-                    std::shared_ptr<IFonteRelatorio> fonte);
+    // The rows of `fonte`: its first part now, the rest as they are asked for.
+    TDadosRelatorio(const QStringList &campos, std::shared_ptr<IFonteRelatorio> fonte);
     static TDadosRelatorio deConsulta(const TConsulta &consulta);
 
     const QStringList &campos() const { return m_campos; }
@@ -75,8 +75,8 @@ public:
 
 private:
     struct TLeitura;
+    explicit TDadosRelatorio(const QStringList &campos);
     void leParte() const;
-    void confere(const QVector<QVector<QVariant>> &linhas) const;
 
     QStringList m_campos;
     std::shared_ptr<TLeitura> m_leitura;
