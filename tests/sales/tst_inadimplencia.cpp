@@ -757,6 +757,39 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
                      qPrintable(QString("página %1 difere:\n%2").arg(i + 1).arg(paginas.at(i))));
     }
 
+    // The count of every live contract scans the portfolio and serves only the progress bar: the first
+    // page of the year is on screen before it runs. The window's report, its rows read through a
+    // wrapper of the window's own opening that notes whether the page was painted when the count came.
+    void primeiraPaginaNaoEsperaAContagem() {
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        filtra("01/01/2025", "31/12/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        frm->Dados = TDadosRelatorio();
+        Inadimplencia::TFiltro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 12, 31);
+        TPreviewRelatorio *preview = nullptr;
+        int contagens = 0;
+        bool pintadaAoContar = false;
+        const auto abre = [&](TConsulta &q) {
+            if (q.SQL().contains("COUNT(")) {
+                ++contagens;
+                pintadaAoContar = preview && preview->visualizador()->foiPintada();
+            }
+            Geral->AbreConexao(q);
+        };
+        rel.setDataset("ListaBaixas",
+                       Inadimplencia::dados(&DM->ADOConnectionVarzelonte, f, Geral->DataServidor(), abre));
+        TPreviewRelatorio dlg(rel, frm);
+        preview = &dlg;
+        QCOMPARE(contagens, 0); // its first pages laid out, not yet shown
+        dlg.show();
+        QTRY_COMPARE(contagens, 1);
+        QVERIFY(pintadaAoContar);
+    }
+
     // The preview of the whole year at 1× left open on its last page holds the pages near it and a
     // few parts of the rows, not the 2.264 pages and 50.000 rows (about 180 MB more when it held
     // them): the process's resident memory says so, with the real window, preview and engine.
