@@ -186,7 +186,6 @@ public:
         struct TContrato {
             QVector<QVariant> campos; // dtCadastro to cdQuadra, the CPF as the forms write it
             const Encargos::TTipoCobranca *tipo;
-            QVector<QVariant> linhas; // the values of its rows, one row after the other
         };
         std::vector<TContrato> parte;
         QHash<qint64, size_t> lugar;
@@ -227,15 +226,28 @@ public:
             return false;
         m_qry.setParam(u"contratos"_s, u"["_s + chaves.join(u',') + u"]"_s);
         m_abre(m_qry);
-        for (const QVector<QVariant> &f : m_qry.Linhas()) {
-            TContrato &c = parte[lugar.value(f.at(fContrato).toLongLong())];
-            acrescentaLinha(c.linhas, f, c.campos, *c.tipo);
+        // Each contract's rows go to the part's place of its contract (report order, so a client's
+        // contracts stay together and each contract's totals are whole), written where they end up:
+        // the part is one block, allocated once (growing blocks cost a fresh process more than the
+        // rows themselves).
+        const QVector<QVector<QVariant>> &faturas = m_qry.Linhas();
+        std::vector<size_t> doContrato;
+        doContrato.reserve(size_t(faturas.size()));
+        std::vector<qsizetype> proximaLinha(parte.size() + 1, 0);
+        for (const QVector<QVariant> &f : faturas) {
+            doContrato.push_back(lugar.value(f.at(fContrato).toLongLong()));
+            ++proximaLinha[doContrato.back() + 1];
+        }
+        const qsizetype base = saida.size();
+        for (size_t c = 0; c < parte.size(); ++c)
+            proximaLinha[c + 1] += proximaLinha[c];
+        saida.resize(base + faturas.size() * rTotal);
+        for (qsizetype i = 0; i < faturas.size(); ++i) {
+            const size_t c = doContrato[size_t(i)];
+            escreveLinha(saida.data() + base + proximaLinha[c]++ * rTotal, faturas.at(i), parte[c].campos,
+                         *parte[c].tipo);
         }
         m_qry.Close();
-        // Each contract's rows in the part's place of its contract: report order, so a client's
-        // contracts stay together and each contract's totals are whole.
-        for (TContrato &c : parte)
-            saida.append(std::move(c.linhas));
         return !m_fim;
     }
 
@@ -268,12 +280,10 @@ private:
         return it.value();
     }
 
-    // Appends the report row of an invoice: its fields, the contract's, the settling user's login, the
-    // charges at `agora` and the debt.
-    void acrescentaLinha(QVector<QVariant> &linhas, const QVector<QVariant> &f,
-                         const QVector<QVariant> &contrato, const Encargos::TTipoCobranca &tipo) {
-        linhas.resize(linhas.size() + rTotal);
-        QVariant *l = linhas.data() + linhas.size() - rTotal;
+    // Writes at `l` the report row of an invoice: its fields, the contract's, the settling user's
+    // login, the charges at `agora` and the debt.
+    void escreveLinha(QVariant *l, const QVector<QVariant> &f, const QVector<QVariant> &contrato,
+                      const Encargos::TTipoCobranca &tipo) {
         l[0] = f.at(fFatura);
         l[1] = unico(f.at(fReferencia));
         l[2] = f.at(fValor);
