@@ -2,7 +2,7 @@
 // on 5,000 contracts with 600,000 invoices and on ten times that, on the embedded server and, when
 // VZ_PG_TESTE names a throwaway PostgreSQL server, on PostgreSQL too. A scale of 100 or more uses the
 // lean form of the data (the same contracts, times the scale, with only their instalments from
-// 01/2025 on: one year's open invoices), where the first page is what is measured.
+// 01/2025 on: one year's open invoices, 12 per contract).
 //
 // Per scale and server:
 // - first page, data: the window's own path up to the report's first part (the server's clock, the
@@ -11,9 +11,12 @@
 //   the same number of contracts, the charges computed by the same C++ rules. Ratio of the medians.
 // - first page on screen: from the click on "Visualizar" to the first paint of the preview's page,
 //   through the real window and preview (the report of the previous click was freed when its
-//   preview closed, so none of that is counted here); then the time until its last page is laid out.
-// - resident memory (VmRSS): before the click, while the preview is open (its last page laid out;
-//   at 100× its first) and after it closes; after must be back within 10 % of before.
+//   preview closed, so none of that is counted here).
+// - last page on screen, in clicks of their own after those: from the click, through "Última
+//   página" (every page laid out behind its progress window), to the paint of the last page; the
+//   resident memory (VmRSS) then, against the goal of MetaResidenteMB at any scale.
+// - resident memory before the click and after the preview closes; after must be back within 10 % of
+//   before.
 // - the whole year: the window's path read to the end against the year in one indexed statement with
 //   plain sqlite3 (the program's page cache size) or a libpq prepared statement, every row read into
 //   values, the charges computed after it by the same C++ rules (not at 100×). Neither side counts the
@@ -34,8 +37,10 @@
 #include "uDM.h"
 #include "ufrmImpInadimplencia.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
@@ -65,6 +70,8 @@ Inadimplencia::TFiltro umAno() {
 
 // The lean form of the data from this scale on (BaseBench::programa: instalments from month 60).
 constexpr int EscalaMagra = 100;
+// Resident memory with the preview open on its last page, at any scale.
+constexpr int MetaResidenteMB = 400;
 constexpr int PrimeiroMesMagro = 60;
 
 // Resident memory of this process, in MB.
@@ -323,17 +330,22 @@ private:
     TLinhasDiretas m_saida;
 };
 
-// Watches the preview the window opens: when its page view is first painted and when its last page
-// is laid out (or only the first, with `soPrimeira`), the resident memory then; then closes it.
+// Watches the preview the window opens: when its page view is first painted; then, unless
+// `soPrimeira`, goes to the last page as the user does ("Última página", which lays out every page
+// behind a progress window) and notes when that page is on screen, the pages and the resident memory
+// then; then closes it.
 class TCronometroPreview : public QObject {
 public:
     QElapsedTimer relogio;
-    double primeiraPagina = -1, completo = -1, residenteAberto = -1;
+    double primeiraPagina = -1, ultimaPagina = -1, residenteAberto = -1;
     int paginas = 0;
+    QString rotulo; // the page label with the last page shown
     bool soPrimeira = false;
 
     void zera() {
-        primeiraPagina = completo = residenteAberto = -1;
+        primeiraPagina = ultimaPagina = residenteAberto = -1;
+        paginas = 0;
+        rotulo.clear();
         m_preview = nullptr;
         relogio.start();
     }
@@ -341,46 +353,41 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override {
         if (e->type() == QEvent::Show && !m_preview) {
-            if (auto *p = qobject_cast<TPreviewRelatorio *>(o)) {
+            if (auto *p = qobject_cast<TPreviewRelatorio *>(o))
                 m_preview = p;
-                if (p->documento().completo)
-                    terminou();
-                else if (!soPrimeira)
-                    connect(p, &TPreviewRelatorio::completo, this, &TCronometroPreview::terminou);
-            }
         } else if (e->type() == QEvent::Paint && m_preview && primeiraPagina < 0 &&
                    o == m_preview->visualizador()->viewport()) {
             primeiraPagina = double(relogio.nsecsElapsed()) / 1e6;
-            if (soPrimeira && completo < 0) {
-                paginas = m_preview->documento().total();
-                residenteAberto = residenteMB();
-                completo = 0;
-            }
-            fecha();
+            QTimer::singleShot(0, m_preview, [this] { soPrimeira ? fecha() : vaiAoFim(); });
         }
         return false;
     }
 
 private:
-    void terminou() {
-        completo = double(relogio.nsecsElapsed()) / 1e6;
-        paginas = m_preview->documento().total();
-        residenteAberto = residenteMB();
+    void vaiAoFim() {
+        m_preview->findChild<QAction *>(u"actUltima"_s)->trigger();
+        m_preview->visualizador()->viewport()->repaint();
+        ultimaPagina = double(relogio.nsecsElapsed()) / 1e6;
+        if (m_preview->paginaAtual() != m_preview->documento().total() || !m_preview->documento().completo())
+            qFatal("a visualização não chegou à última página");
         fecha();
     }
     void fecha() {
-        if (primeiraPagina >= 0 && completo >= 0)
-            QTimer::singleShot(0, m_preview, &QDialog::reject);
+        paginas = m_preview->documento().total();
+        residenteAberto = residenteMB();
+        rotulo = m_preview->findChild<QLabel *>(u"lblPagina"_s)->text().trimmed();
+        m_preview->reject();
     }
     TPreviewRelatorio *m_preview = nullptr;
 };
 
 struct TMedidas {
     Medicao::TComparacao primeira, ano;
-    Medicao::TAmostras naTela, completo;
+    Medicao::TAmostras naTela, ultima, residente;
     int paginas = 0;
     qint64 linhasAno = 0;
-    double residenteAntes = 0, residenteAberto = 0, residenteDepois = 0;
+    double residenteAntes = 0, residenteDepois = 0;
+    QString rotulo;
     bool magra = false;
 };
 
@@ -446,27 +453,36 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
                qPrintable(programa.divida.formatado()), diretos.linhas,
                qPrintable(diretos.divida.formatado()));
 
-    // The user's path: "Visualizar" until the first page is on screen, and until the last is laid out;
-    // the resident memory before the click, while the preview is open and after it has closed.
+    // The user's path: "Visualizar" until the first page is on screen (the first click warms the caches
+    // and the fonts), as the report is opened; then, in clicks of their own, "Última página" until the
+    // last page is, which reads the whole year; the resident memory before the click, with the last page
+    // shown and after the preview has closed.
     TCronometroPreview cronometro;
-    cronometro.soPrimeira = m.magra;
     qApp->installEventFilter(&cronometro);
-    const int cliques = escala > 1 ? 3 : 6;
-    for (int r = 0; r <= cliques; ++r) {
-        const double antes = residenteMB();
+    const int primeiras = escala > 1 ? 5 : 7;
+    for (int r = 0; r <= primeiras; ++r) {
+        cronometro.soPrimeira = true;
         cronometro.zera();
         janela.btnVisualizar->click();
-        if (cronometro.primeiraPagina < 0 || cronometro.completo < 0)
+        if (cronometro.primeiraPagina < 0)
             qFatal("a visualização fechou sem mostrar o relatório");
-        if (r == 0)
-            continue; // warms both the caches and the fonts
-        m.naTela.adiciona(cronometro.primeiraPagina);
-        if (!m.magra)
-            m.completo.adiciona(cronometro.completo);
+        if (r > 0)
+            m.naTela.adiciona(cronometro.primeiraPagina);
+    }
+    const int ultimas = escala >= EscalaMagra ? 2 : 3;
+    for (int r = 0; r < ultimas; ++r) {
+        const double antes = residenteMB();
+        cronometro.soPrimeira = false;
+        cronometro.zera();
+        janela.btnVisualizar->click();
+        if (cronometro.ultimaPagina < 0)
+            qFatal("a visualização fechou sem mostrar a última página");
+        m.ultima.adiciona(cronometro.ultimaPagina);
+        m.residente.adiciona(cronometro.residenteAberto);
         m.paginas = cronometro.paginas;
-        if (r == cliques) {
+        m.rotulo = cronometro.rotulo;
+        if (r == ultimas - 1) {
             m.residenteAntes = antes;
-            m.residenteAberto = cronometro.residenteAberto;
             m.residenteDepois = residenteMB();
         }
     }
@@ -481,12 +497,15 @@ TMedidas mede(int escala, bool postgresql, QTextStream &out) {
                      m.primeira);
     out << "  primeira página na tela, do clique à pintura: " << m.naTela.texto() << " (razão ao direto "
         << QString::number(m.naTela.mediana() / m.primeira.direto.mediana(), 'f', 3) << ")" << Qt::endl;
-    if (!m.magra)
-        out << "  última página montada (" << m.paginas << " páginas): " << m.completo.texto() << Qt::endl;
+    out << "  última página na tela (" << m.paginas << " páginas, \"" << m.rotulo
+        << "\"), do clique à pintura: " << m.ultima.texto() << Qt::endl;
+    out << "  memória residente com a última página na tela: min "
+        << QString::number(m.residente.minimo(), 'f', 0) << " / mediana "
+        << QString::number(m.residente.mediana(), 'f', 0) << " / max "
+        << QString::number(m.residente.maximo(), 'f', 0) << " MB (meta: abaixo de " << MetaResidenteMB
+        << " MB)" << Qt::endl;
     out << "  memória residente: antes " << QString::number(m.residenteAntes, 'f', 0)
-        << " MB, com a visualização " << (m.magra ? "na primeira página " : "completa ")
-        << QString::number(m.residenteAberto, 'f', 0) << " MB, depois de fechá-la "
-        << QString::number(m.residenteDepois, 'f', 0) << " MB (depois/antes "
+        << " MB, depois de fechá-la " << QString::number(m.residenteDepois, 'f', 0) << " MB (depois/antes "
         << QString::number(m.residenteDepois / m.residenteAntes, 'f', 3) << ")" << Qt::endl;
 
     if (!m.magra) {
@@ -541,33 +560,36 @@ int main(int argc, char *argv[]) {
         for (bool postgresql : servidores) {
             const TMedidas m = mede(e, postgresql, out);
             maior = std::max(maior, m.primeira.razao());
-            QString linha =
-                u"%1 %2x%3: primeira página, dados %4 ms contra %5 ms (razão %6), na tela %7 ms; "
-                "memória %8 → %9 → %10 MB (depois/antes %11)"_s.arg(BaseBench::nomeNoResumo(postgresql))
-                    .arg(e)
-                    .arg(m.magra ? u" magra"_s : QString())
-                    .arg(m.primeira.programa.mediana(), 0, 'f', 1)
-                    .arg(m.primeira.direto.mediana(), 0, 'f', 1)
-                    .arg(m.primeira.razao(), 0, 'f', 3)
-                    .arg(m.naTela.mediana(), 0, 'f', 0)
-                    .arg(m.residenteAntes, 0, 'f', 0)
-                    .arg(m.residenteAberto, 0, 'f', 0)
-                    .arg(m.residenteDepois, 0, 'f', 0)
-                    .arg(m.residenteDepois / m.residenteAntes, 0, 'f', 3);
+            QString linha = u"%1 %2x%3: primeira página, dados %4 ms contra %5 ms (razão %6), na tela %7 ms; "
+                            "última página na tela %8 ms (%9 páginas), memória com ela %10 MB (meta %11); "
+                            "memória antes %12 MB, depois %13 MB (depois/antes %14)"_s
+                                .arg(BaseBench::nomeNoResumo(postgresql))
+                                .arg(e)
+                                .arg(m.magra ? u" magra"_s : QString())
+                                .arg(m.primeira.programa.mediana(), 0, 'f', 1)
+                                .arg(m.primeira.direto.mediana(), 0, 'f', 1)
+                                .arg(m.primeira.razao(), 0, 'f', 3)
+                                .arg(m.naTela.mediana(), 0, 'f', 0)
+                                .arg(m.ultima.mediana(), 0, 'f', 0)
+                                .arg(m.paginas)
+                                .arg(m.residente.mediana(), 0, 'f', 0)
+                                .arg(MetaResidenteMB)
+                                .arg(m.residenteAntes, 0, 'f', 0)
+                                .arg(m.residenteDepois, 0, 'f', 0)
+                                .arg(m.residenteDepois / m.residenteAntes, 0, 'f', 3);
             if (!m.magra) {
                 maior = std::max(maior, m.ano.razao());
-                linha += u"; ano %1 ms contra %2 ms (razão %3); última página %4 ms"_s
-                             .arg(m.ano.programa.mediana(), 0, 'f', 1)
+                linha += u"; ano %1 ms contra %2 ms (razão %3)"_s.arg(m.ano.programa.mediana(), 0, 'f', 1)
                              .arg(m.ano.direto.mediana(), 0, 'f', 1)
-                             .arg(m.ano.razao(), 0, 'f', 3)
-                             .arg(m.completo.mediana(), 0, 'f', 0);
+                             .arg(m.ano.razao(), 0, 'f', 3);
             }
             resumo << linha;
         }
     }
     Medicao::imprimeResumo(out,
                            u"resumo (medianas; metas: primeira página 1,5x o direto que para após a primeira "
-                           "parte, em qualquer escala; memória depois/antes até 1,10; ano 1,5x):"_s,
+                           "parte, em qualquer escala; memória com a última página na tela abaixo de 400 MB; "
+                           "memória depois/antes até 1,10; ano 1,5x):"_s,
                            resumo);
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;

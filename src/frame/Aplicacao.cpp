@@ -15,6 +15,8 @@ bool TAplicacao::notify(QObject *receptor, QEvent *evento) {
         return QApplication::notify(receptor, evento);
     } catch (const Exception &e) {
         trataExcecao(e);
+    } catch (const std::bad_alloc &) {
+        trataExcecao(Exception(MsgMemoriaInsuficiente));
     } catch (const std::exception &e) {
         trataExcecao(Exception(QString::fromUtf8(e.what())));
     }
@@ -48,5 +50,10 @@ void Guard(const std::function<void()> &corpo) {
             a->trataExcecao(e);
         else if (e.ClassName() != QLatin1String("EAbort"))
             throw;
+    } catch (const std::bad_alloc &) {
+        TAplicacao *a = TAplicacao::instancia();
+        if (!a)
+            throw;
+        a->trataExcecao(Exception(MsgMemoriaInsuficiente));
     }
 }

@@ -179,14 +179,13 @@ public:
         m_qry.setParam(u"fim"_s, p.value(u"fim"_s));
     }
 
-    bool proxima(QVector<QVector<QVariant>> &saida) override {
+    bool proxima(QVector<QVariant> &saida) override {
         if (m_partes == 1)
             contaContratos();
         ++m_partes;
         struct TContrato {
             QVector<QVariant> campos; // dtCadastro to cdQuadra, the CPF as the forms write it
             const Encargos::TTipoCobranca *tipo;
-            QVector<QVector<QVariant>> linhas;
         };
         std::vector<TContrato> parte;
         QHash<qint64, size_t> lugar;
@@ -227,16 +226,28 @@ public:
             return false;
         m_qry.setParam(u"contratos"_s, u"["_s + chaves.join(u',') + u"]"_s);
         m_abre(m_qry);
-        for (const QVector<QVariant> &f : m_qry.Linhas()) {
-            TContrato &c = parte[lugar.value(f.at(fContrato).toLongLong())];
-            c.linhas.append(linha(f, c.campos, *c.tipo));
+        // Each contract's rows go to the part's place of its contract (report order, so a client's
+        // contracts stay together and each contract's totals are whole), written where they end up:
+        // the part is one block, allocated once (growing blocks cost a fresh process more than the
+        // rows themselves).
+        const QVector<QVector<QVariant>> &faturas = m_qry.Linhas();
+        std::vector<size_t> doContrato;
+        doContrato.reserve(size_t(faturas.size()));
+        std::vector<qsizetype> proximaLinha(parte.size() + 1, 0);
+        for (const QVector<QVariant> &f : faturas) {
+            doContrato.push_back(lugar.value(f.at(fContrato).toLongLong()));
+            ++proximaLinha[doContrato.back() + 1];
+        }
+        const qsizetype base = saida.size();
+        for (size_t c = 0; c < parte.size(); ++c)
+            proximaLinha[c + 1] += proximaLinha[c];
+        saida.resize(base + faturas.size() * rTotal);
+        for (qsizetype i = 0; i < faturas.size(); ++i) {
+            const size_t c = doContrato[size_t(i)];
+            escreveLinha(saida.data() + base + proximaLinha[c]++ * rTotal, faturas.at(i), parte[c].campos,
+                         *parte[c].tipo);
         }
         m_qry.Close();
-        // Each contract's rows in the part's place of its contract: report order, so a client's
-        // contracts stay together and each contract's totals are whole.
-        for (TContrato &c : parte)
-            for (QVector<QVariant> &l : c.linhas)
-                saida.append(std::move(l));
         return !m_fim;
     }
 
@@ -269,11 +280,10 @@ private:
         return it.value();
     }
 
-    // A report row of an invoice: its fields, the contract's, the settling user's login, the charges
-    // at `agora` and the debt.
-    QVector<QVariant> linha(const QVector<QVariant> &f, const QVector<QVariant> &contrato,
-                            const Encargos::TTipoCobranca &tipo) {
-        QVector<QVariant> l(rTotal);
+    // Writes at `l` the report row of an invoice: its fields, the contract's, the settling user's
+    // login, the charges at `agora` and the debt.
+    void escreveLinha(QVariant *l, const QVector<QVariant> &f, const QVector<QVariant> &contrato,
+                      const Encargos::TTipoCobranca &tipo) {
         l[0] = f.at(fFatura);
         l[1] = unico(f.at(fReferencia));
         l[2] = f.at(fValor);
@@ -296,7 +306,6 @@ private:
         l[rJuros] = e.juros.emReais();
         l[rDespesas] = e.despesas.emReais();
         l[rDivida] = (valor + e.soma()).emReais();
-        return l;
     }
 
     TConexaoBD *const m_conexao;
@@ -318,10 +327,7 @@ private:
 
 TDadosRelatorio dados(TConexaoBD *conexao, const TFiltro &f, const QDateTime &agora,
                       const std::function<void(TConsulta &)> &abre) {
-    auto leitura = std::make_shared<TLeitura>(conexao, f, agora, abre);
-    QVector<QVector<QVariant>> primeira;
-    const bool mais = leitura->proxima(primeira);
-    return TDadosRelatorio(campos(), std::move(primeira), mais ? leitura : nullptr);
+    return TDadosRelatorio(campos(), std::make_shared<TLeitura>(conexao, f, agora, abre));
 }
 
 } // namespace Inadimplencia

@@ -4,10 +4,10 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList textoPdf(const QString &pdf) {
+QStringList textoPdf(const QString &pdf, bool comLayout) {
     QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    p.start(u"pdftotext"_s, {comLayout ? u"-layout"_s : u"-raw"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0)
         return {};
     QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())

@@ -110,10 +110,10 @@ private slots:
         for (int i = 1; i <= 30; ++i)
             linhas.append(QVector<QVariant>{QVariant(i)});
         r.setDataset(u"Linhas"_s, {u"n"_s}, linhas);
-        const auto paginador = r.paginador();
-        paginador->avanca();
-        paginador->avanca();
-        TPaginasPreview v(paginador->documento());
+        TDocumentoSobDemanda doc(r.paginador());
+        doc.avanca();
+        doc.avanca();
+        TPaginasPreview v(doc);
         v.resize(600, 500);
         v.fitInView();
         v.show();
@@ -122,9 +122,9 @@ private slots:
         const int alturaAntes = v.verticalScrollBar()->maximum();
         const QImage incompleta = v.viewport()->grab().toImage();
 
-        while (paginador->avanca()) {
+        while (doc.avanca()) {
         }
-        QVERIFY(paginador->documento().completo);
+        QVERIFY(doc.completo());
         v.acompanhaDocumento();
         QCOMPARE(v.pageCount(), 30);
         QVERIFY(v.verticalScrollBar()->maximum() > alturaAntes * 10);

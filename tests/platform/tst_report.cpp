@@ -1,5 +1,6 @@
 // The report engine through real definitions: laid out, written to PDF and read back with pdftotext.
 
+#include "DocumentoSobDemanda.h"
 #include "Erros.h"
 #include "PreviewRelatorio.h"
 #include "Relatorio.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+
+#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -167,16 +171,46 @@ void acrescentaCliente(QVector<QVector<QVariant>> &linhas, int c) {
 class TFonteTeste : public IFonteRelatorio {
 public:
     int partes = 20, lidas = 0, falhaNa = -1;
-    bool proxima(QVector<QVector<QVariant>> &linhas) override {
+    bool proxima(QVector<QVariant> &valores) override {
         if (lidas == falhaNa) {
             falhaNa = -1;
             throw Exception(u"[DBNETLIB][ConnectionRead (recv()).]General network error."_s);
         }
+        QVector<QVector<QVariant>> linhas;
         acrescentaCliente(linhas, lidas++);
+        for (const QVector<QVariant> &l : linhas)
+            valores.append(l);
         return lidas < partes;
     }
     double lido() const override { return double(lidas) / partes; }
 };
+
+// Rows handed out a fixed number at a time, the way a query read in parts hands them out.
+class TFonteLinhas : public IFonteRelatorio {
+public:
+    TFonteLinhas(QVector<QVector<QVariant>> linhas, int porParte)
+        : m_linhas(std::move(linhas)), m_porParte(porParte) {}
+    bool proxima(QVector<QVariant> &valores) override {
+        const qsizetype fim = std::min(m_lidas + m_porParte, m_linhas.size());
+        for (; m_lidas < fim; ++m_lidas)
+            valores.append(m_linhas.at(m_lidas));
+        return m_lidas < m_linhas.size();
+    }
+    double lido() const override { return double(m_lidas) / double(m_linhas.size()); }
+
+private:
+    QVector<QVector<QVariant>> m_linhas;
+    qsizetype m_porParte, m_lidas = 0;
+};
+
+// The same rows as a dataset read in parts of `porParte` rows of which at most `emMemoria` stay in
+// memory.
+TDadosRelatorio emPartes(const QStringList &campos, const QVector<QVector<QVariant>> &linhas, int porParte,
+                         int emMemoria) {
+    TDadosRelatorio d(campos, std::make_shared<TFonteLinhas>(linhas, porParte));
+    d.setLinhasEmMemoria(emMemoria);
+    return d;
+}
 
 } // namespace
 
@@ -233,6 +267,9 @@ private slots:
     void imprimirESalvarEsperamAMontagem();
     void erroNaMontagemDasUltimasPaginas();
     void dadosEmPartes();
+    void valoresGuardadosNoArquivo_data();
+    void valoresGuardadosNoArquivo();
+    void paginasRefeitasIguaisAsDoDocumentoInteiro();
 };
 
 void TstReport::listaComGruposTotaisERodapes() {
@@ -665,27 +702,25 @@ void TstReport::previewComComandosVisiveis() {
 void TstReport::montagemPorPaginasIgualAInteira() {
     TRelatorio r;
     listaLonga(r, 20);
-    const TDocumentoPronto inteiro = r.prepara();
+    TDocumentoPronto inteiro = r.prepara();
     const int total = inteiro.total();
     QVERIFY(total > 2 * TPreviewRelatorio::PaginasAntesDeMostrar);
-    const auto paginador = r.paginador();
-    const TDocumentoPronto &parcial = paginador->documento();
+    TDocumentoSobDemanda parcial(r.paginador());
     QCOMPARE(parcial.total(), 0);
     double progresso = 0;
-    while (paginador->avanca()) {
-        QVERIFY(paginador->progresso() >= progresso);
-        progresso = paginador->progresso();
+    while (parcial.avanca()) {
+        QVERIFY(parcial.progresso() >= progresso);
+        progresso = parcial.progresso();
         const int n = parcial.total();
         QVERIFY(n <= total);
-        if (parcial.completo)
+        if (parcial.completo())
             continue;
         QStringList esperado = inteiro.textos(n - 1);
         esperado.replaceInStrings(u"Página %1 de %2"_s.arg(n).arg(total), u"Página %1 de …"_s.arg(n));
         QCOMPARE(parcial.textos(n - 1), esperado);
     }
-    QVERIFY(paginador->terminado());
-    QVERIFY(parcial.completo);
-    QCOMPARE(paginador->progresso(), 1.0);
+    QVERIFY(parcial.completo());
+    QCOMPARE(parcial.progresso(), 1.0);
     QCOMPARE(parcial.total(), total);
     for (int i = 0; i < total; ++i)
         QCOMPARE(parcial.textos(i), inteiro.textos(i));
@@ -699,14 +734,14 @@ void TstReport::previewAntesDaMontagemCompleta() {
     const int total = r.prepara().total();
     TPreviewRelatorio dlg(r);
     QCOMPARE(dlg.documento().total(), TPreviewRelatorio::PaginasAntesDeMostrar);
-    QVERIFY(!dlg.documento().completo);
+    QVERIFY(!dlg.documento().completo());
     QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de …"_s);
     auto *barra = dlg.findChild<QAction *>(u"actMontagem"_s);
     QVERIFY(barra->isVisible());
 
     QSignalSpy completo(&dlg, &TPreviewRelatorio::completo);
     QVERIFY(completo.wait(60000));
-    QVERIFY(dlg.documento().completo);
+    QVERIFY(dlg.documento().completo());
     QCOMPARE(dlg.visualizador()->pageCount(), total);
     QCOMPARE(dlg.findChild<QLabel *>(u"lblPagina"_s)->text().trimmed(), u"Página 1 de %1"_s.arg(total));
     QVERIFY(!barra->isVisible());
@@ -725,10 +760,10 @@ void TstReport::imprimirESalvarEsperamAMontagem() {
     const int total = r.prepara().total();
     {
         TPreviewRelatorio dlg(r);
-        QVERIFY(!dlg.documento().completo);
+        QVERIFY(!dlg.documento().completo());
         dialogos->arquivo = caminho(u"longa.pdf"_s);
         dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
-        QVERIFY(dlg.documento().completo);
+        QVERIFY(dlg.documento().completo());
         const QStringList paginas = textoPdf(caminho(u"longa.pdf"_s));
         QCOMPARE(paginas.size(), total);
         QVERIFY(paginas.last().contains(u"Página %1 de %1"_s.arg(total)));
@@ -748,7 +783,7 @@ void TstReport::imprimirESalvarEsperamAMontagem() {
         });
         dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger();
         QVERIFY(!QFile::exists(dialogos->arquivo));
-        QVERIFY(!dlg.documento().completo);
+        QVERIFY(!dlg.documento().completo());
         QSignalSpy completo(&dlg, &TPreviewRelatorio::completo);
         QVERIFY(completo.wait(60000));
         QCOMPARE(dlg.documento().total(), total);
@@ -766,7 +801,7 @@ void TstReport::erroNaMontagemDasUltimasPaginas() {
     TPreviewRelatorio dlg(r);
     QCOMPARE(dlg.documento().total(), TPreviewRelatorio::PaginasAntesDeMostrar);
     QVERIFY_THROWS_EXCEPTION(Exception, dlg.completa());
-    QVERIFY(!dlg.documento().completo);
+    QVERIFY(!dlg.documento().completo());
     dialogos->arquivo = caminho(u"com-erro.pdf"_s);
     QVERIFY_THROWS_EXCEPTION(Exception, dlg.findChild<QAction *>(u"actSalvaPDF"_s)->trigger());
     QVERIFY(!QFile::exists(dialogos->arquivo));
@@ -779,14 +814,12 @@ void TstReport::erroNaMontagemDasUltimasPaginas() {
 void TstReport::dadosEmPartes() {
     TRelatorio inteiro;
     listaLonga(inteiro, 20);
-    const TDocumentoPronto esperado = inteiro.prepara();
+    TDocumentoPronto esperado = inteiro.prepara();
 
     auto fonte = std::make_shared<TFonteTeste>();
-    QVector<QVector<QVariant>> primeira;
-    fonte->proxima(primeira);
     TRelatorio r;
     novo(r, fixture(u"Lista.xml"_s));
-    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, fonte));
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), fonte));
     TPreviewRelatorio dlg(r);
     QVERIFY2(fonte->lidas < fonte->partes / 2, qPrintable(QString::number(fonte->lidas)));
     QVERIFY(dlg.completa());
@@ -797,14 +830,117 @@ void TstReport::dadosEmPartes() {
 
     auto falha = std::make_shared<TFonteTeste>();
     falha->falhaNa = 12;
-    primeira.clear();
-    falha->proxima(primeira);
-    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), primeira, falha));
+    r.setDataset(u"ListaBaixas"_s, TDadosRelatorio(camposLista(), falha));
     TPreviewRelatorio comFalha(r);
     QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
     QVERIFY_THROWS_EXCEPTION(Exception, comFalha.completa());
-    QVERIFY(!comFalha.documento().completo);
+    QVERIFY(!comFalha.documento().completo());
     QVERIFY(comFalha.documento().total() < esperado.total());
+}
+
+// A value read back from the temporary file is the value that was read: its type, its Null and its
+// bits, alone, after a row holding another value and after a row holding the same one.
+void TstReport::valoresGuardadosNoArquivo_data() {
+    QTest::addColumn<QVariant>("valor");
+    QTest::newRow("texto") << QVariant(u"D'ÁVILA <b>&amp;</b> ção"_s);
+    QTest::newRow("texto vazio") << QVariant(QString(u""_s));
+    QTest::newRow("Null de texto (SQLite)") << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("Null do banco") << QVariant::fromValue(nullptr);
+    QTest::newRow("sem valor") << QVariant();
+    QTest::newRow("int") << QVariant(int(-7));
+    QTest::newRow("qlonglong grande") << QVariant(qlonglong(-9'000'000'000'000'000'000LL));
+    QTest::newRow("uint") << QVariant(uint(4'000'000'000U));
+    QTest::newRow("qulonglong") << QVariant(qulonglong(18'000'000'000'000'000'000ULL));
+    QTest::newRow("centavos") << QVariant(9'999'999'999'999.99);
+    QTest::newRow("centavos negativos") << QVariant(-0.07);
+    QTest::newRow("mais casas") << QVariant(1.0 / 3.0);
+    QTest::newRow("zero negativo") << QVariant(-0.0);
+    QTest::newRow("infinito") << QVariant(std::numeric_limits<double>::infinity());
+    QTest::newRow("verdadeiro") << QVariant(true);
+    QTest::newRow("data") << QVariant(QDate(2025, 2, 28));
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\1\2", 3));
+    QTest::newRow("Dinheiro") << QVariant::fromValue(Dinheiro::centavos(-123456789));
+    // A type the file does not keep: its part stays in memory.
+    QTest::newRow("data e hora") << QVariant(QDateTime(QDate(2025, 2, 28), QTime(10, 11, 12)));
+}
+
+void TstReport::valoresGuardadosNoArquivo() {
+    QFETCH(QVariant, valor);
+    const QVariant outro(u"outro"_s);
+    QVector<QVector<QVariant>> linhas;
+    for (int parte = 0; parte < 6; ++parte)
+        linhas << QVector<QVariant>{parte, outro} << QVector<QVariant>{parte, valor}
+               << QVector<QVariant>{parte, valor};
+    const TDadosRelatorio d = emPartes({u"n"_s, u"v"_s}, linhas, 3, 0);
+    d.completa();
+    QCOMPARE(d.quantidade(), linhas.size());
+    const bool guardado = valor.metaType() != QMetaType::fromType<QDateTime>();
+    if (guardado)
+        QVERIFY2(d.linhasEmMemoria() <= 6, qPrintable(QString::number(d.linhasEmMemoria())));
+    for (int i = int(linhas.size()) - 1; i >= 0; --i) {
+        const QVariant lido = d.valor(i, 1), esperado = linhas.at(i).at(1);
+        QCOMPARE(lido.metaType(), esperado.metaType());
+        QCOMPARE(lido.isNull(), esperado.isNull());
+        if (esperado.typeId() == QMetaType::Double)
+            QCOMPARE(std::memcmp(lido.constData(), esperado.constData(), sizeof(double)), 0);
+        else if (esperado.metaType() == QMetaType::fromType<Dinheiro>())
+            QCOMPARE(lido.value<Dinheiro>(), esperado.value<Dinheiro>());
+        else if (!esperado.isNull())
+            QCOMPARE(lido, esperado);
+    }
+}
+
+// A list read in parts that end inside its groups, most of them written to the temporary file, laid
+// out on demand and asked for in no order: every page is the page of the whole list laid out in
+// memory. The totals of every scope read rows of several parts: a group's in its header (before its
+// rows) and footer, a page's in its footer, the whole list's in the title (before any row). Some
+// groups add whole numbers, others money.
+void TstReport::paginasRefeitasIguaisAsDoDocumentoInteiro() {
+    const QString xml = uR"(<relatorio nome="Somas">
+  <pagina papel="A4" margens="10 10 10 10">
+    <banda tipo="titulo" altura="8"><texto x="0" y="0" largura="190" altura="6">Tudo: [SUM(L."v")] em [COUNT(L)]</texto></banda>
+    <dados alias="L">
+      <grupo expressao='[L."c"]'>
+        <banda tipo="cabecalho" altura="6"><texto x="0" y="0" largura="190" altura="6">Cliente [L."c"]: [SUM(L."v")] em [COUNT(L)]</texto></banda>
+        <banda tipo="rodape" altura="6"><texto x="0" y="0" largura="190" altura="6">Fim de [L."c"]: [SUM(L."v")]</texto></banda>
+      </grupo>
+      <banda tipo="registro" altura="5"><texto x="0" y="0" largura="190" altura="5">[L."n"] [L."v"]</texto></banda>
+    </dados>
+    <banda tipo="rodapePagina" altura="8"><texto x="0" y="0" largura="190" altura="6">Página [Page#] de [TotalPages#]: [SUM(L."v")]</texto></banda>
+  </pagina>
+</relatorio>)"_s;
+    QVector<QVector<QVariant>> linhas;
+    int n = 0;
+    for (int c = 0; c < 90; ++c)
+        for (int i = 0; i < 1 + (c * 37) % 120; ++i, ++n)
+            linhas.append({u"C%1"_s.arg(c, 2, 10, QLatin1Char('0')), n,
+                           c % 3 ? QVariant(qlonglong(n % 50)) : QVariant(n % 97 + 0.01 * (n % 100))});
+    const QStringList campos{u"c"_s, u"n"_s, u"v"_s};
+    TRelatorio r;
+    r.carregaTexto(xml);
+    r.setRelogio([] { return kAgora; });
+    r.setDataset(u"L"_s, campos, linhas);
+    TDocumentoPronto inteiro = r.prepara();
+    QVERIFY2(inteiro.total() > 3 * TDocumentoSobDemanda::PaginasPorMarca,
+             qPrintable(QString::number(inteiro.total())));
+
+    const TDadosRelatorio dados = emPartes(campos, linhas, 97, 150);
+    r.setDataset(u"L"_s, dados);
+    TDocumentoSobDemanda doc(r.paginador());
+    while (doc.avanca()) {
+    }
+    QVERIFY2(dados.linhasEmMemoria() < 4 * 97, qPrintable(QString::number(dados.linhasEmMemoria())));
+    const int total = doc.total();
+    QCOMPARE(total, inteiro.total());
+    QList<int> ordem{total - 1, 0, total / 2, total / 2 - 1, total - 2, 1};
+    for (int i = 0; i < total; i += 3)
+        ordem << i;
+    for (int i = total - 1; i >= 0; i -= 5)
+        ordem << i;
+    for (int i : ordem)
+        QCOMPARE(doc.textos(i), inteiro.textos(i));
+    QVERIFY(doc.paginasGuardadas() <= 2 * TDocumentoSobDemanda::PaginasAoRedor + 2);
+    QVERIFY(doc.textos(0).first().startsWith(u"Tudo: "_s));
 }
 
 QTEST_MAIN(TstReport)

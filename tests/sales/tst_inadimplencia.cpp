@@ -3,24 +3,39 @@
 // contract and period filters, the same charges as the settlement window on the demo data, the rows
 // read in report order from the indexes, and "Inadimplencia.fr3" rendered to PDF.
 
+#include "Aplicacao.h"
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "Inadimplencia.h"
+#include "Memoria.h"
+#include "OutraEstacao.h"
+#include "PreviewRelatorio.h"
 #include "Relatorio.h"
 #include "TextoPdf.h"
 #include "uDM.h"
 #include "ufrmBaixaFaturas.h"
 #include "ufrmImpInadimplencia.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <pthread.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,8 +80,153 @@ VALUES (1, 10, 2, '03/2025', '1/5', 100, '2025-03-01', NULL, NULL, NULL, NULL, 0
 
 const QDateTime AgoraServidor(QDate(2025, 4, 1), QTime(9, 0));
 
+// The benchmarks' 1× portfolio for the whole-year report: 5.000 contracts (keys from 101, beside the
+// fixture's) with the instalments of 2025, a fortnight into 2026. Clients hold one to three contracts
+// (so a client crosses the parts the report reads), some without a CPF or a charge type; some
+// instalments are paid or deleted, and every fiftieth contract has nothing open.
+QString carteira1x(bool postgresql) {
+    const QString venc = postgresql ? u"make_date(2025, k, 10)"_s : u"printf('2025-%02d-10', k)"_s;
+    const QString ref =
+        postgresql ? u"lpad(k::text, 2, '0') || '/2025'"_s : u"printf('%02d', k) || '/2025'"_s;
+    const QString pago =
+        postgresql ? u"make_timestamp(2025, k, 10, 9, 0, 0)"_s : u"printf('2025-%02d-10 09:00:00', k)"_s;
+    const QString cpf = postgresql ? u"lpad((((i + 2) / 3) * 7919)::text, 11, '0')"_s
+                                   : u"printf('%011d', ((i + 2) / 3) * 7919)"_s;
+    return uR"(
+WITH RECURSIVE c(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM c WHERE i < 5100)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 + i % 2 FROM c;
+WITH RECURSIVE c(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM c WHERE i < 5100)
+INSERT INTO contrato (idContrato, nmCliente, cdCPF, dtCadastro, idLote, qtdParcelas, vlParcela,
+                      dtPrimeiroVencimento, idLogradouro, nnResidencia, idTipoCobranca, flCancelado)
+SELECT i, 'CLIENTE ' || ((i + 2) / 3), CASE WHEN ((i + 2) / 3) % 5 = 0 THEN NULL ELSE $cpf END,
+       '2024-12-01', i, 12, 100, '2025-01-10', 1, CAST(i % 300 AS VARCHAR(10)),
+       CASE WHEN i % 10 = 0 THEN NULL WHEN i % 7 = 0 THEN 2 ELSE 1 END, 0 FROM c;
+WITH RECURSIVE c(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM c WHERE i < 5100),
+               m(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM m WHERE k < 12)
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, dtPago, idUsuarioBaixa, idFilialBaixa, flDeletado)
+SELECT 1000 + i * 12 + k, i, 2, $ref, k || '/12', 100 + (i % 7) * 0.15 + k, $venc,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN 100 END,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN $pago END,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN 1 END,
+       CASE WHEN (i + k) % 11 = 0 OR i % 50 = 0 THEN 1 END,
+       CASE WHEN (i * k) % 17 = 5 THEN 1 ELSE 0 END
+FROM c, m;
+)"_s.replace(u"$cpf"_s, cpf)
+        .replace(u"$ref"_s, ref)
+        .replace(u"$venc"_s, venc)
+        .replace(u"$pago"_s, pago);
+}
+
+// Each page's text as a reader compares it (the blanks pdftotext puts between columns left out), as
+// the first 16 hexadecimal digits of its SHA-256.
+QStringList resumoDasPaginas(const QStringList &paginas) {
+    QStringList r;
+    for (const QString &p : paginas) {
+        QStringList linhas;
+        for (const QString &l : p.split(QLatin1Char('\n')))
+            if (const QString s = l.simplified(); !s.isEmpty())
+                linhas << s;
+        r << QString::fromLatin1(
+            QCryptographicHash::hash(linhas.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .left(16));
+    }
+    return r;
+}
+
+// Resident memory of this process (VmRSS), in MB.
+double residenteMB() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
 QString centavos(const QVariant &v) {
     return v.isNull() ? u"NULL"_s : Dinheiro::deReais(v.toDouble()).formatado();
+}
+
+// This process's address space (VmSize), in bytes.
+rlim_t espacoDeEnderecos() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmSize:"))
+            return rlim_t(l.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// Another workstation whose address space is capped (setrlimit) at what it already holds and a little
+// less than the room the report keeps free, as a workstation with its memory taken would be: from the click
+// on "Visualizar" ("clique") or once the preview has opened ("aberta"), while the whole year's preview goes
+// to its last page; then the cap is lifted and a short report is made. Reports every error the windows let
+// escape, one a line, then the short report's page count.
+QString semMemoria(TEstacao &e) {
+    QStringList erros;
+    TAplicacao::instancia()->setOnException([&erros](const Exception &x) { erros << x.Message(); });
+    rlimit livre{};
+    getrlimit(RLIMIT_AS, &livre);
+    // The threads Qt's painter starts get a small stack: the room left holds one for each core.
+    pthread_attr_t atributos;
+    pthread_attr_init(&atributos);
+    pthread_attr_setstacksize(&atributos, 1024 * 1024);
+    pthread_setattr_default_np(&atributos);
+    pthread_attr_destroy(&atributos);
+    const auto limita = [&livre] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        const rlimit limite{espacoDeEnderecos() + rlim_t(Memoria::Reserva * 3 / 4), livre.rlim_max};
+        setrlimit(RLIMIT_AS, &limite);
+    };
+    class TDialogosUltima : public TDialogosRelatorio {
+    public:
+        int paginas = 0;
+        std::function<void()> aoAbrir;
+        void mostraPreview(TRelatorio &relatorio, QWidget *pai) override {
+            TPreviewRelatorio dlg(relatorio, pai);
+            QTimer::singleShot(0, &dlg, [this, &dlg] {
+                if (aoAbrir)
+                    aoAbrir();
+                dlg.findChild<QAction *>("actUltima")->trigger();
+                paginas = dlg.documento().total();
+                dlg.accept();
+            });
+            dlg.exec();
+        }
+    };
+    auto dialogos = std::make_shared<TDialogosUltima>();
+    TfrmImpInadimplencia frm;
+    frm.setDialogosRelatorio(dialogos);
+    frm.show();
+    auto visualiza = [&](const QString &inicio, const QString &fim) {
+        dialogos->paginas = 0;
+        frm.dtIni->setText(inicio);
+        frm.dtFin->setText(fim);
+        frm.btnVisualizar->click();
+        return dialogos->paginas;
+    };
+    visualiza("11/01/2025", "11/01/2025"); // no rows: the fonts and the preview's code, before the cap
+    if (e.argumentos.value(0) == "aberta")
+        dialogos->aoAbrir = limita;
+    else
+        limita();
+    visualiza("01/01/2025", "31/12/2025");
+    dialogos->aoAbrir = nullptr;
+    setrlimit(RLIMIT_AS, &livre);
+    const QStringList durante = erros;
+    const int depois = visualiza("11/01/2025", "11/01/2025");
+    return (erros + QStringList{u"páginas depois: %1"_s.arg(depois)}).join('\n');
+}
+
+const TTarefasEstacao &tarefas() {
+    static const TTarefasEstacao t{{u"semMemoria"_s, semMemoria}};
+    return t;
 }
 
 } // namespace
@@ -557,6 +717,133 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
         QVERIFY(msgs().registros.isEmpty());
     }
 
+    // The whole year of the 1× portfolio saved as PDF from the preview, page by page, as the engine
+    // that held every page and row in memory saved it: the reference holds each page's text in
+    // short (resumoDasPaginas), made by that engine from this data.
+    void anoInteiroIgualAoDeAntes() {
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        filtra("01/01/2025", "31/12/2025");
+        class TDialogosPDF : public TDialogosRelatorio {
+        public:
+            QString arquivo;
+            void mostraPreview(TRelatorio &relatorio, QWidget *pai) override {
+                TPreviewRelatorio dlg(relatorio, pai);
+                dlg.findChild<QAction *>("actSalvaPDF")->trigger();
+            }
+            QString arquivoParaSalvar(QWidget *, const QString &, const QString &, const QString &) override {
+                return arquivo;
+            }
+        };
+        auto dialogos = std::make_shared<TDialogosPDF>();
+        dialogos->arquivo = amb->raiz() + "/ano.pdf";
+        frm->setDialogosRelatorio(dialogos);
+        frm->btnVisualizar->click();
+        QVERIFY(msgs().registros.isEmpty());
+        const QStringList paginas = textoPdf(dialogos->arquivo, false);
+        const QStringList resumo = resumoDasPaginas(paginas);
+        // CTest names the source tree: a compiler cache may leave __FILE__ relative to another folder.
+        const QString fonte = qEnvironmentVariable("VZ_SOURCE_DIR");
+        QFile f(fonte.isEmpty() ? QFINDTESTDATA("referencias/inadimplencia-1x.txt")
+                                : fonte + "/tests/sales/referencias/inadimplencia-1x.txt");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList referencia = QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(resumo.size(), referencia.size());
+        for (int i = 0; i < resumo.size(); ++i)
+            QVERIFY2(resumo.at(i) == referencia.at(i),
+                     qPrintable(QString("página %1 difere:\n%2").arg(i + 1).arg(paginas.at(i))));
+    }
+
+    // The count of every live contract scans the portfolio and serves only the progress bar: the first
+    // page of the year is on screen before it runs. The window's report, its rows read through a
+    // wrapper of the window's own opening that notes whether the page was painted when the count came.
+    void primeiraPaginaNaoEsperaAContagem() {
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        filtra("01/01/2025", "31/12/2025");
+        TRelatorio rel;
+        QVERIFY(frm->Prepara(rel));
+        frm->Dados = TDadosRelatorio();
+        Inadimplencia::TFiltro f;
+        f.inicio = QDate(2025, 1, 1);
+        f.fim = QDate(2025, 12, 31);
+        TPreviewRelatorio *preview = nullptr;
+        int contagens = 0;
+        bool pintadaAoContar = false;
+        const auto abre = [&](TConsulta &q) {
+            if (q.SQL().contains("COUNT(")) {
+                ++contagens;
+                pintadaAoContar = preview && preview->visualizador()->foiPintada();
+            }
+            Geral->AbreConexao(q);
+        };
+        rel.setDataset("ListaBaixas",
+                       Inadimplencia::dados(&DM->ADOConnectionVarzelonte, f, Geral->DataServidor(), abre));
+        TPreviewRelatorio dlg(rel, frm);
+        preview = &dlg;
+        QCOMPARE(contagens, 0); // its first pages laid out, not yet shown
+        dlg.show();
+        QTRY_COMPARE(contagens, 1);
+        QVERIFY(pintadaAoContar);
+    }
+
+    // The preview of the whole year at 1× left open on its last page holds the pages near it and a
+    // few parts of the rows, not the 2.264 pages and 50.000 rows (about 180 MB more when it held
+    // them): the process's resident memory says so, with the real window, preview and engine.
+    void memoriaDaUltimaPagina() {
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        class TDialogosUltima : public TDialogosRelatorio {
+        public:
+            double residente = 0;
+            QString rotulo, ultima;
+            void mostraPreview(TRelatorio &relatorio, QWidget *pai) override {
+                TPreviewRelatorio dlg(relatorio, pai);
+                dlg.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+                dlg.findChild<QAction *>("actUltima")->trigger();
+                dlg.visualizador()->viewport()->repaint();
+                residente = residenteMB();
+                rotulo = dlg.findChild<QLabel *>("lblPagina")->text().trimmed();
+                ultima = dlg.documento().textos(dlg.paginaAtual() - 1).join('\n');
+            }
+        };
+        auto dialogos = std::make_shared<TDialogosUltima>();
+        frm->setDialogosRelatorio(dialogos);
+        // The fonts, the preview's code and the page cache of the server are loaded by a short report.
+        filtra("10/01/2025", "10/01/2025");
+        frm->btnVisualizar->click();
+        filtra("01/01/2025", "31/12/2025");
+        const double antes = residenteMB();
+        frm->btnVisualizar->click();
+        QVERIFY(msgs().registros.isEmpty());
+        QCOMPARE(dialogos->rotulo, QString("Página 2264 de 2264"));
+        QVERIFY2(dialogos->ultima.contains("TOTAL GERAL"), qPrintable(dialogos->ultima));
+        QVERIFY2(
+            dialogos->residente - antes < 60,
+            qPrintable(QString("%1 MB antes, %2 MB na última página").arg(antes).arg(dialogos->residente)));
+    }
+
+    // Memory the system refuses while the report is made ends the report with a message in
+    // Portuguese, never the program: another workstation capped at the address space it holds makes
+    // the whole year's preview, and then a short report as if nothing had happened.
+    void semMemoriaTerminaORelatorio_data() {
+        QTest::addColumn<QString>("momento");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("ao clicar") << "clique" << MsgMemoriaInsuficiente;
+        QTest::newRow("com a visualização aberta") << "aberta" << TPreviewRelatorio::MsgSemMemoria;
+    }
+    void semMemoriaTerminaORelatorio() {
+        QFETCH(QString, momento);
+        QFETCH(QString, mensagem);
+        conecta(false, QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
+        amb->script("dbVarzelonte", carteira1x(amb->postgresql()));
+        TOutraEstacao outra("semMemoria", {momento});
+        const TResultadoEstacao r = outra.termina();
+        QCOMPARE(r.codigo, 0); // it ended by itself and said so
+        QCOMPARE(r.resultado, mensagem + "\npáginas depois: 1");
+    }
+
     void relatorioEmPDF() {
         conecta(false, AgoraServidor);
         filtra("01/01/2025", "30/04/2025");
@@ -609,5 +896,5 @@ VALUES (20, 20, 2, '03/2025', '1/1', 100, '2025-03-01', 0), (21, 21, 2, '03/2025
     }
 };
 
-VZ_TEST_MAIN(TstInadimplencia)
+VZ_TEST_MAIN_ESTACOES(TstInadimplencia, tarefas())
 #include "tst_inadimplencia.moc"

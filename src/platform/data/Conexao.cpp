@@ -281,6 +281,9 @@ QString TConexaoBD::motivoRestricao(const QString &texto, const QString &sql, co
 
 void TConexaoBD::lancaErro(const QString *sql, const TValoresSQL *parametros) {
     const int codigo = m_h ? sqlite3_errcode(m_h) & 0xff : SQLITE_ERROR;
+    // Memory refused to SQLite ends the operation as memory refused anywhere else.
+    if (codigo == SQLITE_NOMEM)
+        throw std::bad_alloc();
     const QString texto = m_h ? QString::fromUtf8(sqlite3_errmsg(m_h)) : QString();
     bool perdida = false;
     bool paraOUsuario = false;
@@ -438,10 +441,18 @@ QVariant coluna(sqlite3_stmt *st, int i) {
         return QVariant(sqlite3_column_double(st, i));
     case SQLITE_BLOB: {
         const auto *d = static_cast<const char *>(sqlite3_column_blob(st, i));
+        if (!d && sqlite3_errcode(sqlite3_db_handle(st)) == SQLITE_NOMEM)
+            throw std::bad_alloc();
         return QVariant(QByteArray(d, sqlite3_column_bytes(st, i)));
     }
     case SQLITE_TEXT: {
+        // SQLite gives no text when it cannot have the memory to end it with a zero.
         const auto *d = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        if (!d) {
+            if (sqlite3_errcode(sqlite3_db_handle(st)) == SQLITE_NOMEM)
+                throw std::bad_alloc();
+            return QVariant(QString(u""_s));
+        }
         return QVariant(QString::fromUtf8(d, sqlite3_column_bytes(st, i)));
     }
     default:

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -115,8 +116,8 @@ QVariant coluna(const PGresult *r, int linha, int col) {
     case TipoBytea: {
         size_t tamanho = 0;
         unsigned char *b = PQunescapeBytea(reinterpret_cast<const unsigned char *>(d), &tamanho);
-        if (!b)
-            return QVariant(QByteArray());
+        if (!b) // libpq could not have the memory for it
+            throw std::bad_alloc();
         const QByteArray copia(reinterpret_cast<const char *>(b), qsizetype(tamanho));
         PQfreemem(b);
         return QVariant(copia);
@@ -558,6 +559,11 @@ int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStri
 
 void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
     const QString estado = campoErro(r, PG_DIAG_SQLSTATE);
+    // Memory refused to this process (libpq keeps a whole result in memory): it ends the operation
+    // as anywhere else, not as a lost connection.
+    if (estado.isEmpty() &&
+        std::strstr(r ? PQresultErrorMessage(r) : PQerrorMessage(m_c.get()), "out of memory") != nullptr)
+        throw std::bad_alloc();
     const QString texto = campoErro(r, PG_DIAG_MESSAGE_PRIMARY);
     const QString sql = QString::fromUtf8(sqlEnviado);
     if (!conectada() || estado.startsWith("08"_L1) || estado.startsWith("57P"_L1) || estado == "3B001"_L1)

@@ -22,6 +22,11 @@ private:
     QByteArray m_utf8;
 };
 
+// What the user is told when the system refuses memory: the operation ends, never the program.
+inline const QString MsgMemoriaInsuficiente =
+    u"Não há memória suficiente para concluir a operação: ela foi interrompida. Feche outros programas "
+    "ou janelas e tente de novo."_s;
+
 // The silent abort: stops an operation without any message.
 class EAbort : public Exception {
 public:

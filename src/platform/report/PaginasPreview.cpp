@@ -14,7 +14,7 @@ constexpr int Margem = 12; // space around and between pages, in pixels
 constexpr double ZoomMinimo = 0.1, ZoomMaximo = 8.0;
 } // namespace
 
-TPaginasPreview::TPaginasPreview(const TDocumentoPronto &doc, QWidget *pai)
+TPaginasPreview::TPaginasPreview(IDocumentoRelatorio &doc, QWidget *pai)
     : QAbstractScrollArea(pai), m_doc(doc) {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
@@ -23,11 +23,7 @@ TPaginasPreview::TPaginasPreview(const TDocumentoPronto &doc, QWidget *pai)
 }
 
 QSizeF TPaginasPreview::tamanhoMm(int pagina) const {
-    const TPaginaPronta &pg = m_doc.paginas.at(pagina);
-    QSizeF mm = pg.papel.size(QPageSize::Millimeter);
-    if (pg.paisagem)
-        mm.transpose();
-    return mm;
+    return m_doc.tamanhoMm(pagina);
 }
 
 QSize TPaginasPreview::tamanhoPx(int pagina) const {
@@ -61,7 +57,7 @@ void TPaginasPreview::defineZoom(double zoom, Ajuste ajuste) {
 }
 
 void TPaginasPreview::acrescentaPaginas() {
-    m_completo = m_doc.completo;
+    m_completo = m_doc.completo();
     for (int i = pageCount(); i < m_doc.total(); ++i) {
         const QSize t = tamanhoPx(i);
         m_topos.push_back(m_topos.back() + t.height() + Margem);
@@ -70,7 +66,7 @@ void TPaginasPreview::acrescentaPaginas() {
 }
 
 void TPaginasPreview::acompanhaDocumento() {
-    const bool completou = m_doc.completo && !m_completo;
+    const bool completou = m_doc.completo() && !m_completo;
     const int antes = pageCount();
     if (antes == 0 && m_doc.total() > 0) {
         // The first pages decide the zoom that fits them.
@@ -147,31 +143,46 @@ const QImage &TPaginasPreview::imagem(int pagina) {
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(1 / escala, 1 / escala);
-        pintaPaginaRelatorio(p, m_doc, pagina, dpi / 25.4);
+        pintaPaginaRelatorio(p, m_doc.pagina(pagina), m_doc.textoTotal(), dpi / 25.4);
     }
     return m_cache.emplace(pagina, std::move(img)).first->second;
 }
 
 void TPaginasPreview::paintEvent(QPaintEvent *e) {
+    try {
+        pinta(e->rect());
+    } catch (const std::bad_alloc &) {
+        m_cache.clear();
+        emit semMemoria();
+    }
+}
+
+void TPaginasPreview::pinta(const QRect &area) {
     QPainter p(viewport());
     const int dy = verticalScrollBar()->value();
     const int dx = horizontalScrollBar()->value();
-    const QRect visivel = e->rect().translated(dx, dy);
+    const QRect visivel = area.translated(dx, dy);
     const int largura = m_largura;
     const int esquerda = std::max(Margem, (viewport()->width() - largura) / 2);
     std::map<int, QImage> mantidas;
     const auto primeira = std::upper_bound(m_topos.begin(), m_topos.end() - 1, visivel.top() - Margem);
-    for (int i = std::max(0, int(primeira - m_topos.begin()) - 1);
-         i < pageCount() && topo(i) <= visivel.bottom(); ++i) {
+    const int inicio = std::max(0, int(primeira - m_topos.begin()) - 1);
+    // The document keeps the pages around the one in sight; a page far from it is laid out again.
+    m_doc.setFoco(inicio);
+    for (int i = inicio; i < pageCount() && topo(i) <= visivel.bottom(); ++i) {
         const QSize t = tamanhoPx(i);
         const QRect r(esquerda - dx + (largura - t.width()) / 2, topo(i) - dy, t.width(), t.height());
-        if (!r.intersects(e->rect()))
+        if (!r.intersects(area))
             continue;
         p.fillRect(r.translated(3, 3), palette().shadow());
         p.drawImage(r.topLeft(), imagem(i));
         mantidas.emplace(i, m_cache.at(i));
     }
     m_cache.swap(mantidas); // only the pages in sight stay drawn
+    if (!m_pintada && !m_cache.empty()) {
+        m_pintada = true;
+        emit pintada();
+    }
 }
 
 void TPaginasPreview::resizeEvent(QResizeEvent *e) {

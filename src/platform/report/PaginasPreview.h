@@ -13,7 +13,7 @@
 class TPaginasPreview : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit TPaginasPreview(const TDocumentoPronto &doc, QWidget *pai = nullptr);
+    explicit TPaginasPreview(IDocumentoRelatorio &doc, QWidget *pai = nullptr);
 
     // The pages taken in: the document may already hold more (see acompanhaDocumento).
     int pageCount() const { return std::max(0, int(m_topos.size()) - 1); }
@@ -21,6 +21,8 @@ public:
     int currentPage() const;
     void setCurrentPage(int pagina);
     double zoom() const { return m_zoom; }
+    // Pages were drawn on screen.
+    bool foiPintada() const { return m_pintada; }
 
     void zoomIn();
     void zoomOut();
@@ -32,6 +34,10 @@ public:
 
 signals:
     void previewChanged();
+    // The pages were drawn on screen for the first time.
+    void pintada();
+    // A page could not be laid out or drawn for lack of memory.
+    void semMemoria();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -48,14 +54,16 @@ private:
     void atualizaBarras();
     void acrescentaPaginas(); // the pages not yet in m_topos
     const QImage &imagem(int pagina);
+    void pinta(const QRect &area);
 
-    const TDocumentoPronto &m_doc;
+    IDocumentoRelatorio &m_doc;
     std::vector<int> m_topos; // content y of each page at the current zoom, then the total height
     int m_largura = 0;        // of the widest page at the current zoom
     bool m_completo = false;  // the document was complete when last taken in
     double m_zoom = 1.0;
     int m_atual = 1;
     bool m_movendo = false; // scrolling to a chosen page, not by the user
+    bool m_pintada = false;
     Ajuste m_ajuste = Ajuste::Largura;
     std::map<int, QImage> m_cache; // pages drawn at the current zoom, only those in sight
 };

@@ -117,9 +117,8 @@ QFont fonteQueCabe(const QFont &fonte, const QString &texto, double largura, QPa
 
 } // namespace
 
-void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, double pxPorMm) {
-    const QString total = doc.textoTotal();
-    for (const TItemPronto &it : doc.paginas.at(pagina).itens) {
+void pintaPaginaRelatorio(QPainter &p, const TPaginaPronta &pagina, const QString &total, double pxPorMm) {
+    for (const TItemPronto &it : pagina.itens) {
         const TObjetoRelatorio &o = *it.objeto;
         const QRectF r(it.ret.left() * pxPorMm, it.ret.top() * pxPorMm, it.ret.width() * pxPorMm,
                        it.ret.height() * pxPorMm);
@@ -175,30 +174,31 @@ void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, 
     }
 }
 
-void pintaDocumentoRelatorio(QPagedPaintDevice &dispositivo, const TDocumentoPronto &doc, int de, int ate) {
+void pintaDocumentoRelatorio(QPagedPaintDevice &dispositivo, IDocumentoRelatorio &doc, int de, int ate) {
     const int primeira = std::max(1, de) - 1;
     const int ultima = ate <= 0 ? doc.total() - 1 : std::min(ate, doc.total()) - 1;
     if (primeira > ultima)
         return;
-    auto layout = [&](int i) {
-        const TPaginaPronta &pg = doc.paginas.at(i);
-        return QPageLayout(pg.papel, pg.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           QMarginsF(), QPageLayout::Millimeter);
-    };
-    dispositivo.setPageLayout(layout(primeira));
+    const QString total = doc.textoTotal();
     QPainter p;
-    if (!p.begin(&dispositivo))
-        throw Exception(u"Não foi possível gerar o relatório no destino escolhido."_s);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const double pxPorMm = dispositivo.logicalDpiX() / 25.4;
+    double pxPorMm = 0;
     for (int i = primeira; i <= ultima; ++i) {
-        if (i > primeira) {
-            const QPageLayout l = layout(i);
-            if (!l.isEquivalentTo(dispositivo.pageLayout()))
-                dispositivo.setPageLayout(l);
+        // A document laid out on demand holds the page only until the next one is asked for.
+        const TPaginaPronta &pg = doc.pagina(i);
+        const QPageLayout layout(pg.papel, pg.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(), QPageLayout::Millimeter);
+        if (i == primeira) {
+            dispositivo.setPageLayout(layout);
+            if (!p.begin(&dispositivo))
+                throw Exception(u"Não foi possível gerar o relatório no destino escolhido."_s);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            pxPorMm = dispositivo.logicalDpiX() / 25.4;
+        } else {
+            if (!layout.isEquivalentTo(dispositivo.pageLayout()))
+                dispositivo.setPageLayout(layout);
             dispositivo.newPage();
         }
-        pintaPaginaRelatorio(p, doc, i, pxPorMm);
+        pintaPaginaRelatorio(p, pg, total, pxPorMm);
     }
     p.end();
 }

@@ -6,10 +6,13 @@
 class QPainter;
 class QPagedPaintDevice;
 
-// Draws one page; the painter's origin is the paper's top-left corner, `pxPorMm` the device's scale.
-void pintaPaginaRelatorio(QPainter &p, const TDocumentoPronto &doc, int pagina, double pxPorMm);
+// Draws one page; the painter's origin is the paper's top-left corner, `pxPorMm` the device's scale,
+// `totalPaginas` what [TotalPages#] prints.
+void pintaPaginaRelatorio(QPainter &p, const TPaginaPronta &pagina, const QString &totalPaginas,
+                          double pxPorMm);
 
 // Sets the device's page layout per page (no margins: the definition holds them) and draws every
-// page from `de` to `ate` (1-based; 0 for the last). Raises Exception when the device cannot be painted on.
-void pintaDocumentoRelatorio(QPagedPaintDevice &dispositivo, const TDocumentoPronto &doc, int de = 1,
+// page from `de` to `ate` (1-based; 0 for the last), in turn. Raises Exception when the device cannot
+// be painted on.
+void pintaDocumentoRelatorio(QPagedPaintDevice &dispositivo, IDocumentoRelatorio &doc, int de = 1,
                              int ate = 0);

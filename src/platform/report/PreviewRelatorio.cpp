@@ -1,5 +1,6 @@
 #include "PreviewRelatorio.h"
 
+#include "Erros.h"
 #include "PaginasPreview.h"
 #include "Relatorio.h"
 
@@ -19,10 +20,18 @@ namespace {
 constexpr int FatiaMs = 25;
 } // namespace
 
+const QString TPreviewRelatorio::MsgSemMemoria =
+    u"Não há memória suficiente para montar o relatório: ele foi fechado. Feche outros programas ou "
+    "escolha um período menor e tente de novo."_s;
+
 TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
-    : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()),
-      m_paginador(relatorio.paginador()) {
-    while (documento().total() < PaginasAntesDeMostrar && m_paginador->avanca()) {
+    : QDialog(pai), m_dialogos(relatorio.dialogos()), m_nome(relatorio.nome()) {
+    try {
+        m_documento = std::make_unique<TDocumentoSobDemanda>(relatorio.paginador());
+        while (documento().total() < PaginasAntesDeMostrar && m_documento->avanca()) {
+        }
+    } catch (const std::bad_alloc &) {
+        throw Exception(MsgSemMemoria);
     }
     setObjectName(u"frmPreviewRelatorio"_s);
     setWindowTitle(u"Visualização de relatório - %1"_s.arg(m_nome));
@@ -38,6 +47,12 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
     m_lblPagina->setObjectName(u"lblPagina"_s);
 
     connect(m_visualizador, &TPaginasPreview::previewChanged, this, &TPreviewRelatorio::atualizaPagina);
+    connect(m_visualizador, &TPaginasPreview::semMemoria, this, &TPreviewRelatorio::semMemoria);
+    // The rest is laid out once the first page is on screen, which waits for nothing else.
+    connect(m_visualizador, &TPaginasPreview::pintada, this, [this] {
+        if (!m_documento->completo() && !m_erro)
+            m_montagem.start();
+    });
 
     // The commands first, so that no window width hides them behind the bar's overflow button.
     connect(acao(u"actImprimir"_s, u"Imprimir"_s, QKeySequence::Print), &QAction::triggered, this,
@@ -96,7 +111,7 @@ TPreviewRelatorio::TPreviewRelatorio(const TRelatorio &relatorio, QWidget *pai)
 
     m_montagem.setInterval(0);
     connect(&m_montagem, &QTimer::timeout, this, &TPreviewRelatorio::continua);
-    if (!m_paginador->terminado())
+    if (!m_documento->completo())
         m_montagem.start();
     acompanha();
 }
@@ -122,8 +137,10 @@ void TPreviewRelatorio::fatia() {
     try {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < FatiaMs && m_paginador->avanca()) {
+        while (t.elapsed() < FatiaMs && m_documento->avanca()) {
         }
+    } catch (const std::bad_alloc &) {
+        semMemoria();
     } catch (...) {
         // The layout cannot go on: the error is shown now and again by whatever needs every page.
         m_erro = std::current_exception();
@@ -132,7 +149,18 @@ void TPreviewRelatorio::fatia() {
     }
 }
 
+void TPreviewRelatorio::semMemoria() {
+    m_erro = std::make_exception_ptr(Exception(MsgSemMemoria));
+    m_montagem.stop();
+    QTimer::singleShot(0, this, &QDialog::reject);
+    std::rethrow_exception(m_erro);
+}
+
 void TPreviewRelatorio::continua() {
+    if (isVisible() && !m_visualizador->foiPintada()) {
+        m_montagem.stop(); // goes on at the first paint
+        return;
+    }
     fatia();
     acompanha();
 }
@@ -140,8 +168,8 @@ void TPreviewRelatorio::continua() {
 void TPreviewRelatorio::acompanha() {
     m_visualizador->acompanhaDocumento();
     atualizaPagina();
-    m_progresso->setValue(int(m_paginador->progresso() * 1000));
-    if (!m_paginador->terminado() || m_anunciado)
+    m_progresso->setValue(int(m_documento->progresso() * 1000));
+    if (!m_documento->completo() || m_anunciado)
         return;
     m_anunciado = true;
     m_montagem.stop();
@@ -152,7 +180,7 @@ void TPreviewRelatorio::acompanha() {
 bool TPreviewRelatorio::completa() {
     if (m_erro)
         std::rethrow_exception(m_erro);
-    if (m_paginador->terminado())
+    if (m_documento->completo())
         return true;
     m_montagem.stop();
     {
@@ -162,18 +190,20 @@ bool TPreviewRelatorio::completa() {
         progresso.setWindowModality(Qt::WindowModal);
         progresso.setMinimumDuration(0);
         progresso.show();
-        while (!m_paginador->terminado()) {
-            progresso.setValue(int(m_paginador->progresso() * 1000));
+        while (!m_documento->completo()) {
+            progresso.setValue(int(m_documento->progresso() * 1000));
             QCoreApplication::processEvents(); // draws the bar and takes a click on "Cancelar"
             if (progresso.wasCanceled())
                 break;
             fatia();
         }
     }
-    if (!m_paginador->terminado())
+    if (m_erro)
+        std::rethrow_exception(m_erro);
+    if (!m_documento->completo())
         m_montagem.start();
     acompanha();
-    return m_paginador->terminado();
+    return m_documento->completo();
 }
 
 void TPreviewRelatorio::atualizaPagina() {
@@ -181,8 +211,12 @@ void TPreviewRelatorio::atualizaPagina() {
 }
 
 void TPreviewRelatorio::imprime() {
-    if (completa())
-        TRelatorio::imprime(documento(), m_dialogos, this);
+    try {
+        if (completa())
+            TRelatorio::imprime(documento(), m_dialogos, this);
+    } catch (const std::bad_alloc &) {
+        semMemoria();
+    }
 }
 
 void TPreviewRelatorio::salvaPDF() {
@@ -192,7 +226,11 @@ void TPreviewRelatorio::salvaPDF() {
         return;
     if (!arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         arquivo += u".pdf"_s;
-    TRelatorio::exportaPDF(documento(), arquivo);
+    try {
+        TRelatorio::exportaPDF(documento(), arquivo);
+    } catch (const std::bad_alloc &) {
+        semMemoria();
+    }
 }
 
 void TPreviewRelatorio::salvaJPEG() {
@@ -203,5 +241,9 @@ void TPreviewRelatorio::salvaJPEG() {
     if (!arquivo.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) &&
         !arquivo.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
         arquivo += u".jpg"_s;
-    TRelatorio::exportaJPEG(documento(), arquivo);
+    try {
+        TRelatorio::exportaJPEG(documento(), arquivo);
+    } catch (const std::bad_alloc &) {
+        semMemoria();
+    }
 }

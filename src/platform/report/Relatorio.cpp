@@ -116,31 +116,41 @@ std::unique_ptr<TPaginadorRelatorio> TRelatorio::paginador() const {
     return std::make_unique<TPaginadorRelatorio>(m_def, m_dados, m_variaveis, m_visiveis, m_relogio());
 }
 
-void TRelatorio::exportaPDF(const QString &caminho) const {
-    exportaPDF(prepara(), caminho);
+std::unique_ptr<TDocumentoSobDemanda> TRelatorio::documento() const {
+    auto doc = std::make_unique<TDocumentoSobDemanda>(paginador());
+    while (doc->avanca()) {
+    }
+    return doc;
 }
 
-void TRelatorio::exportaPDF(const TDocumentoPronto &doc, const QString &caminho) {
-    QPdfWriter pdf(caminho);
-    pdf.setResolution(int(kDpiReferencia));
-    pdf.setCreator(u"Administrativo"_s);
-    const QString titulo = doc.definicao->nome.isEmpty()
-                               ? QFileInfo(doc.definicao->arquivo).completeBaseName()
-                               : doc.definicao->nome;
-    pdf.setTitle(titulo);
-    pintaDocumentoRelatorio(pdf, doc);
+void TRelatorio::exportaPDF(const QString &caminho) const {
+    exportaPDF(*documento(), caminho);
+}
+
+void TRelatorio::exportaPDF(IDocumentoRelatorio &doc, const QString &caminho) {
+    try {
+        QPdfWriter pdf(caminho);
+        pdf.setResolution(int(kDpiReferencia));
+        pdf.setCreator(u"Administrativo"_s);
+        pdf.setTitle(doc.titulo());
+        pintaDocumentoRelatorio(pdf, doc);
+    } catch (...) {
+        QFile::remove(caminho);
+        throw;
+    }
 }
 
 QStringList TRelatorio::exportaJPEG(const QString &caminho, int dpi) const {
-    return exportaJPEG(prepara(), caminho, dpi);
+    return exportaJPEG(*documento(), caminho, dpi);
 }
 
-QStringList TRelatorio::exportaJPEG(const TDocumentoPronto &doc, const QString &caminho, int dpi) {
+QStringList TRelatorio::exportaJPEG(IDocumentoRelatorio &doc, const QString &caminho, int dpi) {
     QStringList arquivos;
     const QFileInfo fi(caminho);
     const double pxPorMm = dpi / 25.4;
+    const QString total = doc.textoTotal();
     for (int i = 0; i < doc.total(); ++i) {
-        const TPaginaPronta &pg = doc.paginas.at(i);
+        const TPaginaPronta &pg = doc.pagina(i);
         QSizeF mm = pg.papel.size(QPageSize::Millimeter);
         if (pg.paisagem)
             mm.transpose();
@@ -151,7 +161,7 @@ QStringList TRelatorio::exportaJPEG(const TDocumentoPronto &doc, const QString &
         {
             QPainter p(&img);
             p.setRenderHint(QPainter::TextAntialiasing);
-            pintaPaginaRelatorio(p, doc, i, pxPorMm);
+            pintaPaginaRelatorio(p, pg, total, pxPorMm);
         }
         const QString arquivo =
             doc.total() == 1 ? caminho
@@ -168,14 +178,14 @@ QStringList TRelatorio::exportaJPEG(const TDocumentoPronto &doc, const QString &
 }
 
 bool TRelatorio::imprime(QWidget *pai) const {
-    return imprime(prepara(), *m_dialogos, pai);
+    return imprime(*documento(), *m_dialogos, pai);
 }
 
-bool TRelatorio::imprime(const TDocumentoPronto &doc, TDialogosRelatorio &dialogos, QWidget *pai) {
+bool TRelatorio::imprime(IDocumentoRelatorio &doc, TDialogosRelatorio &dialogos, QWidget *pai) {
     QPrinter impressora(QPrinter::HighResolution);
     impressora.setFullPage(true);
-    if (!doc.paginas.empty()) {
-        const TPaginaPronta &pg = doc.paginas.front();
+    if (doc.total() > 0) {
+        const TPaginaPronta &pg = doc.pagina(0);
         impressora.setPageLayout(QPageLayout(pg.papel,
                                              pg.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
                                              QMarginsF(), QPageLayout::Millimeter));

@@ -6,6 +6,7 @@
 // the definition is position 1.
 
 #include "DadosRelatorio.h"
+#include "DocumentoSobDemanda.h"
 #include "PaginadorRelatorio.h"
 
 #include <QDateTime>
@@ -66,19 +67,22 @@ public:
     void setDialogos(std::shared_ptr<TDialogosRelatorio> dialogos);
     TDialogosRelatorio &dialogos() const { return *m_dialogos; }
 
-    // Lays the report out. Raises Exception when nothing is loaded.
+    // Lays the report out, every page kept in memory. Raises Exception when nothing is loaded.
     TDocumentoPronto prepara() const;
     // The same, a page at a time, for whoever shows pages as they are laid out.
     std::unique_ptr<TPaginadorRelatorio> paginador() const;
+    // Laid out to its end keeping only a few pages: the outputs below read it page by page.
+    std::unique_ptr<TDocumentoSobDemanda> documento() const;
 
     void exportaPDF(const QString &caminho) const;
-    static void exportaPDF(const TDocumentoPronto &doc, const QString &caminho);
+    // Nothing is left at `caminho` when a page cannot be drawn.
+    static void exportaPDF(IDocumentoRelatorio &doc, const QString &caminho);
     // One image per page: "x.jpg" alone for a single page, else "x_1.jpg", "x_2.jpg"... Returns the files.
     QStringList exportaJPEG(const QString &caminho, int dpi = 150) const;
-    static QStringList exportaJPEG(const TDocumentoPronto &doc, const QString &caminho, int dpi = 150);
+    static QStringList exportaJPEG(IDocumentoRelatorio &doc, const QString &caminho, int dpi = 150);
     // Through the printer dialog; false when the user cancels it.
     bool imprime(QWidget *pai = nullptr) const;
-    static bool imprime(const TDocumentoPronto &doc, TDialogosRelatorio &dialogos, QWidget *pai);
+    static bool imprime(IDocumentoRelatorio &doc, TDialogosRelatorio &dialogos, QWidget *pai);
     void preview(QWidget *pai = nullptr);
 
 private:
