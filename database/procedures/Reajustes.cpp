@@ -243,36 +243,49 @@ void registraReajustes(TServidorLocal &s) {
                         u" AND flDeletado = 0 AND dtPago IS NULL AND vlPago IS NULL "
                         "AND idTipoFatura IN (1, 2) AND dtVencimento >= :dt"_s;
              };
-             // On PostgreSQL the rows are locked first, in key order, as every write on a contract
-             // takes its invoices (the UPDATE's own scan order met a settlement's ascending locks
-             // half-way); the embedded server's write transaction already holds them all. The same
-             // pass counts them and finds a value the raise would take past the maximum.
-             static const auto confere = [](bool postgresql) {
-                 return u"SELECT COUNT(*), MIN(CASE WHEN abs(round(vlFatura * 100)) >= :limite "
-                        "THEN idContrato END) FROM (SELECT idContrato, vlFatura FROM dbVarzelonte.fatura "
-                        "WHERE "_s +
-                        abertas(postgresql) + (postgresql ? u" ORDER BY idFatura FOR UPDATE"_s : QString()) +
-                        u") F"_s;
-             };
-             static const QString confereLocal = confere(false), conferePg = confere(true);
-             TConsulta q(&c.conexao(), pg ? conferePg : confereLocal);
-             for (auto it = p.cbegin(); it != p.cend(); ++it)
-                 q.setParam(it.key(), it.value());
-             q.Open();
-             const qint64 travadas = q.valor(0, 0).toLongLong();
-             if (!q.valor(0, 1).isNull())
-                 recusaAcimaDoMaximo(c, abertas(pg), p, q.valor(0, 1).toLongLong(), fator);
              static const auto reajusta = [](bool postgresql) {
                  return u"UPDATE dbVarzelonte.fatura SET vlFatura = vz_mult(vlFatura, :fator) WHERE "_s +
                         abertas(postgresql);
              };
-             static const QString local = reajusta(false), pgReajusta = reajusta(true);
-             QVariantHash valores = p;
-             valores.remove(u"limite"_s);
-             valores.insert(u"fator"_s, fatorDecimal);
-             // Only what was locked and checked is raised: an invoice that became open meanwhile
-             // (PostgreSQL reads each statement afresh) would be raised unchecked.
-             if (c.exec(pg ? pgReajusta : local, valores) != travadas)
+             QVariantHash valores{
+                 {u"fator"_s, fatorDecimal}, {u"contratos"_s, p[u"contratos"_s]}, {u"dt"_s, p[u"dt"_s]}};
+             if (!pg) {
+                 // The write transaction holds the whole database: nothing changes between the UPDATE
+                 // and the reading of the value it refused (vz_mult refuses a result past the maximum;
+                 // a failed statement undoes only itself).
+                 static const QString local = reajusta(false);
+                 try {
+                     c.exec(local, valores);
+                 } catch (const EOleException &) {
+                     const QVariant acima = c.volte(
+                         u"SELECT idContrato FROM dbVarzelonte.fatura WHERE "_s + abertas(false) +
+                             u" AND abs(round(vlFatura * 100)) >= :limite ORDER BY idContrato LIMIT 1"_s,
+                         p);
+                     if (acima.isNull())
+                         throw;
+                     recusaAcimaDoMaximo(c, abertas(false), p, acima.toLongLong(), fator);
+                 }
+                 aceita(c);
+                 return;
+             }
+             // PostgreSQL locks the rows first, in key order, as every write on a contract takes its
+             // invoices (the UPDATE's own scan order met a settlement's ascending locks half-way); the
+             // same pass counts them and finds a value the raise would take past the maximum, which
+             // the aborted transaction could no longer name after the UPDATE failed.
+             static const QString trava =
+                 u"SELECT COUNT(*), MIN(CASE WHEN abs(round(vlFatura * 100)) >= :limite THEN idContrato END) "
+                 "FROM (SELECT idContrato, vlFatura FROM dbVarzelonte.fatura WHERE "_s +
+                 abertas(true) + u" ORDER BY idFatura FOR UPDATE) F"_s;
+             TConsulta q(&c.conexao(), trava);
+             for (auto it = p.cbegin(); it != p.cend(); ++it)
+                 q.setParam(it.key(), it.value());
+             q.Open();
+             if (!q.valor(0, 1).isNull())
+                 recusaAcimaDoMaximo(c, abertas(true), p, q.valor(0, 1).toLongLong(), fator);
+             static const QString pgReajusta = reajusta(true);
+             // Only what was locked and checked is raised: an invoice that became open since (each
+             // statement reads afresh) would have been raised unlocked.
+             if (c.exec(pgReajusta, valores) != q.valor(0, 0).toLongLong())
                  c.erro(u"As parcelas de um contrato da lista mudaram durante o reajuste: nenhum contrato "
                         "foi reajustado. Repita o reajuste."_s);
              aceita(c);
