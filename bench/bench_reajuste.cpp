@@ -117,8 +117,16 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(pasta + u"/dbVarzelonte.db"_s).constData(), &m_db,
                             SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             qFatal("%s", sqlite3_errmsg(m_db));
-        // The program's SQL functions, which the schema's triggers call.
+        // The program's SQL functions, which the schema's triggers call; the server's clock is the one
+        // of the round (the list leaves out contracts adjusted in its year), as on the program's side.
         FuncoesSQL::registra(m_db, nullptr);
+        sqlite3_create_function_v2(
+            m_db, "GETDATE", 0, SQLITE_UTF8, &m_agora,
+            [](sqlite3_context *ctx, int, sqlite3_value **) {
+                const auto *agora = static_cast<const QByteArray *>(sqlite3_user_data(ctx));
+                sqlite3_result_text(ctx, agora->constData(), int(agora->size()), SQLITE_TRANSIENT);
+            },
+            nullptr, nullptr, nullptr);
         // The program's connection settings.
         exec(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
              "PRAGMA cache_size = %1; PRAGMA busy_timeout = 15000"_s.arg(TServidorLocal::TamanhoCache)
@@ -195,6 +203,7 @@ public:
     }
 
     int leLista(int ano) override {
+        m_agora = momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8();
         const QList<QByteArray> textos = parametrosDaLista(ano, m_nomesLista);
         for (int i = 0; i < textos.size(); ++i) {
             if (textos.at(i).isNull())
@@ -233,6 +242,7 @@ private:
             qFatal("%s", sqlite3_errmsg(m_db));
     }
     sqlite3 *m_db = nullptr;
+    QByteArray m_agora;
     sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_reajusta = nullptr, *m_liga = nullptr,
                  *m_lista = nullptr, *m_soma = nullptr;
     QStringList m_nomesLista;
@@ -305,6 +315,10 @@ public:
     }
 
     int leLista(int ano) override {
+        // The server's clock of the round, as the program's side fixes it (GETDATE reads vz.agora).
+        m_pg.exec(u"SET vz.agora = '%1'"_s.arg(momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s))
+                      .toUtf8()
+                      .constData());
         const QList<QByteArray> textos = parametrosDaLista(ano, m_nomesLista);
         QVector<const char *> valores;
         for (const QByteArray &t : textos)
