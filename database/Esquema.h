@@ -5,8 +5,11 @@
 // highest step number: a new database is created at it, an older one is brought to it step by
 // step in one transaction when the program starts, and a newer one is refused.
 // The embedded server keeps the version in each file's PRAGMA user_version; PostgreSQL in the
-// comment of each schema. None recorded is version 1, or 2 when dbVarzelonte already has the login
-// key (the program made both shapes before versions were recorded).
+// comment of each schema. A database that records none (the program made it before versions were
+// recorded, or a copy lost it: pg_restore --no-comments, sqlite3 .dump) is placed by its shape:
+// the last step that leaves objects (database/upgrade/Formas.cpp) whose objects, and those of every
+// step before it, are all there. The steps after it that change data only run again, so each of
+// them must find by itself the rows it still has to change.
 
 #include "AlvoPG.h"
 #include "Erros.h"
@@ -31,6 +34,37 @@ QList<TPasso> passos(bool postgresql, const QString &banco);
 // The version this program creates and reads.
 int versaoDoPrograma();
 
+// One object a step leaves in a database, by the names both servers give it (compared without
+// regard to case).
+struct TMarca {
+    enum class Tipo {
+        Tabela,        // `tabela` exists
+        Coluna,        // `tabela` has the column `nome`
+        Indice,        // the index `nome` of `tabela` exists; with `primeiroTermo`, it starts with it
+        Gatilho,       // the trigger `nome` of `tabela` exists; with `contem`, its definition holds it
+        ChaveSemReuso, // the key of `tabela` is never given again (AUTOINCREMENT, an identity)
+    };
+    Tipo tipo = Tipo::Tabela;
+    QString tabela;
+    QString nome;
+    QString primeiroTermo;
+    QString contem;
+    // The server whose shape holds it: a mark of one server only is no mark on the other (a step
+    // that changes only data there).
+    enum class Servidor { Ambos, Embutido, PostgreSQL };
+    Servidor servidor = Servidor::Ambos;
+};
+
+// What step `numero` of `banco` declares (database/upgrade/Formas.cpp).
+struct TDeclaracao {
+    // Objects the step leaves that no later step removes or changes; none for a step that changes
+    // data only.
+    QList<TMarca> marcas;
+    // The tables the step's C++ (its hook) goes through row by row: its share of the progress.
+    QStringList percorre;
+};
+const TDeclaracao &declaracao(int numero, const QString &banco);
+
 // What a step's C++ sees of the database being upgraded (that database's names unqualified).
 class IBanco {
 public:
@@ -52,13 +86,32 @@ struct TGancho {
 // The hook of step `numero` of `banco`, or null.
 const TGancho *gancho(int numero, const QString &banco);
 
+// PostgreSQL: gives each object of `alvos` (tables, views and sequences by pg_class oid, routines by
+// pg_proc oid) every right that all the other objects of its kind in its schema grant, to the same
+// roles (PUBLIC too), so that an object an upgrade creates serves the accounts the others serve.
+void igualaDireitosPG(IBanco &pg, const QStringList &relacoes, const QStringList &rotinas);
+// The objects the steps declare (tables, their sequences, their triggers' functions) as they exist
+// in the database: what igualaDireitosPG repairs for databases upgraded before it was applied.
+void igualaDireitosDosPassosPG(IBanco &pg);
+
 // What the administrator is told while an upgrade runs.
 class IProgresso {
 public:
     virtual ~IProgresso() = default;
     virtual void informa(const QString &texto) = 0;
-    // Part `feito` of `total` of the upgrade is done.
+    // The step now running ("dbVarzelonte: etapa 2 de 9 (chaves_login_trigramas)").
+    virtual void etapa(const QString &texto) { Q_UNUSED(texto) }
+    // Part `feito` of `total` of the upgrade's work is done.
     virtual void avanca(int feito, int total) = 0;
+    // The work goes on (a statement runs, an answer or a file is awaited): called every few tens
+    // of milliseconds meanwhile, so that a window keeps painting.
+    virtual void continua() {}
+    // Another program holds a file the upgrade needs: `texto` says which and that the program waits
+    // for it, at once; empty when the wait is over.
+    virtual void aguarda(const QString &texto) { Q_UNUSED(texto) }
+    // How long such a file is awaited before the upgrade gives up.
+    virtual int esperaMaximaMs() const { return EsperaPadraoMs; }
+    static constexpr int EsperaPadraoMs = 15000;
 };
 
 // The advisory lock the upgrading workstation holds on PostgreSQL for its transaction.
@@ -67,16 +120,18 @@ constexpr qint64 ChaveTravaPG = 0x767A'6573'7175'656DLL; // "vzesquem"
 // What the administrator is told once every step ran, just before the commit.
 inline const QString GravandoAtualizacao = u"Gravando a atualização…"_s;
 
-// The versions the databases of a server record, by database; empty when the server holds no
-// database of this program (the connection then says why).
+// The versions the databases of a server record (or their shapes tell), by database; empty when the
+// server holds no database of this program (the connection then says why).
 QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, const QString &usuario,
-                           const QString &senha);
+                           const QString &senha, IProgresso *progresso = nullptr);
 
 // Brings the databases of `servidor` (an embedded server's folder or "postgresql://…") to
 // versaoDoPrograma(). Returns false when there was nothing to do (or no database to upgrade);
-// true when an upgrade was committed. Throws Exception with a message in Portuguese (marked for the
-// user) when a database is newer than the program, when rows refuse a new key, when another
-// workstation is upgrading, or when a step fails: nothing has changed then.
+// true when an upgrade was committed. Any failure throws an EOleException for the user, in
+// Portuguese: a database newer than the program, rows a new key refuses, another workstation
+// upgrading, or the cause of a failure (a full disk, a folder that may not be written, a file in
+// use by another program, the server that closed the connection, an account that may not change
+// the schema) and the version each database is at afterwards.
 bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString &usuario,
               const QString &senha, IProgresso *progresso);
 
@@ -84,5 +139,9 @@ bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString 
 void gravaVersaoEmbutido(const QString &arquivo, int versao);
 // The statements that record `versao` on PostgreSQL's three schemas.
 QString sqlVersaoPG(int versao);
+
+// The statements of a step's text for one server, each whole (a trigger's body, a quoted function
+// body stay in their statement); comments and blanks between them dropped.
+QStringList comandos(const QString &sql, bool postgresql);
 
 } // namespace Esquema

@@ -13,6 +13,8 @@ namespace Extenso {
 namespace {
 
 const QString Menos = u"menos "_s;
+// Cents of one quadrillion reais: the first amount neither writer puts into words.
+constexpr qint64 LimiteExtenso = Q_INT64_C(100000000000000000);
 
 // ---- valorPorExtenso's tables
 const char *const Unidades[20] = {
@@ -161,48 +163,50 @@ QString valorPorExtenso(double valor) {
 }
 
 QString extenso(qint64 centavos, bool moeda, int tipo) {
-    if (centavos >= Q_INT64_C(100000000000000) || centavos <= -Q_INT64_C(100000000000000))
-        return u"Erro: valor superior a 999 bilhões."_s;
+    if (centavos >= LimiteExtenso || centavos <= -LimiteExtenso)
+        return u"Erro: valor superior a 999 trilhões."_s;
     if (centavos < 0)
         return Menos + extenso(-centavos, moeda, tipo);
     if (centavos == 0)
         return moeda ? QString() : u"zero"_s;
 
-    // "000000000000.00" without the separator: 12 integer digits, then the two of the cents.
-    const QString d = u"%1"_s.arg(centavos, 14, 10, QLatin1Char('0'));
-    const QString C = extGrupo(QLatin1Char('0') + d.mid(12, 2));
-    const QString U = extGrupo(d.mid(9, 3));
-    QString M = extGrupo(d.mid(6, 3));
+    // "000000000000000.00" without the separator: 15 integer digits, then the two of the cents.
+    const QString d = u"%1"_s.arg(centavos, 17, 10, QLatin1Char('0'));
+    const QString C = extGrupo(QLatin1Char('0') + d.mid(15, 2));
+    const QString U = extGrupo(d.mid(12, 3));
+    QString M = extGrupo(d.mid(9, 3));
     if (!M.isEmpty())
         M += u" mil"_s;
-    QString Mi = extGrupo(d.mid(3, 3));
-    if (!Mi.isEmpty())
-        Mi += d.mid(3, 3) == QLatin1String("001") ? u" milhão"_s : u" milhões"_s;
-    QString B = extGrupo(d.mid(0, 3));
-    if (!B.isEmpty())
-        B += d.mid(0, 3) == QLatin1String("001") ? u" bilhão"_s : u" bilhões"_s;
+    auto grupo = [&d](int posicao, const QString &singular, const QString &plural) {
+        const QString g = extGrupo(d.mid(posicao, 3));
+        return g.isEmpty() ? g : g + (d.mid(posicao, 3) == QLatin1String("001") ? singular : plural);
+    };
+    const QString Mi = grupo(6, u" milhão"_s, u" milhões"_s);
+    const QString B = grupo(3, u" bilhão"_s, u" bilhões"_s);
+    const QString T = grupo(0, u" trilhão"_s, u" trilhões"_s);
 
+    const QString J0 = juncao(T, B + Mi + M + U);
     const QString J1 = juncao(B, Mi + M + U);
     const QString J2 = juncao(Mi, M + U);
     const QString J3 = juncao(M, U, false);
-    const QString inteiro = B + J1 + Mi + J2 + M + J3 + U;
+    const QString inteiro = T + J0 + B + J1 + Mi + J2 + M + J3 + U;
     if (!moeda)
         return inteiro;
 
     const bool real = tipo == 0;
     const QString deMoeda = real ? u" de reais"_s : u" de dolares americanos"_s;
     QString r;
-    if (!B.isEmpty() && (Mi + M + U).isEmpty())
-        r = B + deMoeda;
-    else if (!Mi.isEmpty() && (M + U).isEmpty())
-        r = Mi + deMoeda;
+    // Whole millions or more take "de reais" after all of their words ("um bilhão e dois milhões de
+    // reais"), not after the last group alone.
+    if (!(T + B + Mi).isEmpty() && (M + U).isEmpty())
+        r = inteiro + deMoeda;
     else if (centavos / 100 == 1)
         r = inteiro + (real ? u" real"_s : u" dolar americano"_s);
     else
         r = inteiro + (real ? u" reais"_s : u" dolares americanos"_s);
 
     if (!C.isEmpty()) {
-        const QString palavra = d.mid(12, 2) == QLatin1String("01") ? (real ? u" centavo"_s : u" cent"_s)
+        const QString palavra = d.mid(15, 2) == QLatin1String("01") ? (real ? u" centavo"_s : u" cent"_s)
                                                                     : (real ? u" centavos"_s : u" cents"_s);
         if (centavos > 100)
             r += u" e "_s + C + palavra;
@@ -213,8 +217,8 @@ QString extenso(qint64 centavos, bool moeda, int tipo) {
 }
 
 QString extenso(double valor, bool moeda, int tipo) {
-    if (!std::isfinite(valor) || std::fabs(valor) >= 1e12)
-        return u"Erro: valor superior a 999 bilhões."_s;
+    if (!std::isfinite(valor) || std::fabs(valor) >= 1e15)
+        return u"Erro: valor superior a 999 trilhões."_s;
     return extenso(Formatacao::centavosDe(valor), moeda, tipo);
 }
 

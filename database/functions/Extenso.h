@@ -11,8 +11,9 @@ QString valorPorExtenso(qint64 centavos);
 // The amount rounded to the cent first (0,999 gives "um real").
 QString valorPorExtenso(double valor);
 
-// Below one trillion: "um mil e duzentos reais", "cinqüenta centavos". Without `moeda` only the
-// integer part, without currency. `tipo` 0 is reais, any other US dollars.
+// Up to 999 trilhões, so every amount the program accepts: "um mil e duzentos reais", "cinqüenta
+// centavos". Without `moeda` only the integer part, without currency. `tipo` 0 is reais, any other
+// US dollars.
 QString extenso(qint64 centavos, bool moeda, int tipo);
 QString extenso(double valor, bool moeda, int tipo);
 } // namespace Extenso

@@ -25,6 +25,11 @@ class TProgressoConsole : public Esquema::IProgresso {
 public:
     explicit TProgressoConsole(QTextStream &out) : m_out(out) {}
     void informa(const QString &texto) override { m_out << texto << Qt::endl; }
+    void etapa(const QString &texto) override { m_out << "  " << texto << Qt::endl; }
+    void aguarda(const QString &texto) override {
+        if (!texto.isEmpty())
+            m_out << "  " << texto << Qt::endl;
+    }
     void avanca(int feito, int total) override {
         const int pct = total > 0 ? feito * 100 / total : 100;
         if (pct / 10 != m_ultimo / 10 || pct == 100) {

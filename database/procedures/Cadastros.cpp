@@ -136,7 +136,7 @@ void registraCadastros(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra({u"SPUtbgEstado"_s,
-                {inteiro("@idEstado"), texto("@sgEstado", 2), versao(), retorno()},
+                {inteiro("@idEstado"), texto("@sgEstado", 2), versao(), dataVersao(), retorno()},
                 [](TContextoProc &c) {
                     DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.estado"_s);
                     if (!versaoConfere(c, u"estado"_s, u"idEstado"_s, c["@idEstado"]))
@@ -153,7 +153,8 @@ void registraCadastros(TServidorLocal &s) {
                         c.exec(u"UPDATE dbVarzelonte.estado SET sgEstado = :sg WHERE idEstado = :id"_s +
                                    GuardaVersao,
                                {{u"sg"_s, sg}, {u"id"_s, c["@idEstado"]}, {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+                    n == 1 ? aceitaVersao(c, u"estado"_s, u"idEstado"_s, c["@idEstado"])
+                           : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgEstado"_s, {inteiro("@idEstado"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "estado", "idEstado", FilhosEstado);
@@ -174,7 +175,8 @@ void registraCadastros(TServidorLocal &s) {
              aceita(c);
          }});
     s.registra({u"SPUtbgCidade"_s,
-                {inteiro("@idCidade"), inteiro("@idEstado"), texto("@nmCidade", 100), versao(), retorno()},
+                {inteiro("@idCidade"), inteiro("@idEstado"), texto("@nmCidade", 100), versao(), dataVersao(),
+                 retorno()},
                 [](TContextoProc &c) {
                     if (!versaoConfere(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]))
                         return;
@@ -188,7 +190,7 @@ void registraCadastros(TServidorLocal &s) {
                                           {u"e"_s, c["@idEstado"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
                     if (n == 1)
-                        return aceita(c);
+                        return aceitaVersao(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"]);
                     recusa(c, existe(c, u"cidade"_s, u"idCidade"_s, c["@idCidade"])
                                   ? u"Uma cidade não muda de estado: cadastre a cidade no outro estado."_s
                                   : NaoExisteMais);
@@ -212,7 +214,8 @@ void registraCadastros(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra({u"SPUtbgBairro"_s,
-                {inteiro("@idBairro"), texto("@nmBairro", 50), inteiro("@idCidade"), versao(), retorno()},
+                {inteiro("@idBairro"), texto("@nmBairro", 50), inteiro("@idCidade"), versao(), dataVersao(),
+                 retorno()},
                 [](TContextoProc &c) {
                     if (!versaoConfere(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]))
                         return;
@@ -226,7 +229,7 @@ void registraCadastros(TServidorLocal &s) {
                                           {u"c"_s, c["@idCidade"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
                     if (n == 1)
-                        return aceita(c);
+                        return aceitaVersao(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"]);
                     recusa(c, existe(c, u"bairro"_s, u"idBairro"_s, c["@idBairro"])
                                   ? u"Um bairro não muda de cidade: cadastre o bairro na outra cidade."_s
                                   : NaoExisteMais);
@@ -252,7 +255,7 @@ void registraCadastros(TServidorLocal &s) {
                 }});
     s.registra({u"SPUtbgLogradouro2"_s,
                 {inteiro("@idLogradouro", TDirecao::EntradaSaida), inteiro("@idBairro"),
-                 texto("@dsLogradouro", 100), texto("@cdCEP", 50), versao(), retorno()},
+                 texto("@dsLogradouro", 100), texto("@cdCEP", 50), versao(), dataVersao(), retorno()},
                 [](TContextoProc &c) {
                     if (!versaoConfere(c, u"logradouro"_s, u"idLogradouro"_s, c["@idLogradouro"]))
                         return;
@@ -268,7 +271,8 @@ void registraCadastros(TServidorLocal &s) {
                                           {u"cep"_s, c["@cdCEP"]},
                                           {u"id"_s, c["@idLogradouro"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+                    n == 1 ? aceitaVersao(c, u"logradouro"_s, u"idLogradouro"_s, c["@idLogradouro"])
+                           : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgLogradouro"_s, {inteiro("@idLogradouro"), retorno()}, [](TContextoProc &c) {
                     exclui(c, "logradouro", "idLogradouro", FilhosLogradouro);
@@ -286,7 +290,7 @@ void registraCadastros(TServidorLocal &s) {
                     aceita(c);
                 }});
     s.registra({u"SPUTipoContrato"_s,
-                {inteiro("@idTipoContrato"), texto("@nmTipoContrato", 50), versao(), retorno()},
+                {inteiro("@idTipoContrato"), texto("@nmTipoContrato", 50), versao(), dataVersao(), retorno()},
                 [](TContextoProc &c) {
                     if (!versaoConfere(c, u"TipoContrato"_s, u"idTipoContrato"_s, c["@idTipoContrato"]))
                         return;
@@ -298,7 +302,8 @@ void registraCadastros(TServidorLocal &s) {
                                          {{u"n"_s, c["@nmTipoContrato"]},
                                           {u"id"_s, c["@idTipoContrato"]},
                                           {u"nrVersao"_s, c["@nrVersao"]}});
-                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+                    n == 1 ? aceitaVersao(c, u"TipoContrato"_s, u"idTipoContrato"_s, c["@idTipoContrato"])
+                           : recusa(c, NaoExisteMais);
                 }});
     s.registra(
         {u"SPDTipoContrato"_s, {inteiro("@idTipoContrato"), retorno()}, [](TContextoProc &c) {
@@ -329,7 +334,7 @@ void registraCadastros(TServidorLocal &s) {
         {u"SPUTipoCobranca"_s,
          {inteiro("@idTipoCobranca"), real("@vlDespesaJudicial"), real("@vlDespesaExtraJudicial"),
           real("@prMulta"), real("@prJuros"), real("@vlDespesaAdministrativa"), booleano("@flUtilizarIGPM"),
-          texto("@nmTipoCobranca", 50), real("@prIGPM"), versao(), retorno()},
+          texto("@nmTipoCobranca", 50), real("@prIGPM"), versao(), dataVersao(), retorno()},
          [](TContextoProc &c) {
              if (!versaoConfere(c, u"TipoCobranca"_s, u"idTipoCobranca"_s, c["@idTipoCobranca"]))
                  return;
@@ -349,7 +354,8 @@ void registraCadastros(TServidorLocal &s) {
                         "flUtilizarIGPM = :flUtilizarIGPM, prIGPM = :prIGPM WHERE idTipoCobranca = :id"_s +
                             GuardaVersao,
                         p);
-             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+             n == 1 ? aceitaVersao(c, u"TipoCobranca"_s, u"idTipoCobranca"_s, c["@idTipoCobranca"])
+                    : recusa(c, NaoExisteMais);
          }});
     s.registra(
         {u"SPDTipoCobranca"_s, {inteiro("@idTipoCobranca"), retorno()}, [](TContextoProc &c) {

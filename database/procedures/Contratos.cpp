@@ -170,7 +170,7 @@ QVector<TDefParametro> parametrosLote(TDirecao chave) {
                              texto("@cdImovel", 50),
                              texto("@cdLocalidadeCartografica", 50)};
     if (chave == TDirecao::Entrada)
-        r << versao();
+        r << versao() << dataVersao();
     r << retorno();
     return r;
 }
@@ -373,7 +373,7 @@ void registraContratos(TServidorLocal &s) {
                 }});
     s.registra(
         {u"SPUquadra"_s,
-         {inteiro("@idQuadra"), texto("@cdQuadra", 50), versao(), retorno()},
+         {inteiro("@idQuadra"), texto("@cdQuadra", 50), versao(), dataVersao(), retorno()},
          [](TContextoProc &c) {
              DialetoSQL::travaEscritas(c.conexao(), u"dbVarzelonte.quadra"_s);
              if (!versaoConfere(c, u"quadra"_s, u"idQuadra"_s, c["@idQuadra"]))
@@ -385,7 +385,7 @@ void registraContratos(TServidorLocal &s) {
              const int n = c.exec(
                  u"UPDATE dbVarzelonte.quadra SET cdQuadra = :cd WHERE idQuadra = :id"_s + GuardaVersao,
                  {{u"cd"_s, c["@cdQuadra"]}, {u"id"_s, c["@idQuadra"]}, {u"nrVersao"_s, c["@nrVersao"]}});
-             n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+             n == 1 ? aceitaVersao(c, u"quadra"_s, u"idQuadra"_s, c["@idQuadra"]) : recusa(c, NaoExisteMais);
          }});
     s.registra({u"SPDquadra"_s, {inteiro("@idQuadra"), retorno()}, [](TContextoProc &c) {
                     excluiSeLivre(c, u"quadra"_s, u"idQuadra"_s, u"lote"_s, u"lotes"_s);
@@ -420,7 +420,7 @@ void registraContratos(TServidorLocal &s) {
                             GuardaVersao,
                         p) != 1)
                  return recusa(c, NaoExisteMais);
-             aceita(c);
+             aceitaVersao(c, u"lote"_s, u"idLote"_s, id);
          }});
     s.registra({u"SPDlote"_s, {inteiro("@idLote"), retorno()}, [](TContextoProc &c) {
                     excluiSeLivre(c, u"lote"_s, u"idLote"_s, u"contrato"_s, u"contratos"_s);
@@ -450,7 +450,7 @@ void registraContratos(TServidorLocal &s) {
         std::reverse(dados.begin(), dados.end());
         QVector<TDefParametro> pu{inteiro("@idContrato")};
         pu += dados;
-        pu << versao() << retorno();
+        pu << versao() << dataVersao() << retorno();
         s.registra({u"SPUcontrato"_s, pu, [](TContextoProc &c) {
                         const QVariant id = c["@idContrato"];
                         // Locked as read: a cancellation at another workstation cannot slip in between
@@ -484,7 +484,7 @@ void registraContratos(TServidorLocal &s) {
                             marcaLote(c, loteAtual, 0);
                             marcaLote(c, c["@idLote"], 1);
                         }
-                        aceita(c);
+                        aceitaVersao(c, u"contrato"_s, u"idContrato"_s, id);
                     }});
     }
     // A contract with a paid invoice, with attachments (their files live on the web server), or a

@@ -144,10 +144,14 @@ void registraEstornos(TServidorLocal &s) {
                      return p.toLongLong() > 0 ? u"o pagamento %1"_s.arg(p.toLongLong())
                                                : u"nenhum pagamento"_s;
                  };
+                 // "por" and "o" read "pelo".
+                 const QString agora = pagamento.toLongLong() > 0
+                                           ? u"pelo pagamento %1"_s.arg(pagamento.toLongLong())
+                                           : u"por nenhum pagamento"_s;
                  c.erro(u"A fatura %1 foi estornada e baixada de novo depois que a lista foi lida: "
-                        "ela mostrava %2 e a fatura está quitada agora por %3. Nada foi estornado; "
+                        "ela mostrava %2 e a fatura está quitada agora %3. Nada foi estornado; "
                         "confira a lista."_s.arg(id.toLongLong())
-                            .arg(nome(mostrado), nome(pagamento)));
+                            .arg(nome(mostrado), agora));
              }
              auto campo = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)).Value(); };
              c.exec(u"INSERT INTO dbVarzelonte.estornoFatura (dtEstorno, dsComentario, idUsuarioEstorno, "

@@ -5,6 +5,7 @@
 #include "DialetoSQL.h"
 #include "Formatacao.h"
 #include "ServidorLocal.h"
+#include "VersaoRegistro.h"
 
 #include <QDateTime>
 
@@ -46,14 +47,24 @@ bool versaoConfere(TContextoProc &c, const QString &tabela, const QString &chave
     const qint64 atual = q.FieldByName(u"nrVersao"_s).Value().toLongLong();
     if (atual == lida.toLongLong())
         return true;
-    c.define(u"@nrVersao"_s, atual);
     const QDateTime quando = DadosSQL::dataHora(q.FieldByName(u"dtVersao"_s).Value());
-    recusa(c, quando.isValid()
-                  ? u"Outro usuário alterou este registro em %1 às %2, depois que ele foi aberto "
-                    "nesta tela. Nada foi gravado."_s.arg(quando.toString(u"dd/MM/yyyy"_s),
-                                                          quando.toString(u"HH:mm"_s))
-                  : u"Outro usuário alterou este registro depois que ele foi aberto nesta tela. "
-                    "Nada foi gravado."_s);
+    c.define(u"@nrVersao"_s, atual);
+    c.define(u"@dtVersao"_s, quando.isValid() ? QVariant(quando) : VarNull());
+    recusa(c, TextosBD::registroAlterado(quando, true));
     return false;
 }
+
+void aceitaVersao(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id) {
+    TConsulta q(&c.conexao(),
+                u"SELECT nrVersao, dtVersao FROM dbVarzelonte.%1 WHERE %2 = :id"_s.arg(tabela, chave));
+    q.setParam(u"id"_s, id);
+    q.Open();
+    if (!q.IsEmpty()) {
+        const QDateTime quando = DadosSQL::dataHora(q.FieldByName(u"dtVersao"_s).Value());
+        c.define(u"@nrVersao"_s, q.FieldByName(u"nrVersao"_s).Value().toLongLong());
+        c.define(u"@dtVersao"_s, quando.isValid() ? QVariant(quando) : VarNull());
+    }
+    aceita(c);
+}
+
 } // namespace Procedimentos

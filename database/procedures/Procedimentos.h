@@ -67,16 +67,24 @@ inline void aceita(TContextoProc &c) {
     c.define(Retorno, 1);
 }
 // The version of a registration row as its window read it (nrVersao, kept by a trigger for every
-// writer): every update procedure of a registration declares it, locks the row and compares it before
-// it writes, and its UPDATE carries GuardaVersao with the parameter `nrVersao`.
+// writer): every update procedure of a registration declares it with the time of that version
+// (dataVersao), locks the row and compares it before it writes, and its UPDATE carries GuardaVersao
+// with the parameter `nrVersao`. Both answer the version the row holds when the procedure ends: the
+// one written (aceitaVersao), or the one that refused the update.
 inline TDefParametro versao() {
     return inteiro("@nrVersao", TDirecao::EntradaSaida);
 }
+inline TDefParametro dataVersao() {
+    return data("@dtVersao", TDirecao::Saida);
+}
 inline const QString GuardaVersao = u" AND nrVersao = :nrVersao"_s;
 // False, refused with the reason, when the row `chave` = `id` of `tabela` no longer exists or holds
-// another version than @nrVersao; in the second case @nrVersao answers the stored one, so the window
-// knows that another workstation saved the record after it was read.
+// another version than @nrVersao; in the second case @nrVersao and @dtVersao answer the stored one, so
+// the window knows that the record was saved by someone else after it was read.
 bool versaoConfere(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id);
+// Accepts an update that wrote the row: @nrVersao and @dtVersao answer its version now (the one sent
+// when no value changed).
+void aceitaVersao(TContextoProc &c, const QString &tabela, const QString &chave, const QVariant &id);
 // A key parameter that must be given (above zero); refused with "Informe @x." otherwise.
 inline QVariant chaveObrigatoria(TContextoProc &c, const char *parametro) {
     const QVariant v = c[QString::fromLatin1(parametro)];

@@ -56,7 +56,7 @@ void registraUsuarios(TServidorLocal &s) {
                 }});
     s.registra({u"SPUtbgUsuario"_s,
                 {inteiro("@idUsuario"), texto("@nmUsuario", 150), texto("@cdLogin", 50),
-                 texto("@dsSenha", 150), data("@dtInativo"), versao(), retorno()},
+                 texto("@dsSenha", 150), data("@dtInativo"), versao(), dataVersao(), retorno()},
                 [](TContextoProc &c) {
                     if (!versaoConfere(c, u"usuario"_s, u"idUsuario"_s, c[u"@idUsuario"_s]))
                         return;
@@ -76,7 +76,8 @@ void registraUsuarios(TServidorLocal &s) {
                                "WHERE idUsuario = :id"_s +
                                    GuardaVersao,
                                p);
-                    n == 1 ? aceita(c) : recusa(c, NaoExisteMais);
+                    n == 1 ? aceitaVersao(c, u"usuario"_s, u"idUsuario"_s, c[u"@idUsuario"_s])
+                           : recusa(c, NaoExisteMais);
                 }});
     s.registra({u"SPDtbgUsuario"_s, {inteiro("@idUsuario"), retorno()}, [](TContextoProc &c) {
                     const int n = c.exec(u"DELETE FROM dbVarzelonte.usuario WHERE idUsuario = :id"_s,

@@ -1,6 +1,7 @@
 #include "FloatEdt.h"
 
 #include "Formatacao.h"
+#include "SelecaoNoClique.h"
 
 #include <QFocusEvent>
 
@@ -12,6 +13,7 @@ TFloatEdt::TFloatEdt(QWidget *parent) : QLineEdit(parent) {
     m_formatando = true;
     setText(Formatacao::floatFixo(0, 2));
     m_formatando = false;
+    new TSelecaoNoClique(this, [this] { return m_valor == 0; });
 }
 
 void TFloatEdt::setValor(double v) {

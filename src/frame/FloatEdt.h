@@ -4,6 +4,7 @@
 // beyond Dinheiro::MaximoCentavos, falls back to the last value: the text and the value always
 // agree. The full form ("7,00") is written when the edit loses the focus. A read-only edit shows an
 // amount nobody types, in full and grouped by thousands ("1.261,50"), as amounts are shown elsewhere.
+// A click that gives it the focus, or into one that shows zero, selects the amount (SelecaoNoClique.h).
 
 #include "Dinheiro.h"
 

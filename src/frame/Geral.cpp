@@ -11,10 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTcpSocket>
 #include <QToolBar>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -326,9 +329,22 @@ void TGeral::HabilitaJanelaPrincipal(bool Habilita) {
     TfrmPrincipalPai *p = Principal();
     if (!p)
         return;
+    if (!Habilita && p->isEnabled()) {
+        m_focoAntesDeDesabilitar = p->focusWidget();
+        m_filhaAntesDeDesabilitar = p->Area()->activeSubWindow();
+    }
     p->setEnabled(Habilita);
     if (p->TLB)
         p->TLB->setEnabled(Habilita);
     if (p->StatusBar1)
         p->StatusBar1->setEnabled(Habilita);
+    if (!Habilita)
+        return;
+    // Left to itself the window would give the focus, once active, to its first control, and a
+    // control of another child window activates and raises that one.
+    if (QMdiSubWindow *filha = std::exchange(m_filhaAntesDeDesabilitar, nullptr); filha && filha->isVisible())
+        p->Area()->setActiveSubWindow(filha);
+    if (QWidget *foco = std::exchange(m_focoAntesDeDesabilitar, nullptr);
+        foco && foco->isVisible() && foco->isEnabled() && foco->window() == p)
+        foco->setFocus(Qt::OtherFocusReason);
 }

@@ -78,6 +78,8 @@ struct TIdentidade {
 };
 
 // The helpers of each area live in their own base class (GeralListas.h, GeralTextos.h, ...).
+class QMdiSubWindow;
+
 class TGeral : public TGeralListas,
                public TGeralTextos,
                public TGeralRelatorios,
@@ -167,6 +169,9 @@ public:
     // One reconnection attempt of the reconnection window.
     bool Reconecta(TConexaoBD *conexao, QString &Erro);
     void ExibeErro(const QString &Titulo, const QString &Texto, bool PermiteSair);
+    // Disabled, the main window loses the focus; enabled again, the child window the clerk was in
+    // is the active one again and the control that had the focus gets it back (not the first
+    // control of the main window, which may stand in another child window).
     void HabilitaJanelaPrincipal(bool Habilita);
 
     // ---- Writes
@@ -190,6 +195,10 @@ public:
 protected:
     TServicos m_servicos;
     QPointer<QWidget> m_principal;
+
+private:
+    QPointer<QWidget> m_focoAntesDeDesabilitar;
+    QPointer<QMdiSubWindow> m_filhaAntesDeDesabilitar;
 };
 
 extern TGeral *Geral;

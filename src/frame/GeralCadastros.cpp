@@ -3,6 +3,8 @@
 #include "Geral.h"
 #include "ufrmCad_SPBase.h"
 
+using namespace Qt::StringLiterals;
+
 TGeral &TGeralCadastros::geral() {
     return static_cast<TGeral &>(*this);
 }
@@ -20,4 +22,18 @@ int TGeralCadastros::AbreFormSP(TfrmCadSPBase &frm, bool modal, bool Consulta, i
     frm.move(Left, Top);
     frm.show();
     return -1;
+}
+
+// The user is part of the key: another login in the same run did not write what this one did.
+QString TGeralCadastros::chaveVersao(const QString &procedimento, qint64 chave) const {
+    return u"%1:%2:%3"_s.arg(geral().idUsuario).arg(procedimento.toLower()).arg(chave);
+}
+
+void TGeralCadastros::GuardaVersaoGravada(const QString &procedimento, qint64 chave, qint64 versao) {
+    m_versoesGravadas.insert(chaveVersao(procedimento, chave), versao);
+}
+
+bool TGeralCadastros::VersaoGravadaAqui(const QString &procedimento, qint64 chave, qint64 versao) const {
+    const auto v = m_versoesGravadas.constFind(chaveVersao(procedimento, chave));
+    return v != m_versoesGravadas.cend() && *v == versao;
 }

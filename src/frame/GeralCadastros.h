@@ -1,7 +1,8 @@
 #pragma once
-// Opening registration windows as lookups: one part of the shared object's helpers (TGeral derives
-// from it).
+// Opening registration windows as lookups, and the record versions this session saved: one part of
+// the shared object's helpers (TGeral derives from it).
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -30,10 +31,19 @@ public:
         return CriaFormSP(frm, modal, Consulta, Left, Top);
     }
 
+    // The version of a registration row this session's user wrote last (by the update procedure and
+    // the record's key): a save refused by that version was overtaken in another window of this
+    // session, not by another user.
+    void GuardaVersaoGravada(const QString &procedimento, qint64 chave, qint64 versao);
+    bool VersaoGravadaAqui(const QString &procedimento, qint64 chave, qint64 versao) const;
+
 protected:
     TGeral &geral();
     const TGeral &geral() const;
 
 private:
     int AbreFormSP(TfrmCadSPBase &frm, bool modal, bool Consulta, int Left, int Top);
+    QString chaveVersao(const QString &procedimento, qint64 chave) const;
+
+    QHash<QString, qint64> m_versoesGravadas;
 };

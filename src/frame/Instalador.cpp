@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,7 +90,49 @@ QString TInstalador::ArquivoSob(const QString &pasta, const QString &relativo) {
     return arquivo;
 }
 
+void TInstalador::Recomeca() {
+    m_motivos.clear();
+}
+
+void TInstalador::anota(const QString &motivo) {
+    QString m = motivo.trimmed();
+    if (!m.endsWith(QLatin1Char('.')))
+        m += QLatin1Char('.');
+    // Both addresses often name one file: the same reason twice says nothing more.
+    if (!m_motivos.contains(m))
+        m_motivos << m;
+}
+
+QString TInstalador::Destino(const QString &relativo) {
+    const QString arquivo = ArquivoSob(PastaInstaladores(), relativo);
+    if (!arquivo.isEmpty())
+        return arquivo;
+    if (relativo.trimmed().isEmpty())
+        anota(u"O catálogo de versões não informa onde gravar o instalador."_s);
+    else
+        anota(u"Destino do instalador recusado: \"%1\" não fica dentro da pasta %2."_s.arg(
+            relativo.trimmed(), QDir::cleanPath(PastaInstaladores())));
+    return QString();
+}
+
 TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QString &arquivo) {
+    const QString e = endereco.trimmed();
+    if (e.isEmpty()) {
+        TResultadoHttp r;
+        r.mensagem = u"Endereço de download em branco no catálogo de versões."_s;
+        anota(r.mensagem);
+        return r;
+    }
+    const TResultadoHttp r = baixa(e, arquivo);
+    if (!r.ok) {
+        // The address as the administrator typed it, without a password that may sit inside.
+        const QUrl url(e);
+        anota((url.isValid() ? url.toDisplayString(QUrl::RemoveUserInfo) : e) + u": "_s + r.mensagem);
+    }
+    return r;
+}
+
+TResultadoHttp TInstalador::baixa(const QString &endereco, const QString &arquivo) {
     TResultadoHttp r;
     QString erro;
     const QString pasta = pastaDoInstalador(arquivo, erro);
@@ -106,17 +149,20 @@ TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QStri
                      (errno ? MotivoSistema(errno) : temporario.errorString()) + u"."_s;
         return r;
     }
+    // The update page may carry a certificate of the company's own authority, as the attachments'
+    // page does.
+    m_http.setAutoridades(DM->Config().AutoridadesCertificado);
     // A body past the administrator's limit is not an installer worth filling the disk for.
     const qint64 limite = DM->Config().TamanhoMaximoInstalador * 1048576;
     m_relata = true;
-    r = m_http.Baixa(QUrl(endereco.trimmed()), temporario, limite);
+    r = m_http.Baixa(QUrl(endereco), temporario, limite);
     m_relata = false;
     if (!r.ok)
         return r;
 
     QByteArray assinatura;
     const TResultadoHttp rs =
-        m_http.BaixaDados(QUrl(endereco.trimmed() + u".sig"_s), assinatura, TamanhoMaximoAssinatura);
+        m_http.BaixaDados(QUrl(endereco + u".sig"_s), assinatura, TamanhoMaximoAssinatura);
     const bool valida =
         rs.ok && TVerificadorAssinatura::Verifica(temporario.fileName(), assinatura,
                                                   DM->Config().ChavePublicaAtualizacoes, erro);
@@ -145,14 +191,18 @@ QStringList TInstalador::Argumentos(const QString &parametros, const QStringList
 }
 
 bool TInstalador::Inicia(const QString &arquivo, const QStringList &argumentos) {
-    if (!QFileInfo(arquivo).isFile())
-        return false;
-    return Geral->Servicos().so.processos->inicia(arquivo, argumentos);
+    if (QFileInfo(arquivo).isFile() && Geral->Servicos().so.processos->inicia(arquivo, argumentos))
+        return true;
+    anota(u"O instalador %1 foi baixado e conferido, mas o sistema não conseguiu iniciá-lo."_s.arg(arquivo));
+    return false;
 }
 
-QString TInstalador::MensagemFalha() {
-    const QString mensagem =
-        u"Não foi possível baixar o arquivo de instalação.\nBaixe da internet e faça a instalação manualmente."_s;
+QString TInstalador::MensagemFalha() const {
+    // The reasons stand apart from the system's two lines: they wrap over several lines each.
+    const QString motivos =
+        m_motivos.isEmpty() ? u"\n"_s : u"\n\n- "_s + m_motivos.join(u"\n- "_s) + u"\n\n"_s;
+    const QString mensagem = u"Não foi possível baixar o arquivo de instalação."_s + motivos +
+                             u"Baixe da internet e faça a instalação manualmente."_s;
     // Without a support page an empty "Endereço:" would only puzzle the user.
     const QString suporte = Geral->PaginaDeSuporte.trimmed();
     return suporte.isEmpty() ? mensagem : mensagem + u"\n\nEndereço: "_s + suporte;

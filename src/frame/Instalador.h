@@ -1,7 +1,8 @@
 #pragma once
 // Installing a version from the catalogue: the download folder, the installer's file, the download
-// with its detached signature checked against the administrator's key, and the start through the
-// workstation's process starter (a program and its arguments, never a shell).
+// (trusting the installation's extra authorities) with its detached signature checked against the
+// administrator's key, the start through the workstation's process starter (a program and its
+// arguments, never a shell), and why an install failed, in Portuguese.
 
 #include "ClienteHttp.h"
 
@@ -22,19 +23,27 @@ public:
     // A catalogue destination as a file under `pasta`; empty when it is absolute or climbs out.
     static QString ArquivoSob(const QString &pasta, const QString &relativo);
 
+    // Forgets why an earlier install failed: each install starts with no reasons.
+    void Recomeca();
+    // The catalogue's destination under the installers' folder (ArquivoSob); empty, with the
+    // reason noted, when it is refused.
+    QString Destino(const QString &relativo);
     // Downloads `endereco` under a temporary name beside `arquivo`, and its signature from
     // `endereco` + ".sig"; only a file that verifies is renamed to `arquivo`. A destination outside
     // the installers' folder is refused before anything is requested; nothing but the temporary
-    // file is ever removed.
+    // file is ever removed. A failure is noted with its address.
     TResultadoHttp BaixaVerificado(const QString &endereco, const QString &arquivo);
 
     // The catalogue's parameters split as a command line would be (quotes kept together, no
     // shell expansion), followed by `depois`.
     static QStringList Argumentos(const QString &parametros, const QStringList &depois);
-    // Starts a verified installer; false when it is missing or the system refused to start it.
-    static bool Inicia(const QString &arquivo, const QStringList &argumentos);
-    // The message shown when no address gave a usable installer.
-    static QString MensagemFalha();
+    // Starts a verified installer; false (noted) when it is missing or the system refused to start it.
+    bool Inicia(const QString &arquivo, const QStringList &argumentos);
+    // Why each step since Recomeca failed, one line each.
+    const QStringList &Motivos() const { return m_motivos; }
+    // The message shown when no address gave a usable installer: the system's first line, then the
+    // reasons, then what the user can do.
+    QString MensagemFalha() const;
     // Sets a progress bar to `recebidos` of `total` bytes (a large total is counted in KiB).
     static void MostraProgresso(QProgressBar &barra, qint64 recebidos, qint64 total);
 
@@ -43,6 +52,10 @@ signals:
     void progresso(qint64 recebidos, qint64 total);
 
 private:
+    TResultadoHttp baixa(const QString &endereco, const QString &arquivo);
+    void anota(const QString &motivo);
+
     TClienteHttp m_http;
     bool m_relata = false;
+    QStringList m_motivos;
 };

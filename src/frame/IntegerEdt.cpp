@@ -1,6 +1,7 @@
 #include "IntegerEdt.h"
 
 #include "Formatacao.h"
+#include "SelecaoNoClique.h"
 
 #include <QFocusEvent>
 
@@ -12,6 +13,7 @@ TIntegerEdt::TIntegerEdt(QWidget *parent) : QLineEdit(parent) {
     m_formatando = true;
     setText(u"0"_s);
     m_formatando = false;
+    new TSelecaoNoClique(this, [this] { return m_valor == 0; });
 }
 
 void TIntegerEdt::setValor(int v) {

@@ -2,52 +2,11 @@
 
 #include "Erros.h"
 #include "Esquema.h"
-
-#include <QApplication>
-#include <QProgressDialog>
-
-#include <memory>
+#include "ProgressoAtualizacao.h"
 
 using namespace Qt::StringLiterals;
 
 TDM *DM = nullptr;
-
-namespace {
-
-// The schema upgrade's progress, in a window that opens only when there is one to run.
-class TProgressoAtualizacao : public Esquema::IProgresso {
-public:
-    void informa(const QString &texto) override {
-        if (!janela())
-            return;
-        m_janela->setLabelText(texto);
-        QApplication::processEvents();
-    }
-    void avanca(int feito, int total) override {
-        if (!janela())
-            return;
-        m_janela->setMaximum(total);
-        m_janela->setValue(feito);
-        QApplication::processEvents();
-    }
-
-private:
-    QProgressDialog *janela() {
-        if (!m_janela && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            m_janela = std::make_unique<QProgressDialog>();
-            m_janela->setWindowTitle(u"Atualização do banco de dados"_s);
-            m_janela->setCancelButton(nullptr);
-            m_janela->setMinimumDuration(0);
-            m_janela->setMinimumWidth(520);
-            m_janela->setRange(0, 0);
-            m_janela->show();
-        }
-        return m_janela.get();
-    }
-    std::unique_ptr<QProgressDialog> m_janela;
-};
-
-} // namespace
 
 TDM::TDM(TConfiguracao config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), ADOConnectionVarzelonte(&m_servidor, this),

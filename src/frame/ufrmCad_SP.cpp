@@ -44,6 +44,7 @@ void TfrmCad_SP::tbsDadosShow() {
     case TOperacao::u:
         tbsDados->setEnabled(true);
         SetFields();
+        GuardaValoresAoAbrir();
         break;
     default:
         tbsDados->setEnabled(false);
@@ -76,7 +77,7 @@ void TfrmCad_SP::tbtAlteraClick() {
         return;
     }
     TfrmCad::tbtAlteraClick();
-    if (!NaoAltera)
+    if (!NaoAltera && LeRegistroGravado())
         MostraPagina(tbsDados);
 }
 

@@ -8,6 +8,7 @@
 #include "Erros.h"
 #include "Geral.h"
 #include "ModeloConsulta.h"
+#include "VersaoRegistro.h"
 #include "uDM.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -290,11 +292,36 @@ QAction *TfrmCadSPBase::BotaoDireito(QLineEdit *edit) {
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, QColor(0xe6, 0xe6, 0xe6));
     edit->setPalette(p);
-    QAction *a = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                 QLineEdit::TrailingPosition);
+    // The style's own disabled form of this grey icon hardly differs from it: a third of its strength.
+    const QIcon padrao = edit->style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    QList<QSize> tamanhos = padrao.availableSizes();
+    if (tamanhos.isEmpty())
+        tamanhos = {QSize(16, 16), QSize(32, 32)};
+    QIcon icone;
+    for (const QSize &tamanho : std::as_const(tamanhos)) {
+        const QPixmap normal = padrao.pixmap(tamanho);
+        QPixmap apagado(normal.size());
+        apagado.setDevicePixelRatio(normal.devicePixelRatio());
+        apagado.fill(Qt::transparent);
+        QPainter p(&apagado);
+        p.setOpacity(0.3);
+        p.drawPixmap(0, 0, normal);
+        p.end();
+        icone.addPixmap(normal, QIcon::Normal);
+        icone.addPixmap(apagado, QIcon::Disabled);
+    }
+    QAction *a = edit->addAction(icone, QLineEdit::TrailingPosition);
     a->setObjectName(edit->objectName() + u"Botao"_s);
     a->setToolTip(u"Localizar"_s);
     return a;
+}
+
+void TfrmCadSPBase::SoExibe(QLineEdit *edit) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    edit->setPalette(p);
 }
 
 void TfrmCadSPBase::Maiusculas(QLineEdit *edit) {
@@ -362,11 +389,15 @@ void TfrmCadSPBase::posicionaNoInicio() {
     DTS->aplicaNaVisao(*dbg);
     if (!TemRegistros())
         return;
-    QRY.First();
+    posicionaNaLinha(0);
+}
+
+void TfrmCadSPBase::posicionaNaLinha(int linha) {
+    QRY.setRecNo(linha);
     int coluna = 0;
     while (coluna < DTS->columnCount() - 1 && dbg->isColumnHidden(coluna))
         ++coluna;
-    dbg->setCurrentIndex(DTS->index(0, coluna));
+    dbg->setCurrentIndex(DTS->index(linha, coluna));
 }
 
 void TfrmCadSPBase::MostraLista() {
@@ -502,7 +533,17 @@ bool TfrmCadSPBase::GravaOuMantem() {
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        if (!Geral->AvisaConexaoPerdida(e, SPI.Connection()))
+        if (Geral->AvisaConexaoPerdida(e, SPI.Connection()))
+            return false;
+        // A refusal by the data's own rules (a login or code another workstation saved a moment
+        // before) reads as the procedures' own refusals do.
+        const auto *ole = dynamic_cast<const EOleException *>(&e);
+        if (ole && ole->recusa())
+            Geral->MSG_OK((GetOp() == TOperacao::u ? u"Tentativa de Alterar falhou!\r\r"_s
+                                                   : u"Tentativa de Inserir falhou!\r\r"_s) +
+                              e.Message(),
+                          true);
+        else
             Geral->MSG_OK(u"Aconteceu um erro ao tentar gravar: \r\r"_s + e.Message(), true);
         return false;
     }
@@ -527,6 +568,64 @@ void TfrmCadSPBase::OfereceRecarregar() {
     MostraPagina(tbsDados);
 }
 
+bool TfrmCadSPBase::LeRegistroGravado() {
+    m_valoresAoAbrir.reset();
+    if (!TemRegistros())
+        return false;
+    const QVariant chave = QRY.valor(QRY.RecNo(), 0);
+    // The same list read again keeps what the user looks at; a record that left it (renamed away from
+    // the search, say) is read by its key alone.
+    QRY.Close();
+    DTS->atualiza();
+    Geral->AbreConexao(QRY);
+    DTS->atualiza();
+    SetVisible();
+    DTS->aplicaNaVisao(*dbg);
+    for (int i = 0; i < QRY.RecordCount(); ++i)
+        if (QRY.valor(i, 0) == chave) {
+            posicionaNaLinha(i);
+            return true;
+        }
+    ChaveID = chave.toInt();
+    ReabreLista(true);
+    if (TemRegistros())
+        return true;
+    Geral->MSG_OK(u"Este registro não existe mais: foi excluído depois que a lista foi lida."_s);
+    tbtCancelaClick();
+    ReabreLista(false);
+    return false;
+}
+
+QVector<QVariant> TfrmCadSPBase::valoresDaAlteracao() {
+    SPU.limpaValores();
+    SetUpdate();
+    QVector<QVariant> r;
+    for (const TParametro &p : SPU.Parameters())
+        if (p.Name().compare(u"@nrVersao"_s, Qt::CaseInsensitive) != 0)
+            r << p.Value;
+    return r;
+}
+
+void TfrmCadSPBase::GuardaValoresAoAbrir() {
+    m_valoresAoAbrir.reset();
+    try {
+        m_valoresAoAbrir = valoresDaAlteracao();
+    } catch (const Exception &) {
+        // A stored value the form cannot send as it is: the save will tell, and always runs.
+    }
+}
+
+static bool mesmoValor(const QVariant &a, const QVariant &b) {
+    const bool nuloA = !a.isValid() || a.isNull(), nuloB = !b.isValid() || b.isNull();
+    if (nuloA || nuloB)
+        return nuloA == nuloB;
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<Dinheiro>())
+        return a.value<Dinheiro>() == b.value<Dinheiro>();
+    return a == b;
+}
+
 TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
     switch (GetOp()) {
     case TOperacao::i:
@@ -543,6 +642,13 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::ExecutaGravacao() {
         // transaction, as it is when written. The version of the row the form was filled from goes
         // with it: the list's current row until the save or a reload.
         m_versaoEnviada = QRY.FieldByName(u"nrVersao"_s).Value();
+        // Nothing typed: nothing is written, so the row's version stays for whoever else edits it.
+        if (m_valoresAoAbrir) {
+            const QVector<QVariant> agora = valoresDaAlteracao();
+            if (std::equal(agora.cbegin(), agora.cend(), m_valoresAoAbrir->cbegin(), m_valoresAoAbrir->cend(),
+                           mesmoValor))
+                return TResultadoGravacao::Nada;
+        }
         return GravaNaTransacao(
             SPU,
             [this] {
@@ -584,14 +690,22 @@ TfrmCadSPBase::TResultadoGravacao TfrmCadSPBase::GravaNaTransacao(TProcedimento 
         throw;
     }
     if (recusado) {
-        // The procedure answers another version than the one sent: another workstation saved first.
-        if (&sp == &SPU && propria && sp.get(u"@nrVersao"_s).toLongLong() != m_versaoEnviada.toLongLong()) {
-            m_motivoVersao = motivo;
+        // The procedure answers another version than the one sent: the record was saved first
+        // elsewhere, by this user in another window when it is a version this session wrote.
+        const qint64 atual = &sp == &SPU ? sp.get(u"@nrVersao"_s).toLongLong() : 0;
+        if (&sp == &SPU && propria && atual != m_versaoEnviada.toLongLong()) {
+            m_motivoVersao =
+                Geral->VersaoGravadaAqui(TProcedimento::normalizaNome(SPU.ProcedureName()), ChaveID, atual)
+                    ? TextosBD::registroAlterado(sp.get(u"@dtVersao"_s).toDateTime(), false)
+                    : motivo;
             return TResultadoGravacao::AlteradoPorOutro;
         }
         Geral->MSG_OK(motivo.isEmpty() ? recusa : recusa + u"\r\r"_s + motivo, true);
         return TResultadoGravacao::Recusado;
     }
+    if (&sp == &SPU)
+        Geral->GuardaVersaoGravada(TProcedimento::normalizaNome(SPU.ProcedureName()), ChaveID,
+                                   sp.get(u"@nrVersao"_s).toLongLong());
     return TResultadoGravacao::Gravado;
 }
 

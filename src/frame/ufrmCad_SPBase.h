@@ -110,8 +110,12 @@ public:
     // The list is restricted to the record of ChaveID (inserting, updating, or asked for).
     bool FiltraPelaChave(bool PreencherCampos) const;
 
-    // An edit with a button at its right end (read-only, grey); the action is the button.
+    // An edit with a button at its right end (read-only, grey); the action is the button. Disabled,
+    // the button is drawn faded, so that one that does nothing never looks like it would.
     static QAction *BotaoDireito(QLineEdit *edit);
+    // An edit that only shows what the window fills in (a street's city, a lot's CEP): read-only,
+    // grey like the window around it and out of the Tab chain.
+    static void SoExibe(QLineEdit *edit);
     // An edit whose typed text becomes upper case.
     static void Maiusculas(QLineEdit *edit);
 
@@ -149,10 +153,11 @@ protected:
     // Shows a page from code without running its show handler.
     void SelecionaPagina(QWidget *pagina);
     bool PaginaAtiva(QWidget *pagina) const;
-    // Runs the insert or update procedure of the current state. Returns false when the procedure
-    // refused (its message shown) or nothing was to be saved; errors are raised.
-    // AlteradoPorOutro: the update was refused because another workstation saved the record after
-    // the list read it (the version column nrVersao, which every registration's list selects).
+    // Runs the insert or update procedure of the current state; errors are raised.
+    // AlteradoPorOutro: the update was refused because the record was saved elsewhere (another
+    // workstation, or another window of this session) after the list read it (the version column
+    // nrVersao, which every registration's list selects). Nada: nothing to save, also an update
+    // that changes no value.
     enum class TResultadoGravacao { Nada, Gravado, Recusado, AlteradoPorOutro };
     TResultadoGravacao ExecutaGravacao();
     TResultadoGravacao GravaNaTransacao(TProcedimento &sp, const std::function<void()> &preenche,
@@ -172,6 +177,13 @@ protected:
     // After AlteradoPorOutro (the transaction over): offers to read the record again into the form,
     // still editing; "Não" keeps what was typed.
     void OfereceRecarregar();
+    // At "Alterar", before the form is filled: the record is read again as stored, so the edit starts
+    // from every field as saved now (also by another window of this session). The list's first column
+    // is the record's key. False, with the reason shown and the edit cancelled, when it is gone.
+    bool LeRegistroGravado();
+    // Once the form shows the record to be changed: what the update would send, so that a save with
+    // nothing changed writes nothing.
+    void GuardaValoresAoAbrir();
     static bool Recusou(TProcedimento &sp);
 
     void ConfiguraHostModal(QDialog &host) override;
@@ -179,8 +191,13 @@ protected:
 
 private:
     void ligaCursorDoGrid();
+    // The update procedure's parameters as SetUpdate fills them now, the version left out.
+    QVector<QVariant> valoresDaAlteracao();
+    // The grid's current row is the list's row `linha`.
+    void posicionaNaLinha(int linha);
     std::optional<QPoint> m_posicaoModal;
     QVariant m_versaoEnviada;
+    std::optional<QVector<QVariant>> m_valoresAoAbrir;
     QString m_motivoVersao;
     bool m_mudandoPorCodigo = false;
 };

@@ -94,6 +94,7 @@ void TfrmCad_SPMestreDetalhe::tbsDadosShow() {
     case TOperacao::u:
         LayoutEdicao();
         SetFields();
+        GuardaValoresAoAbrir();
         break;
     default:
         LayoutNavegacao();
@@ -132,7 +133,7 @@ void TfrmCad_SPMestreDetalhe::tbtAlteraClick() {
         return;
     }
     TfrmCad::tbtAlteraClick();
-    if (NaoAltera)
+    if (NaoAltera || !LeRegistroGravado())
         return;
     MostraPagina(tbsDados);
 }

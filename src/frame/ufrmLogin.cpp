@@ -438,7 +438,8 @@ bool TfrmLogin::ProcuraAtualizacoes(bool &obrigatoria) {
         obrigatoria = true;
     }
 
-    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaInstaladores(), v.dsArquivoDestino);
+    IdHTTP1.Recomeca();
+    const QString arquivo = IdHTTP1.Destino(v.dsArquivoDestino);
     if (obrigatoria) {
         lblMensagens->setText(u"Atualização obrigatória encontrada!"_s);
         repaint();
@@ -456,11 +457,10 @@ bool TfrmLogin::ProcuraAtualizacoes(bool &obrigatoria) {
     ProgressBar1->hide();
 
     // The previous login of this run: empty and 0 at the first one. The password never goes.
-    if (baixou &&
-        TInstalador::Inicia(
-            arquivo, TInstalador::Argumentos(v.dsParametros,
-                                             {u"Login="_s + Geral->nmLogin,
-                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
+    if (baixou && IdHTTP1.Inicia(arquivo, TInstalador::Argumentos(
+                                              v.dsParametros,
+                                              {u"Login="_s + Geral->nmLogin,
+                                               u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         fechaCancelando();
@@ -468,7 +468,7 @@ bool TfrmLogin::ProcuraAtualizacoes(bool &obrigatoria) {
     }
     lblMensagens->clear();
     repaint();
-    Geral->MSG_OK(TInstalador::MensagemFalha(), true);
+    Geral->MSG_OK(IdHTTP1.MensagemFalha(), true);
     return false;
 }
 

@@ -131,6 +131,7 @@ void TfrmNovasAtualizacoes::BtnAtualizarClick() {
         return;
     btnNaoAtualizar->setEnabled(false);
     BtnAtualizar->setEnabled(false);
+    IdHTTP1.Recomeca();
     const QString versao = qry->nnVersao.trimmed();
     const QString arquivo =
         TInstalador::PastaInstaladores() + u"Qen"_s + QString(versao).remove(QLatin1Char('.')) + u".exe"_s;
@@ -138,14 +139,14 @@ void TfrmNovasAtualizacoes::BtnAtualizarClick() {
 
     const bool baixou =
         BaixarArquivo(qry->dsURL + sufixo, arquivo) || BaixarArquivo(qry->dsURLLocal + sufixo, arquivo);
-    if (baixou && TInstalador::Inicia(arquivo, {u"/SILENT"_s, u"Login="_s + Geral->nmLogin})) {
+    if (baixou && IdHTTP1.Inicia(arquivo, {u"/SILENT"_s, u"Login="_s + Geral->nmLogin})) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         fechaCom(ModalResult::mrOk);
         return;
     }
     ProgressBar1->hide();
-    Geral->MSG_OK(TInstalador::MensagemFalha(), true);
+    Geral->MSG_OK(IdHTTP1.MensagemFalha(), true);
     fechaCom(ModalResult::mrCancel);
 }
 

@@ -237,11 +237,11 @@ TfrmPrincipalPai::~TfrmPrincipalPai() {
 void TfrmPrincipalPai::montaMenus() {
     Programa1 = MNU->addMenu(u"&Programa"_s);
     Programa1->setObjectName(u"Programa1"_s);
-    FazerLogin = item(Programa1, "FazerLogin", u"Fazer Login"_s);
+    FazerLogin = item(Programa1, "FazerLogin", u"Fazer &Login"_s);
     separador(Programa1, "mniN19");
     mniProtocolosConcludosouRejeitados1 =
-        item(Programa1, "mniProtocolosConcludosouRejeitados1", u"Protocolos Concluídos ou Rejeitados"_s);
-    mniCadastrodeProtocolo1 = item(Programa1, "mniCadastrodeProtocolo1", u"Cadastro de Protocolo"_s);
+        item(Programa1, "mniProtocolosConcludosouRejeitados1", u"&Protocolos Concluídos ou Rejeitados"_s);
+    mniCadastrodeProtocolo1 = item(Programa1, "mniCadastrodeProtocolo1", u"&Cadastro de Protocolo"_s);
     separador(Programa1, "mniN20");
     ReiniciarProgra2 = item(Programa1, "ReiniciarProgra2", u"&Reiniciar programa"_s);
     InstalarltimaVerso2 = item(Programa1, "InstalarltimaVerso2", u"&Instalar Última Versão"_s);
@@ -249,29 +249,29 @@ void TfrmPrincipalPai::montaMenus() {
 
     Janela1 = MNU->addMenu(u"&Janela"_s);
     Janela1->setObjectName(u"Janela1"_s);
-    FecharTodas = item(Janela1, "FecharTodas", u"Fechar Todas"_s);
-    RestaurarTodas = item(Janela1, "RestaurarTodas", u"Restaurar Todas"_s);
-    MinimizarTodas = item(Janela1, "MinimizarTodas", u"Minimizar Todas"_s);
-    OrganizaremCascata1 = item(Janela1, "OrganizaremCascata1", u"Organizar em Cascata"_s);
+    FecharTodas = item(Janela1, "FecharTodas", u"&Fechar Todas"_s);
+    RestaurarTodas = item(Janela1, "RestaurarTodas", u"&Restaurar Todas"_s);
+    MinimizarTodas = item(Janela1, "MinimizarTodas", u"&Minimizar Todas"_s);
+    OrganizaremCascata1 = item(Janela1, "OrganizaremCascata1", u"&Organizar em Cascata"_s);
     N5 = separador(Janela1, "N5");
     connect(Janela1, &QMenu::aboutToShow, this, [this] { montaJanelaMenu(); });
 
     Ajuda1 = MNU->addMenu(u"Aj&uda"_s);
     Ajuda1->setObjectName(u"Ajuda1"_s);
-    Novidades2 = item(Ajuda1, "Novidades2", u"Novidades"_s);
+    Novidades2 = item(Ajuda1, "Novidades2", u"&Novidades"_s);
     PortalZavurTavessimdeQuarnel1 =
-        item(Ajuda1, "PortalZavurTavessimdeQuarnel1", u"Portal Zavur Tavessim de Quarnel"_s);
+        item(Ajuda1, "PortalZavurTavessimdeQuarnel1", u"&Portal Zavur Tavessim de Quarnel"_s);
     separador(Ajuda1, "N1");
-    Sobre1 = item(Ajuda1, "Sobre1", u"Sobre..."_s);
+    Sobre1 = item(Ajuda1, "Sobre1", u"&Sobre..."_s);
 
     popFazerLogin = new QMenu(this);
     popFazerLogin->setObjectName(u"popFazerLogin"_s);
     FazerLogin1 = new QWidgetAction(popFazerLogin);
     FazerLogin1->setObjectName(u"FazerLogin1"_s);
-    FazerLogin1->setText(u"Fazer Login"_s);
+    FazerLogin1->setText(u"Fazer &Login"_s);
     static_cast<QWidgetAction *>(FazerLogin1)->setDefaultWidget(new TItemUsuario(FazerLogin1));
     popFazerLogin->addAction(FazerLogin1);
-    AlteraMinhaSenha1 = item(popFazerLogin, "AlteraMinhaSenha1", u"Altera Minha Senha"_s);
+    AlteraMinhaSenha1 = item(popFazerLogin, "AlteraMinhaSenha1", u"&Altera Minha Senha"_s);
     separador(popFazerLogin, "N17");
     ReiniciarPrograma1 = item(popFazerLogin, "ReiniciarPrograma1", u"&Reiniciar Programa"_s);
     InstalarltimaVerso1 = item(popFazerLogin, "InstalarltimaVerso1", u"&Instalar Última Versão"_s);
@@ -541,7 +541,8 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
     if (Geral->MSG_SIM_NAO(u"A versão mais nova deste programa é: "_s + v.nnVersao +
                            u"\n\nDESEJA ATUALIZAR?"_s) != Resultado::Sim)
         return;
-    const QString arquivo = TInstalador::ArquivoSob(TInstalador::PastaInstaladores(), v.dsArquivoDestino);
+    IdHTTP1.Recomeca();
+    const QString arquivo = IdHTTP1.Destino(v.dsArquivoDestino);
     // The window stays live during the download: the command must not start a second one.
     const bool antes1 = InstalarltimaVerso1->isEnabled(), antes2 = InstalarltimaVerso2->isEnabled();
     InstalarltimaVerso1->setEnabled(false);
@@ -550,16 +551,15 @@ void TfrmPrincipalPai::InstalarltimaVerso1Click() {
                                                BaixarInstalador(v.dsArquivoOrigem2, arquivo));
     InstalarltimaVerso1->setEnabled(antes1);
     InstalarltimaVerso2->setEnabled(antes2);
-    if (baixou &&
-        TInstalador::Inicia(
-            arquivo, TInstalador::Argumentos(v.dsParametros,
-                                             {u"Login="_s + Geral->nmLogin,
-                                              u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
+    if (baixou && IdHTTP1.Inicia(arquivo, TInstalador::Argumentos(
+                                              v.dsParametros,
+                                              {u"Login="_s + Geral->nmLogin,
+                                               u"Filial="_s + QString::number(Geral->idFilialUsuario)}))) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         return;
     }
-    Geral->MSG_OK(TInstalador::MensagemFalha(), true);
+    Geral->MSG_OK(IdHTTP1.MensagemFalha(), true);
 }
 
 bool TfrmPrincipalPai::BaixarInstalador(const QString &Url, const QString &Arquivo) {

@@ -3,15 +3,23 @@
 #include "Aplicacao.h"
 #include "Erros.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The modal host: Esc and the close box both go through the window's close path.
@@ -68,6 +76,11 @@ int TfrmSimples::ShowModal() {
     setVisible(true);
     const QSize conteudo = sizeHint();
     host.resize(conteudo.isValid() ? conteudo.expandedTo(proprio) : size());
+    // Wide enough for the title, with room for the buttons a window manager puts beside it.
+    host.resize(std::max(host.width(), LarguraParaTitulo(host, windowTitle(),
+                                                         host.windowFlags() | Qt::WindowMinMaxButtonsHint |
+                                                             Qt::WindowCloseButtonHint)),
+                host.height());
     ConfiguraHostModal(host);
     m_host = &host;
     m_modalResult = ModalResult::mrNone;
@@ -87,22 +100,81 @@ int TfrmSimples::ShowModal() {
 QMdiSubWindow *TfrmSimples::ShowChild(QMdiArea *area) {
     // The size the window gave itself is what it needs; the sub-window would otherwise shrink it.
     const QSize proprio = testAttribute(Qt::WA_Resized) ? size() : QSize();
-    QMdiSubWindow *sub = area->addSubWindow(this);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    auto novo = std::make_unique<QMdiSubWindow>();
+    novo->setWidget(this);
+    novo->setAttribute(Qt::WA_DeleteOnClose);
+    if (TamanhoProprio()) {
+        novo->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        NaoMaximizaAoAtivar(*novo, *area);
+    }
+    QMdiSubWindow *sub = area->addSubWindow(novo.release());
     sub->setWindowIcon(windowIcon());
     connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     sub->setWindowTitle(windowTitle());
     sub->show();
     const QSize pedido = TamanhoDesejado();
-    if (const QSize desejado = pedido.isValid() ? pedido : proprio; desejado.isValid()) {
+    QSize desejado = pedido.isValid() ? pedido : proprio;
+    desejado = desejado.isValid() ? desejado + (sub->size() - size()) : sub->size();
+    // Never so narrow that the title bar cuts the title.
+    desejado.setWidth(std::max(desejado.width(), LarguraParaTitulo(*sub, windowTitle(), sub->windowFlags())));
+    if (desejado != sub->size()) {
         // Within the main window's area, moved back into it when the larger size would spill over.
         const QSize vp = area->viewport()->size();
-        sub->resize((desejado + (sub->size() - size())).boundedTo(vp));
+        sub->resize(desejado.boundedTo(vp));
         sub->move(std::clamp(sub->x(), 0, std::max(0, vp.width() - sub->width())),
                   std::clamp(sub->y(), 0, std::max(0, vp.height() - sub->height())));
     }
     area->setActiveSubWindow(sub);
     return sub;
+}
+
+void TfrmSimples::NaoMaximizaAoAtivar(QMdiSubWindow &sub, QMdiArea &area) {
+    // The area maximizes a window being activated while another is maximized, unless told not to
+    // at that moment: told just before (these connections come before the area's own) and set back
+    // once the window is active.
+    auto alterou = std::make_shared<bool>(false);
+    connect(&sub, &QMdiSubWindow::aboutToActivate, &area, [&area, alterou] {
+        if (area.testOption(QMdiArea::DontMaximizeSubWindowOnActivation))
+            return;
+        area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        *alterou = true;
+    });
+    connect(&sub, &QMdiSubWindow::windowStateChanged, &area, [&area, alterou] {
+        if (std::exchange(*alterou, false))
+            area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    });
+}
+
+int TfrmSimples::LarguraParaTitulo(const QWidget &moldura, const QString &tituloDaJanela,
+                                   Qt::WindowFlags flags) {
+    if (tituloDaJanela.isEmpty())
+        return 0;
+    // A window of its own shows its title as the window system writes it: with the program's name
+    // after it ("Gerar IPTU — Varzelonte").
+    QString titulo = tituloDaJanela;
+    const QString programa = QGuiApplication::applicationDisplayName();
+    if (moldura.isWindow() && !programa.isEmpty() && titulo != programa)
+        titulo += u" \u2014 "_s + programa;
+    // Title bars write the title in bold.
+    QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
+    fonte.setBold(true);
+    QStyleOptionTitleBar opcao;
+    opcao.initFrom(&moldura);
+    opcao.subControls = QStyle::SC_All;
+    opcao.titleBarFlags = flags;
+    opcao.titleBarState = Qt::WindowActive;
+    opcao.text = titulo;
+    opcao.fontMetrics = QFontMetrics(fonte);
+    // What the bar holds besides its label (icon, buttons, margins), measured on a wide bar.
+    constexpr int Referencia = 4000;
+    opcao.rect =
+        QRect(0, 0, Referencia, moldura.style()->pixelMetric(QStyle::PM_TitleBarHeight, &opcao, &moldura));
+    const int rotulo = moldura.style()
+                           ->subControlRect(QStyle::CC_TitleBar, &opcao, QStyle::SC_TitleBarLabel, &moldura)
+                           .width();
+    const int borda = 2 * moldura.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &moldura);
+    return opcao.fontMetrics.horizontalAdvance(titulo) + (Referencia - rotulo) + borda + 16;
 }
 
 void TfrmSimples::setModalResult(int r) {
@@ -227,7 +299,58 @@ bool TfrmSimples::RecebeTeclaDaMoldura(QWidget *receptor, QWidget *foco) const {
     return sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && receptor == window();
 }
 
+QAbstractButton *TfrmSimples::BotaoDoAtalho(const QKeyEvent *tecla) const {
+    if ((tecla->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const QKeySequence atalho(QKeyCombination(Qt::AltModifier, Qt::Key(tecla->key())));
+    QAbstractButton *desabilitado = nullptr;
+    for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || QKeySequence::mnemonic(b->text()) != atalho)
+            continue;
+        const QWidget *dono = b->parentWidget();
+        while (dono && dono != this && !qobject_cast<const TfrmSimples *>(dono))
+            dono = dono->parentWidget();
+        if (dono != this)
+            continue;
+        // "&Alterar" and "&Aceitar" share a letter and are never enabled together.
+        if (b->isEnabled())
+            return b;
+        if (!desabilitado)
+            desabilitado = b;
+    }
+    return desabilitado;
+}
+
+bool TfrmSimples::AtalhoDaJanela(QWidget *receptor, QKeyEvent *tecla) {
+    const QMdiSubWindow *sub = subJanela();
+    if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() != sub)
+        return false;
+    if (receptor == this || isAncestorOf(receptor)) {
+        for (QWidget *p = receptor; p && p != this; p = p->parentWidget())
+            if (qobject_cast<TfrmSimples *>(p))
+                return false;
+    } else {
+        // The frame around this window (its sub-window, the main window) while the focus is in it
+        // or nowhere, as after a save that disabled the edit that had it.
+        const QWidget *foco = QApplication::focusWidget();
+        if ((receptor != sub && receptor != window()) ||
+            (foco && foco != receptor && foco != this && !isAncestorOf(foco)))
+            return false;
+    }
+    QAbstractButton *botao = BotaoDoAtalho(tecla);
+    if (!botao)
+        return false;
+    // Accepted here, the key skips the shortcuts (the menu bar's among them) and comes as a key press.
+    tecla->accept();
+    m_atalho = {botao, tecla->keyCombination(), tecla->timestamp()};
+    return true;
+}
+
 bool TfrmSimples::eventFilter(QObject *obj, QEvent *e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *w = qobject_cast<QWidget *>(obj);
+        return w && isVisible() && AtalhoDaJanela(w, static_cast<QKeyEvent *>(e));
+    }
     if (e->type() != QEvent::KeyPress || !isVisible())
         return false;
     auto *w = qobject_cast<QWidget *>(obj);
@@ -235,6 +358,15 @@ bool TfrmSimples::eventFilter(QObject *obj, QEvent *e) {
         return false;
     QWidget *foco = QApplication::focusWidget();
     const auto *tecla = static_cast<QKeyEvent *>(e);
+    if (m_atalho.botao && tecla->keyCombination() == m_atalho.tecla &&
+        tecla->timestamp() == m_atalho.instante && w->window() == window()) {
+        // The key whose shortcut this window took: its button, wherever the press was sent. A
+        // disabled one does nothing, and the menu stays closed all the same.
+        const QPointer<QAbstractButton> botao = std::exchange(m_atalho.botao, nullptr);
+        if (botao->isEnabled() && botao->isVisible())
+            botao->click();
+        return true;
+    }
     const TTeclaVista esta{e, tecla->key(), tecla->timestamp()};
     const bool jaVista = m_teclaVista.evento == esta.evento && m_teclaVista.tecla == esta.tecla &&
                          m_teclaVista.instante == esta.instante;

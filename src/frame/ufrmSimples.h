@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QMdiArea;
 class QMdiSubWindow;
 class QKeyEvent;
@@ -56,6 +57,13 @@ public:
     virtual void FormClose(TCloseAction &Action);
     // Key preview: called before the focused control gets the key; set `tratada` to swallow it.
     virtual void FormKeyDown(QKeyEvent *tecla, bool &tratada);
+    // A small window (a report's filters): as a child window it opens at its own size even while
+    // the others are maximized, and is never maximized itself.
+    virtual bool TamanhoProprio() const { return false; }
+    // The width a frame (sub-window or dialog) with these flags needs for `titulo` to show whole in
+    // its title bar: the text in the bar's font (a dialog's with the program's name the window system
+    // adds) and what else the style puts in the bar.
+    static int LarguraParaTitulo(const QWidget &moldura, const QString &titulo, Qt::WindowFlags flags);
 
 protected:
     // The window that owns the modal dialog (the active window by default) and a last look at the
@@ -71,6 +79,7 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    static void NaoMaximizaAoAtivar(QMdiSubWindow &sub, QMdiArea &area);
     bool executaFechamento(); // close query + close handler; false when refused
     // A key sent to the frame around this window while nothing inside it has the focus.
     bool RecebeTeclaDaMoldura(QWidget *receptor, QWidget *foco) const;
@@ -80,6 +89,15 @@ private:
         int tecla = 0;
         quint64 instante = 0;
     } m_teclaVista;
+    // Alt and a letter of one of this child window's buttons: the window's own letters come before
+    // the main menu's. The button that the key pressed next belongs to.
+    QAbstractButton *BotaoDoAtalho(const QKeyEvent *tecla) const;
+    bool AtalhoDaJanela(QWidget *receptor, QKeyEvent *tecla);
+    struct TAtalho {
+        QPointer<QAbstractButton> botao;
+        QKeyCombination tecla;
+        quint64 instante = 0;
+    } m_atalho;
 
     int m_tag = 0;
     int m_modalResult = ModalResult::mrNone;

@@ -173,6 +173,21 @@ void TfrmSobre::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
         exportaTags();
 }
 
+namespace {
+// A menu caption as the menu shows it: without the marks of its access key ("Cadastro de &Quadra").
+QString legenda(const QAction *a) {
+    const QString t = a->text();
+    QString r;
+    r.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char('&') && i + 1 < t.size())
+            ++i;
+        r += t.at(i);
+    }
+    return r;
+}
+} // namespace
+
 QStringList TfrmSobre::ListaDeTags(QWidget *principal) {
     QStringList linhas{u"LISTA DE TAGS DA JANELA PRINCIPAL"_s, QString()};
     if (!principal)
@@ -185,7 +200,7 @@ QStringList TfrmSobre::ListaDeTags(QWidget *principal) {
         if (!vistos.contains(m->menuAction()))
             percorre(m, vistos, itens);
     for (const QAction *a : itens)
-        linhas << (a->isSeparator() ? u"-"_s : a->text()) + u" - \t"_s + QString::number(TGeral::TagDe(a));
+        linhas << (a->isSeparator() ? u"-"_s : legenda(a)) + u" - \t"_s + QString::number(TGeral::TagDe(a));
     return linhas;
 }
 

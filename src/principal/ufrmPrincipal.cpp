@@ -100,38 +100,39 @@ TfrmPrincipal::~TfrmPrincipal() {
 
 void TfrmPrincipal::montaMenus() {
     Cadastro1 = submenu(MNU, "Cadastro1", u"&Cadastro"_s);
-    Locais1 = submenu(Cadastro1, "Locais1", u"Locais"_s);
+    Locais1 = submenu(Cadastro1, "Locais1", u"&Locais"_s);
     Cadastro1->addMenu(Locais1);
-    Logradouro1 = item(Locais1, "Logradouro1", u"Logradouro"_s);
-    Bairro1 = item(Locais1, "Bairro1", u"Bairro"_s);
-    Cidade1 = item(Locais1, "Cidade1", u"Cidade"_s);
-    Estado1 = item(Locais1, "Estado1", u"Estado"_s);
-    Usurio1 = item(Cadastro1, "Usurio1", u"Usuário"_s);
+    Logradouro1 = item(Locais1, "Logradouro1", u"&Logradouro"_s);
+    Bairro1 = item(Locais1, "Bairro1", u"&Bairro"_s);
+    Cidade1 = item(Locais1, "Cidade1", u"&Cidade"_s);
+    Estado1 = item(Locais1, "Estado1", u"&Estado"_s);
+    Usurio1 = item(Cadastro1, "Usurio1", u"&Usuário"_s);
     Usurio1->setVisible(false);
-    CadastrodeQuadra1 = item(Cadastro1, "CadastrodeQuadra1", u"Cadastro de Quadra"_s);
-    CadastrodeLote1 = item(Cadastro1, "CadastrodeLote1", u"Cadastro de Lote"_s);
-    abelasGerais1 = submenu(Cadastro1, "abelasGerais1", u"Dados Gerais"_s);
+    CadastrodeQuadra1 = item(Cadastro1, "CadastrodeQuadra1", u"Cadastro de &Quadra"_s);
+    CadastrodeLote1 = item(Cadastro1, "CadastrodeLote1", u"Cadastro de L&ote"_s);
+    abelasGerais1 = submenu(Cadastro1, "abelasGerais1", u"&Dados Gerais"_s);
     Cadastro1->addMenu(abelasGerais1);
-    ipodeContrato1 = item(abelasGerais1, "ipodeContrato1", u"Tipo de Contrato"_s, 28000000);
-    ipodeCobrana1 = item(abelasGerais1, "ipodeCobrana1", u"Tipo de Cobrança"_s, 28000001);
+    ipodeContrato1 = item(abelasGerais1, "ipodeContrato1", u"Tipo de &Contrato"_s, 28000000);
+    ipodeCobrana1 = item(abelasGerais1, "ipodeCobrana1", u"Tipo de Co&brança"_s, 28000001);
 
     fsd1 = submenu(MNU, "fsd1", u"&Ferramentas"_s);
-    ReajusteAnualParcelas1 = item(fsd1, "ReajusteAnualParcelas1", u"Reajuste Anual das Parcelas"_s, 28000002);
-    AdiantamentoParcela1 = item(fsd1, "AdiantamentoParcela1", u"Adiantamento Parcela"_s, 28000003);
+    ReajusteAnualParcelas1 =
+        item(fsd1, "ReajusteAnualParcelas1", u"&Reajuste Anual das Parcelas"_s, 28000002);
+    AdiantamentoParcela1 = item(fsd1, "AdiantamentoParcela1", u"&Adiantamento Parcela"_s, 28000003);
 
     Auditoria1 = submenu(MNU, "Auditoria1", u"&Auditoria"_s);
-    EstornodeFaturas1 = item(Auditoria1, "EstornodeFaturas1", u"Estorno de Faturas"_s);
+    EstornodeFaturas1 = item(Auditoria1, "EstornodeFaturas1", u"&Estorno de Faturas"_s);
 
     Impresso1 = submenu(MNU, "Impresso1", u"&Impressão"_s);
-    Baixa1 = item(Impresso1, "Baixa1", u"Caixa Analítico"_s);
-    Inad1 = item(Impresso1, "Inad1", u"Inadimplência"_s);
-    EstornodeFatura1 = item(Impresso1, "EstornodeFatura1", u"Estorno de Fatura"_s);
-    Financeiro1 = submenu(Impresso1, "Financeiro1", u"Financeiro"_s);
+    Baixa1 = item(Impresso1, "Baixa1", u"&Caixa Analítico"_s);
+    Inad1 = item(Impresso1, "Inad1", u"&Inadimplência"_s);
+    EstornodeFatura1 = item(Impresso1, "EstornodeFatura1", u"&Estorno de Fatura"_s);
+    Financeiro1 = submenu(Impresso1, "Financeiro1", u"&Financeiro"_s);
     Impresso1->addMenu(Financeiro1);
-    HonorriosImobiliria1 = item(Financeiro1, "HonorriosImobiliria1", u"Honorários Imobiliária"_s, 28000004);
+    HonorriosImobiliria1 = item(Financeiro1, "HonorriosImobiliria1", u"&Honorários Imobiliária"_s, 28000004);
     N2 = Financeiro1->addSeparator();
     N2->setObjectName(u"N2"_s);
-    Lotes1 = item(Financeiro1, "Lotes1", u"Lotes"_s, 28000011);
+    Lotes1 = item(Financeiro1, "Lotes1", u"&Lotes"_s, 28000011);
 
     // Between the base's "Programa" and its "Janela" and "Ajuda".
     for (QMenu *m : {Cadastro1, fsd1, Auditoria1, Impresso1})
@@ -139,8 +140,8 @@ void TfrmPrincipal::montaMenus() {
 
     pmAcordos = new QMenu(this);
     pmAcordos->setObjectName(u"pmAcordos"_s);
-    MenuItem1 = item(pmAcordos, "MenuItem1", u"Cadastrar Novo Acordo"_s, 100000049);
-    MenuItem2 = item(pmAcordos, "MenuItem2", u"Visualizar Acordo"_s, 100000050);
+    MenuItem1 = item(pmAcordos, "MenuItem1", u"&Cadastrar Novo Acordo"_s, 100000049);
+    MenuItem2 = item(pmAcordos, "MenuItem2", u"&Visualizar Acordo"_s, 100000050);
 
     auto liga = [this](QAction *a, void (TfrmPrincipal::*f)()) {
         connect(a, &QAction::triggered, this, [this, f] { Guard([&] { (this->*f)(); }); });
@@ -207,7 +208,7 @@ void TfrmPrincipal::ajustaHerdados() {
     N14 = popFazerLogin->addSeparator();
     N14->setObjectName(u"N14"_s);
     PropriedadesdoSistema1 =
-        item(popFazerLogin, "PropriedadesdoSistema1", u"Propriedades do Sistema"_s, 100000037);
+        item(popFazerLogin, "PropriedadesdoSistema1", u"&Propriedades do Sistema"_s, 100000037);
     connect(PropriedadesdoSistema1, &QAction::triggered, this,
             [this] { Guard([this] { PropriedadesdoSistema1Click(); }); });
 }

@@ -118,7 +118,7 @@ void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
         c.setParam(u"c"_s, idContrato);
         c.Open();
         if (c.FieldByName(u"flCancelado"_s).AsInteger() != 0)
-            throw Exception(u"Operação não permitida. O contrato está cancelado."_s);
+            throw ERecusaBaixa(u"Operação não permitida. O contrato está cancelado."_s);
         Encargos::TTipoCobranca atual;
         if (!c.FieldByName(u"idTipoCobranca"_s).IsNull()) {
             TConsulta t(&conexao,
@@ -137,7 +137,7 @@ void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
                 idContrato);
     }
     if (!mudancas.isEmpty())
-        throw Exception(
+        throw ERecusaBaixa(
             u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi baixado.\n"_s +
             mudancas.join(u"\n"_s));
 }

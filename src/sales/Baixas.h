@@ -80,10 +80,17 @@ struct TDestinoBaixa {
     int idFilialBaixa = 0;
 };
 
+// A settlement refused by what the list showed: the reason is for the cashier, as it stands.
+class ERecusaBaixa : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The first statements of a settlement's transaction: the invoices are locked in key order, then
 // their contract and its charge type, the order every write on a contract takes them in. An invoice no
 // longer open, a value, due date or charge type other than the list showed (`tipo`), or a cancelled
-// contract refuses the whole settlement, naming each invoice and what changed. Nothing is written.
+// contract refuses the whole settlement (ERecusaBaixa), naming each invoice and what changed. Nothing
+// is written.
 void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
                       const Encargos::TTipoCobranca &tipo);
 

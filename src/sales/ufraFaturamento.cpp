@@ -141,15 +141,17 @@ void TfraFaturamento::MontaFaturas() {
 void TfraFaturamento::tbGerarFaturasClick() {
     if (recusaCancelado())
         return;
-    if (faturamento().ExistemFaturas(ChaveID())) {
-        Geral->MSG_OK(u"Já existem faturas para esse contrato."_s);
-        return;
-    }
-    if (ChaveID() <= 0) {
-        Geral->MSG_OK(u"Contrato Não Identificado!"_s, true);
-        return;
-    }
     try {
+        // The check before the write is the write's first statement: a connection lost before the
+        // click is met here, and the clerk is told that nothing was saved, as everywhere else.
+        if (faturamento().ExistemFaturas(ChaveID())) {
+            Geral->MSG_OK(u"Já existem faturas para esse contrato."_s);
+            return;
+        }
+        if (ChaveID() <= 0) {
+            Geral->MSG_OK(u"Contrato Não Identificado!"_s, true);
+            return;
+        }
         faturamento().GeraFaturas(ChaveID());
     } catch (const ERecusaFatura &e) {
         // Another workstation may have generated the series meanwhile.

@@ -28,6 +28,8 @@ public:
     Baixas::TDadosCaixa Dados; // the list and the four summaries
 
     void FormShow() override;
+    // A form of filters: opened at its own size, never maximized.
+    bool TamanhoProprio() const override { return true; }
     void btnVisualizarClick();
     // Checks the dates, builds the five datasets, loads "Baixas.fr3" and sets its variables; false
     // (after the message) when a date is refused.

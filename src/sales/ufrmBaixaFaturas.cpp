@@ -527,8 +527,13 @@ void TfrmBaixaFaturas::CalculaTroco() {
     const Dinheiro recebido = fedtRecebido->Dinheiro();
     const Dinheiro total = edtTotalFatura->Dinheiro();
     const Dinheiro troco = recebido - total;
+    const Dinheiro maximo = Dinheiro::centavos(Dinheiro::MaximoCentavos);
     QString texto;
-    if (troco > Dinheiro())
+    if (total > maximo)
+        // No amount received can be typed that covers it: the button stays disabled, and this says why.
+        texto = u"O total das faturas marcadas passa do máximo aceito numa baixa (%1): desmarque faturas e "
+                "baixe-as em mais de uma vez."_s.arg(maximo.moeda());
+    else if (troco > Dinheiro())
         texto = troco.moeda() + u" ("_s + Geral->valorPorExtenso(troco) + u")."_s;
     else if (recebido == total && recebido > Dinheiro())
         texto = u"Valor exato!"_s;
@@ -679,10 +684,14 @@ void TfrmBaixaFaturas::BaixarFaturas() {
             // Refused because another workstation settled or changed an invoice first: the list
             // shows what is owed now.
             recarregou = true;
+            const auto *ole = dynamic_cast<const EOleException *>(&e);
             if (AtualizaAposRecusa())
                 Geral->MSG_OK(e.Message() + u"\n\nA lista de faturas foi atualizada com o que está em aberto "
                                             "agora: confira as faturas marcadas e o total e baixe de novo."_s,
                               true);
+            else if (dynamic_cast<const Baixas::ERecusaBaixa *>(&e) || (ole && ole->recusa()))
+                // A refusal (a contract cancelled meanwhile) in its own words, not the support form.
+                Geral->MSG_OK(u"Erro ao Baixar Faturas\n"_s + e.Message(), true);
             else
                 Geral->MSG_ERRO(e);
         });

@@ -43,7 +43,7 @@ TfrmCadBairro::TfrmCadBairro(QWidget *parent) : TfrmCad_SP(parent), qryCidade(&D
     lblSgEstado->hide();
     edtSgEstado = new QLineEdit(tbsDados);
     edtSgEstado->setObjectName(u"edtSgEstado"_s);
-    edtSgEstado->setReadOnly(true);
+    SoExibe(edtSgEstado);
     edtSgEstado->setFixedWidth(50);
     lblAviso = new QLabel(u"(Ao alterar o bairro não é permitido mudar de cidade)"_s, tbsDados);
     lblAviso->setObjectName(u"lblAviso"_s);

@@ -78,17 +78,11 @@ void TfrmCadCidade::MontaQry(bool PreencherCampos) {
 }
 
 void TfrmCadCidade::SetVisible() {
-    // The default columns: one per field, titled by its name, without the state's key.
+    // Only the clerk's columns, with their captions: the state's key and the row's version stay out.
     Geral->LimpaColunas(dbg);
-    const int estado = DTS->colunaDoCampo(u"idEstado"_s);
-    if (estado >= 0)
-        dbg->setColumnHidden(estado, true);
-    const int nome = DTS->colunaDoCampo(u"nmCidade"_s);
-    if (nome >= 0)
-        dbg->setColumnWidth(nome, 150);
-    const int sigla = DTS->colunaDoCampo(u"sgEstado"_s);
-    if (sigla >= 0)
-        dbg->setColumnWidth(sigla, 100);
+    Geral->AdicionaColuna(u"idCidade"_s, u"Código"_s, 60, dbg, 0);
+    Geral->AdicionaColuna(u"nmCidade"_s, u"Cidade"_s, 150, dbg, 0);
+    Geral->AdicionaColuna(u"sgEstado"_s, u"Estado"_s, 100, dbg, 0);
 }
 
 void TfrmCadCidade::SetInsert() {

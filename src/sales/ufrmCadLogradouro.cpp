@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 
 using namespace Qt::StringLiterals;
 
@@ -48,23 +47,17 @@ TfrmCadLogradouro::TfrmCadLogradouro(QWidget *parent)
     bedtBairroBotao = BotaoDireito(bedtBairro);
     lblCidade = rotulo("lblCidade", u"Cidade"_s);
     edtCidade = edit("edtCidade");
-    edtCidade->setReadOnly(true);
     edtCidade->setMinimumWidth(180);
     lblSgEstado = rotulo("lblSgEstado", u"UF"_s);
     edtSgEstado = edit("edtSgEstado");
-    edtSgEstado->setReadOnly(true);
     edtSgEstado->setFixedWidth(50);
     lblCdCEP = rotulo("lblCdCEP", u"CEP"_s);
     edtCdCEP = edit("edtCdCEP");
     edtCdCEP->setInputMask(u"99999-999;_"_s);
     edtCdCEP->setFixedWidth(100);
     // City and state follow the district: shown, never typed in nor visited by Tab.
-    for (QLineEdit *e : {edtCidade, edtSgEstado}) {
-        e->setFocusPolicy(Qt::NoFocus);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Window));
-        e->setPalette(p);
-    }
+    SoExibe(edtCidade);
+    SoExibe(edtSgEstado);
     // Tab follows the layout: the street, its CEP beside it, then the district.
     setTabOrder(edtNmLogradouro, edtCdCEP);
     setTabOrder(edtCdCEP, bedtBairro);

@@ -6,6 +6,7 @@
 #include "uDM.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,6 +24,28 @@ template <class W> W *nomeado(W *w, const char *nome) {
     w->setObjectName(QString::fromLatin1(nome));
     return w;
 }
+
+// Runs `acao` when the clerk comes to `combo` (the focus from anywhere but its own list, or a click
+// that opens the list), before the combo shows anything.
+class TAoChegar : public QObject {
+public:
+    TAoChegar(QComboBox *combo, std::function<void()> acao) : QObject(combo), m_acao(std::move(acao)) {
+        combo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *e) override {
+        const bool chegou = (e->type() == QEvent::FocusIn &&
+                             static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) ||
+                            e->type() == QEvent::MouseButtonPress;
+        if (chegou && static_cast<QWidget *>(obj)->isEnabled())
+            Guard(m_acao);
+        return false;
+    }
+
+private:
+    std::function<void()> m_acao;
+};
 
 void rotula(QGridLayout *g, int linha, int coluna, const QString &texto, QWidget *campo, int colunas = 1) {
     auto *l = new QLabel(texto, campo->parentWidget());
@@ -77,7 +102,8 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     edtNResidencia->setMaximumWidth(90);
     edtCdCEP = nomeado(new QLineEdit(grpEndereco), "edtCdCEP");
     edtCdCEP->setInputMask(u"99999-999;_"_s);
-    edtCdCEP->setReadOnly(true);
+    // Copied from the chosen street: shown, never typed in.
+    SoExibe(edtCdCEP);
     edtCdCEP->setMaximumWidth(100);
     rotula(ge, 0, 0, u"UF"_s, cbUF);
     rotula(ge, 0, 1, u"Cidade"_s, cbCidade);
@@ -96,7 +122,8 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     edtMetrosLoteEsquerdo = nomeado(new TFloatEdt(grpArea), "edtMetrosLoteEsquerdo");
     edtMetrosLoteDireito = nomeado(new TFloatEdt(grpArea), "edtMetrosLoteDireito");
     edtMetrosLote = nomeado(new TFloatEdt(grpArea), "edtMetrosLote");
-    edtMetrosLote->setReadOnly(true);
+    // Computed from the four sides.
+    SoExibe(edtMetrosLote);
     for (TFloatEdt *e : {edtMetrosLoteFrente, edtMetrosLoteFundo, edtMetrosLoteEsquerdo, edtMetrosLoteDireito,
                          edtMetrosLote}) {
         e->setText(u"0,00"_s);
@@ -122,7 +149,8 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
     lay->addWidget(grpLote);
     lay->addStretch(1);
 
-    // Tab follows the fields as they are laid out (the block before the lot code).
+    // Tab follows the fields as they are laid out (the block before the lot code), past what is
+    // only shown (the CEP, the area).
     const QList<QWidget *> ordem{cbQuadra,
                                  edtCdLote,
                                  edtMatricula,
@@ -131,17 +159,16 @@ TfrmCadLote::TfrmCadLote(QWidget *parent)
                                  cbBairro,
                                  cbLogradouro,
                                  edtNResidencia,
-                                 edtCdCEP,
                                  edtMetrosLoteFrente,
                                  edtMetrosLoteFundo,
                                  edtMetrosLoteEsquerdo,
                                  edtMetrosLoteDireito,
-                                 edtMetrosLote,
                                  edtImovel,
                                  edtCartografica};
     for (qsizetype i = 1; i < ordem.size(); ++i)
         setTabOrder(ordem.at(i - 1), ordem.at(i));
 
+    new TAoChegar(cbQuadra, [this] { AtualizaQuadras(); });
     // Business logic hangs on the user's choices only: lists refilled or positioned by code stay quiet.
     connect(cbUF, &QComboBox::activated, this, [this] { Guard([this] { cbUFChange(); }); });
     connect(cbCidade, &QComboBox::activated, this, [this] { Guard([this] { cbCidadeChange(); }); });
@@ -268,6 +295,12 @@ void TfrmCadLote::MontaQuadras() {
     qryDiversos.limpaParametros();
     qryDiversos.setSQL(u"SELECT idQuadra, cdQuadra FROM quadra ORDER BY cdQuadra"_s);
     Geral->MontaCbb(u"- QUADRA -"_s, u"idQuadra"_s, u"cdQuadra"_s, cbQuadra, qryDiversos, true);
+}
+
+void TfrmCadLote::AtualizaQuadras() {
+    const int escolhida = chaveEscolhida(cbQuadra);
+    MontaQuadras();
+    posiciona(cbQuadra, escolhida);
 }
 
 void TfrmCadLote::MontaEstados() {

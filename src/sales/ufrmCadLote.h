@@ -60,6 +60,9 @@ public:
 
 private:
     void MontaQuadras();
+    // The blocks read again, the chosen one kept: one saved in the block window while this one was
+    // open is offered as soon as the clerk comes to the combo.
+    void AtualizaQuadras();
     void MontaEstados();
     void MontaCidades();
     void MontaBairros();

@@ -25,6 +25,8 @@ public:
     TConsulta qryDados; // "ListaBaixas"
 
     void FormShow() override;
+    // A form of filters: opened at its own size, never maximized.
+    bool TamanhoProprio() const override { return true; }
     void btnVisualizarClick();
     // Checks the filters, opens the query, loads "EstornoFatura.fr3" and sets its variables; false
     // (after the message) when a filter is refused.

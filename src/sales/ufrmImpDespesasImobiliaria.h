@@ -33,6 +33,8 @@ public:
     std::function<QString(QFileDialog &)> escolheArquivo;
 
     void FormShow() override;
+    // A form of filters: opened at its own size, never maximized.
+    bool TamanhoProprio() const override { return true; }
     void btnGerarClick();
     // The proposed file: the documents folder and "Honorarios_<start>_<end>.xlsx".
     QString ArquivoSugerido() const;

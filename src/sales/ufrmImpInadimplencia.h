@@ -28,6 +28,8 @@ public:
     TDadosRelatorio Dados;
 
     void FormShow() override;
+    // A form of filters: opened at its own size, never maximized.
+    bool TamanhoProprio() const override { return true; }
     void btnVisualizarClick();
     // Checks the typed values, builds the dataset, loads "Inadimplencia.fr3" and sets its variables;
     // false (after the message) when a value is refused.

@@ -41,6 +41,8 @@ public:
     void setItemIndex(int tipo);
 
     void FormShow() override;
+    // A form of filters: opened at its own size, never maximized.
+    bool TamanhoProprio() const override { return true; }
     void chkdataClick();
     void btnVisualizarClick();
     // Checks the dates, builds the chosen lists, loads "Lotes.fr3", hides the page of the list not

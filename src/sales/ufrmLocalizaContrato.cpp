@@ -58,8 +58,8 @@ TfrmLocalizaContrato::TfrmLocalizaContrato(QWidget *parent)
     DTS->setObjectName(u"DTS"_s);
     // The same two columns for every search: each change of the model's columns makes the grid lay
     // itself out again.
-    DTS->AdicionaColuna(u"nmCliente"_s, u"nmCliente"_s, 300);
-    DTS->AdicionaColuna(u"cdCPF"_s, u"cdCPF"_s, 100);
+    DTS->AdicionaColuna(u"nmCliente"_s, u"Cliente"_s, 300);
+    DTS->AdicionaColuna(u"cdCPF"_s, u"CPF"_s, 100);
     dbg = new QTableView(this);
     dbg->setObjectName(u"dbg"_s);
     dbg->setModel(DTS);

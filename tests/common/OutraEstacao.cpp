@@ -59,9 +59,12 @@ void avisaQuandoEsperar(TConexaoBD &c) {
 
 } // namespace
 
-TOutraEstacao::TOutraEstacao(const QString &tarefa, const QStringList &argumentos, int idUsuario)
+TOutraEstacao::TOutraEstacao(const QString &tarefa, const QStringList &argumentos, int idUsuario,
+                             const QMap<QString, QString> &ambiente)
     : m_processo(std::make_unique<QProcess>()), m_postgresql(DM->ADOConnectionVarzelonte.postgresql()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto v = ambiente.cbegin(); v != ambiente.cend(); ++v)
+        env.insert(v.key(), v.value());
     env.insert(QString::fromLatin1(VarTarefa), tarefa);
     env.insert(QString::fromLatin1(VarServidor), Geral->Servidor);
     env.insert(QString::fromLatin1(VarArgumentos), lista(argumentos));
@@ -120,18 +123,41 @@ bool TOutraEstacao::esperaBloqueio() {
 }
 
 bool TOutraEstacao::esperaLinha(const QByteArray &linha) {
+    return esperaLinhaCom(linha).has_value();
+}
+
+std::optional<QByteArray> TOutraEstacao::esperaLinhaCom(const QByteArray &marca) {
     const QDeadlineTimer prazo(Prazo);
     while (!prazo.hasExpired()) {
         m_saida += m_processo->readAllStandardOutput();
-        for (const QByteArray &l : m_saida.split('\n'))
-            if (l == linha)
-                return true;
+        QList<QByteArray> linhas = m_saida.split('\n');
+        linhas.removeLast(); // not yet whole
+        for (const QByteArray &l : std::as_const(linhas)) {
+            if (l == marca)
+                return QByteArray();
+            if (l.startsWith(marca + ' '))
+                return l.mid(marca.size() + 1);
+        }
         if (m_processo->state() == QProcess::NotRunning)
-            return false;
+            return std::nullopt;
         m_processo->waitForReadyRead(int(qMin<qint64>(prazo.remainingTime(), 1000)));
     }
     QTest::qFail("A outra estação não escreveu a linha esperada em um minuto.", __FILE__, __LINE__);
-    return false;
+    return std::nullopt;
+}
+
+void TOutraEstacao::libera() {
+    m_processo->write("\n");
+    m_processo->waitForBytesWritten(Prazo);
+}
+
+void TOutraEstacao::pausa(const QByteArray &linha) {
+    std::fputs(linha.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    char resposta[8];
+    if (!std::fgets(resposta, sizeof resposta, stdin))
+        std::clearerr(stdin); // the test ended: go on
 }
 
 TResultadoEstacao TOutraEstacao::termina() {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TConexaoBD;
 
@@ -38,8 +39,10 @@ struct TResultadoEstacao {
 
 class TOutraEstacao {
 public:
-    // Starts the other workstation on the server of the running test (DM), as user `idUsuario`.
-    TOutraEstacao(const QString &tarefa, const QStringList &argumentos = {}, int idUsuario = 1);
+    // Starts the other workstation on the server of the running test (DM), as user `idUsuario`, with
+    // `ambiente` added to its environment (a screen of its own: TTelaVirtual::ambiente).
+    TOutraEstacao(const QString &tarefa, const QStringList &argumentos = {}, int idUsuario = 1,
+                  const QMap<QString, QString> &ambiente = {});
     ~TOutraEstacao();
     TOutraEstacao(const TOutraEstacao &) = delete;
     TOutraEstacao &operator=(const TOutraEstacao &) = delete;
@@ -50,11 +53,19 @@ public:
     // True once the other workstation wrote the line `linha` on its output (its task's own signal);
     // false when it ended first. Fails the running test after a minute.
     bool esperaLinha(const QByteArray &linha);
+    // The same for a line `marca` followed by a blank and data: gives the data (empty for the bare
+    // mark), nothing when the other workstation ended first.
+    std::optional<QByteArray> esperaLinhaCom(const QByteArray &marca);
+    // Lets the other workstation go on from pausa().
+    void libera();
     // Waits for the end (at most a minute) and reads what it reported.
     TResultadoEstacao termina();
 
     // In the test program's main: true when this process was started as another workstation.
     static bool souOutraEstacao();
+    // In the other workstation's task: writes `linha` and stops until the test calls libera(), so
+    // that the test sees it at that point (nothing of it runs meanwhile, not even its event loop).
+    static void pausa(const QByteArray &linha);
     // The other workstation's whole life; returns the process's exit code.
     static int roda(const TTarefasEstacao &tarefas);
 

@@ -1,12 +1,12 @@
 #pragma once
 // What must hold in the ledger whatever workstations did at once, checked the same way on both
-// servers: every payment settles at least one invoice and its documents add up to it; an invoice is
-// linked to one payment at most, and only while it is paid; a payment is undone once per invoice; a
-// contract is adjusted once per anniversary year; a lot is held by one live contract at most and is
-// not sold once its contract is cancelled; a paid invoice holds its value plus the charges minus the
-// discount it was settled with; every reference of a lot and of a contract exists; a reversal record
-// never names a payment that settles something other than what it undid. Header only, so the
-// database tests use it too.
+// servers: every payment settles at least one invoice, holds what they received and its documents
+// add up to it; an invoice is linked to one payment at most, and only while it is paid; a payment
+// is undone once per invoice; a contract is adjusted once per anniversary year; a lot is held by
+// one live contract at most and is not sold once its contract is cancelled; a paid invoice holds
+// its value plus the charges minus the discount it was settled with; every reference of a lot and
+// of a contract exists; a reversal record never names a payment that settles something other than
+// what it undid. Header only, so the database tests use it too.
 
 #include "Conexao.h"
 #include "Consulta.h"
@@ -36,6 +36,12 @@ inline QStringList violacoesDoRazao(TConexaoBD &c) {
          "SELECT P.idPagamento FROM dbVarzelonte.finPagamento P WHERE ROUND(P.vlPagamento * 100) <> "
          "(SELECT ROUND(COALESCE(SUM(D.vlPagamento), 0) * 100) FROM dbVarzelonte.finPagamentoDoc D "
          "WHERE D.idPagamento = P.idPagamento)"},
+        // What a payment holds is what its linked invoices received: a reversal takes the invoice's
+        // amount out of the payment it undid, and out of no other.
+        {"pagamento cujo valor difere do que as suas faturas receberam",
+         "SELECT P.idPagamento FROM dbVarzelonte.finPagamento P WHERE ROUND(P.vlPagamento * 100) <> "
+         "(SELECT ROUND(COALESCE(SUM(F.vlPago), 0) * 100) FROM dbVarzelonte.finFaturaPagamento L "
+         "JOIN dbVarzelonte.fatura F ON F.idFatura = L.idFatura WHERE L.idPagamento = P.idPagamento)"},
         {"fatura ligada a mais de um pagamento",
          "SELECT idFatura FROM dbVarzelonte.finFaturaPagamento GROUP BY idFatura HAVING COUNT(*) > 1"},
         {"fatura em aberto ligada a um pagamento",

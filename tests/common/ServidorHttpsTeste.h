@@ -1,7 +1,8 @@
 #pragma once
-// A small HTTPS server on the loopback address for download tests, with a self-signed certificate
-// made at start-up and handed to Qt's default TLS configuration as a trusted authority. Answers
-// are set per path; each can stall, break off or redirect. Also Ed25519 keys and signatures.
+// A small HTTPS server on the loopback address for download tests, with a certificate made at
+// start-up: self-signed, which `confia` hands to Qt's default TLS configuration as a trusted
+// authority, or issued by a test authority that a client must be told about (a company's own CA).
+// Answers are set per path; each can stall, break off or redirect. Also Ed25519 keys and signatures.
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace TesteHttps {
 
@@ -49,41 +52,94 @@ inline QByteArray pemPublica(EVP_PKEY *k) {
     return r;
 }
 
-// A self-signed certificate for localhost and 127.0.0.1, with its private key.
-inline std::pair<QSslCertificate, QSslKey> certificadoLocal() {
-    Chave k(EVP_EC_gen("P-256"));
-    X509 *x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x), 86400);
-    X509_set_pubkey(x, k.get());
-    X509_NAME *nome = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"),
-                               -1, -1, 0);
-    X509_set_issuer_name(x, nome);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    const std::pair<int, const char *> extensoes[] = {
-        {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
-        {NID_basic_constraints, "critical,CA:TRUE"},
-        {NID_key_usage, "critical,digitalSignature,keyCertSign"}};
-    for (const auto &[nid, valor] : extensoes) {
-        X509_EXTENSION *e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
-        X509_add_ext(x, e, -1);
-        X509_EXTENSION_free(e);
-    }
-    X509_sign(x, k.get(), EVP_sha256());
+struct LiberaCertificado {
+    void operator()(X509 *x) const { X509_free(x); }
+};
+using Certificado = std::unique_ptr<X509, LiberaCertificado>;
+
+inline QByteArray pemCertificado(X509 *x) {
     BIO *b = BIO_new(BIO_s_mem());
     PEM_write_bio_X509(b, x);
     char *d = nullptr;
     const long n = BIO_get_mem_data(b, &d);
-    const QByteArray pemCert(d, int(n));
+    QByteArray r(d, int(n));
     BIO_free(b);
-    X509_free(x);
-    return {QSslCertificate(pemCert, QSsl::Pem), QSslKey(pemPrivada(k.get()), QSsl::Ec, QSsl::Pem)};
+    return r;
 }
+
+// A certificate for `chave` named `nome`, valid from an hour ago for a day, with the given
+// extensions; signed by `emissor` with `chaveEmissor`, or by itself when `emissor` is null.
+inline Certificado emiteCertificado(EVP_PKEY *chave, const char *nome, X509 *emissor, EVP_PKEY *chaveEmissor,
+                                    long serie,
+                                    std::initializer_list<std::pair<int, const char *>> extensoes) {
+    Certificado x(X509_new());
+    X509_set_version(x.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x.get()), serie);
+    X509_gmtime_adj(X509_getm_notBefore(x.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x.get()), 86400);
+    X509_set_pubkey(x.get(), chave);
+    X509_NAME *sujeito = X509_get_subject_name(x.get());
+    X509_NAME_add_entry_by_txt(sujeito, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(nome), -1,
+                               -1, 0);
+    X509 *assinante = emissor ? emissor : x.get();
+    X509_set_issuer_name(x.get(), X509_get_subject_name(assinante));
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, assinante, x.get(), nullptr, nullptr, 0);
+    for (const auto &[nid, valor] : extensoes) {
+        X509_EXTENSION *e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+        X509_add_ext(x.get(), e, -1);
+        X509_EXTENSION_free(e);
+    }
+    X509_sign(x.get(), emissor ? chaveEmissor : chave, EVP_sha256());
+    return x;
+}
+
+// A self-signed certificate for localhost and 127.0.0.1, with its private key.
+inline std::pair<QSslCertificate, QSslKey> certificadoLocal() {
+    Chave k(EVP_EC_gen("P-256"));
+    const Certificado x = emiteCertificado(k.get(), "localhost", nullptr, nullptr, 1,
+                                           {{NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
+                                            {NID_basic_constraints, "critical,CA:TRUE"},
+                                            {NID_key_usage, "critical,digitalSignature,keyCertSign"}});
+    return {QSslCertificate(pemCertificado(x.get()), QSsl::Pem),
+            QSslKey(pemPrivada(k.get()), QSsl::Ec, QSsl::Pem)};
+}
+
+// A test certificate authority, as a company runs its own: it signs servers' certificates, and a
+// client trusts those only when told of the authority's certificate (its PEM file).
+class Autoridade {
+public:
+    Autoridade()
+        : m_chave(EVP_EC_gen("P-256")),
+          m_certificado(emiteCertificado(m_chave.get(), "Autoridade de teste", nullptr, nullptr, 1,
+                                         {{NID_basic_constraints, "critical,CA:TRUE"},
+                                          {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                                          {NID_subject_key_identifier, "hash"}})) {}
+    void gravaPem(const QString &arquivo) const {
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.write(pemCertificado(m_certificado.get()));
+    }
+    // A server certificate for localhost and 127.0.0.1 signed by this authority, with its key.
+    std::pair<QSslCertificate, QSslKey> emiteLocal() const {
+        Chave k(EVP_EC_gen("P-256"));
+        const Certificado x =
+            emiteCertificado(k.get(), "localhost", m_certificado.get(), m_chave.get(), ++m_serie,
+                             {{NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"},
+                              {NID_basic_constraints, "critical,CA:FALSE"},
+                              {NID_key_usage, "critical,digitalSignature"},
+                              {NID_ext_key_usage, "serverAuth"},
+                              {NID_authority_key_identifier, "keyid:always"}});
+        return {QSslCertificate(pemCertificado(x.get()), QSsl::Pem),
+                QSslKey(pemPrivada(k.get()), QSsl::Ec, QSsl::Pem)};
+    }
+
+private:
+    Chave m_chave;
+    Certificado m_certificado;
+    mutable long m_serie = 1;
+};
 
 // An Ed25519 key pair: signs test installers; its public half goes to a PEM file.
 class ChaveAssinatura {
@@ -121,8 +177,9 @@ struct Resposta {
 
 class Servidor {
 public:
-    Servidor() {
-        auto [cert, chave] = certificadoLocal();
+    // With a self-signed certificate, or one that `emissora` signs.
+    explicit Servidor(const Autoridade *emissora = nullptr) {
+        auto [cert, chave] = emissora ? emissora->emiteLocal() : certificadoLocal();
         m_certificado = cert;
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
         conf.setLocalCertificate(cert);
@@ -134,7 +191,7 @@ public:
         });
         m_servidor.listen(QHostAddress::LocalHost);
     }
-    // Clients of this process trust the server's certificate from now on.
+    // Clients of this process trust the (self-signed) server's certificate from now on.
     void confia() const {
         QSslConfiguration def = QSslConfiguration::defaultConfiguration();
         def.addCaCertificate(m_certificado);

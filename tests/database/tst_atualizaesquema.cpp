@@ -121,6 +121,43 @@ QStringList estado(const QString &servidor) {
     return r;
 }
 
+// The rows of a query on dbVarzelonte of `servidor`, each row's columns joined by "|".
+QStringList linhas(const QString &servidor, const QString &sql) {
+    QStringList r;
+    if (!servidor.startsWith(u"postgresql://"_s)) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2((servidor + u"/dbVarzelonte.db"_s).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> dono(db, &sqlite3_close);
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw Exception(QString::fromUtf8(sqlite3_errmsg(db)));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList c;
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+            r << c.join(u'|');
+        }
+        sqlite3_finalize(st);
+        return r;
+    }
+    const QByteArray h = QUrl::fromPercentEncoding(servidor.section(u'/', 2, 2).toUtf8()).toUtf8();
+    const QByteArray n = servidor.section(u'/', 3, 3).toUtf8();
+    const char *chaves[] = {"host", "dbname", "options", nullptr};
+    const char *valores[] = {h.constData(), n.constData(), "-csearch_path=dbvarzelonte", nullptr};
+    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdbParams(chaves, valores, 0), &PQfinish);
+    std::unique_ptr<PGresult, decltype(&PQclear)> res(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
+    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+        throw Exception(QString::fromUtf8(PQerrorMessage(c.get())));
+    for (int i = 0; i < PQntuples(res.get()); ++i) {
+        QStringList l;
+        for (int j = 0; j < PQnfields(res.get()); ++j)
+            l << QString::fromUtf8(PQgetvalue(res.get(), i, j));
+        r << l.join(u'|');
+    }
+    return r;
+}
+
 QMap<QString, int> versoes(const QString &servidor) {
     return Esquema::versoes(servidor, {}, {}, {});
 }
@@ -263,8 +300,67 @@ private slots:
         QCOMPARE(estado(s), antes);
     }
 
-    // No version recorded: the first shape reads as version 1, the shape with the login key (made by
-    // the program before versions were recorded) as version 2.
+    // One invoice reversed twice under one payment key. On the embedded server the key was given
+    // again before step 3 (settle, reverse, settle again, reverse again): both reversals are carried,
+    // the earlier one no longer naming the key. PostgreSQL never gave a key again: there it is one
+    // settlement undone twice, and support is asked to look.
+    void estornoRepetido() {
+        QFETCH_GLOBAL(bool, pg);
+        const QString s = versao1(pg, {u"estorno"_s});
+        const QStringList antes = estado(s);
+        if (pg) {
+            try {
+                Esquema::atualiza(s, {}, {}, {}, nullptr);
+                QFAIL("a atualização passou por cima de dois estornos do mesmo pagamento");
+            } catch (const EOleException &e) {
+                QVERIFY2(
+                    e.Message().contains(u"A fatura 5110 tem mais de um estorno do pagamento 9201: estornos "
+                                         "5006, 5007. Procure o suporte"_s),
+                    qPrintable(e.Message()));
+            }
+            QCOMPARE(estado(s), antes);
+            return;
+        }
+        try {
+            QVERIFY(Esquema::atualiza(s, {}, {}, {}, nullptr));
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(linhas(s, u"SELECT idEstorno, idFatura, CAST(ROUND(vlPagoEstornado * 100) AS BIGINT), "
+                           "COALESCE(idPagamentoEstornado, 0), dsComentario FROM estornoFatura "
+                           "WHERE idEstorno IN (5006, 5007) ORDER BY idEstorno"_s),
+                 (QStringList{u"5006|5110|38000|0|Baixa lançada na parcela errada."_s,
+                              u"5007|5110|39520|9201|Cheque devolvido pelo banco."_s}));
+    }
+
+    // A payment whose figures fit no run of the reversals naming it (it holds more than its invoice
+    // and both reversals gave back) is left as it is by step 7: nothing is guessed.
+    void estornoQueNaoFechaFicaComoEsta() {
+        QFETCH_GLOBAL(bool, pg);
+        const QString s = versao1(pg);
+        const QString ajuste = u"UPDATE finPagamento SET vlPagamento = 1200 WHERE idPagamento = 9101; "
+                               "UPDATE finPagamentoDoc SET vlPagamento = 200 WHERE idPagamentoDoc = 9102"_s;
+        if (pg)
+            m_pgs.back()->script(u"dbVarzelonte"_s, ajuste);
+        else
+            TServidorLocal::executaScript(s, u"dbVarzelonte"_s, ajuste);
+        QVERIFY(Esquema::atualiza(s, {}, {}, {}, nullptr));
+        QCOMPARE(linhas(s, u"SELECT CAST(ROUND(vlPagamento * 100) AS BIGINT) FROM finPagamento "
+                           "WHERE idPagamento = 9101"_s),
+                 QStringList{u"120000"_s});
+        QCOMPARE(
+            linhas(s, u"SELECT idPagamentoDoc, CAST(ROUND(vlPagamento * 100) AS BIGINT) FROM finPagamentoDoc "
+                      "WHERE idPagamento = 9101 ORDER BY idPagamentoDoc"_s),
+            (QStringList{u"9101|100000"_s, u"9102|20000"_s}));
+        QCOMPARE(
+            linhas(s, u"SELECT idEstorno, idPagamentoEstornado, (SELECT COUNT(*) FROM estornoFaturaDoc D "
+                      "WHERE D.idEstorno = E.idEstorno) FROM estornoFatura E WHERE idEstorno IN (5004, 5005) "
+                      "ORDER BY idEstorno"_s),
+            (QStringList{u"5004|9101|0"_s, u"5005|9101|0"_s}));
+    }
+
+    // No version recorded: the first shape reads as version 1, an upgraded one as the last step that
+    // leaves objects (the steps after it change only data and run again).
     void semVersaoGravada() {
         QFETCH_GLOBAL(bool, pg);
         const QString s = versao1(pg);
@@ -279,7 +375,9 @@ private slots:
                 Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 0);
         }
         QMap<QString, int> esperado = todas(1);
-        esperado[u"dbVarzelonte"_s] = 2;
+        for (const Esquema::TPasso &p : Esquema::passos(pg, u"dbVarzelonte"_s))
+            if (!Esquema::declaracao(p.numero, u"dbVarzelonte"_s).marcas.isEmpty())
+                esperado[u"dbVarzelonte"_s] = p.numero;
         QCOMPARE(versoes(s), esperado);
     }
 

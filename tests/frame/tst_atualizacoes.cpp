@@ -1,6 +1,8 @@
 // Updates from the version catalogue: the check at login with its outcomes, the periodic check and
-// its new-version window, "Instalar Última Versão", against a real HTTPS server on the loopback
-// address. Installers are signed by a test key; the process starter is the tests' fake.
+// its new-version window, "Instalar Última Versão", against real HTTPS servers on the loopback
+// address: one trusted through Qt's default configuration, one (the company's page) whose
+// certificate a test authority signed, trusted only through the installation's authorities file.
+// Installers are signed by a test key; the process starter is the tests' fake.
 
 #include "common/ServidorHttpsTeste.h"
 
@@ -23,6 +25,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
 using namespace ApoioLogin;
 using namespace TesteHttps;
 
@@ -41,17 +47,53 @@ public:
 QByteArray instalador(int id) {
     return "#!/bin/sh\n# instalador da versao " + QByteArray::number(id) + "\n";
 }
+
+const QString PrimeiraLinha = u"Não foi possível baixar o arquivo de instalação.\n"_s;
+const QString Manual = u"Baixe da internet e faça a instalação manualmente."_s;
+const QString TlsRecusado =
+    u"Falha na conexão segura com 127.0.0.1: o certificado do servidor não é de uma autoridade confiável."_s;
+
+// The failure message with these reasons and the support page.
+QString falhaCom(const QStringList &motivos) {
+    return PrimeiraLinha + u"\n- "_s + motivos.join(u"\n- "_s) + u"\n\n"_s + Manual + u"\n\nEndereço: "_s +
+           Suporte;
+}
+
+// Files of this process may not grow past `bytes` while it lives, as on a disk that refuses more.
+class LimiteDeArquivo {
+public:
+    explicit LimiteDeArquivo(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_antes;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~LimiteDeArquivo() {
+        setrlimit(RLIMIT_FSIZE, &m_antes);
+        std::signal(SIGXFSZ, m_sinal);
+    }
+    LimiteDeArquivo(const LimiteDeArquivo &) = delete;
+    LimiteDeArquivo &operator=(const LimiteDeArquivo &) = delete;
+
+private:
+    rlimit m_antes{};
+    void (*m_sinal)(int) = SIG_DFL;
+};
 } // namespace
 
 class TstAtualizacoes : public QObject {
     Q_OBJECT
     std::unique_ptr<Servidor> srv;
+    Autoridade autoridade;
+    std::unique_ptr<Servidor> empresa; // its certificate is signed by `autoridade`
     ChaveAssinatura editora, intrusa;
     QTemporaryDir chaves;
     std::unique_ptr<TAmbienteTeste> amb;
     std::unique_ptr<TfrmPrincipal> principal;
     int esperas = 0;
     int proximoId = 100;
+    QString enderecoA, enderecoB; // the addresses of the last catalogue row
 
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
     TProcessosTeste &processos() { return *amb->fakes.processos; }
@@ -90,16 +132,26 @@ class TstAtualizacoes : public QObject {
         Geral->Versao = v;
     }
     // How each of a version's two addresses answers: ok, 404, sigruim (signed by another key),
-    // semsig (no ".sig").
-    void publica(const QString &caminho, const QString &modo, int id) {
+    // semsig (no ".sig"), grande (signed, 1 MB + 1 byte); "ac:" before it puts the file on the
+    // company's page; vazio leaves the address blank.
+    QString publica(const QString &caminho, QString modo, int id) {
+        if (modo == u"vazio"_s)
+            return QString();
+        const bool daEmpresa = modo.startsWith(u"ac:"_s);
+        Servidor &s = daEmpresa ? *empresa : *srv;
+        if (daEmpresa)
+            modo = modo.mid(3);
         if (modo == u"ok"_s) {
-            srv->publica(caminho, instalador(id), editora);
+            s.publica(caminho, instalador(id), editora);
         } else if (modo == u"sigruim"_s) {
-            srv->define(caminho, {200, instalador(id)});
-            srv->define(caminho + u".sig"_s, {200, intrusa.assina(instalador(id))});
+            s.define(caminho, {200, instalador(id)});
+            s.define(caminho + u".sig"_s, {200, intrusa.assina(instalador(id))});
         } else if (modo == u"semsig"_s) {
-            srv->define(caminho, {200, instalador(id)});
+            s.define(caminho, {200, instalador(id)});
+        } else if (modo == u"grande"_s) {
+            s.publica(caminho, QByteArray(1048577, 'g'), editora);
         }
+        return s.url(caminho);
     }
     // A catalogue row "a.b.c.d:ativa:minima" whose addresses answer as `modos` says ("ok/404").
     int insereVersao(const QString &linha, const QString &modos, const QString &destino,
@@ -107,16 +159,15 @@ class TstAtualizacoes : public QObject {
         const QStringList c = linha.split(u':');
         const QStringList n = c[0].split(u'.');
         const int id = ++proximoId;
-        const QString a = u"/v%1/a"_s.arg(id), b = u"/v%1/b"_s.arg(id);
-        publica(a, modos.section(u'/', 0, 0), id);
-        publica(b, modos.section(u'/', 1, 1), id);
+        enderecoA = publica(u"/v%1/a"_s.arg(id), modos.section(u'/', 0, 0), id);
+        enderecoB = publica(u"/v%1/b"_s.arg(id), modos.section(u'/', 1, 1), id);
         amb->script(
             u"dbCorporativo"_s,
             u"INSERT INTO segVersaoSistema (idVersaoSistema, idSistema, nnVersao1, nnVersao2, nnVersao3, "
             "nnVersao4, dsVersao, dtLancamento, flAtiva, flVersaoMinima, dsArquivoOrigem1, dsArquivoOrigem2, "
             "dsArquivoDestino, dsParametros) VALUES (%1, 1, %2, %3, %4, %5, 'Notas %6', '%7', %8, %9, "
             "' %10 ', '%11', ' %12 ', ' --modo \"sem perguntas\" /D=x ')"_s.arg(id)
-                .arg(n[0], n[1], n[2], n[3], c[0], lancamento, c[1], c[2], srv->url(a), srv->url(b),
+                .arg(n[0], n[1], n[2], n[3], c[0], lancamento, c[1], c[2], enderecoA, enderecoB,
                      QString(destino).replace(u"'"_s, u"''"_s)));
         return id;
     }
@@ -130,11 +181,21 @@ class TstAtualizacoes : public QObject {
         return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                u"/Corporativo/Varzelonte/"_s;
     }
-    bool mostrouFalha() const {
+    // The download-failure message shown, empty when none was.
+    QString falha() const {
         for (const auto &r : amb->fakes.mensagens->registros)
-            if (r.texto == TInstalador::MensagemFalha())
-                return r.icone == TIconeMsg::Erro;
-        return false;
+            if (r.texto.startsWith(PrimeiraLinha) && r.icone == TIconeMsg::Erro)
+                return r.texto;
+        return QString();
+    }
+    bool mostrouFalha() const { return !falha().isEmpty(); }
+    // The installation's authorities file: the test authority's, one that does not exist, or none.
+    QByteArray autoridades(const QString &qual) const {
+        if (qual == u"arquivo"_s)
+            return "AutoridadesCertificado=" + chaves.filePath(u"autoridade.pem"_s).toUtf8() + "\n";
+        if (qual == u"ilegível"_s)
+            return "AutoridadesCertificado=" + chaves.filePath(u"nao-existe.pem"_s).toUtf8() + "\n";
+        return {};
     }
     bool perguntou() const {
         for (const auto &r : amb->fakes.mensagens->registros)
@@ -158,6 +219,8 @@ private slots:
     void initTestCase() {
         srv = std::make_unique<Servidor>();
         srv->confia();
+        empresa = std::make_unique<Servidor>(&autoridade);
+        autoridade.gravaPem(chaves.filePath(u"autoridade.pem"_s));
         editora.gravaPublica(chaves.filePath(u"editora.pem"_s));
     }
     void cleanup() {
@@ -279,18 +342,15 @@ private slots:
         QVERIFY(frm.ProgressBar1->isHidden());
     }
 
-    // The failure message names the support page, and says nothing of it when there is none.
+    // The failure message gives each address's reason below the system's first line, and names the
+    // support page only when there is one.
     void mensagemDeFalha_data() {
         QTest::addColumn<QString>("suporte");
-        QTest::addColumn<QString>("mensagem");
-        const QString base = u"Não foi possível baixar o arquivo de instalação.\nBaixe da internet e faça a "
-                             "instalação manualmente."_s;
-        QTest::newRow("com página de suporte") << Suporte << base + u"\n\nEndereço: "_s + Suporte;
-        QTest::newRow("sem página de suporte") << QString() << base;
+        QTest::newRow("com página de suporte") << Suporte;
+        QTest::newRow("sem página de suporte") << QString();
     }
     void mensagemDeFalha() {
         QFETCH(QString, suporte);
-        QFETCH(QString, mensagem);
         novoAmbiente(false, true, suporte);
         amb->criaGeral();
         versaoEmExecucao(u"1.0.5.6"_s);
@@ -299,8 +359,144 @@ private slots:
         TfrmLogin frm([](int) {});
         frm.show();
         QCoreApplication::processEvents();
-        QCOMPARE(msgs().ultimo(), mensagem);
+        const QString mensagem =
+            PrimeiraLinha +
+            u"\n- %1: HTTP 404 Não encontrado.\n- %2: HTTP 404 Não encontrado.\n\n"_s.arg(enderecoA,
+                                                                                          enderecoB) +
+            Manual;
+        QCOMPARE(msgs().ultimo(), suporte.isEmpty() ? mensagem : mensagem + u"\n\nEndereço: "_s + suporte);
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+    }
+
+    // Why the install failed, address by address, as the user reads it at login. Both addresses
+    // are listed: they are often different servers, and the first one's reason (a certificate, the
+    // size limit) is the one to mend even when the second only answered 404.
+    void motivosDaFalha_data() {
+        QTest::addColumn<QString>("modos");
+        QTest::addColumn<QString>("destino");
+        QTest::addColumn<QByteArray>("configuracao");
+        QTest::addColumn<bool>("recusaIniciar");
+        // %1, %2: the two addresses; %3: the installer; %4: the installers' folder. None: it started.
+        QTest::addColumn<QStringList>("motivos");
+        const QString d = u"inst.run"_s;
+        const QString limite =
+            u"O arquivo passa do tamanho máximo aceito (1 MB): a transferência foi interrompida."_s;
+        const QString ilegivel =
+            u"Não foi possível ler os certificados de %1."_s.arg(chaves.filePath(u"nao-existe.pem"_s));
+        QTest::newRow("certificado no primeiro, arquivo do segundo")
+            << u"ac:ok/ok"_s << d << QByteArray() << false << QStringList();
+        QTest::newRow("certificado no primeiro, 404 no segundo")
+            << u"ac:ok/404"_s << d << QByteArray() << false
+            << QStringList{u"%1: "_s + TlsRecusado, u"%2: HTTP 404 Não encontrado."_s};
+        QTest::newRow("acima de TamanhoMaximoInstalador nos dois")
+            << u"grande/grande"_s << d << QByteArray("TamanhoMaximoInstalador=1\n") << false
+            << QStringList{u"%1: "_s + limite, u"%2: "_s + limite};
+        QTest::newRow("arquivo de autoridades ilegível")
+            << u"ac:ok/ok"_s << d << autoridades(u"ilegível"_s) << false
+            << QStringList{u"%1: "_s + ilegivel, u"%2: "_s + ilegivel};
+        QTest::newRow("assinatura de outra chave; sem assinatura")
+            << u"sigruim/semsig"_s << d << QByteArray() << false
+            << QStringList{u"%1: A assinatura do instalador não confere."_s,
+                           u"%2: Assinatura do instalador não encontrada: HTTP 404 Não encontrado."_s};
+        QTest::newRow("segundo endereço em branco")
+            << u"404/vazio"_s << d << QByteArray() << false
+            << QStringList{u"%1: HTTP 404 Não encontrado."_s,
+                           u"Endereço de download em branco no catálogo de versões."_s};
+        QTest::newRow("destino fora da pasta")
+            << u"ok/ok"_s << u"a/../../x"_s << QByteArray() << false
+            << QStringList{u"Destino do instalador recusado: \"a/../../x\" não fica dentro da pasta %4."_s};
+        QTest::newRow("o sistema não inicia o instalador")
+            << u"ok/ok"_s << d << QByteArray() << true
+            << QStringList{
+                   u"O instalador %3 foi baixado e conferido, mas o sistema não conseguiu iniciá-lo."_s};
+    }
+    void motivosDaFalha() {
+        QFETCH(QString, modos);
+        QFETCH(QString, destino);
+        QFETCH(QByteArray, configuracao);
+        QFETCH(bool, recusaIniciar);
+        QFETCH(QStringList, motivos);
+        novoAmbiente(false, true, Suporte, configuracao);
+        amb->criaGeral();
+        versaoEmExecucao(u"1.0.5.6"_s);
+        auto recusa = std::make_shared<TProcessosQueRecusam>();
+        if (recusaIniciar)
+            Geral->Servicos().so.processos = recusa;
+        programaNoCatalogo();
+        insereVersao(u"1.0.6.0:1:1"_s, modos, destino);
+        TfrmLogin frm([](int) {});
+        frm.show();
+        QCoreApplication::processEvents();
+        for (QString &m : motivos)
+            m.replace(u"%1"_s, enderecoA)
+                .replace(u"%2"_s, enderecoB)
+                .replace(u"%3"_s, QDir::cleanPath(pasta() + destino))
+                .replace(u"%4"_s, QDir::cleanPath(pasta()));
+        QCOMPARE(falha(), motivos.isEmpty() ? QString() : falhaCom(motivos));
+        QCOMPARE(processos().chamadas.size(), motivos.isEmpty() ? 1 : 0);
+        QVERIFY(TAplicacao::instancia()->Terminated());
+    }
+
+    // The update page carries a certificate the company's authority signed: each install path
+    // trusts it through AutoridadesCertificado, and without it says why it was refused.
+    void autoridadeDaEmpresa_data() {
+        QTest::addColumn<QString>("caminho"); // login, menu ("Instalar Última Versão"), janela (new version)
+        QTest::addColumn<QString>("autoridades");
+        QTest::addColumn<QString>("motivo"); // empty: the installer started
+        for (const QString &c : {u"login"_s, u"menu"_s, u"janela"_s}) {
+            QTest::addRow("%s, autoridade da empresa", qPrintable(c)) << c << u"arquivo"_s << QString();
+            QTest::addRow("%s, sem a autoridade", qPrintable(c)) << c << u"nenhum"_s << TlsRecusado;
+        }
+    }
+    void autoridadeDaEmpresa() {
+        QFETCH(QString, caminho);
+        QFETCH(QString, autoridades);
+        QFETCH(QString, motivo);
+        const bool login = caminho == u"login"_s;
+        novoAmbiente(!login, true, Suporte, this->autoridades(autoridades));
+        if (login) {
+            amb->criaGeral();
+            versaoEmExecucao(u"1.0.5.6"_s);
+            programaNoCatalogo();
+            insereVersao(u"1.0.6.0:1:1"_s, u"ac:ok/ac:ok"_s, u"inst.run"_s);
+            TfrmLogin frm([](int) {});
+            frm.show();
+            QCoreApplication::processEvents();
+        } else if (caminho == u"menu"_s) {
+            abrePrincipal();
+            amb->script(u"dbCorporativo"_s, u"DELETE FROM segVersaoSistema"_s);
+            versaoEmExecucao(u"1.0.6.0"_s);
+            insereVersao(u"1.0.6.0:1:0"_s, u"ac:ok/ac:ok"_s, u"inst.run"_s);
+            msgs().responde(Resultado::Sim);
+            principal->InstalarltimaVerso2->trigger();
+        } else {
+            abrePrincipal();
+            amb->script(u"dbCorporativo"_s,
+                        u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
+                            empresa->url(u"/empresa/A"_s), empresa->url(u"/empresa/B"_s)));
+            versaoEmExecucao(u"1.0.5.6"_s);
+            insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s, u"2026-06-10 09:30:00"_s);
+            enderecoA = empresa->url(u"/empresa/A_1_0_6_0.exe"_s);
+            enderecoB = empresa->url(u"/empresa/B_1_0_6_0.exe"_s);
+            empresa->publica(u"/empresa/A_1_0_6_0.exe"_s, instalador(1060), editora);
+            empresa->publica(u"/empresa/B_1_0_6_0.exe"_s, instalador(1060), editora);
+            auto roteiro = std::make_shared<TRoteiroModal>();
+            quandoModal(roteiro, [](QWidget *m) {
+                auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+                if (!frm)
+                    return false;
+                QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
+                return true;
+            });
+            principal->VerificaNovaVersao();
+            QVERIFY(roteiro->executado);
+        }
+        QCOMPARE(falha(), motivo.isEmpty()
+                              ? QString()
+                              : falhaCom({enderecoA + u": "_s + motivo, enderecoB + u": "_s + motivo}));
+        QCOMPARE(processos().chamadas.size(), motivo.isEmpty() ? 1 : 0);
+        // A mandatory version that could not be installed at login ends the program, too.
+        QCOMPARE(TAplicacao::instancia()->Terminated(), motivo.isEmpty() || login);
     }
 
     // The address climbing out of the folder or naming another one is never even requested.
@@ -420,18 +616,23 @@ private slots:
     void baixaComMotivo_data() {
         QTest::addColumn<qint64>("tamanho");
         QTest::addColumn<bool>("destinoEPasta");
+        QTest::addColumn<int>("discoAceita");  // bytes a file may grow to (0: no limit)
         QTest::addColumn<QString>("mensagem"); // empty: the installer is in place
-        QTest::newRow("no limite") << qint64(1048576) << false << QString();
+        QTest::newRow("no limite") << qint64(1048576) << false << 0 << QString();
         QTest::newRow("um byte acima do limite")
-            << qint64(1048577) << false
+            << qint64(1048577) << false << 0
             << u"O arquivo passa do tamanho máximo aceito (1 MB): a transferência foi interrompida."_s;
         QTest::newRow("destino que é uma pasta")
-            << qint64(100) << true
+            << qint64(100) << true << 0
             << u"Não foi possível gravar o instalador %1: é uma pasta, não um arquivo."_s;
+        QTest::newRow("o disco recusa a gravação")
+            << qint64(1048576) << false << 65536
+            << u"Não foi possível gravar o arquivo: o arquivo passou do tamanho máximo permitido."_s;
     }
     void baixaComMotivo() {
         QFETCH(qint64, tamanho);
         QFETCH(bool, destinoEPasta);
+        QFETCH(int, discoAceita);
         QFETCH(QString, mensagem);
         novoAmbiente(false, true, Suporte, "TamanhoMaximoInstalador=1\n");
         amb->criaGeral();
@@ -441,9 +642,21 @@ private slots:
         const QByteArray corpo(tamanho, 'i');
         srv->publica(u"/limite/inst.run"_s, corpo, editora);
         TInstalador instalador;
-        const TResultadoHttp r = instalador.BaixaVerificado(srv->url(u"/limite/inst.run"_s), arquivo);
-        QCOMPARE(r.mensagem, mensagem.contains(u"%1"_s) ? mensagem.arg(arquivo) : mensagem);
+        TResultadoHttp r;
+        {
+            std::optional<LimiteDeArquivo> disco;
+            if (discoAceita)
+                disco.emplace(rlim_t(discoAceita));
+            r = instalador.BaixaVerificado(srv->url(u"/limite/inst.run"_s), arquivo);
+        }
+        if (mensagem.contains(u"%1"_s))
+            mensagem = mensagem.arg(arquivo);
+        QCOMPARE(r.mensagem, mensagem);
         QCOMPARE(r.ok, mensagem.isEmpty());
+        // The reason the user will read, with its address.
+        QCOMPARE(instalador.Motivos(),
+                 mensagem.isEmpty() ? QStringList()
+                                    : QStringList{srv->url(u"/limite/inst.run"_s) + u": "_s + mensagem});
         QCOMPARE(QFileInfo(arquivo).isFile(), mensagem.isEmpty());
         if (r.ok) {
             QFile f(arquivo);

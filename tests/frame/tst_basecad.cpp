@@ -39,13 +39,15 @@ TDefParametro retorno() {
     return inteiro("@Retorno", TDirecao::EntradaSaida);
 }
 
-// The test procedures act on the name they get: "RECUSA" is refused (-1), "ERRO" raises, "NULO"
-// answers with a Null @Retorno.
+// The test procedures act on the name they get: "RECUSA" is refused (-1), "RECUSADO" raises a
+// refusal of the data's rules, "ERRO" raises an error, "NULO" answers with a Null @Retorno.
 void registraProcedimentosTeste(TServidorLocal &s) {
     auto resposta = [](TContextoProc &c) -> bool {
         const QString nome = c["@nmTeste"].toString();
         if (nome == QLatin1String("ERRO"))
-            c.erro(u"Falha simulada"_s);
+            throw EOleException(u"Falha simulada"_s);
+        if (nome == QLatin1String("RECUSADO"))
+            c.erro(u"Já existe um teste com este nome."_s);
         if (nome == QLatin1String("RECUSA")) {
             c.define(u"@Retorno"_s, -1);
             return false;
@@ -540,16 +542,28 @@ private slots:
         QCOMPARE(contaLinhas(), 5);
     }
 
+    // An error while saving, or a refusal the procedure raises (a key another workstation took a
+    // moment before): the message names what happened, and the window keeps editing what was typed.
+    void erroAoGravarMantemEdicao_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("erro") << "ERRO"
+                              << "Aconteceu um erro ao tentar gravar: \r\rFalha simulada";
+        QTest::newRow("recusa levantada")
+            << "RECUSADO"
+            << "Tentativa de Inserir falhou!\r\rJá existe um teste com este nome.";
+    }
     void erroAoGravarMantemEdicao() {
+        QFETCH(QString, nome);
+        QFETCH(QString, mensagem);
         TCadTesteSP f;
         mostra(f);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
-        QTest::keyClicks(f.edtNome, u"ERRO"_s);
+        QTest::keyClicks(f.edtNome, nome);
         QTest::mouseClick(f.tbtGrava, Qt::LeftButton);
-        QVERIFY(msgs().ultimo().startsWith(u"Aconteceu um erro ao tentar gravar: \r\r"_s));
-        QVERIFY(msgs().ultimo().contains(QLatin1String("Falha simulada")));
+        QCOMPARE(msgs().ultimo(), mensagem);
         QCOMPARE(f.GetOp(), TOperacao::i);
-        QCOMPARE(f.edtNome->text(), u"ERRO"_s);
+        QCOMPARE(f.edtNome->text(), nome);
         QCOMPARE(contaLinhas(), 5);
     }
 

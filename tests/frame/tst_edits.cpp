@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <memory>
+
 namespace {
 // A window with the edit and a second control to move the focus to.
 template <class Edt> struct TJanela {
@@ -256,6 +258,75 @@ private slots:
         TFloatEdt e;
         e.setText("12,567");
         QCOMPARE(e.text(), QString("12,567"));
+    }
+
+    // A click selects the whole amount when it gives the edit the focus or the edit shows zero, so
+    // what is typed replaces it, wherever the caret would have gone; while typing, a click only
+    // places the caret; a drag still selects what it covers.
+    void cliqueSelecionaOValor_data() {
+        QTest::addColumn<bool>("inteiro");
+        QTest::addColumn<QString>("antes");  // typed into the edit before the click ("" none)
+        QTest::addColumn<bool>("comFoco");   // the edit has the focus before the click
+        QTest::addColumn<QString>("teclas"); // typed after the click
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("zero sem foco") << false << "" << false << "3000"
+                                       << "3000";
+        QTest::newRow("zero com foco") << false << "" << true << "3000"
+                                       << "3000";
+        QTest::newRow("valor sem foco") << false << "12,5" << false << "7"
+                                        << "7";
+        QTest::newRow("valor sendo digitado") << false << "12,5" << true << "7"
+                                              << "712,50";
+        QTest::newRow("inteiro zero com foco") << true << "" << true << "12"
+                                               << "12";
+        QTest::newRow("inteiro sem foco") << true << "45" << false << "6"
+                                          << "6";
+    }
+    void cliqueSelecionaOValor() {
+        QFETCH(bool, inteiro);
+        QFETCH(QString, antes);
+        QFETCH(bool, comFoco);
+        QFETCH(QString, teclas);
+        QFETCH(QString, texto);
+        std::unique_ptr<TJanela<TFloatEdt>> f;
+        std::unique_ptr<TJanela<TIntegerEdt>> n;
+        QLineEdit *edt = nullptr, *outro = nullptr;
+        if (inteiro) {
+            n = std::make_unique<TJanela<TIntegerEdt>>();
+            edt = n->edt;
+            outro = n->outro;
+        } else {
+            f = std::make_unique<TJanela<TFloatEdt>>();
+            edt = f->edt;
+            outro = f->outro;
+        }
+        if (!antes.isEmpty()) {
+            edt->selectAll();
+            QTest::keyClicks(edt, antes);
+        }
+        if (!comFoco)
+            outro->setFocus();
+        QCOMPARE(edt->hasFocus(), comFoco);
+        // At the left end of a right-aligned edit, in front of its text.
+        QTest::mouseClick(edt, Qt::LeftButton, {}, QPoint(3, edt->height() / 2));
+        QVERIFY(edt->hasFocus());
+        QTest::keyClicks(edt, teclas);
+        QCOMPARE(edt->text(), texto);
+    }
+
+    void arrastoSelecionaSoUmaParte() {
+        TJanela<TFloatEdt> j;
+        j.edt->setValor(1234.5);
+        j.outro->setFocus();
+        const int y = j.edt->height() / 2;
+        const int direita = j.edt->width() - 4;
+        // From the right end to the left of the comma: the decimals only.
+        const int virgula = direita - j.edt->fontMetrics().horizontalAdvance(QStringLiteral(",50"));
+        QTest::mousePress(j.edt, Qt::LeftButton, {}, QPoint(direita, y));
+        QTest::mouseMove(j.edt, QPoint(virgula, y));
+        QTest::mouseRelease(j.edt, Qt::LeftButton, {}, QPoint(virgula, y));
+        QVERIFY(j.edt->hasSelectedText());
+        QVERIFY2(j.edt->selectedText().size() < j.edt->text().size(), qPrintable(j.edt->selectedText()));
     }
 
     void inteiroDigitado_data() {

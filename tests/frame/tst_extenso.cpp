@@ -155,7 +155,26 @@ private slots:
             << "novecentos e noventa e nove bilhões, novecentos e noventa e nove milhões, "
                "novecentos e noventa e nove mil, novecentos e noventa e nove reais e "
                "noventa e nove centavos";
-        QTest::newRow("um trilhão") << "1000000000000" << true << 0 << "Erro: valor superior a 999 bilhões.";
+        // Every amount the program accepts is written, up to Dinheiro::MaximoCentavos and past it.
+        QTest::newRow("um trilhão") << "1000000000000" << true << 0 << "um trilhão de reais";
+        QTest::newRow("o máximo aceito")
+            << "9999999999999,99" << true << 0
+            << "nove trilhões, novecentos e noventa e nove bilhões, novecentos e noventa e nove milhões, "
+               "novecentos e noventa e nove mil, novecentos e noventa e nove reais e noventa e nove centavos";
+        QTest::newRow("trilhões e bilhões")
+            << "2003000000000" << true << 0 << "dois trilhões e três bilhões de reais";
+        QTest::newRow("trilhão e um real") << "1000000000001" << true << 0 << "um trilhão e um reais";
+        QTest::newRow("trilhões sem moeda") << "5000000000010,50" << false << 0 << "cinco trilhões e dez";
+        QTest::newRow("999 trilhões")
+            << "999999999999999,99" << true << 0
+            << "novecentos e noventa e nove trilhões, novecentos e noventa e nove bilhões, novecentos e "
+               "noventa e nove milhões, novecentos e noventa e nove mil, novecentos e noventa e nove reais e "
+               "noventa e nove centavos";
+        // The currency follows every word of the amount, not only its last group.
+        QTest::newRow("bilhão e milhões") << "1002000000" << true << 0 << "um bilhão e dois milhões de reais";
+        QTest::newRow("bilhões e milhões com centavos")
+            << "3400000000,25" << true << 0
+            << "três bilhões e quatrocentos milhões de reais e vinte e cinco centavos";
     }
     void extenso() {
         QFETCH(QString, valor);
@@ -171,7 +190,10 @@ private slots:
         QCOMPARE(g->Extenso(0.001, true, 0), QString());
         QCOMPARE(g->Extenso(1234.56, true, 0),
                  QString("um mil, duzentos e trinta e quatro reais e cinqüenta e seis centavos"));
-        QCOMPARE(g->Extenso(1e12, true, 0), QString("Erro: valor superior a 999 bilhões."));
+        QCOMPARE(g->Extenso(1e12, true, 0), QString("um trilhão de reais"));
+        QCOMPARE(g->Extenso(1e15, true, 0), QString("Erro: valor superior a 999 trilhões."));
+        QCOMPARE(g->Extenso(Dinheiro::centavos(Q_INT64_C(100000000000000000)), true, 0),
+                 QString("Erro: valor superior a 999 trilhões."));
     }
 
     // ---- EAN-13

@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "Local.h"
 #include "ModalTeste.h"
+#include "TituloTeste.h"
 #include "ufrmAdiantamentoParcela.h"
 #include "ufrmAlteraSenha.h"
 #include "ufrmCad_SPBase.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -126,30 +128,97 @@ private slots:
         }
         QVERIFY(!frm->Janela1->menuAction()->isVisible());
         QCOMPARE(TGeral::TagDe(frm->MNU), -1);
-        QCOMPARE(
-            legendas(frm->Cadastro1->actions(), false),
-            (QStringList{"Locais", "Usuário", "Cadastro de Quadra", "Cadastro de Lote", "Dados Gerais"}));
+        QCOMPARE(legendas(frm->Cadastro1->actions(), false),
+                 (QStringList{"&Locais", "&Usuário", "Cadastro de &Quadra", "Cadastro de L&ote",
+                              "&Dados Gerais"}));
         QVERIFY(!frm->Usurio1->isVisible());
         QCOMPARE(legendas(frm->Locais1->actions(), false),
-                 (QStringList{"Logradouro", "Bairro", "Cidade", "Estado"}));
+                 (QStringList{"&Logradouro", "&Bairro", "&Cidade", "&Estado"}));
         QCOMPARE(legendas(frm->abelasGerais1->actions(), false),
-                 (QStringList{"Tipo de Contrato", "Tipo de Cobrança"}));
+                 (QStringList{"Tipo de &Contrato", "Tipo de Co&brança"}));
         QCOMPARE(legendas(frm->fsd1->actions(), false),
-                 (QStringList{"Reajuste Anual das Parcelas", "Adiantamento Parcela"}));
-        QCOMPARE(legendas(frm->Auditoria1->actions(), false), QStringList{"Estorno de Faturas"});
+                 (QStringList{"&Reajuste Anual das Parcelas", "&Adiantamento Parcela"}));
+        QCOMPARE(legendas(frm->Auditoria1->actions(), false), QStringList{"&Estorno de Faturas"});
         QCOMPARE(legendas(frm->Impresso1->actions(), false),
-                 (QStringList{"Caixa Analítico", "Inadimplência", "Estorno de Fatura", "Financeiro"}));
+                 (QStringList{"&Caixa Analítico", "&Inadimplência", "&Estorno de Fatura", "&Financeiro"}));
         QCOMPARE(legendas(frm->Financeiro1->actions(), false),
-                 (QStringList{"Honorários Imobiliária", "-", "Lotes"}));
+                 (QStringList{"&Honorários Imobiliária", "-", "&Lotes"}));
         QCOMPARE(legendas(frm->Programa1->actions(), true),
-                 (QStringList{"Fazer Login", "-", "&Reiniciar programa", "&Instalar Última Versão",
+                 (QStringList{"Fazer &Login", "-", "&Reiniciar programa", "&Instalar Última Versão",
                               "&Fechar programa"}));
         QCOMPARE(legendas(frm->Ajuda1->actions(), true),
-                 (QStringList{"Portal Zavur Tavessim de Quarnel", "-", "Sobre..."}));
+                 (QStringList{"&Portal Zavur Tavessim de Quarnel", "-", "&Sobre..."}));
         QCOMPARE(legendas(frm->popFazerLogin->actions(), true),
-                 (QStringList{"&Reiniciar Programa", "&Fechar Programa", "-", "Propriedades do Sistema"}));
+                 (QStringList{"&Reiniciar Programa", "&Fechar Programa", "-", "&Propriedades do Sistema"}));
         QCOMPARE(legendas(frm->pmAcordos->actions(), false),
-                 (QStringList{"Cadastrar Novo Acordo", "Visualizar Acordo"}));
+                 (QStringList{"&Cadastrar Novo Acordo", "&Visualizar Acordo"}));
+    }
+
+    // Every item of every menu, hidden ones too, opens with a letter of its own within its menu.
+    void cadaMenuComLetrasProprias() {
+        const QList<QMenu *> menus = frm->findChildren<QMenu *>();
+        QVERIFY(menus.size() >= 10);
+        for (QMenu *m : menus) {
+            if (m == frm->Janela1)
+                continue; // its window list is numbered when it opens
+            QSet<QKeySequence> letras;
+            for (QAction *a : m->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence letra = QKeySequence::mnemonic(a->text());
+                const QString onde = m->objectName() + " > " + a->text();
+                QVERIFY2(!letra.isEmpty(), qPrintable(onde));
+                QVERIFY2(!letras.contains(letra), qPrintable(onde));
+                letras.insert(letra);
+            }
+        }
+    }
+
+    // Alt and a letter of the record toolbar, pressed as the keyboard delivers it to the main window
+    // with a registration child active: the window's button answers, no menu of the bar opens.
+    void letrasDaBarraDoCadastro_data() {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("letra");
+        QTest::addColumn<bool>("gravou");
+        QTest::newRow("Alt+A aceita") << "Q-ALT" << int(Qt::Key_A) << true;
+        QTest::newRow("Alt+C cancela") << "Q-CANCELADA" << int(Qt::Key_C) << false;
+    }
+    void letrasDaBarraDoCadastro() {
+        QFETCH(QString, codigo);
+        QFETCH(int, letra);
+        QFETCH(bool, gravou);
+        mostra();
+        frm->CadastrodeQuadra1->trigger();
+        QMdiSubWindow *sub = frm->Area()->activeSubWindow();
+        auto *cad = sub ? qobject_cast<TfrmCadSPBase *>(sub->widget()) : nullptr;
+        QVERIFY(cad);
+        const auto quadras = [this, &codigo] {
+            return amb->primeiroValor("SELECT COUNT(*) FROM quadra WHERE cdQuadra = '" + codigo + "'")
+                .toInt();
+        };
+        // Alt+I, the letter of "Incluir" and of the menu "Impressão".
+        QTest::keyClick(frm->windowHandle(), Qt::Key_I, Qt::AltModifier);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(cad->GetOp(), TOperacao::i);
+        QTest::keyClicks(QApplication::focusWidget(), codigo);
+        QTest::keyClick(frm->windowHandle(), Qt::Key(letra), Qt::AltModifier);
+        QVERIFY2(!QApplication::activePopupWidget(),
+                 qPrintable(QApplication::activePopupWidget()
+                                ? QApplication::activePopupWidget()->objectName()
+                                : QString()));
+        QCOMPARE(cad->GetOp(), TOperacao::b);
+        QCOMPARE(quadras(), gravou ? 1 : 0);
+        QVERIFY(msgs().registros.isEmpty());
+        // With the edit that had the focus disabled, Alt+A still goes to the window: "Alterar" now.
+        QTest::keyClick(frm->windowHandle(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(cad->GetOp(), TOperacao::u);
+        QTest::keyClick(frm->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(cad->GetOp(), TOperacao::b);
+        // A letter the window does not use still opens its menu.
+        QTest::keyClick(frm->windowHandle(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), frm->Programa1);
+        frm->Programa1->close();
     }
 
     void tags_data() {
@@ -226,6 +295,142 @@ private slots:
         QTest::keyClick(frm->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(!vivo);
         QVERIFY(frm->isVisible());
+    }
+
+    // A window opened from the menu (or the toolbar) while the contract window is being worked in
+    // comes to the front: it is the active child, on top of the others, what the clerk clicks at its
+    // middle is it and what the clerk types goes to it, not to the contract behind. So it stays after
+    // a lost connection (the reconnection window disables the main window meanwhile), met while it
+    // opens or afterwards. Opened again while behind another, the same.
+    void janelaAbertaVemParaFrente_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("localizador"); // the window asks for a contract as it opens
+        QTest::addColumn<bool>("queda");       // the server dropped the connection before the click
+        for (const char *item :
+             {"Logradouro1", "Bairro1", "Cidade1", "Estado1", "CadastrodeQuadra1", "CadastrodeLote1",
+              "ipodeContrato1", "ipodeCobrana1", "ReajusteAnualParcelas1", "Baixa1", "Inad1",
+              "EstornodeFatura1", "HonorriosImobiliria1", "Lotes1", "tbBaixaFaturas"})
+            QTest::newRow(item) << QString(item) << false << false;
+        for (const char *item : {"CadastrodeLote1", "Baixa1", "tbBaixaFaturas"})
+            QTest::addRow("%s após a queda", item) << QString(item) << false << true;
+        QTest::newRow("AdiantamentoParcela1") << QString("AdiantamentoParcela1") << true << false;
+        QTest::newRow("EstornodeFaturas1") << QString("EstornodeFaturas1") << true << false;
+    }
+    void janelaAbertaVemParaFrente() {
+        QFETCH(QString, item);
+        QFETCH(bool, localizador);
+        QFETCH(bool, queda);
+        Geral->Permissoes << "28000000"
+                          << "28000001"
+                          << "28000002"
+                          << "28000003"
+                          << "28000004"
+                          << "28000011";
+        Geral->DesabilitaOperacoes(frm.get());
+        mostra();
+        // The main window active again once a dialog is gone, as a window manager makes it.
+        const auto reativa = [this] {
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            frm->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+            QCoreApplication::processEvents();
+        };
+        const auto abre = [&] {
+            if (localizador)
+                naProximaModal([](QWidget *m) {
+                    if (auto *l = formDe<TfrmLocalizaContrato>(m))
+                        l->setModalResult(ModalResult::mrCancel);
+                    else
+                        encerraModal(m);
+                });
+            if (auto *a = frm->findChild<QAction *>(item))
+                a->trigger();
+            else
+                QTest::mouseClick(frm->findChild<QToolButton *>(item), Qt::LeftButton);
+            reativa();
+        };
+        const auto naFrente = [&](QMdiSubWindow *contrato) {
+            QMdiSubWindow *nova = frm->Area()->activeSubWindow();
+            QVERIFY(nova && nova != contrato);
+            QCOMPARE(frm->Area()->subWindowList(QMdiArea::StackingOrder).last(), nova);
+            const QPoint meio = nova->mapToGlobal(nova->rect().center());
+            QWidget *clicado = QApplication::widgetAt(meio);
+            QVERIFY2(clicado && (clicado == nova || nova->isAncestorOf(clicado)),
+                     qPrintable(clicado ? clicado->objectName() : QString("nada")));
+            QWidget *foco = QApplication::focusWidget();
+            QVERIFY2(foco && nova->isAncestorOf(foco),
+                     qPrintable(foco ? foco->objectName() : QString("nada")));
+        };
+        frm->tbCadContrato->click();
+        QMdiSubWindow *contrato = frm->Area()->activeSubWindow();
+        QVERIFY(contrato && contrato->widget()->objectName() == "frmCadContrato");
+        auto *busca = contrato->widget()->findChild<QLineEdit *>("EdtTextoLocaliza");
+        QVERIFY(busca);
+        QTest::mouseClick(busca, Qt::LeftButton);
+        QVERIFY(busca->hasFocus());
+        if (queda)
+            amb->perdeConexao(DM->ADOConnectionVarzelonte);
+        abre();
+        naFrente(contrato);
+        // The connection lost once the window is open: the first statement to meet it reconnects.
+        amb->perdeConexao(DM->ADOConnectionVarzelonte);
+        Geral->ReestabeleceConexao(&DM->ADOConnectionVarzelonte);
+        QVERIFY(DM->ADOConnectionVarzelonte.Connected());
+        reativa();
+        naFrente(contrato);
+        // Back to the contract, then the same item again: the window already open comes back.
+        frm->Area()->setActiveSubWindow(contrato);
+        QTest::mouseClick(busca, Qt::LeftButton);
+        QCOMPARE(frm->Area()->subWindowList(QMdiArea::StackingOrder).last(), contrato);
+        const int abertas = frm->QtdJanelasFilhas();
+        abre();
+        QCOMPARE(frm->QtdJanelasFilhas(), abertas);
+        naFrente(contrato);
+    }
+
+    // A small report window opens at its own size even while the contract window is maximized, in
+    // front of it; the contract stays maximized behind. Activated again later, still its own size.
+    void relatorioPequenoNoProprioTamanho_data() {
+        QTest::addColumn<QString>("item");
+        for (const char *item : {"Baixa1", "Inad1", "EstornodeFatura1", "HonorriosImobiliria1", "Lotes1"})
+            QTest::newRow(item) << QString(item);
+    }
+    void relatorioPequenoNoProprioTamanho() {
+        QFETCH(QString, item);
+        Geral->Permissoes << "28000004"
+                          << "28000011";
+        Geral->DesabilitaOperacoes(frm.get());
+        mostra();
+        frm->tbCadContrato->click();
+        QMdiSubWindow *contrato = frm->Area()->activeSubWindow();
+        QVERIFY(contrato);
+        contrato->showMaximized();
+        frm->findChild<QAction *>(item)->trigger();
+        QMdiSubWindow *relatorio = frm->Area()->activeSubWindow();
+        QVERIFY(relatorio && relatorio != contrato);
+        const QSize vp = frm->Area()->viewport()->size();
+        const auto noProprioTamanho = [&] {
+            QVERIFY(!relatorio->isMaximized());
+            QVERIFY2(relatorio->width() < vp.width() && relatorio->height() < vp.height(),
+                     qPrintable(QString("%1x%2 em %3x%4")
+                                    .arg(relatorio->width())
+                                    .arg(relatorio->height())
+                                    .arg(vp.width())
+                                    .arg(vp.height())));
+            // Its content at its own size: nothing stretched over the area.
+            QVERIFY(relatorio->widget()->height() <= relatorio->widget()->sizeHint().height() + 40);
+            QCOMPARE(frm->Area()->subWindowList(QMdiArea::StackingOrder).last(), relatorio);
+            QVERIFY(contrato->isMaximized());
+        };
+        noProprioTamanho();
+        frm->Area()->setActiveSubWindow(contrato);
+        QVERIFY(contrato->isMaximized());
+        frm->Area()->setActiveSubWindow(relatorio);
+        noProprioTamanho();
+        // Its title whole in its title bar.
+        QVERIFY2(tituloCortado(*relatorio).isEmpty(), qPrintable(tituloCortado(*relatorio)));
     }
 
     void barraDeFerramentas() {

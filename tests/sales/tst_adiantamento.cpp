@@ -561,6 +561,26 @@ private slots:
         QCOMPARE(texto.count(QLatin1Char('\f')), 1);  // one sheet
     }
 
+    // The largest amount the program accepts, advanced and printed: the receipt writes it in words.
+    void reciboDoMaiorValorPorExtenso() {
+        amb->script(u"dbVarzelonte"_s,
+                    u"UPDATE fatura SET vlFatura = 3333333333333.33 WHERE idFatura IN (10, 11, 12)"_s);
+        abre(10);
+        quantidade(3);
+        recebe(u"9999999999999,99"_s);
+        msgs().responde(Resultado::OK);
+        msgs().responde(Resultado::Sim);
+        baixa();
+        QCOMPARE(pagos(), u"10,11,12"_s);
+        QCOMPARE(preview->pdfs.size(), 1);
+        const QString simples = textoPdf(preview->pdfs.at(0)).simplified();
+        QVERIFY2(!simples.isEmpty(), "pdftotext");
+        for (const QString &esperado : {u"R$ 9.999.999.999.999,99"_s, u"nove trilhões,"_s,
+                                        u"noventa e nove reais e noventa e nove centavos"_s})
+            QVERIFY2(simples.contains(esperado), qPrintable(esperado + u" em: "_s + simples));
+        QVERIFY2(!simples.contains(u"Erro"_s), qPrintable(simples));
+    }
+
     void reciboFalhaDepoisDaBaixa() {
         abre(10);
         quantidade(3);

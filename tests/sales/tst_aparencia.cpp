@@ -7,13 +7,19 @@
 #include "FloatEdt.h"
 #include "ModalTeste.h"
 #include "ModeloConsulta.h"
+#include "TituloTeste.h"
 #include "ufrmAlteraSenha.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
 #include "ufrmBoasVindas.h"
 #include "ufrmCadBairro.h"
+#include "ufrmCadCidade.h"
 #include "ufrmCadContrato.h"
+#include "ufrmCadEstado.h"
 #include "ufrmCadLogradouro.h"
+#include "ufrmCadLote.h"
+#include "ufrmCadQuadra.h"
 #include "ufrmCadTipoCobranca.h"
+#include "ufrmCadTipoContrato.h"
 #include "ufrmCadUsuario.h"
 #include "ufrmEditarMultaJuros.h"
 #include "ufrmGerarIPTU.h"
@@ -39,6 +45,16 @@ using TFabrica = std::function<TfrmCadSPBase *()>;
 Q_DECLARE_METATYPE(TFabrica)
 using TFabricaDialogo = std::function<TfrmSimples *()>;
 Q_DECLARE_METATYPE(TFabricaDialogo)
+// Opens a registration as a picker, as the windows that pick a record do; the modal result.
+using TAbreSeletor = std::function<int(bool consulta)>;
+Q_DECLARE_METATYPE(TAbreSeletor)
+
+template <class T> TAbreSeletor seletor() {
+    return [](bool consulta) {
+        std::unique_ptr<T> f;
+        return Geral->CriaFormSP(f, true, consulta, 20, 20);
+    };
+}
 
 // A registration window shown as a child of a wide main window's area.
 struct TJanelaNaArea {
@@ -67,6 +83,26 @@ struct TJanelaNaArea {
 };
 
 namespace {
+// The grid's shown columns titled by a field's name, or showing the row's version; `shown` counts the
+// columns in view.
+QStringList colunasSemLegenda(const QTableView &grade, int &shown) {
+    auto *modelo = qobject_cast<TModeloConsulta *>(grade.model());
+    QStringList r;
+    shown = 0;
+    for (int c = 0; modelo && c < modelo->columnCount(); ++c) {
+        if (grade.isColumnHidden(c))
+            continue;
+        ++shown;
+        const QString campo = modelo->campoDaColuna(c);
+        const QString titulo = modelo->headerData(c, Qt::Horizontal).toString();
+        if (titulo.compare(campo, Qt::CaseInsensitive) == 0 ||
+            campo.startsWith(u"nrVersao"_s, Qt::CaseInsensitive) ||
+            campo.startsWith(u"dtVersao"_s, Qt::CaseInsensitive))
+            r << campo + u" (\""_s + titulo + u"\")"_s;
+    }
+    return r;
+}
+
 // The texts of one grid column, as shown.
 QStringList textosDaColuna(const TfrmCadSPBase &f, const QString &campo) {
     auto *modelo = qobject_cast<TModeloConsulta *>(f.dbg->model());
@@ -202,6 +238,53 @@ private slots:
                 f.dbg->fontMetrics().horizontalAdvance(u"111.444.777-35"_s));
     }
 
+    // A picker (a registration opened to choose a record, or the contract finder) shows only the
+    // clerk's columns, each under its caption: no row version, no field name for a title.
+    void seletoresSoComSuasColunas_data() {
+        QTest::addColumn<TAbreSeletor>("abre");
+        QTest::addColumn<bool>("consulta");
+        QTest::newRow("Estado") << seletor<TfrmCadEstado>() << true;
+        QTest::newRow("Cidade") << seletor<TfrmCadCidade>() << true;
+        QTest::newRow("Cidade, com direito de cadastrar") << seletor<TfrmCadCidade>() << false;
+        QTest::newRow("Bairro") << seletor<TfrmCadBairro>() << true;
+        QTest::newRow("Logradouro") << seletor<TfrmCadLogradouro>() << true;
+        QTest::newRow("Quadra") << seletor<TfrmCadQuadra>() << true;
+        QTest::newRow("Lote") << seletor<TfrmCadLote>() << true;
+        QTest::newRow("Tipo de Contrato") << seletor<TfrmCadTipoContrato>() << true;
+        QTest::newRow("Tipo de Cobrança") << seletor<TfrmCadTipoCobranca>() << true;
+        QTest::newRow("Contrato") << seletor<TfrmCadContrato>() << true;
+        QTest::newRow("Usuários") << seletor<TfrmCadUsuario>() << true;
+    }
+    void seletoresSoComSuasColunas() {
+        QFETCH(TAbreSeletor, abre);
+        QFETCH(bool, consulta);
+        QStringList errados;
+        int colunas = 0, linhas = 0;
+        naProximaModal([&](QWidget *m) {
+            auto *s = formDe<TfrmCadSPBase>(m);
+            QVERIFY(s);
+            linhas = s->dbg->model()->rowCount();
+            errados = colunasSemLegenda(*s->dbg, colunas);
+            encerraModal(m);
+        });
+        QCOMPARE(abre(consulta), int(ModalResult::mrCancel));
+        QVERIFY(linhas > 0);
+        QVERIFY(colunas > 0);
+        QVERIFY2(errados.isEmpty(), qPrintable(errados.join(u", "_s)));
+    }
+    void localizadorDeContratoComLegendas() {
+        TfrmLocalizaContrato f;
+        f.show();
+        f.cmbLocalizaPor->setCurrentIndex(1);
+        f.EdtLocaliza->setText(u"A"_s);
+        QVERIFY(f.Montaqry());
+        QVERIFY(f.qry.RecordCount() > 0);
+        int colunas = 0;
+        const QStringList errados = colunasSemLegenda(*f.dbg, colunas);
+        QCOMPARE(colunas, 2);
+        QVERIFY2(errados.isEmpty(), qPrintable(errados.join(u", "_s)));
+    }
+
     // A dialog opens at the size its contents ask for (not Qt's 640×480 default with a few fields
     // in a corner); one that gave itself a size keeps it.
     void dialogosNoTamanhoDoConteudo_data() {
@@ -223,21 +306,40 @@ private slots:
         QFETCH(QSize, proprio);
         std::unique_ptr<TfrmSimples> f(fabrica());
         QSize aberto, conteudo;
+        int larguraTitulo = 0;
         naProximaModal([&](QWidget *m) {
             aberto = m->size();
             conteudo = m->sizeHint();
+            larguraTitulo = TfrmSimples::LarguraParaTitulo(*m, m->windowTitle(),
+                                                           m->windowFlags() | Qt::WindowMinMaxButtonsHint);
             encerraModal(m);
         });
         f->ShowModal();
         QVERIFY(conteudo.isValid());
-        // Wrapped texts ask a few pixels less once laid out at their width.
-        const QSize esperado = conteudo.expandedTo(proprio);
+        // Wrapped texts ask a few pixels less once laid out at their width; a long title widens it.
+        QSize esperado = conteudo.expandedTo(proprio);
+        esperado.setWidth(std::max(esperado.width(), larguraTitulo));
         QVERIFY2(qAbs(aberto.width() - esperado.width()) <= 16 &&
                      qAbs(aberto.height() - esperado.height()) <= 16,
                  qPrintable(u"%1x%2, conteúdo %3x%4"_s.arg(aberto.width())
                                 .arg(aberto.height())
                                 .arg(esperado.width())
                                 .arg(esperado.height())));
+    }
+
+    // "Gerar IPTU", "Edição Juros / Multa" and the other dialogs: the title shows whole in the bar.
+    void titulosDosDialogosInteiros_data() { dialogosNoTamanhoDoConteudo_data(); }
+    void titulosDosDialogosInteiros() {
+        QFETCH(TFabricaDialogo, fabrica);
+        std::unique_ptr<TfrmSimples> f(fabrica());
+        QString corte = u"não abriu"_s;
+        naProximaModal([&](QWidget *m) {
+            QVERIFY(QTest::qWaitForWindowExposed(m));
+            corte = tituloCortado(*m, Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+            encerraModal(m);
+        });
+        f->ShowModal();
+        QVERIFY2(corte.isEmpty(), qPrintable(corte));
     }
 
     void cpfFormatadoNaGradeDoContrato() {

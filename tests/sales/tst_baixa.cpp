@@ -292,6 +292,55 @@ private slots:
         QCOMPARE(frm->btnConfirma->isEnabled(), habilitado);
     }
 
+    // Two instalments at the largest amount each: their total passes what one settlement accepts, no
+    // amount typed reaches it and "Confirmar" stays disabled; the change box says why. One of them
+    // alone is settled as usual.
+    void totalAcimaDoMaximoDizPorque() {
+        amb->script("dbVarzelonte", "UPDATE fatura SET vlFatura = 9999999999999.99 WHERE idFatura IN (3, 4)");
+        abre();
+        carrega("10");
+        marca({3, 4});
+        recebe("9999999999999,99");
+        QCOMPARE(troco(),
+                 QString("O total das faturas marcadas passa do máximo aceito numa baixa "
+                         "(R$ 9.999.999.999.999,99): desmarque faturas e baixe-as em mais de uma vez."));
+        QVERIFY(!frm->btnConfirma->isEnabled());
+        marca({3});
+        recebe("9999999999999,99");
+        QCOMPARE(troco(), QString("Valor exato!"));
+        QVERIFY(frm->btnConfirma->isEnabled());
+    }
+
+    // A click into RECEBIDO selects what it shows: the amount typed next replaces it, wherever the
+    // click put the caret (at the left of "0,00" it went in front: 3000 gave 30000,00).
+    void cliqueNoRecebidoSelecionaOValor_data() {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<bool>("comFoco");
+        QTest::newRow("zero, com o foco após carregar") << "" << true;
+        QTest::newRow("um valor, sem o foco") << "12,50" << false;
+    }
+    void cliqueNoRecebidoSelecionaOValor() {
+        QFETCH(QString, antes);
+        QFETCH(bool, comFoco);
+        abre();
+        carrega("10");
+        marca({3, 4}); // 150,70 + 200,10
+        if (!antes.isEmpty())
+            recebe(antes);
+        if (!comFoco)
+            frm->edtCodigo->setFocus();
+        QCOMPARE(frm->fedtRecebido->hasFocus(), comFoco);
+        QTest::mouseClick(frm->fedtRecebido, Qt::LeftButton, {}, QPoint(3, frm->fedtRecebido->height() / 2));
+        QVERIFY(frm->fedtRecebido->hasFocus());
+        QTest::keyClicks(frm->fedtRecebido, "400");
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("400,00"));
+        QCOMPARE(troco(), QString("R$ 49,20 (quarenta e nove reais e vinte centavos)."));
+        // Once typing, a click only moves the caret: 7 goes in front of 400.
+        QTest::mouseClick(frm->fedtRecebido, Qt::LeftButton, {}, QPoint(3, frm->fedtRecebido->height() / 2));
+        QTest::keyClick(frm->fedtRecebido, Qt::Key_7);
+        QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("7.400,00"));
+    }
+
     // ---- Charge commands
 
     void removerSoDasMarcadas_data() {

@@ -28,11 +28,31 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 // Runs `passos` once the modal window is up and active; a window still open afterwards (a failed
 // check) is closed so the test never hangs.
+// How much the button at the right end of `edit` stands out from the edit's background, as drawn:
+// the mean difference of its pixels from the background colour.
+double tintaDoBotao(QLineEdit &edit) {
+    const QList<QToolButton *> botoes = edit.findChildren<QToolButton *>();
+    if (botoes.size() != 1)
+        return -1;
+    const QImage img = edit.grab(botoes.first()->geometry()).toImage();
+    const QColor fundo = edit.palette().color(QPalette::Base);
+    double soma = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            soma += std::abs(c.red() - fundo.red()) + std::abs(c.green() - fundo.green()) +
+                    std::abs(c.blue() - fundo.blue());
+        }
+    return soma / (img.width() * img.height());
+}
+
 void naJanelaModal(QObject *ctx, std::function<void()> passos) {
     QTimer::singleShot(0, ctx, [passos] {
         QWidget *m = QApplication::activeModalWidget();
@@ -176,8 +196,10 @@ private slots:
     void cidadeEscolheEstadoNoLocalizador() {
         TfrmCadCidade f;
         mostra(f);
-        QCOMPARE(f.DTS->columnCount(), 5); // with the row's version, hidden
-        QVERIFY(f.dbg->isColumnHidden(f.DTS->colunaDoCampo(u"idEstado"_s)));
+        QCOMPARE(f.DTS->columnCount(), 3); // the state's key and the row's version stay out
+        QCOMPARE(f.DTS->colunaDoCampo(u"idEstado"_s), -1);
+        QCOMPARE(f.DTS->headerData(f.DTS->colunaDoCampo(u"sgEstado"_s), Qt::Horizontal).toString(),
+                 u"Estado"_s);
         QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
         QTest::keyClicks(f.EdtNmCidade, u"Itupeva"_s);
         escolheNaLocalizacao<TfrmCadEstado>(this, u"sgEstado"_s, u"SP"_s);
@@ -532,11 +554,18 @@ private slots:
     void logradouroFiltroDoBairroEBotao() {
         TfrmCadLogradouro f;
         mostra(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
         seleciona(f, u"dsLogradouro"_s, u"Avenida Varzelonte"_s);
         f.dbgDblClick();
         QCOMPARE(f.idBairro, 4);
+        QTest::mouseClick(f.tbtInclui, Qt::LeftButton);
+        const double ativo = tintaDoBotao(*f.bedtBairro);
+        f.tbtCancelaClick();
         QTest::mouseClick(f.tbtAltera, Qt::LeftButton);
         QVERIFY(!f.bedtBairroBotao->isEnabled());
+        // It does nothing while updating, and it looks so: its icon is drawn faint.
+        const double inativo = tintaDoBotao(*f.bedtBairro);
+        QVERIFY2(ativo > 0 && inativo < 0.5 * ativo, qPrintable(u"%1 / %2"_s.arg(inativo).arg(ativo)));
         f.tbtCancelaClick();
         f.PGC->setCurrentWidget(f.tbsLista);
         f.dbg->setFocus();

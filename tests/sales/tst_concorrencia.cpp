@@ -19,6 +19,7 @@
 #include "Procedimento.h"
 #include "Razao.h"
 #include "ServidorLocal.h"
+#include "TelaVirtual.h"
 #include "ufraFaturamento.h"
 #include "ufraIPTU.h"
 #include "ufrmAdiantamentoParcela.h"
@@ -43,6 +44,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -271,11 +273,42 @@ QString novoLote(TMensagensTeste &m, int quadra, const QString &codigo) {
     return m.ultimo();
 }
 
+// Whether the screen shows the waiting notice in `r`: its frame, mostly its background, and text.
+bool mostraAviso(const QImage &tela, const QRect &r) {
+    if (r.width() < 3 || r.height() < 3 || !tela.rect().contains(r))
+        return false;
+    int fundo = 0, texto = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = tela.pixel(x, y) & 0xffffff;
+            if (x == r.left() || x == r.right() || y == r.top() || y == r.bottom()) {
+                if (c != TAvisoEspera::Borda)
+                    return false;
+            } else if (c == TAvisoEspera::Fundo) {
+                ++fundo;
+            } else if (qGray(c) < 96) {
+                ++texto;
+            }
+        }
+    return fundo * 2 > (r.width() - 2) * (r.height() - 2) && texto >= 100;
+}
+
 QString novoEstado(TMensagensTeste &m, const QString &sigla) {
     TfrmCadEstado f;
     f.show();
     f.tbtIncluiClick();
     f.EdtSgEstado->setText(sigla);
+    f.tbtGravaClick();
+    return m.ultimo();
+}
+
+QString novoUsuario(TMensagensTeste &m, const QString &login) {
+    TfrmCadUsuario f;
+    f.show();
+    f.tbtIncluiClick();
+    f.bedtNome->setText(u"Caixa Dois"_s);
+    f.edtLogin->setText(login);
+    f.edtSenha->setText(u"senha123"_s);
     f.tbtGravaClick();
     return m.ultimo();
 }
@@ -402,28 +435,69 @@ const TTarefasEstacao &tarefas() {
         {u"novoLote"_s,
          [](TEstacao &e) { return novoLote(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1)); }},
         {u"novoEstado"_s, [](TEstacao &e) { return novoEstado(e.mensagens, e.argumentos.at(0)); }},
-        // Saves a state while the test holds the lock; says "@aviso" once the wait sign shows, and
-        // reports the outcome, how many waits were shown and whether the sign is gone afterwards.
-        {u"novoEstadoComAviso"_s,
+        {u"novoUsuario"_s, [](TEstacao &e) { return novoUsuario(e.mensagens, e.argumentos.at(0)); }},
+        // Saves a state while the test holds the lock, its window on the test's screen (TTelaVirtual):
+        // stops (TOutraEstacao::pausa) with the window drawn and the pointer on "Aceitar" ("@antes x
+        // y", the pointer), at the first wait report from 500 ms ("@espera x y w h c": the notice's
+        // place and whether Qt's cursor is the wait cursor) and from 1,5 s ("@segue", the same).
+        // Reports the outcome and whether the sign is gone afterwards.
+        {u"novoEstadoNaTela"_s,
          [](TEstacao &e) {
              TConexaoBD &c = DM->ADOConnectionVarzelonte;
              const TConexaoBD::TAoEsperar antes = c.aoEsperar();
              c.setAoEsperar([antes](int ms) {
                  if (antes)
                      antes(ms);
-                 static bool disse = false;
-                 if (!disse && DM->AvisoEspera().visivel() && QApplication::overrideCursor() &&
-                     QApplication::overrideCursor()->shape() == Qt::WaitCursor) {
-                     disse = true;
-                     std::fputs("@aviso\n", stdout);
-                     std::fflush(stdout);
-                 }
+                 static int pausas = 0;
+                 const int marcos[] = {500, 1500};
+                 if (ms < 0 || pausas >= 2 || ms < marcos[pausas])
+                     return;
+                 const QRect r = DM->AvisoEspera().geometria();
+                 const QCursor *cursor = QApplication::overrideCursor();
+                 const bool espera = cursor && cursor->shape() == Qt::WaitCursor;
+                 TOutraEstacao::pausa((pausas++ == 0 ? "@espera " : "@segue ") +
+                                      u"%1 %2 %3 %4 %5"_s.arg(r.x())
+                                          .arg(r.y())
+                                          .arg(r.width())
+                                          .arg(r.height())
+                                          .arg(int(espera))
+                                          .toLatin1());
              });
-             const QString r = novoEstado(e.mensagens, e.argumentos.at(0));
+             TfrmCadEstado f;
+             f.show();
+             f.activateWindow();
+             if (!QTest::qWaitForWindowActive(&f))
+                 return u"A janela não apareceu."_s;
+             f.tbtIncluiClick();
+             f.EdtSgEstado->setText(e.argumentos.at(0));
+             const QPoint ponteiro = f.tbtGrava->mapToGlobal(f.tbtGrava->rect().center());
+             QCursor::setPos(ponteiro);
+             QCoreApplication::sendPostedEvents();
+             QCoreApplication::processEvents();
+             // A reply from the X server: what was drawn and the pointer's move are on the screen.
+             f.screen()->grabWindow(0, 0, 0, 1, 1);
+             TOutraEstacao::pausa("@antes " + u"%1 %2"_s.arg(ponteiro.x()).arg(ponteiro.y()).toLatin1());
+             f.tbtGravaClick();
+             const QString r = e.mensagens.ultimo();
              const bool resta = DM->AvisoEspera().visivel() || QApplication::overrideCursor();
-             return u"%1|%2|%3"_s.arg(r)
-                 .arg(DM->AvisoEspera().vezesMostrado())
-                 .arg(resta ? u"resta"_s : u"sumiu"_s);
+             return u"%1|%2"_s.arg(r, resta ? u"resta"_s : u"sumiu"_s);
+         }},
+        // Another program's window over `x y w h` of the test's screen, until it is drawn there; it
+        // goes with the process and leaves its pixels for the windows under it to draw again.
+        {u"cobre"_s,
+         [](TEstacao &e) {
+             QWidget w(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+             w.setAutoFillBackground(true);
+             w.setPalette(QPalette(Qt::darkBlue));
+             w.setGeometry(e.argumentos.at(0).toInt(), e.argumentos.at(1).toInt(), e.argumentos.at(2).toInt(),
+                           e.argumentos.at(3).toInt());
+             w.show();
+             if (!QTest::qWaitForWindowExposed(&w))
+                 return u"A janela não apareceu."_s;
+             QCoreApplication::sendPostedEvents();
+             QCoreApplication::processEvents();
+             w.screen()->grabWindow(0, 0, 0, 1, 1);
+             return QString();
          }},
         {u"excluiQuadra"_s,
          [](TEstacao &e) {
@@ -563,7 +637,9 @@ private slots:
         const QString resposta = estorna(*f, msgs(), {203});
         QVERIFY2(resposta.startsWith(u"Estorno concluído com falhas"_s), qPrintable(resposta));
         const QString razao = msgs().registros.value(msgs().registros.size() - 2).texto;
-        QVERIFY2(razao.contains(u"o pagamento 2003"_s) && razao.contains(u"o pagamento %1"_s.arg(novo)),
+        QVERIFY2(razao.contains(
+                     u"ela mostrava o pagamento 2003 e a fatura está quitada agora pelo pagamento %1."_s.arg(
+                         novo)),
                  qPrintable(razao));
         QCOMPARE(conta(u"estornoFatura WHERE idUsuarioEstorno = 2"_s), 0);
         QCOMPARE(conta(u"finPagamento WHERE idPagamento = %1"_s.arg(novo)), 1);
@@ -603,9 +679,9 @@ private slots:
         QCOMPARE(cancela(msgs(), 10), u"Contrato cancelado com sucesso!"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
-        QVERIFY2(r.resultado.contains(u"O contrato está cancelado"_s), qPrintable(r.resultado));
-        // The reason as it stands, not the support form's "Erro: EOleException".
-        QVERIFY2(!r.resultado.contains(u"EOleException"_s), qPrintable(r.resultado));
+        // The reason as it stands under the window's title, not the support form's "Erro: Exception.".
+        QCOMPARE(r.resultado,
+                 u"Erro ao Baixar Faturas\nOperação não permitida. O contrato está cancelado."_s);
         QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 0);
     }
 
@@ -737,6 +813,10 @@ private slots:
         QTest::newRow("estado") << "SPItbgEstado"
                                 << "novoEstado" << QStringList{u"mg"_s}
                                 << "estado WHERE lower(sgEstado) = 'mg'";
+        // The login's own check runs before the first save commits: the key decides.
+        QTest::newRow("login") << "SPItbgUsuario"
+                               << "novoUsuario" << QStringList{u"caixa2"_s}
+                               << "usuario WHERE cdLoginChave = 'caixa2'";
     }
     void codigosUnicosNosCadastros() {
         QFETCH(QString, procedimento);
@@ -744,9 +824,10 @@ private slots:
         QFETCH(QStringList, argumentos);
         QFETCH(QString, tabela);
         outraNoFimDe(procedimento, tarefa, argumentos);
-        const QString minha = tarefa == u"novaQuadra"_s ? novaQuadra(msgs(), u"C"_s)
-                              : tarefa == u"novoLote"_s ? novoLote(msgs(), 2, u"9"_s)
-                                                        : novoEstado(msgs(), u"MG"_s);
+        const QString minha = tarefa == u"novaQuadra"_s    ? novaQuadra(msgs(), u"C"_s)
+                              : tarefa == u"novoLote"_s    ? novoLote(msgs(), 2, u"9"_s)
+                              : tarefa == u"novoUsuario"_s ? novoUsuario(msgs(), u"CAIXA2"_s)
+                                                           : novoEstado(msgs(), u"MG"_s);
         QCOMPARE(minha, QString());
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();
@@ -757,19 +838,63 @@ private slots:
         QCOMPARE(conta(tabela), 1);
     }
 
-    // A write that waits for another workstation shows it (wait cursor and notice, no dialog) until
-    // the lock is free, then the sign goes; the refusal that follows names its reason.
+    // A write that waits for another workstation shows it on the screen (wait cursor and notice, no
+    // dialog) until the lock is free; the refusal that follows names its reason. The other
+    // workstation shows its window on an X server of the test's own, whose pixels are read while it
+    // is held inside its wait: before 0,5 s, and after 1,5 s when another program's window has
+    // passed over the notice meanwhile.
     void esperaMostraAviso() {
+        TTelaVirtual tela;
+        QVERIFY2(tela.valida(), qPrintable(tela.erro()));
         TDefProcedimento def = *DM->Servidor().procedimento(TProcedimento::normalizaNome(u"SPItbgEstado"_s));
         const TCorpoProc original = def.corpo;
-        bool avisou = false;
-        def.corpo = [this, original, &avisou](TContextoProc &c) {
+        QImage antes;
+        struct Visto {
+            QRect aviso;
+            bool cursorQt = false, pintado = false, cursorNaTela = false;
+        } visto[2];
+        bool coberto = false;
+        def.corpo = [&](TContextoProc &c) {
             original(c);
             if (outra)
                 return;
-            outra = std::make_unique<TOutraEstacao>(u"novoEstadoComAviso"_s, QStringList{u"mg"_s});
+            outra = std::make_unique<TOutraEstacao>(u"novoEstadoNaTela"_s, QStringList{u"mg"_s}, 1,
+                                                    tela.ambiente());
+            const auto p = outra->esperaLinhaCom("@antes");
+            if (!p)
+                return;
+            const QList<QByteArray> xy = p->split(' ');
+            const QPoint ponteiro(xy.value(0).toInt(), xy.value(1).toInt());
+            const QRect caixa(ponteiro - QPoint(20, 20), QSize(40, 40));
+            antes = tela.captura();
+            outra->libera();
             esperou = outra->esperaBloqueio();
-            avisou = outra->esperaLinha("@aviso");
+            const QByteArray marcas[] = {"@espera", "@segue"};
+            for (int i = 0; i < 2; ++i) {
+                const auto d = outra->esperaLinhaCom(marcas[i]);
+                if (!d)
+                    return;
+                const QList<QByteArray> v = d->split(' ');
+                Visto &o = visto[i];
+                o.aviso =
+                    QRect(v.value(0).toInt(), v.value(1).toInt(), v.value(2).toInt(), v.value(3).toInt());
+                o.cursorQt = v.value(4) == "1";
+                // The other workstation stands still until libera(): what reaches the screen now was
+                // sent before it stopped.
+                const auto cursorMudou = [&](const QImage &t) { return t.copy(caixa) != antes.copy(caixa); };
+                const QImage agora = tela.esperaTela(
+                    [&](const QImage &t) { return mostraAviso(t, o.aviso) && cursorMudou(t); }, 3000);
+                o.pintado = mostraAviso(agora, o.aviso);
+                o.cursorNaTela = !caixa.intersects(o.aviso) && cursorMudou(agora);
+                if (i == 0 && !o.aviso.isEmpty()) {
+                    TOutraEstacao cobre(u"cobre"_s,
+                                        {QString::number(o.aviso.x()), QString::number(o.aviso.y()),
+                                         QString::number(o.aviso.width()), QString::number(o.aviso.height())},
+                                        1, tela.ambiente());
+                    coberto = cobre.termina().codigo == 0 && !mostraAviso(tela.captura(), o.aviso);
+                }
+                outra->libera();
+            }
         };
         DM->Servidor().registra(def);
         QCOMPARE(novoEstado(msgs(), u"MG"_s), QString());
@@ -777,9 +902,16 @@ private slots:
         const TResultadoEstacao r = fimDaOutra();
         QCOMPARE(r.codigo, 0);
         QCOMPARE(conta(u"estado WHERE lower(sgEstado) = 'mg'"_s), 1);
-        QVERIFY(avisou);
+        QVERIFY(!antes.isNull());
+        for (const Visto &o : visto) {
+            QVERIFY2(!o.aviso.isEmpty(), "o aviso não estava aberto");
+            QVERIFY(o.cursorQt);
+            QVERIFY2(o.pintado, "a tela não mostra o aviso");
+            QVERIFY2(o.cursorNaTela, "a tela não mostra o cursor de espera");
+        }
+        QVERIFY2(coberto, "a outra janela não passou sobre o aviso");
         QCOMPARE(r.resultado,
-                 u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|1|sumiu"_s);
+                 u"Tentativa de Inserir falhou!\r\rJá existe um estado com a sigla 'mg'.|sumiu"_s);
     }
 
     // A row deleted while another workstation adds a row under it: the delete waits and is refused

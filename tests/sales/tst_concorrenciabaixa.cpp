@@ -369,6 +369,18 @@ private slots:
         QCOMPARE(conta(u"fatura WHERE dtPago IS NOT NULL"_s), int(marcadas.size()));
     }
 
+    // Another workstation cancels the contract between the list and the click: a refusal in its own
+    // words under the window's title, not the support form ("Erro: Exception."); nothing is paid.
+    void baixaDeContratoCanceladoDepoisDaLista() {
+        auto f = listaBaixa(10, {101, 102});
+        QCOMPARE(outraFaz(u"cancela"_s, {u"10"_s}).resultado, u"Contrato cancelado com sucesso!"_s);
+        QCOMPARE(clicaBaixar(*f, msgs(), u"5000"_s),
+                 u"Erro ao Baixar Faturas\nOperação não permitida. O contrato está cancelado."_s);
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(conta(u"fatura WHERE dtPago IS NOT NULL"_s), 0);
+        QCOMPARE(conta(u"finPagamento"_s), 0);
+    }
+
     // ---- One lock order: no deadlock between two workstations on one contract
 
     void semImpasseComABaixa_data() {

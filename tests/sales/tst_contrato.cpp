@@ -491,8 +491,8 @@ private slots:
         QCOMPARE(f->QRY.RecordCount(), volte("SELECT COUNT(*) FROM contrato").toInt());
     }
 
-    // Distinct column names; a Null entry count shows 1 and saves 1; dates of a previous contract
-    // do not linger.
+    // Distinct column names; a Null entry count shows 1 and a save (of any change) stores 1; dates of
+    // a previous contract do not linger.
     void colunasEContagemDeEntrada() {
         auto f = janela();
         QStringList nomes;
@@ -510,6 +510,7 @@ private slots:
                 b->setModalResult(ModalResult::mrCancel);
         });
         f->tbtAlteraClick();
+        f->edtEmail->setText("outro@exemplo.com.br");
         grava(*f);
         QCOMPARE(f->GetOp(), TOperacao::b);
         QCOMPARE(volte("SELECT qtdParcelasEntrada FROM contrato WHERE idContrato = 3").toInt(), 1);

@@ -214,6 +214,26 @@ private slots:
         QCOMPARE(fat->lsvFaturas->topLevelItemCount(), 7);
     }
 
+    // The connection lost before "Gerar Faturas" (the server restarted while the contract was open):
+    // the clerk reads what every other window says, nothing was saved and it can be done again now;
+    // the same button then generates.
+    void geraComConexaoPerdidaAntes() {
+        abre(67);
+        mostra(frm->tbsFaturamento);
+        msgs().registros.clear();
+        amb->perdeConexao(con());
+        fat->tbGerarFaturas->click();
+        QCOMPARE(msgs().ultimo(), TGeral::MsgConexaoPerdidaNaGravacao);
+        QCOMPARE(msgs().registros.size(), 1);
+        QVERIFY(con().Connected());
+        QCOMPARE(vivas(), 0);
+        QCOMPARE(fat->lsvFaturas->topLevelItemCount(), 0);
+        fat->tbGerarFaturas->click();
+        QCOMPARE(msgs().registros.size(), 1);
+        QCOMPARE(vivas(), 7);
+        QCOMPARE(fat->lsvFaturas->topLevelItemCount(), 7);
+    }
+
     void iptuNaoImpedeGerarParcelas() {
         abre(67);
         con().Executar(

@@ -4,6 +4,7 @@
 #include "Consulta.h"
 #include "Faturas.h"
 #include "Fixtures.h"
+#include "Procedimento.h"
 
 #include <QTest>
 
@@ -321,6 +322,30 @@ private slots:
         };
         QCOMPARE(erroDe(acoes[caso]), mensagem.contains("%1") ? mensagem.arg(id) : mensagem);
         QCOMPARE(faturas(67).size(), 0);
+    }
+
+    // A series called from code with an amount past the largest accepted is refused before anything
+    // is written, naming the invoice and its contract; the largest amount itself is stored.
+    void serieAcimaDoMaximoRecusada() {
+        const auto serie = [](const QString &segunda) {
+            return uR"([{"t":2,"r":"05/2025","p":"1/2","v":"9999999999999.99","d":"2025-05-10"},
+                        {"t":2,"r":"06/2025","p":"2/2","v":"%1","d":"2025-06-10"}])"_s.arg(segunda);
+        };
+        TProcedimento sp(&con(), "dbo.SPIFaturaSerie;1");
+        sp.set("@idContrato", 68).set("@dsSerie", serie("10000000000000.00"));
+        QCOMPARE(
+            erroDe([&] { sp.ExecProc(); }),
+            QString("O valor da fatura 06/2025 (parcela 2/2) do contrato 68 passa do máximo aceito "
+                    "(R$ 9.999.999.999.999,99). Nada foi gravado; corrija o valor e repita a operação."));
+        QCOMPARE(total(), 0);
+        sp.limpaValores();
+        sp.set("@idContrato", 68).set("@dsSerie", serie("9999999999999.99"));
+        sp.ExecProc();
+        QCOMPARE(sp.get("@qtdFaturas").toInt(), 2);
+        const QVector<TFatura> r = faturas(68);
+        QCOMPARE(r.size(), 2);
+        for (const TFatura &x : r)
+            QCOMPARE(x.centavos, Dinheiro::MaximoCentavos);
     }
 
     void valorArredondadoAoCentavo() {

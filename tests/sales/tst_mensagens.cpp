@@ -251,7 +251,8 @@ private slots:
             QVERIFY(f.EdtLocaliza->text().isEmpty());
         } else {
             QCOMPARE(f.DTS->colunas().size(), 2);
-            QCOMPARE(f.DTS->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("nmCliente"));
+            QCOMPARE(f.DTS->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Cliente"));
+            QCOMPARE(f.DTS->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("CPF"));
             QCOMPARE(f.idContrato(), esperado.first());
         }
     }

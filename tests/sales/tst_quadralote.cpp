@@ -9,6 +9,7 @@
 #include "ufrmCadQuadra.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -313,7 +314,8 @@ private slots:
         QCOMPARE(spi.Aviso(), QString("A quadra escolhida não existe mais: outro usuário a excluiu."));
     }
 
-    // Tab walks the fields as they are laid out: the block, then the lot code, then the registry.
+    // Tab walks the fields as they are laid out: the block, then the lot code, then the registry;
+    // past what is only shown (the CEP, the area).
     void ordemDoTab() {
         TfrmCadLote f;
         f.show();
@@ -326,6 +328,74 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), proximo);
         }
+        f.edtNResidencia->setFocus();
+        QTest::keyClick(f.edtNResidencia, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edtMetrosLoteFrente);
+        f.edtMetrosLoteDireito->setFocus();
+        QTest::keyClick(f.edtMetrosLoteDireito, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.edtImovel);
+    }
+
+    // The CEP comes from the street and the area from the sides: on screen they read as shown
+    // values, grey like the box around them, not white like the fields typed in.
+    void cepEAreaSoMostrados() {
+        auto f = novoLote();
+        ativa(f.get());
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QVERIFY(!f->edtCdCEP->text().remove('-').trimmed().isEmpty());
+        const QColor caixa = f->grpEndereco->palette().color(QPalette::Window);
+        const QColor digitavel = f->edtNResidencia->palette().color(QPalette::Base);
+        QVERIFY(caixa != digitavel);
+        for (QLineEdit *e : {f->edtCdCEP, static_cast<QLineEdit *>(f->edtMetrosLote)}) {
+            // Right of the text in the CEP, left of it in the right-aligned area.
+            const QImage img = e->grab().toImage();
+            const int x = e == f->edtCdCEP ? img.width() - 6 : 6;
+            QCOMPARE(img.pixelColor(x, img.height() / 2), caixa);
+            QCOMPARE(e->focusPolicy(), Qt::NoFocus);
+        }
+        const QImage numero = f->edtNResidencia->grab().toImage();
+        QCOMPARE(numero.pixelColor(numero.width() - 6, numero.height() / 2), digitavel);
+    }
+
+    // A block saved in the block window while the lot window is open is offered as soon as the
+    // clerk comes back to the block combo (by Tab or with the mouse), the block chosen before kept.
+    void quadraNovaSemReabrirOsLotes_data() {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("pelo teclado") << false;
+        QTest::newRow("pelo mouse") << true;
+    }
+    void quadraNovaSemReabrirOsLotes() {
+        QFETCH(bool, mouse);
+        auto f = novoLote();
+        ativa(f.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QCOMPARE(f->cbQuadra->currentData().toInt(), 4);
+        QVERIFY(!textos(f->cbQuadra).contains(QString("Z9")));
+        {
+            TfrmCadQuadra q;
+            q.show();
+            q.tbtIncluiClick();
+            q.edtCdQuadra->setText("Z9");
+            q.tbtGravaClick();
+        }
+        const int z9 = volte("SELECT idQuadra FROM quadra WHERE cdQuadra = 'Z9'").toInt();
+        QVERIFY(z9 > 0);
+        ativa(f.get());
+        if (mouse) {
+            QTest::mouseClick(f->cbQuadra, Qt::LeftButton);
+            QVERIFY(textos(f->cbQuadra).contains(QString("Z9")));
+            f->cbQuadra->hidePopup();
+        } else {
+            f->edtCdLote->setFocus();
+            QTest::keyClick(f->edtCdLote, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), f->cbQuadra);
+        }
+        QVERIFY(textos(f->cbQuadra).contains(QString("Z9")));
+        QCOMPARE(f->cbQuadra->currentData().toInt(), 4);
+        escolhe(f->cbQuadra, z9);
+        f->tbtGravaClick();
+        QVERIFY2(msgs().registros.isEmpty(), qPrintable(msgs().ultimo()));
+        QCOMPARE(volte("SELECT idQuadra FROM lote WHERE cdLote = '99'").toInt(), z9);
     }
 };
 

@@ -27,6 +27,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +151,15 @@ const TTarefasEstacao &tarefas() {
              f->tbtGravaClick();
              return e.mensagens.ultimo();
          }},
+        // janela, search item, search text: the record opened for a change and saved as it was.
+        {u"gravaSemDigitar"_s,
+         [](TEstacao &e) {
+             const QStringList &a = e.argumentos;
+             auto f = abre(a.at(0));
+             abreParaAlterar(*f, a.at(1).toInt(), a.at(2));
+             f->tbtGravaClick();
+             return f->GetOp() == TOperacao::b ? e.mensagens.ultimo() : u"ainda editando"_s;
+         }},
         {u"excluiLugares"_s, [](TEstacao &e) { return excluiLugares(e.argumentos); }},
     };
     return t;
@@ -210,37 +220,9 @@ class TstVersoes : public QObject {
         escolhe(logradouro, idLogradouro);
     }
 
-private slots:
-    void init() {
-        amb = std::make_unique<TAmbienteTeste>();
-        const QString hash = GerarHashMD5(SenhaInicial);
-        amb->script(u"dbCorporativo"_s, QString::fromUtf8(Corporativo).arg(hash));
-        amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa).arg(hash));
-        DM->Servidor().fixaRelogio(Agora);
-        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
-        g.idUsuario = 2;
-        g.nmLogin = u"bruno"_s;
-        g.idFilialUsuario = 1;
-        g.Logado = true;
-        g.dtServidor = Agora;
-        g.Permissoes = QStringList{u"28000005"_s, u"28000006"_s, u"28000007"_s,
-                                   u"28000008"_s, u"28000009"_s, u"28000010"_s};
-        esperou = false;
-    }
-    void cleanup() {
-        if (amb && !QTest::currentTestFailed() && DM)
-            VZ_VERIFICA_RAZAO(con());
-        outra.reset();
-        amb.reset();
-    }
-
-    // ---- The row's version
-
-    // This workstation opens the record and types; the other opens the same record, changes a field
-    // and saves; this one saves. Refused, nothing written, what was typed stays ("Não"); asked again,
-    // "Sim" reads the record again (the other's change on the form, still editing), and the save
-    // typed again keeps both changes.
-    void alteracaoDeOutraEstacaoNaoVolta_data() {
+    // One record of each registration window: the field this workstation types into and the one the
+    // other workstation changes, with the columns that store them.
+    static void registrosDasJanelas() {
         QTest::addColumn<QString>("janela");
         QTest::addColumn<int>("indice");
         QTest::addColumn<QString>("busca");
@@ -287,6 +269,42 @@ private slots:
               "nmUsuario FROM usuario WHERE idUsuario = 1", "edtLogin", "ANA2",
               "cdLogin FROM usuario WHERE idUsuario = 1");
     }
+    // The row's version, from the statement's "coluna FROM tabela WHERE …".
+    QVariant versaoDe(const QString &coluna, const char *campo = "nrVersao") {
+        return volte(u"SELECT %1 "_s.arg(QLatin1String(campo)) + coluna.mid(coluna.indexOf(u" FROM "_s) + 1));
+    }
+
+private slots:
+    void init() {
+        amb = std::make_unique<TAmbienteTeste>();
+        const QString hash = GerarHashMD5(SenhaInicial);
+        amb->script(u"dbCorporativo"_s, QString::fromUtf8(Corporativo).arg(hash));
+        amb->script(u"dbVarzelonte"_s, QString::fromUtf8(Programa).arg(hash));
+        DM->Servidor().fixaRelogio(Agora);
+        TGeral &g = amb->conecta(u"dbVarzelonte"_s);
+        g.idUsuario = 2;
+        g.nmLogin = u"bruno"_s;
+        g.idFilialUsuario = 1;
+        g.Logado = true;
+        g.dtServidor = Agora;
+        g.Permissoes = QStringList{u"28000005"_s, u"28000006"_s, u"28000007"_s,
+                                   u"28000008"_s, u"28000009"_s, u"28000010"_s};
+        esperou = false;
+    }
+    void cleanup() {
+        if (amb && !QTest::currentTestFailed() && DM)
+            VZ_VERIFICA_RAZAO(con());
+        outra.reset();
+        amb.reset();
+    }
+
+    // ---- The row's version
+
+    // This workstation opens the record and types; the other opens the same record, changes a field
+    // and saves; this one saves. Refused, nothing written, what was typed stays ("Não"); asked again,
+    // "Sim" reads the record again (the other's change on the form, still editing), and the save
+    // typed again keeps both changes.
+    void alteracaoDeOutraEstacaoNaoVolta_data() { registrosDasJanelas(); }
     void alteracaoDeOutraEstacaoNaoVolta() {
         QFETCH(QString, janela);
         QFETCH(int, indice);
@@ -347,38 +365,201 @@ private slots:
             QCOMPARE(volte(daOutra).toString(), valorDaOutra);
     }
 
-    // The version moves with any writer's change (a script too), with the server's time; a lot's sale,
-    // which its window never saves, leaves the lot's version alone.
+    // The other workstation opens the record for a change and saves without typing: nothing is
+    // written (the version and its time stay), and this workstation's real change, begun before,
+    // is saved without a refusal.
+    void gravarSemDigitarNaoEscreve_data() { registrosDasJanelas(); }
+    void gravarSemDigitarNaoEscreve() {
+        QFETCH(QString, janela);
+        QFETCH(int, indice);
+        QFETCH(QString, busca);
+        QFETCH(QString, meuCampo);
+        QFETCH(QString, meuValor);
+        QFETCH(QString, minhaColuna);
+        auto f = abre(janela);
+        abreParaAlterar(*f, indice, busca);
+        campo(*f, meuCampo)->setText(meuValor);
+
+        outra = std::make_unique<TOutraEstacao>(u"gravaSemDigitar"_s,
+                                                QStringList{janela, QString::number(indice), busca});
+        const TResultadoEstacao r = outra->termina();
+        QCOMPARE(r.codigo, 0);
+        QCOMPARE(r.resultado, QString());
+        QCOMPARE(versaoDe(minhaColuna).toInt(), 0);
+        QVERIFY(versaoDe(minhaColuna, "dtVersao").isNull());
+
+        f->tbtGravaClick();
+        QCOMPARE(msgs().ultimo(), QString());
+        QCOMPARE(f->GetOp(), TOperacao::b);
+        QCOMPARE(volte(u"SELECT "_s + minhaColuna).toString(), meuValor);
+        QCOMPARE(versaoDe(minhaColuna).toInt(), 1);
+    }
+
+    // Two windows of one record at one workstation (a registration and another one, as a picker opens
+    // it): a change saved in the second, then "Alterar" in the first, which still shows the record
+    // as it listed it. The edit starts from the record as stored, every field (the lot's texts and
+    // combos alike), and its save is no refusal.
+    void alterarLeORegistroGravado_data() {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QString>("busca");
+        QTest::newRow("bairro") << u"bairro"_s << u"CENTRO"_s;
+        QTest::newRow("lote") << u"lote"_s << u"7"_s;
+    }
+    void alterarLeORegistroGravado() {
+        QFETCH(QString, janela);
+        QFETCH(QString, busca);
+        const bool lote = janela == u"lote"_s;
+        const QString campoNome = lote ? u"edtMatricula"_s : u"EdtNmBairro"_s;
+        const QString colunaNome =
+            lote ? u"cdMatricula FROM lote WHERE idLote = 7"_s : u"nmBairro FROM bairro WHERE idBairro = 1"_s;
+        auto primeira = abre(janela);
+        primeira->cmbLocalizaPor->setCurrentIndex(0);
+        primeira->EdtTextoLocaliza->setText(busca);
+        primeira->btnLocalizaClick();
+        primeira->dbgDblClick();
+
+        auto segunda = abre(janela);
+        abreParaAlterar(*segunda, 0, busca);
+        campo(*segunda, campoNome)->setText(u"NOVO"_s);
+        if (auto *l = qobject_cast<TfrmCadLote *>(segunda.get()))
+            escolheLugar(l->cbUF, l->cbCidade, l->cbBairro, l->cbLogradouro, 2, 2, 3, 2);
+        segunda->tbtGravaClick();
+        QCOMPARE(segunda->GetOp(), TOperacao::b);
+        QCOMPARE(volte(u"SELECT "_s + colunaNome).toString(), u"NOVO"_s);
+
+        ativa(primeira.get());
+        primeira->tbtAlteraClick();
+        QCOMPARE(primeira->GetOp(), TOperacao::u);
+        QCOMPARE(campo(*primeira, campoNome)->text(), u"NOVO"_s);
+        if (auto *l = qobject_cast<TfrmCadLote *>(primeira.get())) {
+            QCOMPARE(l->cbLogradouro->currentText(), u"RUA PERNAMBUCO"_s);
+            QCOMPARE(l->cbUF->currentText(), u"MG"_s);
+            l->edtImovel->setText(u"IM-9"_s);
+        } else {
+            campo(*primeira, campoNome)->setText(u"NOVO CENTRO"_s);
+        }
+        const qsizetype antes = msgs().registros.size();
+        primeira->tbtGravaClick();
+        QCOMPARE(msgs().registros.size(), antes);
+        QCOMPARE(primeira->GetOp(), TOperacao::b);
+        if (lote) {
+            QCOMPARE(volte(u"SELECT cdImovel FROM lote WHERE idLote = 7"_s).toString(), u"IM-9"_s);
+            QCOMPARE(volte(u"SELECT cdMatricula FROM lote WHERE idLote = 7"_s).toString(), u"NOVO"_s);
+            QCOMPARE(volte(u"SELECT idLogradouro FROM lote WHERE idLote = 7"_s).toInt(), 2);
+        } else {
+            QCOMPARE(volte(u"SELECT nmBairro FROM bairro WHERE idBairro = 1"_s).toString(), u"NOVO CENTRO"_s);
+        }
+    }
+
+    // Both windows of one workstation editing one record: the second saves first. The first's save is
+    // refused by the version, and the reason names no other user: this one changed it.
+    void alteradoNestaSessaoNaoCulpaOutroUsuario() {
+        auto primeira = abre(u"bairro"_s);
+        abreParaAlterar(*primeira, 0, u"CENTRO"_s);
+        auto segunda = abre(u"bairro"_s);
+        abreParaAlterar(*segunda, 0, u"CENTRO"_s);
+        campo(*segunda, u"EdtNmBairro"_s)->setText(u"CENTRO NOVO"_s);
+        segunda->tbtGravaClick();
+        QCOMPARE(segunda->GetOp(), TOperacao::b);
+
+        ativa(primeira.get());
+        campo(*primeira, u"EdtNmBairro"_s)->setText(u"CENTRO VELHO"_s);
+        msgs().responde(Resultado::Nao);
+        primeira->tbtGravaClick();
+        QVERIFY2(
+            msgs().ultimo().startsWith(u"Tentativa de Alterar falhou!\r\rEste registro foi alterado em "
+                                       "10/03/2026 às 09:00, depois que ele foi aberto nesta tela. Nada foi "
+                                       "gravado."_s),
+            qPrintable(msgs().ultimo()));
+        QVERIFY(!msgs().ultimo().contains(u"Outro usuário"_s, Qt::CaseInsensitive));
+        QCOMPARE(primeira->GetOp(), TOperacao::u);
+        QCOMPARE(volte(u"SELECT nmBairro FROM bairro WHERE idBairro = 1"_s).toString(), u"CENTRO NOVO"_s);
+    }
+
+    // The version moves with any writer's change (a script too), with the server's time, once per
+    // change; an UPDATE that writes the values the row holds moves nothing; a lot's sale, which its
+    // window never saves, leaves the lot's version alone.
     void versaoDeQualquerEscritor_data() {
         QTest::addColumn<QString>("alteracao");
         QTest::addColumn<QString>("tabela");
-        QTest::addColumn<bool>("muda");
+        QTest::addColumn<int>("versao");
         QTest::newRow("lote vendido") << "UPDATE lote SET flVendido = 1 WHERE idLote = 7"
-                                      << "lote WHERE idLote = 7" << false;
+                                      << "lote WHERE idLote = 7" << 0;
         QTest::newRow("lote") << "UPDATE lote SET cdMatricula = 'M-1' WHERE idLote = 7"
-                              << "lote WHERE idLote = 7" << true;
-        QTest::newRow("contrato") << "UPDATE contrato SET nmCliente = 'FULANA' WHERE idContrato = 10"
-                                  << "contrato WHERE idContrato = 10" << true;
+                              << "lote WHERE idLote = 7" << 1;
+        QTest::newRow("lote, os mesmos valores")
+            << "UPDATE lote SET cdLote = cdLote, mLote = mLote, cdMatricula = cdMatricula, idUF = idUF "
+               "WHERE idLote = 7"
+            << "lote WHERE idLote = 7" << 0;
+        QTest::newRow("contrato, nome do comprador")
+            << "UPDATE contrato SET nmCliente = 'FULANA' WHERE idContrato = 10"
+            << "contrato WHERE idContrato = 10" << 1;
         QTest::newRow("contrato, observação")
             << "UPDATE contrato SET dsObservacao = 'x' WHERE idContrato = 10"
-            << "contrato WHERE idContrato = 10" << true;
+            << "contrato WHERE idContrato = 10" << 1;
+        QTest::newRow("contrato, os mesmos valores") << "UPDATE contrato SET nmCliente = 'FULANO DE TAL', "
+                                                        "vlParcela = 100, dsObservacao = dsObservacao, "
+                                                        "dtCadastro = dtCadastro WHERE idContrato = 10"
+                                                     << "contrato WHERE idContrato = 10" << 0;
         QTest::newRow("usuário") << "UPDATE usuario SET dtInativo = '2026-04-01' WHERE idUsuario = 1"
-                                 << "usuario WHERE idUsuario = 1" << true;
+                                 << "usuario WHERE idUsuario = 1" << 1;
+        QTest::newRow("usuário, os mesmos valores")
+            << "UPDATE usuario SET nmUsuario = 'ANA', dsSenha = dsSenha, dtInativo = NULL WHERE idUsuario = 1"
+            << "usuario WHERE idUsuario = 1" << 0;
         QTest::newRow("estado") << "UPDATE estado SET sgEstado = 'MT' WHERE idEstado = 2"
-                                << "estado WHERE idEstado = 2" << true;
+                                << "estado WHERE idEstado = 2" << 1;
+        QTest::newRow("estado, a mesma sigla") << "UPDATE estado SET sgEstado = 'MG' WHERE idEstado = 2"
+                                               << "estado WHERE idEstado = 2" << 0;
+        QTest::newRow("tipo de cobrança, os mesmos valores")
+            << "UPDATE TipoCobranca SET prMulta = 2, prJuros = 1, flUtilizarIGPM = 0, prIGPM = NULL "
+               "WHERE idTipoCobranca = 1"
+            << "TipoCobranca WHERE idTipoCobranca = 1" << 0;
+        QTest::newRow("tipo de cobrança, juros")
+            << "UPDATE TipoCobranca SET prJuros = 1.5 WHERE idTipoCobranca = 1"
+            << "TipoCobranca WHERE idTipoCobranca = 1" << 1;
     }
     void versaoDeQualquerEscritor() {
         QFETCH(QString, alteracao);
         QFETCH(QString, tabela);
-        QFETCH(bool, muda);
+        QFETCH(int, versao);
         QCOMPARE(volte(u"SELECT nrVersao FROM "_s + tabela).toInt(), 0);
         con().Executar(alteracao);
-        QCOMPARE(volte(u"SELECT nrVersao FROM "_s + tabela).toInt() > 0, muda);
+        QCOMPARE(volte(u"SELECT nrVersao FROM "_s + tabela).toInt(), versao);
         const QVariant quando = volte(u"SELECT dtVersao FROM "_s + tabela);
-        if (muda)
+        if (versao > 0)
             QCOMPARE(quando.toString().left(16), u"2026-03-10 09:00"_s);
         else
             QVERIFY(quando.isNull());
+    }
+
+    // The embedded server's version triggers name their columns (SQLite has no whole-row comparison):
+    // every column of a registration table is compared, so a column added later and left out of its
+    // trigger fails here. (PostgreSQL compares the whole row.)
+    void gatilhosComparamTodasAsColunas() {
+        if (con().postgresql())
+            QSKIP("PostgreSQL compara a linha inteira (OLD.* IS DISTINCT FROM NEW.*).");
+        const QMap<QString, QStringList> forasDaVersao{{u"contrato"_s, {u"nmClienteBusca"_s}},
+                                                       {u"lote"_s, {u"idLote"_s, u"flVendido"_s}}};
+        const QStringList tabelas{u"estado"_s,       u"cidade"_s,       u"bairro"_s, u"logradouro"_s,
+                                  u"TipoContrato"_s, u"TipoCobranca"_s, u"quadra"_s, u"lote"_s,
+                                  u"contrato"_s,     u"usuario"_s};
+        for (const QString &t : tabelas) {
+            const QString gatilho =
+                volte(
+                    u"SELECT sql FROM dbVarzelonte.sqlite_master WHERE type = 'trigger' AND name = 'tr%1Versao'"_s
+                        .arg(t.left(1).toUpper() + t.mid(1)))
+                    .toString();
+            QVERIFY2(!gatilho.isEmpty(), qPrintable(t));
+            for (const QString &coluna :
+                 amb->primeiraColuna(u"SELECT name FROM pragma_table_info('%1', 'dbVarzelonte')"_s.arg(t))) {
+                if (coluna == u"nrVersao"_s || coluna == u"dtVersao"_s ||
+                    forasDaVersao.value(t).contains(coluna))
+                    continue;
+                QVERIFY2(gatilho.contains(u"NEW.%1,"_s.arg(coluna)) ||
+                             gatilho.contains(u"NEW.%1)"_s.arg(coluna)),
+                         qPrintable(t + u"."_s + coluna));
+            }
+        }
     }
 
     // ---- Places a lot or a contract names

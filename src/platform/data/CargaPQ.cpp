@@ -30,6 +30,10 @@ VZ_ENCAMINHA(pq(), PGresult *, PQexecParams,
 VZ_ENCAMINHA(pq(), PGresult *, PQprepare, (PGconn * c, const char *s, const char *q, int n, const Oid *t),
              (c, s, q, n, t))
 VZ_ENCAMINHA(pq(), int, PQsendQuery, (PGconn * c, const char *q), (c, q))
+VZ_ENCAMINHA(pq(), int, PQsendQueryParams,
+             (PGconn * c, const char *q, int n, const Oid *t, const char *const *v, const int *l,
+              const int *f, int r),
+             (c, q, n, t, v, l, f, r))
 VZ_ENCAMINHA(pq(), int, PQsendQueryPrepared,
              (PGconn * c, const char *s, int n, const char *const *v, const int *l, const int *f, int r),
              (c, s, n, v, l, f, r))

@@ -1,3 +1,5 @@
--- Step 7: reversals made before step 5 of one invoice of a shared payment give back what they
--- undid from the payment and its documents, as a reversal does now. The work is the step's C++
--- (database/upgrade/Ganchos.cpp): the cuts are taken one document at a time.
+-- Step 7: reversals made before step 5 give back what they undid from the payment and its
+-- documents, as a reversal does now, and only from the payment they undid: a reversal whose record
+-- names a key a later payment took (the embedded server gave keys again before step 3) touches no
+-- payment and stops naming the key. The work is the step's C++ (database/upgrade/Ganchos.cpp,
+-- acertaEstornos): the cuts are taken one document at a time.

@@ -1,0 +1,5 @@
+-- Step 9: the objects earlier steps created (estornoFaturaDoc and the sequence of its key, the
+-- triggers' functions) get every right that all the other objects of their kind in their schema
+-- grant, to the same roles: an upgrade run by the owner left them with the owner's rights only, and
+-- the workstations' account could not use them. The work is the step's C++ (database/upgrade/Ganchos.cpp
+-- and Direitos.cpp); every later upgrade does the same for what its steps create.

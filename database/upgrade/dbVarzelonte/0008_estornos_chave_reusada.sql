@@ -1,0 +1,6 @@
+-- Step 8: step 7 as first released took every old reversal out of the payment its record named,
+-- also when a later payment had taken the key. The reversals that did not undo a payment give back
+-- to it what that step took (each cut is recorded), those that did give back all they undid, and
+-- only these go on naming it. The same work as step 7 now (database/upgrade/Ganchos.cpp,
+-- acertaEstornos): it finds nothing to do on a database that took the corrected step 7. No object
+-- is created.

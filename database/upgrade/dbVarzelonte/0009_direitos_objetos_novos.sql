@@ -1,0 +1,2 @@
+-- Step 9: on PostgreSQL, the objects earlier steps created get the rights the workstations' accounts
+-- hold on the schema's other objects. The embedded server has no accounts: nothing changes here.
