@@ -7,6 +7,7 @@
 #include "Esquema.h"
 #include "Fixtures.h"
 #include "Formatacao.h"
+#include "JanelasEstacao.h"
 #include "ModalTeste.h"
 #include "Razao.h"
 #include "Relatorio.h"
@@ -180,29 +181,9 @@ private slots:
             volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = %1"_s.arg(fatura)).toInt();
         QVERIFY(pagamento > 0);
 
-        TfrmEstornarFaturas f;
-        f.show();
-        ativa(&f);
-        naModal([](QWidget *m) {
-            auto *l = formDe<TfrmLocalizaContrato>(m);
-            QVERIFY(l);
-            l->cmbLocalizaPor->setCurrentIndex(0);
-            l->EdtLocaliza->setText(u"1"_s);
-            QVERIFY(l->Montaqry());
-            l->setModalResult(ModalResult::mrOk);
-        });
-        QCoreApplication::processEvents();
-        ativa(&f);
-        for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
-            it->setCheckState(0, it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura
-                                     ? Qt::Checked
-                                     : Qt::Unchecked);
-        }
-        f.mmoEstorno->setPlainText(u"Baixa em duplicidade"_s);
-        msgs().registros.clear();
-        msgs().responde(Resultado::Sim);
-        f.BtnExcluir->click();
+        const auto f = JanelasEstacao::janelaEstorno(1);
+        ativa(f.get());
+        JanelasEstacao::estorna(*f, msgs(), {fatura});
         QCOMPARE(conta(u"estornoFatura WHERE idFatura = %1 AND idPagamentoEstornado = %2"_s.arg(fatura).arg(
                      pagamento)),
                  1);

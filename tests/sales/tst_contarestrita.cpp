@@ -10,6 +10,7 @@
 #include "Consulta.h"
 #include "Esquema.h"
 #include "Fixtures.h"
+#include "JanelasEstacao.h"
 #include "ModalTeste.h"
 #include "Razao.h"
 #include "database/AmbientePG.h"
@@ -187,30 +188,10 @@ private slots:
                  2);
 
         // The reversal of one of them: what it gives back leaves the payment and is recorded.
-        TfrmEstornarFaturas f;
-        f.show();
-        ativa(&f);
-        naModal([](QWidget *m) {
-            auto *l = formDe<TfrmLocalizaContrato>(m);
-            QVERIFY(l);
-            l->cmbLocalizaPor->setCurrentIndex(0);
-            l->EdtLocaliza->setText(u"1"_s);
-            QVERIFY(l->Montaqry());
-            l->setModalResult(ModalResult::mrOk);
-        });
-        QCoreApplication::processEvents();
-        ativa(&f);
         const int fatura = abertas[0].toInt();
-        for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
-            it->setCheckState(0, it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura
-                                     ? Qt::Checked
-                                     : Qt::Unchecked);
-        }
-        f.mmoEstorno->setPlainText(u"Baixa em duplicidade"_s);
-        msgs.registros.clear();
-        msgs.responde(Resultado::Sim);
-        f.BtnExcluir->click();
+        const auto f = JanelasEstacao::janelaEstorno(1);
+        ativa(f.get());
+        JanelasEstacao::estorna(*f, msgs, {fatura});
         QCOMPARE(msgs.ultimo(), u"Estorno de Parcelas Realizadas com Sucesso."_s);
         QCOMPARE(amb->primeiroValor(
                         u"SELECT COUNT(*) FROM estornoFaturaDoc D JOIN estornoFatura E ON E.idEstorno "

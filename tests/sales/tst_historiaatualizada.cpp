@@ -12,6 +12,7 @@
 #include "Esquema.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
+#include "JanelasEstacao.h"
 #include "ModalTeste.h"
 #include "Razao.h"
 #include "Relatorio.h"
@@ -137,31 +138,15 @@ class TstHistoriaAtualizada : public QObject {
 
     // The contract's window for reversals with the invoice checked; returns what its list showed paid.
     Dinheiro estorna(int contrato, int fatura) {
-        TfrmEstornarFaturas f;
-        f.show();
-        ativa(&f);
-        naModal([contrato](QWidget *m) {
-            auto *l = formDe<TfrmLocalizaContrato>(m);
-            QVERIFY(l);
-            l->cmbLocalizaPor->setCurrentIndex(0);
-            l->EdtLocaliza->setText(QString::number(contrato));
-            QVERIFY(l->Montaqry());
-            l->setModalResult(ModalResult::mrOk);
-        });
-        QCoreApplication::processEvents();
-        ativa(&f);
+        const auto f = JanelasEstacao::janelaEstorno(contrato);
+        ativa(f.get());
         Dinheiro pago;
-        for (int i = 0; i < f.LsvFaturas->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *it = f.LsvFaturas->topLevelItem(i);
-            const bool marca = it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura;
-            it->setCheckState(0, marca ? Qt::Checked : Qt::Unchecked);
-            if (marca)
+        for (int i = 0; i < f->LsvFaturas->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *it = f->LsvFaturas->topLevelItem(i);
+            if (it->data(0, TfrmEstornarFaturas::PapelFatura).toInt() == fatura)
                 pago = Dinheiro::parse(it->text(4)).value_or(Dinheiro());
         }
-        f.mmoEstorno->setPlainText(u"Parcela quitada no contrato errado."_s);
-        msgs().registros.clear();
-        msgs().responde(Resultado::Sim);
-        f.BtnExcluir->click();
+        JanelasEstacao::estorna(*f, msgs(), {fatura});
         return pago;
     }
 
