@@ -323,7 +323,11 @@ public:
         QVector<const char *> valores;
         for (const QByteArray &t : textos)
             valores << (t.isNull() ? nullptr : t.constData());
+        // Planned for its own values, as the program's reading is (Reajustes::TListaSemPlanoGuardado): a
+        // plan kept from before a run scans every link for every contract after it.
+        m_pg.exec("SET plan_cache_mode = force_custom_plan");
         const BaseBench::TPG::Resultado r = m_pg.roda("lista", int(valores.size()), valores.constData());
+        m_pg.exec("RESET plan_cache_mode");
         QVector<QVariant> linha(PQnfields(r.get()));
         const int n = PQntuples(r.get());
         for (int l = 0; l < n; ++l)

@@ -3,6 +3,7 @@
 #include "Conexao.h"
 #include "DialetoSQL.h"
 #include "Dinheiro.h"
+#include "Erros.h"
 #include "procedures/CondicaoReajuste.h"
 
 #include <QJsonArray>
@@ -55,6 +56,27 @@ QVariantHash parametros(const TFiltroReajuste &f) {
             {u"anoAniversario"_s, f.dtFinal.year()},
             {u"cancelado"_s, cancelado(f)},
             {u"tipos"_s, tipos(f)}};
+}
+
+TListaSemPlanoGuardado::TListaSemPlanoGuardado(TConexaoBD &conexao) {
+    if (!conexao.postgresql())
+        return;
+    try {
+        conexao.Executar(u"SET plan_cache_mode = force_custom_plan"_s);
+        m_conexao = &conexao;
+    } catch (const Exception &) {
+        // A lost connection is the reading's to report, as without this.
+    }
+}
+
+TListaSemPlanoGuardado::~TListaSemPlanoGuardado() {
+    if (!m_conexao)
+        return;
+    try {
+        m_conexao->Executar(u"RESET plan_cache_mode"_s);
+    } catch (const Exception &) {
+        // A connection lost meanwhile starts again with the server's default.
+    }
 }
 
 TReajusteAnual::TReajusteAnual(TConexaoBD *conexao)

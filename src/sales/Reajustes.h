@@ -29,6 +29,20 @@ struct TFiltroReajuste {
 QString sqlContratos(bool postgresql = false);
 QVariantHash parametros(const TFiltroReajuste &f);
 
+// While it lives, PostgreSQL plans each reading of the list for its own values. A plan kept from the
+// readings before a run took the links as empty (they were) and, once the run added thousands of them,
+// read them all again for every contract: the list after "Atualizar" took minutes.
+class TListaSemPlanoGuardado {
+public:
+    explicit TListaSemPlanoGuardado(TConexaoBD &conexao);
+    ~TListaSemPlanoGuardado();
+    TListaSemPlanoGuardado(const TListaSemPlanoGuardado &) = delete;
+    TListaSemPlanoGuardado &operator=(const TListaSemPlanoGuardado &) = delete;
+
+private:
+    TConexaoBD *m_conexao = nullptr;
+};
+
 struct TRodadaReajuste {
     int idUsuario = 0;
     qint64 centesimos = 0;  // the percentage in hundredths (7,5 % = 750)

@@ -180,7 +180,10 @@ void TfrmReajustesParcelas::MontaContratos() {
     const QVariantHash p = Reajustes::parametros(f);
     for (auto it = p.begin(); it != p.end(); ++it)
         qryDados.setParam(it.key(), it.value());
-    Geral->AbreConexao(qryDados);
+    {
+        const Reajustes::TListaSemPlanoGuardado semPlano(*qryDados.Connection());
+        Geral->AbreConexao(qryDados);
+    }
     const int cNumero = qryDados.indiceCampo(u"idContrato"_s),
               cCliente = qryDados.indiceCampo(u"nmCliente"_s),
               cCadastro = qryDados.indiceCampo(u"dtCadastro"_s),

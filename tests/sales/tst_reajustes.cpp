@@ -497,6 +497,34 @@ private slots:
         QCOMPARE(valorFatura(203), Dinheiro::parse(QString(valor).replace(u'.', u','))->formatado());
     }
 
+    // A first run over a portfolio whose links table was maintained while empty: the list was read
+    // often enough before it for PostgreSQL to keep one plan, and is read again at once after the run
+    // added 30.000 links. Read for its own values it answers at once; the kept plan read every link
+    // for every contract (well past the server's limit set here).
+    void listaDeNovoDepoisDoPrimeiroReajuste() {
+        amb->script(u"dbVarzelonte"_s, uR"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 31000)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 31000)
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoContrato, flCancelado)
+SELECT i, 'CLIENTE', '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
+ANALYZE;)"_s);
+        for (int i = 0; i < 6; ++i)
+            lista(u"02/2026"_s);
+        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 30004);
+        if (DM->ADOConnectionVarzelonte.postgresql())
+            DM->ADOConnectionVarzelonte.Executar(u"SET statement_timeout = '5s'"_s);
+        atualiza(u"5"_s);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 30004);
+        // The list read again after the message: every contract is adjusted now.
+        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 0);
+        QCOMPARE(msgs().registros.size(), 1);
+        if (DM->ADOConnectionVarzelonte.postgresql())
+            DM->ADOConnectionVarzelonte.Executar(u"RESET statement_timeout"_s);
+    }
+
     // The connection was lost after the listing: nothing is adjusted and the user is told so once it
     // is back.
     void conexaoPerdidaAntesDeAtualizar() {
