@@ -1,17 +1,20 @@
-// The yearly adjustment of the benchmarks' 5,000 contracts (60 open instalments each raised per run,
-// 300,000 in all) through the program's path, against the set-based code a careful engineer would write
-// directly: in one transaction the run's row, one check that no listed contract is linked to the same
-// anniversary year, one UPDATE of every open instalment with the same integer-cents rounding, and one
-// INSERT … SELECT of the links. Two comparisons on each server:
-//   - the window: "Atualizar" of TfrmReajustesParcelas (its transaction, then the list read again)
-//     against the direct transaction followed by the same list query;
+// The yearly adjustment of the benchmarks' contracts (5,000 times the scale, 60 open instalments each
+// raised per run: 300,000 at 1×, 3 million at 10×) through the program's path, against the set-based
+// code a careful engineer would write directly: in one transaction the run's row, one check that no
+// listed contract is linked to the same anniversary year, one UPDATE of every open instalment with the
+// same integer-cents rounding, and one INSERT … SELECT of the links. Three comparisons on each server
+// and scale:
+//   - the list: "Listar" of TfrmReajustesParcelas (the query and the rows on screen) against the same
+//     query read directly, every contract due (the goal: within 1 s at 10×);
+//   - the window: "Listar" then "Atualizar" (its transaction, then the list read again) against the
+//     list query, the direct transaction and the list query again;
 //   - the transaction alone: Reajustes::TReajusteAnual inside BeginTrans/CommitTrans against the
 //     direct transaction.
 // Each run adjusts the next anniversary year (December 2024, 2025…) at the server time of the January
 // after it; the direct side works on a copy of the same rows (plain sqlite3 on the embedded server's
 // files with the program's settings, or libpq on a database of its own on the PostgreSQL server of
 // VZ_PG_TESTE), and both must hold the same cents after every comparison.
-// Usage: bench_reajuste [rounds [contracts]]
+// Usage: bench_reajuste [rounds [scale...]] (5 rounds; scales 1 and 10 by default)
 
 #include "BaseBench.h"
 #include "Conexao.h"
@@ -38,8 +41,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// 5,000 by default; fewer for a quick profile.
-int Contratos = 5000;
+constexpr int ContratosPorEscala = 5000;
+// The contracts of the scale being measured.
+int Contratos = ContratosPorEscala;
 constexpr qint64 Centesimos = 455; // 4,55 %
 const QDate Referencia(2025, 1, 1);
 
@@ -61,9 +65,21 @@ Reajustes::TFiltroReajuste filtro(int anoAniversario) {
     return f;
 }
 
-// On PostgreSQL each run leaves 300,000 dead row versions. Both sides' databases are vacuumed before
-// each of their runs, outside the time, and never in the background, so each run starts from the
-// state a nightly maintenance leaves and no vacuum lands in the middle of one side's run.
+// The list's parameters in the order of their placeholders, as text (Null stays Null).
+QList<QByteArray> parametrosDaLista(int ano, const QStringList &nomes) {
+    const QVariantHash p = Reajustes::parametros(filtro(ano));
+    QList<QByteArray> r;
+    for (const QString &nome : nomes) {
+        const QVariant v = p.value(nome);
+        r << (v.isNull() ? QByteArray() : v.toString().toUtf8());
+    }
+    return r;
+}
+
+// On PostgreSQL each run leaves its raised rows' old versions behind. Both sides' databases are
+// vacuumed before each of their runs, outside the time, and never in the background, so each run
+// starts from the state a nightly maintenance leaves and no vacuum lands in the middle of one side's
+// run.
 void manutencaoPG(BaseBench::TPG &pg) {
     pg.exec("VACUUM (ANALYZE) fatura");
 }
@@ -76,9 +92,11 @@ class TDireto {
 public:
     virtual ~TDireto() = default;
     // Milliseconds of the run for the December of `anoAniversario`; with `relista`, the list query is
-    // read before (outside the time, as the window lists before "Atualizar") and again after the
-    // commit, as the window does.
+    // read before and again after the commit, as the window lists before "Atualizar" and after it.
     virtual double roda(int anoAniversario, const QVector<int> &contratos, bool relista) = 0;
+    // The list query for the December of `anoAniversario`, every row read into values as the program
+    // reads them; the number of rows.
+    virtual int leLista(int anoAniversario) = 0;
     // Cents and number of the invoices, and the number of links: "centavos/faturas/vínculos".
     virtual QString soma() = 0;
 };
@@ -99,8 +117,16 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(pasta + u"/dbVarzelonte.db"_s).constData(), &m_db,
                             SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             qFatal("%s", sqlite3_errmsg(m_db));
-        // The program's SQL functions, which the schema's triggers call.
+        // The program's SQL functions, which the schema's triggers call; the server's clock is the one
+        // of the round (the list leaves out contracts adjusted in its year), as on the program's side.
         FuncoesSQL::registra(m_db, nullptr);
+        sqlite3_create_function_v2(
+            m_db, "GETDATE", 0, SQLITE_UTF8, &m_agora,
+            [](sqlite3_context *ctx, int, sqlite3_value **) {
+                const auto *agora = static_cast<const QByteArray *>(sqlite3_user_data(ctx));
+                sqlite3_result_text(ctx, agora->constData(), int(agora->size()), SQLITE_TRANSIENT);
+            },
+            nullptr, nullptr, nullptr);
         // The program's connection settings.
         exec(u"PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
              "PRAGMA cache_size = %1; PRAGMA busy_timeout = 15000"_s.arg(TServidorLocal::TamanhoCache)
@@ -121,7 +147,7 @@ public:
         m_liga = prepara("INSERT INTO AtualizacaoAnual_Contrato (idRegistro, idContrato) "
                          "SELECT ?1, value FROM json_each(?2)");
         QStringList nomes;
-        m_lista = prepara(DadosSQL::posicional(Reajustes::sqlContratos(filtro(2024), false), nomes).toUtf8());
+        m_lista = prepara(DadosSQL::posicional(Reajustes::sqlContratos(false), nomes).toUtf8());
         m_nomesLista = nomes;
         m_soma = prepara("SELECT SUM(CAST(round(vlFatura * 100) AS INTEGER)), COUNT(*), "
                          "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
@@ -136,10 +162,10 @@ public:
         const QByteArray agora = momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8();
         const QByteArray mesAno = u"12/%1"_s.arg(ano).toUtf8();
         const QByteArray desde = Referencia.toString(u"yyyy-MM-dd"_s).toUtf8();
-        if (relista)
-            leLista(ano);
         QElapsedTimer t;
         t.start();
+        if (relista && leLista(ano) != contratos.size())
+            qFatal("a lista direta não tem os %lld contratos", qlonglong(contratos.size()));
         const QByteArray lista = jsonDe(contratos).toUtf8();
         exec("BEGIN IMMEDIATE");
         sqlite3_bind_int(m_run, 1, ano + 1);
@@ -176,23 +202,29 @@ public:
         return r;
     }
 
-private:
-    // The list query with the filter's values, every row read into values as the program reads them.
-    void leLista(int ano) {
-        const QVariantHash p = Reajustes::parametros(filtro(ano));
-        QList<QByteArray> textos;
-        for (int i = 0; i < m_nomesLista.size(); ++i) {
-            textos << p.value(m_nomesLista.at(i)).toString().toUtf8();
-            sqlite3_bind_text(m_lista, i + 1, textos.last().constData(), int(textos.last().size()),
-                              SQLITE_STATIC);
+    int leLista(int ano) override {
+        m_agora = momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s).toUtf8();
+        const QList<QByteArray> textos = parametrosDaLista(ano, m_nomesLista);
+        for (int i = 0; i < textos.size(); ++i) {
+            if (textos.at(i).isNull())
+                sqlite3_bind_null(m_lista, i + 1);
+            else
+                sqlite3_bind_text(m_lista, i + 1, textos.at(i).constData(), int(textos.at(i).size()),
+                                  SQLITE_STATIC);
         }
         const int n = sqlite3_column_count(m_lista);
         QVector<QVariant> linha(n);
-        while (sqlite3_step(m_lista) == SQLITE_ROW)
+        int linhas = 0;
+        while (sqlite3_step(m_lista) == SQLITE_ROW) {
             for (int c = 0; c < n; ++c)
                 linha[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_lista, c)));
+            ++linhas;
+        }
         sqlite3_reset(m_lista);
+        return linhas;
     }
+
+private:
     sqlite3_stmt *prepara(const QByteArray &sql) {
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
@@ -210,6 +242,7 @@ private:
             qFatal("%s", sqlite3_errmsg(m_db));
     }
     sqlite3 *m_db = nullptr;
+    QByteArray m_agora;
     sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_reajusta = nullptr, *m_liga = nullptr,
                  *m_lista = nullptr, *m_soma = nullptr;
     QStringList m_nomesLista;
@@ -232,8 +265,7 @@ public:
         m_pg.prepara("liga", "INSERT INTO AtualizacaoAnual_Contrato (idRegistro, idContrato) "
                              "SELECT $1, unnest($2::integer[])");
         QStringList nomes;
-        m_pg.prepara("lista",
-                     DadosSQL::posicional(Reajustes::sqlContratos(filtro(2024), true), nomes, true).toUtf8());
+        m_pg.prepara("lista", DadosSQL::posicional(Reajustes::sqlContratos(true), nomes, true).toUtf8());
         m_nomesLista = nomes;
         m_pg.prepara("soma", "SELECT SUM(vlFatura * 100)::bigint, COUNT(*), "
                              "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
@@ -247,10 +279,10 @@ public:
         const QByteArray anoAtual = QByteArray::number(ano + 1), anoAniv = QByteArray::number(ano);
         const QByteArray fator = "1." + QByteArray::number(Centesimos * 100).rightJustified(6, '0');
         manutencaoPG(m_pg);
-        if (relista)
-            leLista(ano);
         QElapsedTimer t;
         t.start();
+        if (relista && leLista(ano) != contratos.size())
+            qFatal("a lista direta não tem os %lld contratos", qlonglong(contratos.size()));
         QByteArray lista = "{";
         for (int c : contratos) {
             if (lista.size() > 1)
@@ -282,21 +314,31 @@ public:
                                  QString::fromLatin1(PQgetvalue(r.get(), 0, 2)));
     }
 
-private:
-    void leLista(int ano) {
-        const QVariantHash p = Reajustes::parametros(filtro(ano));
-        QList<QByteArray> textos;
+    int leLista(int ano) override {
+        // The server's clock of the round, as the program's side fixes it (GETDATE reads vz.agora).
+        m_pg.exec(u"SET vz.agora = '%1'"_s.arg(momentoDoAjuste(ano).toString(u"yyyy-MM-dd HH:mm:ss"_s))
+                      .toUtf8()
+                      .constData());
+        const QList<QByteArray> textos = parametrosDaLista(ano, m_nomesLista);
         QVector<const char *> valores;
-        for (const QString &nome : std::as_const(m_nomesLista))
-            textos << p.value(nome).toString().toUtf8();
-        for (const QByteArray &t : std::as_const(textos))
-            valores << t.constData();
+        for (const QByteArray &t : textos)
+            valores << (t.isNull() ? nullptr : t.constData());
+        // Planned for its own values, as the program's reading is (Reajustes::TListaSemPlanoGuardado): a
+        // plan kept from before a run scans every link for every contract after it.
+        m_pg.exec("SET plan_cache_mode = force_custom_plan");
         const BaseBench::TPG::Resultado r = m_pg.roda("lista", int(valores.size()), valores.constData());
+        m_pg.exec("RESET plan_cache_mode");
         QVector<QVariant> linha(PQnfields(r.get()));
-        for (int l = 0, n = PQntuples(r.get()); l < n; ++l)
+        const int n = PQntuples(r.get());
+        for (int l = 0; l < n; ++l)
             for (int c = 0; c < linha.size(); ++c)
                 linha[c] = QString::fromUtf8(PQgetvalue(r.get(), l, c), PQgetlength(r.get(), l, c));
+        return n;
     }
+    // Before the list is measured on its own, as before each run.
+    void mantem() { manutencaoPG(m_pg); }
+
+private:
     BaseBench::TPG m_pg;
     QStringList m_nomesLista;
 };
@@ -321,18 +363,33 @@ public:
         }
     }
 
+    // "Listar" for the December of `ano`: the query and the rows on screen.
+    double lista(int ano) {
+        prepara(ano);
+        m_frm->edtAniversario->setText(u"12/%1"_s.arg(ano));
+        QElapsedTimer t;
+        t.start();
+        m_frm->btnListarClick();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (m_frm->lsvContrato->topLevelItemCount() != Contratos)
+            qFatal("a janela listou %d contratos", m_frm->lsvContrato->topLevelItemCount());
+        return ms;
+    }
+
+    // "Listar", then "Atualizar" (the run and the list read again).
     double janela(int ano) {
         prepara(ano);
         m_frm->edtAniversario->setText(u"12/%1"_s.arg(ano));
-        m_frm->btnListarClick();
-        if (m_frm->lsvContrato->topLevelItemCount() != Contratos)
-            qFatal("a janela listou %d contratos", m_frm->lsvContrato->topLevelItemCount());
         m_frm->edtAliquota->setText(u"4,55"_s);
         m_frm->edtReferencia->setText(Referencia.toString(u"MM/yyyy"_s));
         QElapsedTimer t;
         t.start();
+        m_frm->btnListarClick();
+        const int listados = m_frm->lsvContrato->topLevelItemCount();
         m_frm->btnAtualizarClick();
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (listados != Contratos)
+            qFatal("a janela listou %d contratos", listados);
         const QString msg = m_amb.fakes.mensagens->ultimo();
         if (msg != u"Contratos Atualizados com Sucesso"_s || m_frm->lsvContrato->topLevelItemCount() != 0)
             qFatal("a janela não reajustou: %s", qPrintable(msg));
@@ -343,9 +400,9 @@ public:
         prepara(ano);
         Reajustes::TRodadaReajuste rodada;
         rodada.idUsuario = 1;
-        rodada.cdMesAnoAniversario = u"12/%1"_s.arg(ano);
         rodada.centesimos = Centesimos;
         rodada.dtVencimento = Referencia;
+        rodada.filtro = filtro(ano);
         TConexaoBD &con = DM->ADOConnectionVarzelonte;
         QElapsedTimer t;
         t.start();
@@ -375,9 +432,15 @@ private:
     std::unique_ptr<TfrmReajustesParcelas> m_frm;
 };
 
-// Both comparisons on one server; returns the larger ratio.
-double mede(bool postgresql, int rodadas, QTextStream &out) {
-    const QString servidor = postgresql ? u"PostgreSQL"_s : u"embutido"_s;
+struct TMedidas {
+    Medicao::TComparacao lista, janela, transacao;
+    double maior() const { return std::max({lista.razao(), janela.razao(), transacao.razao()}); }
+};
+
+// The three comparisons on one server at one scale.
+TMedidas mede(bool postgresql, int escala, int rodadas, QTextStream &out) {
+    Contratos = ContratosPorEscala * escala;
+    const QString servidor = u"%1 %2x"_s.arg(postgresql ? u"PostgreSQL"_s : u"embutido"_s).arg(escala);
     const std::unique_ptr<TAmbienteTeste> amb = BaseBench::ambiente(postgresql);
     QElapsedTimer t;
     t.start();
@@ -386,10 +449,13 @@ double mede(bool postgresql, int rodadas, QTextStream &out) {
     QTemporaryDir dir;
     std::unique_ptr<TAmbientePG> pgDireto;
     std::unique_ptr<TDireto> direto;
+    TDiretoPG *diretoPG = nullptr;
     if (postgresql) {
         pgDireto = std::make_unique<TAmbientePG>();
         BaseBench::cria(*pgDireto, Contratos);
-        direto = std::make_unique<TDiretoPG>(pgDireto->servidor());
+        auto d = std::make_unique<TDiretoPG>(pgDireto->servidor());
+        diretoPG = d.get();
+        direto = std::move(d);
     } else {
         for (const QString &f : TServidorLocal::Arquivos())
             if (!QFile::copy(amb->pasta() + u"/"_s + f, dir.path() + u"/"_s + f))
@@ -397,8 +463,8 @@ double mede(bool postgresql, int rodadas, QTextStream &out) {
         direto = std::make_unique<TDiretoSqlite>(dir.path());
     }
     out << servidor << ": base de " << Contratos << " contratos, "
-        << Contratos * BaseBench::FaturasPorContrato << " faturas (duas cópias), criada em " << t.elapsed()
-        << " ms" << Qt::endl;
+        << qint64(Contratos) * BaseBench::FaturasPorContrato << " faturas (duas cópias), criada em "
+        << t.elapsed() << " ms" << Qt::endl;
     TPrograma programa(*amb);
     const QVector<int> contratos = todosOsContratos();
 
@@ -409,31 +475,49 @@ double mede(bool postgresql, int rodadas, QTextStream &out) {
                    qPrintable(b));
         return a;
     };
+    TMedidas m;
+    // The list of the first anniversary year, every contract due, read again and again.
+    if (diretoPG)
+        diretoPG->mantem();
+    m.lista = Medicao::comparaTempos(
+        rodadas, [&] { return programa.lista(2024); },
+        [&] {
+            const double ms = Medicao::cronometra([&] {
+                if (direto->leLista(2024) != Contratos)
+                    qFatal("a lista direta não tem os %d contratos", Contratos);
+            });
+            return ms;
+        });
     // Both sides of a round adjust the same anniversary year, whichever goes first; the next round
     // the next year.
     int chamadas = 0;
     auto proximoAno = [&chamadas] { return 2024 + chamadas++ / 2; };
-    const Medicao::TComparacao janela = Medicao::comparaTempos(
+    m.janela = Medicao::comparaTempos(
         rodadas, [&] { return programa.janela(proximoAno()); },
         [&] { return direto->roda(proximoAno(), contratos, true); });
     confere();
-    const Medicao::TComparacao transacao = Medicao::comparaTempos(
+    m.transacao = Medicao::comparaTempos(
         rodadas, [&] { return programa.transacao(proximoAno(), contratos); },
         [&] { return direto->roda(proximoAno(), contratos, false); });
     const QString somas = confere();
-    const double r1 = Medicao::imprime(
+    Medicao::imprime(
         out,
-        u"%1, janela: \"Atualizar\" (transação e nova listagem) contra o direto em conjunto com a mesma listagem"_s
-            .arg(servidor),
-        janela);
-    const double r2 = Medicao::imprime(
+        u"%1, lista: \"Listar\" (consulta e linhas na tela) contra a mesma consulta lida direto"_s.arg(
+            servidor),
+        m.lista);
+    Medicao::imprime(
+        out,
+        u"%1, janela: \"Listar\" e \"Atualizar\" (transação e nova listagem) contra a listagem, o "
+        "direto em conjunto e a listagem de novo"_s.arg(servidor),
+        m.janela);
+    Medicao::imprime(
         out,
         u"%1, transação: TReajusteAnual contra o direto em conjunto (verificação, UPDATE, INSERT … SELECT)"_s
             .arg(servidor),
-        transacao);
+        m.transacao);
     out << "  " << servidor << ": " << chamadas / 2 << " reajustes de " << Contratos
         << " contratos; soma final igual nos dois lados (centavos/faturas/vínculos): " << somas << Qt::endl;
-    return std::max(r1, r2);
+    return m;
 }
 
 } // namespace
@@ -442,13 +526,30 @@ int main(int argc, char *argv[]) {
     BaseBench::TProcesso processo(argc, argv);
     QTextStream &out = processo.out;
     const int rodadas = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    if (argc > 2)
-        Contratos = std::max(1, atoi(argv[2]));
+    QList<int> escalas;
+    for (int i = 2; i < argc; ++i)
+        escalas << std::max(1, atoi(argv[i]));
+    if (escalas.isEmpty())
+        escalas = {1, 10};
     out << "rodadas intercaladas: " << rodadas << " por comparação (mais uma de aquecimento, não contada)"
         << Qt::endl;
     double maior = 0;
-    for (bool postgresql : BaseBench::servidores(out))
-        maior = std::max(maior, mede(postgresql, rodadas, out));
+    QStringList resumo;
+    for (int escala : escalas)
+        for (bool postgresql : BaseBench::servidores(out)) {
+            const TMedidas m = mede(postgresql, escala, rodadas, out);
+            maior = std::max(maior, m.maior());
+            resumo << u"%1 %2x: lista %3 ms (meta 1000 ms a 10x), razão %4; janela %5; transação %6"_s
+                          .arg(BaseBench::nomeNoResumo(postgresql))
+                          .arg(escala, 2)
+                          .arg(m.lista.programa.mediana(), 0, 'f', 1)
+                          .arg(m.lista.razao(), 0, 'f', 3)
+                          .arg(m.janela.razao(), 0, 'f', 3)
+                          .arg(m.transacao.razao(), 0, 'f', 3);
+        }
+    Medicao::imprimeResumo(
+        out, u"resumo, razão das medianas (meta 1,5 para a janela), carga %1:"_s.arg(Medicao::carga()),
+        resumo);
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;
 }

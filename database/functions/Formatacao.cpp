@@ -298,8 +298,12 @@ QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     if (!inicio.isValid() || !fim.isValid())
         return QString();
     const QDate a = std::min(inicio, fim), b = std::max(inicio, fim);
-    int meses = (b.year() - a.year()) * 12 + (b.month() - a.month());
-    if (b.day() < a.day())
+    // Each part of a date read once: the adjustment list writes this for every contract it shows.
+    int anoA, mesA, diaA, anoB, mesB, diaB;
+    a.getDate(&anoA, &mesA, &diaA);
+    b.getDate(&anoB, &mesB, &diaB);
+    int meses = (anoB - anoA) * 12 + (mesB - mesA);
+    if (diaB < diaA)
         --meses;
     // The anniversary of 29/02 in a common year (28/02) completes the year.
     meses = std::max(meses, aniversariosCompletos(a, b) * 12);
@@ -307,17 +311,30 @@ QString tempoDecorrido(const QDate &inicio, const QDate &fim) {
     const int dias = int(a.addMonths(meses).daysTo(b));
     const int anos = meses / 12;
     meses %= 12;
-    QStringList partes;
+    const auto parte = [](int n, QStringView um, QStringView varios) -> QString {
+        QString t = QString::number(n);
+        t += QLatin1Char(' ');
+        t += n == 1 ? um : varios;
+        return t;
+    };
+    QString partes[3];
+    int n = 0;
     if (anos > 0)
-        partes << u"%1 %2"_s.arg(anos).arg(anos == 1 ? u"ano"_s : u"anos"_s);
+        partes[n++] = parte(anos, u"ano", u"anos");
     if (meses > 0)
-        partes << u"%1 %2"_s.arg(meses).arg(meses == 1 ? u"mês"_s : u"meses"_s);
-    if (dias > 0 || partes.isEmpty())
-        partes << u"%1 %2"_s.arg(dias).arg(dias == 1 ? u"dia"_s : u"dias"_s);
-    if (partes.size() == 1)
-        return partes.first();
-    const QString ultimo = partes.takeLast();
-    return partes.join(u", "_s) + u" e "_s + ultimo;
+        partes[n++] = parte(meses, u"mês", u"meses");
+    if (dias > 0 || n == 0)
+        partes[n++] = parte(dias, u"dia", u"dias");
+    QString r = partes[0];
+    if (n == 3) {
+        r += u", "_s;
+        r += partes[1];
+    }
+    if (n > 1) {
+        r += u" e "_s;
+        r += partes[n - 1];
+    }
+    return r;
 }
 
 } // namespace Formatacao

@@ -88,13 +88,17 @@ void fnPct(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     resultaCentavos(ctx, divArredonda128(c * p, 1000000));
 }
 
-// vz_mult(valor, fator): valor × fator (fator with up to six decimals) rounded to the cent.
+// vz_mult(valor, fator): valor × fator (fator with up to six decimals) rounded to the cent. A result past
+// the largest amount accepted is an error, as PostgreSQL's numeric(15,2) overflows.
 void fnMult(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
     if (algumNulo(argc, argv))
         return sqlite3_result_null(ctx);
     const __int128 c = centavos(argv[0]);
     const __int128 f = std::llround(sqlite3_value_double(argv[1]) * 1000000.0);
-    resultaCentavos(ctx, divArredonda128(c * f, 1000000));
+    const __int128 r = divArredonda128(c * f, 1000000);
+    if (r > Dinheiro::MaximoCentavos || r < -Dinheiro::MaximoCentavos)
+        return sqlite3_result_error(ctx, "vz_mult: resultado acima do valor máximo aceito", -1);
+    resultaCentavos(ctx, std::int64_t(r));
 }
 
 void fnFormatarCPF(sqlite3_context *ctx, int argc, sqlite3_value **argv) {

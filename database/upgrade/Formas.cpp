@@ -86,6 +86,7 @@ const TDeclaracao &declaracao(int numero, const QString &banco) {
         {u"0007 dbVarzelonte"_s, {{}, {u"estornoFatura"_s, u"finPagamento"_s, u"finPagamentoDoc"_s}}},
         {u"0008 dbVarzelonte"_s, {{}, {u"estornoFatura"_s, u"finPagamento"_s, u"finPagamentoDoc"_s}}},
         {u"0010 dbVarzelonte"_s, {gatilhosDeVersaoComparando(), {}}},
+        {u"0011 dbVarzelonte"_s, {{indice(u"fatura"_s, u"ixFaturaContagem"_s)}, {}}},
     };
     static const TDeclaracao nenhuma;
     const auto it = declaracoes.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));

@@ -21,30 +21,45 @@ struct TFiltroReajuste {
     QList<int> tipos; // contract types; empty: every type
 };
 
-// Registered in dtFinal's month up to dtFinal, not yet adjusted for the anniversary year of dtFinal or a
-// later one, nor by a run made in the server's current year; by key. Only the rows `completouAno` accepts are
-// listed.
-QString sqlContratos(const TFiltroReajuste &f, bool postgresql = false);
+// Registered in dtFinal's month of an earlier year (so at least one whole year old at dtFinal; one
+// registered on 29/02 is on 28/02 of a common year), not yet adjusted for the anniversary year of dtFinal
+// or a later one, nor by a run made in the server's current year; by key, each with its paid-of-total
+// count of instalments. The condition on the contract's own columns is the one the run compares again
+// at the write (Procedimentos::CondicaoReajuste).
+QString sqlContratos(bool postgresql = false);
 QVariantHash parametros(const TFiltroReajuste &f);
-// At least one whole year old at dtFinal (registered on 29/02: on 28/02 of a common year). Decided in
-// C++ after the fetch, so the rule is written once and the query is the same on both servers.
-bool completouAno(const QDate &dtCadastro, const QDate &dtFinal);
+
+// While it lives, PostgreSQL plans each reading of the list for its own values. A plan kept from the
+// readings before a run took the links as empty (they were) and, once the run added thousands of them,
+// read them all again for every contract: the list after "Atualizar" took minutes.
+class TListaSemPlanoGuardado {
+public:
+    explicit TListaSemPlanoGuardado(TConexaoBD &conexao);
+    ~TListaSemPlanoGuardado();
+    TListaSemPlanoGuardado(const TListaSemPlanoGuardado &) = delete;
+    TListaSemPlanoGuardado &operator=(const TListaSemPlanoGuardado &) = delete;
+
+private:
+    TConexaoBD *m_conexao = nullptr;
+};
 
 struct TRodadaReajuste {
     int idUsuario = 0;
-    QString cdMesAnoAniversario; // "mm/yyyy"
-    qint64 centesimos = 0;       // the percentage in hundredths (7,5 % = 750)
-    QDate dtVencimento;          // the first due date raised
-    int status = 2;              // the list's filter (TFiltroReajuste::status), checked again per contract
+    qint64 centesimos = 0;  // the percentage in hundredths (7,5 % = 750)
+    QDate dtVencimento;     // the first due date raised
+    TFiltroReajuste filtro; // the list's: the run's anniversary month, and compared again at the write
 };
 
 class TReajusteAnual {
 public:
     explicit TReajusteAnual(TConexaoBD *conexao);
-    // The run, then each contract's instalments and its link, in list order (the list is by key, so two
-    // workstations take the contracts' locks in the same order). A contract that no longer
-    // passes the list's filter (cancelled by another workstation since the list was read) refuses the
-    // whole run. Returns the run's key.
+    // The run, then the listed contracts' instalments raised and their links written, each in one
+    // statement for the whole list: the instalments locked in key order and the contracts after them,
+    // as every write on a contract takes them, so two workstations wait for each other and never
+    // deadlock. A contract that no longer passes the list's condition (another workstation cancelled
+    // it, changed its type or its registration date since the list was read), or that was adjusted
+    // meanwhile, or an instalment the raise would take past the largest amount, refuses the whole run.
+    // Returns the run's key.
     int aplica(const TRodadaReajuste &rodada, const QVector<int> &contratos);
 
 private:

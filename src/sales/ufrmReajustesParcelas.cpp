@@ -173,25 +173,34 @@ void TfrmReajustesParcelas::MontaContratos() {
     lsvContrato->setUpdatesEnabled(false);
     const auto reativa = qScopeGuard([this] { lsvContrato->setUpdatesEnabled(true); });
     lsvContrato->clear();
+    m_listado = f;
     qryDados.Close();
     qryDados.limpaParametros();
-    qryDados.setSQL(Reajustes::sqlContratos(f, qryDados.Connection()->postgresql()));
+    qryDados.setSQL(Reajustes::sqlContratos(qryDados.Connection()->postgresql()));
     const QVariantHash p = Reajustes::parametros(f);
     for (auto it = p.begin(); it != p.end(); ++it)
         qryDados.setParam(it.key(), it.value());
-    Geral->AbreConexao(qryDados);
-    for (; !qryDados.Eof(); qryDados.Next()) {
-        const QDate cadastro = qryDados.FieldByName(u"dtCadastro"_s).AsDate();
-        if (!Reajustes::completouAno(cadastro, f.dtFinal))
-            continue;
-        auto *it = new QTreeWidgetItem(lsvContrato);
-        it->setData(colNumero, Qt::UserRole, qryDados.FieldByName(u"idContrato"_s).AsInteger());
-        it->setText(colNumero, qryDados.FieldByName(u"idContrato"_s).AsString().trimmed());
-        it->setText(colCliente, qryDados.FieldByName(u"nmCliente"_s).AsString().trimmed());
-        it->setText(colAdesao, qryDados.FieldByName(u"dtAdesao"_s).AsString());
-        it->setText(colTempo, Formatacao::tempoDecorrido(cadastro, f.dtFinal));
-        it->setText(colPaga, qryDados.FieldByName(u"qtParcela"_s).AsString());
+    {
+        const Reajustes::TListaSemPlanoGuardado semPlano(*qryDados.Connection());
+        Geral->AbreConexao(qryDados);
     }
+    const int cNumero = qryDados.indiceCampo(u"idContrato"_s),
+              cCliente = qryDados.indiceCampo(u"nmCliente"_s),
+              cCadastro = qryDados.indiceCampo(u"dtCadastro"_s),
+              cAdesao = qryDados.indiceCampo(u"dtAdesao"_s), cParcela = qryDados.indiceCampo(u"qtParcela"_s);
+    QList<QTreeWidgetItem *> itens;
+    itens.reserve(qryDados.RecordCount());
+    for (const QVector<QVariant> &l : qryDados.Linhas()) {
+        auto *it = new QTreeWidgetItem;
+        it->setData(colNumero, Qt::UserRole, l.at(cNumero).toInt());
+        it->setText(colNumero, l.at(cNumero).toString().trimmed());
+        it->setText(colCliente, l.at(cCliente).toString().trimmed());
+        it->setText(colAdesao, l.at(cAdesao).toString());
+        it->setText(colTempo, Formatacao::tempoDecorrido(DadosSQL::data(l.at(cCadastro)), f.dtFinal));
+        it->setText(colPaga, l.at(cParcela).toString());
+        itens << it;
+    }
+    lsvContrato->addTopLevelItems(itens);
     qryDados.Close();
 }
 
@@ -236,10 +245,10 @@ void TfrmReajustesParcelas::btnAtualizarClick() {
 void TfrmReajustesParcelas::AtualizaParcelas() {
     Reajustes::TRodadaReajuste rodada;
     rodada.idUsuario = Geral->idUsuario;
-    rodada.cdMesAnoAniversario = edtAniversario->text();
     rodada.centesimos = edtAliquota->Dinheiro().emCentavos();
     rodada.dtVencimento = PrimeiroDia(edtReferencia);
-    rodada.status = grpStatus->checkedId();
+    // What the list was read with, whatever the filters show now.
+    rodada.filtro = m_listado;
     QVector<int> contratos;
     for (int i = 0; i < lsvContrato->topLevelItemCount(); ++i)
         contratos << lsvContrato->topLevelItem(i)->data(colNumero, Qt::UserRole).toInt();

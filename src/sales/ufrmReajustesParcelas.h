@@ -4,6 +4,7 @@
 // "Atualizar" raises their open instalments from a reference month on in one transaction.
 
 #include "Consulta.h"
+#include "Reajustes.h"
 #include "ufrmSimples.h"
 
 class QButtonGroup;
@@ -51,4 +52,6 @@ private:
     void AtualizaParcelas();
     // "01/" + a "mm/yyyy" edit's text as a date; invalid when it is none.
     static QDate PrimeiroDia(const QLineEdit *edt);
+    // The filter of the last listing: the run's anniversary and the condition compared at the write.
+    Reajustes::TFiltroReajuste m_listado;
 };

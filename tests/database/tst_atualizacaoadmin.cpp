@@ -462,8 +462,9 @@ private slots:
         QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
     }
 
-    // 30.000 invoices more: the steps that go through them take the bar, step 4 (the longest file:
-    // columns with a default and triggers, no row read) next to nothing. Each step is named as it
+    // 30.000 invoices more: the steps that go through them (2, and 11 building an index over them)
+    // take the bar, step 4 (the longest file: columns with a default and triggers, no row read) next
+    // to nothing. Each step is named as it
     // begins, and the bar ends full.
     void parteSegueOTrabalho_data() {
         QTest::addColumn<bool>("pg");
@@ -509,7 +510,9 @@ private slots:
         const auto passos = Esquema::passos(pg, u"dbVarzelonte"_s);
         QCOMPARE(parte.size(), passos.size());
         const QString partes = QDebug::toString(parte);
-        QVERIFY2(parte.value(2) >= 500 && parte.value(4) <= 20, qPrintable(partes));
+        QVERIFY2(parte.value(2) >= 300 && parte.value(11) >= 300 && parte.value(2) + parte.value(11) >= 900 &&
+                     parte.value(4) <= 20,
+                 qPrintable(partes));
     }
 };
 

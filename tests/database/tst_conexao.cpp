@@ -329,6 +329,26 @@ private slots:
         QCOMPARE(empresas(*c), 0);
     }
 
+    // vz_mult (the yearly adjustment's raise) gives no amount past the largest accepted,
+    // 9.999.999.999.999,99, either way: that one it gives, one cent more is an error.
+    void multAteOMaximo() {
+        auto c = abre();
+        TConsulta q(c.get(),
+                    u"SELECT vz_mult(9090909090909.08, 1.1) AS v, vz_mult(-9090909090909.08, 1.1) AS n"_s);
+        q.Open();
+        QCOMPARE(q.FieldByName(u"v"_s).AsDinheiro().emCentavos(), Dinheiro::MaximoCentavos);
+        QCOMPARE(q.FieldByName(u"n"_s).AsDinheiro().emCentavos(), -Dinheiro::MaximoCentavos);
+        for (const QString &expr :
+             {u"vz_mult(9090909090909.09, 1.1)"_s, u"vz_mult(-9090909090909.09, 1.1)"_s}) {
+            const QString m = mensagemDe([&] {
+                TConsulta e(c.get(), u"SELECT "_s + expr);
+                e.Open();
+            });
+            QVERIFY2(m.startsWith(u"EOleException: "_s), qPrintable(expr + u": "_s + m));
+        }
+        QCOMPARE(empresas(*c), 0);
+    }
+
     // The functions the queries call bare, on both servers, to the cent.
     void funcoesDoServidor_data() {
         QTest::addColumn<QString>("expr");

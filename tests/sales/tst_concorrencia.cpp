@@ -734,8 +734,7 @@ private slots:
     }
     void reajusteUmaVezPorAniversario() {
         QFETCH(QStringList, listaDaOutra);
-        outraNoFimDe(u"SPIAtualizacaoAnual_Contrato"_s, u"reajusta"_s, listaDaOutra,
-                     [](TContextoProc &c) { return c[u"@idContrato"_s].toInt() == 31; });
+        outraNoFimDe(u"SPIAtualizacaoAnual_Contrato"_s, u"reajusta"_s, listaDaOutra);
         QCOMPARE(reajusta(msgs(), u"02/2026"_s, {}), u"Contratos Atualizados com Sucesso"_s);
         QVERIFY(esperou);
         const TResultadoEstacao r = fimDaOutra();

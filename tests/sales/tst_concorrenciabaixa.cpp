@@ -28,6 +28,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,7 +52,7 @@ INSERT INTO segVisibilidadeFilial (idUsuario, idFilial) VALUES (1, 1), (2, 1);
 
 // Contract 10 owes 101 (overdue: it carries charges), 102 and 103. Contract 60 has its anniversary in
 // February and owes 612 (April), 613 (May) and 611 (June): the list's order is not the key order.
-// Contract 30, also of February, owes 301.
+// Contract 30, also of February, owes 301. All three are residential.
 const char *const Programa = R"(
 INSERT INTO estado (idEstado, sgEstado) VALUES (1, 'SP');
 INSERT INTO cidade (idCidade, nmCidade, idEstado) VALUES (1, 'Várzea Paulista', 1);
@@ -60,7 +61,7 @@ INSERT INTO logradouro (idLogradouro, dsLogradouro, idBairro, cdCEP) VALUES (1, 
 INSERT INTO quadra (idQuadra, cdQuadra) VALUES (1, 'A');
 INSERT INTO lote (idLote, cdLote, idQuadra, idUF, idCidade, idBairro, idLogradouro, flVendido)
 VALUES (1, '1', 1, 1, 1, 1, 1, 1), (2, '2', 1, 1, 1, 1, 1, 1), (3, '3', 1, 1, 1, 1, 1, 1);
-INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'RESIDENCIAL');
+INSERT INTO TipoContrato (idTipoContrato, nmTipoContrato) VALUES (1, 'RESIDENCIAL'), (2, 'COMERCIAL');
 INSERT INTO TipoCobranca (idTipoCobranca, nmTipoCobranca, prMulta, prJuros, flUtilizarIGPM)
 VALUES (1, 'PADRAO', 2, 1, 0);
 INSERT INTO contrato (idContrato, nmCliente, cdCPF, cdRG, dtCadastro, idLote, vlEntrada, qtdParcelas, vlParcela,
@@ -108,14 +109,19 @@ QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const
     return clicaBaixar(*listaBaixa(contrato, faturas), m, recebido);
 }
 
-// The adjustment window with the anniversary month listed ("Ativos"), kept to `manter`, 5 % from
-// April 2026 typed; "Atualizar" not yet pressed.
-std::unique_ptr<TfrmReajustesParcelas> listaReajuste(const QString &aniversario, const QList<int> &manter) {
+// The adjustment window with the anniversary month listed ("Ativos", of the contract types `tipos`, or
+// of every type), kept to `manter`, 5 % from April 2026 typed; "Atualizar" not yet pressed.
+std::unique_ptr<TfrmReajustesParcelas> listaReajuste(const QString &aniversario, const QList<int> &manter,
+                                                     const QList<int> &tipos = {}) {
     auto f = std::make_unique<TfrmReajustesParcelas>();
     f->show();
     QApplication::setActiveWindow(f.get());
     f->edtAniversario->setText(aniversario);
     f->grpStatus->button(0)->setChecked(true);
+    for (int i = 0; i < f->clbTipoContrato->count(); ++i) {
+        QListWidgetItem *it = f->clbTipoContrato->item(i);
+        it->setCheckState(tipos.contains(it->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    }
     QTest::mouseClick(f->btnListar, Qt::LeftButton);
     for (int i = f->lsvContrato->topLevelItemCount() - 1; i >= 0; --i)
         if (!manter.isEmpty() &&
@@ -150,6 +156,20 @@ QString cancela(TMensagensTeste &m, int contrato) {
     m.responde(Resultado::Sim); // then No to printing the agreement
     f->btnCancelarContrato->click();
     return m.registros.value(antes + 1).texto;
+}
+
+// A contract's type (`campo` "tipo", `valor` its key) or registration date ("cadastro", "dd/mm/yyyy")
+// changed through the contract window.
+QString alteraContrato(TMensagensTeste &m, int contrato, const QString &campo, const QString &valor) {
+    auto f = janelaContrato(contrato);
+    f->tbtAlteraClick();
+    if (campo == u"tipo"_s)
+        escolhe(f->cbTipoContrato, valor.toInt());
+    else
+        f->edtCadastro->setText(valor);
+    f->edtQtdeParcelasEntrada->setValor(0);
+    f->tbtGravaClick();
+    return m.ultimo();
 }
 
 // One invoice of a contract changed through the billing tab: its value, or its due date.
@@ -195,6 +215,11 @@ const TTarefasEstacao &tarefas() {
                                  e.argumentos.at(2), e.argumentos.at(3));
          }},
         {u"alteraMulta"_s, [](TEstacao &e) { return alteraMulta(e.mensagens, e.argumentos.at(0)); }},
+        {u"alteraContrato"_s,
+         [](TEstacao &e) {
+             return alteraContrato(e.mensagens, e.argumentos.at(0).toInt(), e.argumentos.at(1),
+                                   e.argumentos.at(2));
+         }},
         {u"reajusta"_s,
          [](TEstacao &e) {
              return reajusta(e.mensagens, e.argumentos.at(0), inteiros(e.argumentos.mid(1)));
@@ -444,17 +469,56 @@ private slots:
         QCOMPARE(valorDe(612), u"315,00"_s);
     }
 
-    // ---- The adjustment's filter is checked at the write
+    // ---- The adjustment's whole list condition is compared at the write
 
-    // "Ativos" was listed before another workstation cancelled contract 30: the run is refused naming it
-    // and raises nothing.
-    void reajusteNaoSobeContratoCanceladoDepoisDaLista() {
-        auto f = listaReajuste(u"02/2026"_s, {30, 60});
-        QCOMPARE(f->lsvContrato->topLevelItemCount(), 2);
-        QCOMPARE(outraFaz(u"cancela"_s, {u"30"_s}).resultado, u"Contrato cancelado com sucesso!"_s);
+    void reajusteDeContratoMudadoDepoisDaLista_data() {
+        QTest::addColumn<QList<int>>("tipos");
+        QTest::addColumn<QString>("tarefa");
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("conferencia");
+        QTest::addColumn<QString>("mudou");
+        QTest::addColumn<QString>("recusa");
+        QTest::newRow("cancelado") << QList<int>{} << u"cancela"_s << QStringList{u"30"_s}
+                                   << u"flCancelado FROM contrato WHERE idContrato = 30"_s << u"1"_s
+                                   << u"O contrato 30 foi cancelado depois que a lista foi lida"_s;
+        // Listed as residential; now commercial.
+        QTest::newRow("tipo") << QList<int>{1} << u"alteraContrato"_s
+                              << QStringList{u"60"_s, u"tipo"_s, u"2"_s}
+                              << u"idTipoContrato FROM contrato WHERE idContrato = 60"_s << u"2"_s
+                              << u"O tipo do contrato 60 mudou depois que a lista foi lida"_s;
+        // The anniversary moves to March.
+        QTest::newRow("mês do cadastro")
+            << QList<int>{} << u"alteraContrato"_s << QStringList{u"60"_s, u"cadastro"_s, u"10/03/2025"_s}
+            << u"substr(CAST(dtCadastro AS TEXT), 1, 10) FROM contrato WHERE idContrato = 60"_s
+            << u"2025-03-10"_s
+            << u"A data de cadastro do contrato 60 mudou depois que a lista foi lida e ele não faz mais "
+               "aniversário a reajustar em 02/2026"_s;
+        // Still February, but not a year old at the end of February 2026.
+        QTest::newRow("ano do cadastro")
+            << QList<int>{} << u"alteraContrato"_s << QStringList{u"60"_s, u"cadastro"_s, u"10/02/2026"_s}
+            << u"substr(CAST(dtCadastro AS TEXT), 1, 10) FROM contrato WHERE idContrato = 60"_s
+            << u"2026-02-10"_s << u"A data de cadastro do contrato 60 mudou depois que a lista foi lida"_s;
+    }
+    // Another workstation changes what put a contract on the list (its status, its type, its
+    // registration date) between the list and "Atualizar": the run is refused naming the contract and
+    // what changed, and raises or records nothing.
+    void reajusteDeContratoMudadoDepoisDaLista() {
+        QFETCH(QList<int>, tipos);
+        QFETCH(QString, tarefa);
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, conferencia);
+        QFETCH(QString, mudou);
+        QFETCH(QString, recusa);
+        auto f = listaReajuste(u"02/2026"_s, {}, tipos);
+        QCOMPARE(f->lsvContrato->topLevelItemCount(), 2); // 30 and 60
+        const TResultadoEstacao r = outraFaz(tarefa, argumentos);
+        QCOMPARE(r.codigo, 0);
+        QCOMPARE(volte(u"SELECT "_s + conferencia).toString(), mudou);
         QTest::mouseClick(f->btnAtualizar, Qt::LeftButton);
-        QVERIFY2(msgs().ultimo().contains(u"O contrato 30 foi cancelado depois que a lista foi lida"_s),
-                 qPrintable(msgs().ultimo()));
+        const QString msg = msgs().ultimo();
+        QVERIFY2(msg.startsWith(u"Finalização com ERRO.\n"_s + recusa) &&
+                     msg.endsWith(u": nenhum contrato foi reajustado. Liste os contratos de novo."_s),
+                 qPrintable(msg));
         QCOMPARE(valorDe(301), u"100,00"_s);
         QCOMPARE(valorDe(612), u"300,00"_s);
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);

@@ -335,7 +335,8 @@ private slots:
         run.ExecProc();
         TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
         link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
-        link.set(u"@idContrato"_s, 2);
+        link.set(u"@contratos"_s, u"[2]"_s);
+        link.set(u"@flCancelado"_s, 0);
         try {
             link.ExecProc();
             QFAIL("segundo reajuste no mesmo ano aceito");
@@ -396,22 +397,22 @@ private slots:
         run.ExecProc();
         TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
         link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
-        link.set(u"@idContrato"_s, contrato);
+        link.set(u"@contratos"_s, u"[%1]"_s.arg(contrato));
         QVERIFY_THROWS_EXCEPTION(EOleException, link.ExecProc());
         con.RollbackTrans();
         QCOMPARE(valorFatura(fatura), u"110,00"_s);
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 1);
     }
 
-    // A failure on the third contract leaves nothing of the run: no run, no link, no raised value.
-    void falhaNoTerceiroContrato() {
+    // A failure after the instalments were raised (the links refused) leaves nothing of the run: no run,
+    // no link, no raised value.
+    void falhaDepoisDeSubirAsParcelas() {
         TDefProcedimento def =
-            *DM->Servidor().procedimento(TProcedimento::normalizaNome(u"SPUFatura_ReajusteAnual2"_s));
+            *DM->Servidor().procedimento(TProcedimento::normalizaNome(u"SPIAtualizacaoAnual_Contrato"_s));
         const TCorpoProc original = def.corpo;
         def.corpo = [original](TContextoProc &c) {
-            if (c[u"@idContrato"_s].toInt() == 3)
-                c.erro(u"falha forçada"_s);
             original(c);
+            c.erro(u"falha forçada"_s);
         };
         DM->Servidor().registra(def);
         lista(u"02/2026"_s);
@@ -427,6 +428,101 @@ private slots:
         QVERIFY(!DM->ADOConnectionVarzelonte.InTransaction());
         QVERIFY(!frm->btnAtualizar->isEnabled());
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
+    }
+
+    // The run is the list's: filters changed after "Listar" neither change what is compared at the write
+    // nor the anniversary the run records.
+    void filtrosMudadosDepoisDaLista() {
+        lista(u"02/2026"_s, 0, {2});
+        QCOMPARE(listados(), QList<int>{2});
+        frm->edtAniversario->setText(u"03/2026"_s);
+        frm->grpStatus->button(1)->setChecked(true);
+        frm->clbTipoContrato->item(0)->setCheckState(Qt::Unchecked);
+        atualiza(u"5"_s);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(
+            volte(u"SELECT cdMesAnoAniversario || ' ' || anoAniversario FROM AtualizacaoAnual"_s).toString(),
+            u"02/2026 2026"_s);
+        QCOMPARE(valorFatura(201), u"105,00"_s);
+    }
+
+    // A raise that would take an instalment past the largest amount accepted (9.999.999.999.999,99) refuses
+    // the whole run before anything is written, naming the contract and the invoice; one cent less is
+    // raised to the maximum itself.
+    void acimaDoMaximo_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("percentual");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("10 % até o máximo") << "9090909090909.08"
+                                           << "10"
+                                           << "9.999.999.999.999,99";
+        QTest::newRow("10 % um centavo acima") << "9090909090909.09"
+                                               << "10"
+                                               << "";
+        QTest::newRow("100 % um centavo acima") << "5000000000000.00"
+                                                << "100"
+                                                << "";
+        QTest::newRow("já no máximo") << "9999999999999.99"
+                                      << "0,01"
+                                      << "";
+    }
+    void acimaDoMaximo() {
+        QFETCH(QString, valor);
+        QFETCH(QString, percentual);
+        QFETCH(QString, esperado);
+        amb->script(u"dbVarzelonte"_s, u"UPDATE fatura SET vlFatura = %1 WHERE idFatura = 203"_s.arg(valor));
+        amb->script(u"dbVarzelonte"_s,
+                    u"UPDATE fatura SET dtVencimento = '2026-04-10' WHERE idFatura = 203"_s);
+        lista(u"02/2026"_s);
+        QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
+        atualiza(percentual);
+        if (!esperado.isEmpty()) {
+            QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+            QCOMPARE(valorFatura(203), esperado);
+            return;
+        }
+        const QString antes = Dinheiro::parse(QString(valor).replace(u'.', u','))->moeda();
+        QVERIFY2(
+            msgs().ultimo().startsWith(u"Finalização com ERRO.\nO reajuste levaria a fatura 02/2026 (nº 203) "
+                                       "do contrato 2 de "_s +
+                                       antes) &&
+                msgs().ultimo().contains(u"acima do máximo aceito (R$ 9.999.999.999.999,99): nenhum contrato "
+                                         "foi reajustado."_s),
+            qPrintable(msgs().ultimo()));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 0);
+        QCOMPARE(valorFatura(101), u"100,00"_s);
+        QCOMPARE(valorFatura(201), u"100,00"_s);
+        QCOMPARE(valorFatura(203), Dinheiro::parse(QString(valor).replace(u'.', u','))->formatado());
+    }
+
+    // A first run over a portfolio whose links table was maintained while empty: the list was read
+    // often enough before it for PostgreSQL to keep one plan, and is read again at once after the run
+    // added 30.000 links. Read for its own values it answers at once; the kept plan read every link
+    // for every contract (well past the server's limit set here).
+    void listaDeNovoDepoisDoPrimeiroReajuste() {
+        amb->script(u"dbVarzelonte"_s, uR"(
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 31000)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < 31000)
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoContrato, flCancelado)
+SELECT i, 'CLIENTE', '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
+ANALYZE;)"_s);
+        for (int i = 0; i < 6; ++i)
+            lista(u"02/2026"_s);
+        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 30004);
+        if (DM->ADOConnectionVarzelonte.postgresql())
+            DM->ADOConnectionVarzelonte.Executar(u"SET statement_timeout = '5s'"_s);
+        atualiza(u"5"_s);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 30004);
+        // The list read again after the message: every contract is adjusted now.
+        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 0);
+        QCOMPARE(msgs().registros.size(), 1);
+        if (DM->ADOConnectionVarzelonte.postgresql())
+            DM->ADOConnectionVarzelonte.Executar(u"RESET statement_timeout"_s);
     }
 
     // The connection was lost after the listing: nothing is adjusted and the user is told so once it
@@ -470,7 +566,7 @@ private slots:
         run.ExecProc();
         TProcedimento link(&con, u"SPIAtualizacaoAnual_Contrato;1"_s);
         link.set(u"@idRegistro"_s, run.get(u"@idRegistro"_s));
-        link.set(u"@idContrato"_s, 8);
+        link.set(u"@contratos"_s, u"[8]"_s);
         try {
             link.ExecProc();
             QFAIL("segundo vínculo aceito");
@@ -513,7 +609,7 @@ private slots:
                            CASE WHEN i <= 300 THEN i ELSE (i - 300) * 1000003 END / 100.0, '2026-06-10', 0
                     FROM n;)"_s);
         TProcedimento p(&DM->ADOConnectionVarzelonte, u"SPUFatura_ReajusteAnual2"_s);
-        p.set(u"@idContrato"_s, 9);
+        p.set(u"@contratos"_s, u"[9]"_s);
         p.set(u"@prAliquota"_s, percentual);
         p.set(u"@dtVencimento"_s, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
         p.ExecProc();
@@ -546,7 +642,7 @@ private slots:
     void procedimentoRecusaPercentual() {
         QFETCH(QVariant, percentual);
         TProcedimento p(&DM->ADOConnectionVarzelonte, u"SPUFatura_ReajusteAnual2"_s);
-        p.set(u"@idContrato"_s, 2);
+        p.set(u"@contratos"_s, u"[2]"_s);
         p.set(u"@prAliquota"_s, percentual);
         p.set(u"@dtVencimento"_s, QDate(2026, 3, 1));
         QVERIFY_THROWS_EXCEPTION(EOleException, p.ExecProc());

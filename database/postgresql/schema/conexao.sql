@@ -38,8 +38,10 @@ $$;
 CREATE FUNCTION dbVarzelonte.vz_pct(valor numeric, pct numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
     SELECT round(round(valor, 2) * round(pct, 4) / 100, 2)
 $$;
+-- A result past the largest amount accepted (9.999.999.999.999,99) overflows numeric(15,2): an error,
+-- as the embedded server's.
 CREATE FUNCTION dbVarzelonte.vz_mult(valor numeric, fator numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$
-    SELECT round(round(valor, 2) * round(fator, 6), 2)
+    SELECT CAST(round(round(valor, 2) * round(fator, 6), 2) AS numeric(15,2))
 $$;
 
 -- A CPF of exactly 11 digits (blanks around it aside) as 000.000.000-00; any other text unchanged.

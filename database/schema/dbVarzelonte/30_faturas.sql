@@ -43,6 +43,9 @@ CREATE UNIQUE INDEX uxFaturaIPTUAno ON fatura (idContrato, cdReferencia)
 -- the settled ones by payment date (cash report, fee export).
 CREATE INDEX ixFaturaContrato ON fatura (idContrato, idTipoFatura, dtVencimento);
 CREATE INDEX ixFaturaAbertaContrato ON fatura (idContrato, dtVencimento) WHERE dtPago IS NULL AND flDeletado = 0;
+-- The paid-of-total count of each contract's live invoices (the yearly adjustment's list), read from the
+-- index alone.
+CREATE INDEX ixFaturaContagem ON fatura (idContrato, flDeletado, vlPago);
 -- ixFaturaPago carries every column the cash report lists, so a month is read from the index alone.
 CREATE INDEX ixFaturaPago ON fatura (dtPago, idFilialBaixa, idUsuarioBaixa, idContrato, idTipoFatura, flDeletado,
                                      vlPago, vlFatura, dtVencimento, cdReferencia, cdParcela)
