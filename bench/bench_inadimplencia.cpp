@@ -74,17 +74,6 @@ constexpr int EscalaMagra = 100;
 constexpr int MetaResidenteMB = 400;
 constexpr int PrimeiroMesMagro = 60;
 
-// Resident memory of this process, in MB.
-double residenteMB() {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 // What both sides end with: the report's rows, and their debt added up as a check.
 struct TResultado {
     qint64 linhas = 0;

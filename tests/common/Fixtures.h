@@ -136,6 +136,9 @@ private:
 // writes the real ones.
 void prepararAmbienteDoProcesso(const QString &pasta);
 
+// Resident memory of this process (VmRSS), in MB; -1 when the system does not say.
+double residenteMB();
+
 // Installs the report definition `origem` in the program's report folder, as beside the program. Tests
 // running at once share that folder: the file is replaced whole, never seen missing or half-written.
 bool instalaRelatorio(const QString &origem);

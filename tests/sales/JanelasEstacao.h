@@ -2,15 +2,18 @@
 
 // What a clerk does at either workstation of the concurrency tests, through the real windows.
 
+#include "ClickableLabel.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
 #include "ModalTeste.h"
 #include "ufrmAdiantamentoParcela.h"
+#include "ufrmBaixaFaturas.h"
 #include "ufrmEstornarFaturas.h"
 #include "ufrmLocalizaContrato.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +30,32 @@ inline QList<int> inteiros(const QStringList &l) {
     for (const QString &s : l)
         r << s.toInt();
     return r;
+}
+
+// The settlement window with a contract listed and the given invoices checked (by key); nothing
+// received yet.
+inline std::unique_ptr<TfrmBaixaFaturas> listaBaixa(int contrato, const QList<int> &faturas) {
+    auto f = std::make_unique<TfrmBaixaFaturas>();
+    f->show();
+    f->edtCodigo->setText(QString::number(contrato));
+    QTest::keyClick(f->edtCodigo, Qt::Key_Return);
+    for (int i = 0; i < f->lsvFaturas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = f->lsvFaturas->topLevelItem(i);
+        it->setCheckState(0,
+                          faturas.contains(it->data(0, Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    }
+    f->chkRegistro->setChecked(false);
+    return f;
+}
+
+inline QString clicaBaixar(TfrmBaixaFaturas &f, TMensagensTeste &m, const QString &recebido) {
+    f.fedtRecebido->setText(recebido);
+    QTest::mouseClick(f.btnConfirma, Qt::LeftButton);
+    return m.ultimo();
+}
+
+inline QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const QString &recebido) {
+    return clicaBaixar(*listaBaixa(contrato, faturas), m, recebido);
 }
 
 // The contract finder that opens next picks contract `id`.

@@ -164,18 +164,9 @@ private slots:
                 .toInt();
         QVERIFY(fatura > 0);
         {
-            TfrmBaixaFaturas frm;
-            frm.show();
-            QApplication::setActiveWindow(&frm);
-            frm.edtCodigo->setText(u"1"_s);
-            QTest::keyClick(frm.edtCodigo, Qt::Key_Return);
-            QVERIFY(frm.lsvFaturas->topLevelItemCount() > 0);
-            for (int i = 0; i < frm.lsvFaturas->topLevelItemCount(); ++i)
-                frm.lsvFaturas->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
-            frm.fedtRecebido->setText(frm.edtTotalFatura->Dinheiro().formatado());
-            msgs().registros.clear();
-            QTest::mouseClick(frm.btnConfirma, Qt::LeftButton);
-            QCOMPARE(msgs().ultimo(), u"Baixa de faturas efetuada com sucesso!"_s);
+            const auto frm = JanelasEstacao::listaBaixa(1, {fatura});
+            QCOMPARE(JanelasEstacao::clicaBaixar(*frm, msgs(), frm->edtTotalFatura->Dinheiro().formatado()),
+                     u"Baixa de faturas efetuada com sucesso!"_s);
         }
         const int pagamento =
             volte(u"SELECT idPagamento FROM finFaturaPagamento WHERE idFatura = %1"_s.arg(fatura)).toInt();

@@ -117,23 +117,6 @@ const QStringList Permissoes{u"28000005"_s, u"28000006"_s, u"28000007"_s,
 
 // ---- What a clerk does, at either workstation
 
-// Settles the given open invoices of a contract without documents, receiving `recebido`.
-QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const QString &recebido) {
-    TfrmBaixaFaturas f;
-    f.show();
-    f.edtCodigo->setText(QString::number(contrato));
-    QTest::keyClick(f.edtCodigo, Qt::Key_Return);
-    for (int i = 0; i < f.lsvFaturas->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = f.lsvFaturas->topLevelItem(i);
-        it->setCheckState(0,
-                          faturas.contains(it->data(0, Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
-    }
-    f.chkRegistro->setChecked(false);
-    f.fedtRecebido->setText(recebido);
-    QTest::mouseClick(f.btnConfirma, Qt::LeftButton);
-    return m.ultimo();
-}
-
 // Lists the anniversary month, keeps only `manter` (empty: every contract listed) and runs 5 % from
 // April 2026.
 QString reajusta(TMensagensTeste &m, const QString &aniversario, const QList<int> &manter) {

@@ -84,31 +84,6 @@ const QStringList Permissoes{u"28000005"_s, u"28000006"_s, u"28000007"_s,
                              u"28000008"_s, u"28000009"_s, u"28000010"_s};
 const QString Sucesso = u"Baixa de faturas efetuada com sucesso!"_s;
 
-// The settlement window with a contract listed and the given invoices checked; nothing received yet.
-std::unique_ptr<TfrmBaixaFaturas> listaBaixa(int contrato, const QList<int> &faturas) {
-    auto f = std::make_unique<TfrmBaixaFaturas>();
-    f->show();
-    f->edtCodigo->setText(QString::number(contrato));
-    QTest::keyClick(f->edtCodigo, Qt::Key_Return);
-    for (int i = 0; i < f->lsvFaturas->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = f->lsvFaturas->topLevelItem(i);
-        it->setCheckState(0,
-                          faturas.contains(it->data(0, Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
-    }
-    f->chkRegistro->setChecked(false);
-    return f;
-}
-
-QString clicaBaixar(TfrmBaixaFaturas &f, TMensagensTeste &m, const QString &recebido) {
-    f.fedtRecebido->setText(recebido);
-    QTest::mouseClick(f.btnConfirma, Qt::LeftButton);
-    return m.ultimo();
-}
-
-QString baixa(TMensagensTeste &m, int contrato, const QList<int> &faturas, const QString &recebido) {
-    return clicaBaixar(*listaBaixa(contrato, faturas), m, recebido);
-}
-
 // The adjustment window with the anniversary month listed ("Ativos", of the contract types `tipos`, or
 // of every type), kept to `manter`, 5 % from April 2026 typed; "Atualizar" not yet pressed.
 std::unique_ptr<TfrmReajustesParcelas> listaReajuste(const QString &aniversario, const QList<int> &manter,

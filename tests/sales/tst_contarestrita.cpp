@@ -150,14 +150,8 @@ private slots:
             "ORDER BY dtVencimento, idFatura LIMIT 2"_s);
         QCOMPARE(abertas.size(), 2);
         {
-            TfrmBaixaFaturas frm;
-            frm.show();
-            QApplication::setActiveWindow(&frm);
-            frm.edtCodigo->setText(u"1"_s);
-            QTest::keyClick(frm.edtCodigo, Qt::Key_Return);
-            QVERIFY(frm.lsvFaturas->topLevelItemCount() > 1);
-            for (int i = 0; i < frm.lsvFaturas->topLevelItemCount(); ++i)
-                frm.lsvFaturas->topLevelItem(i)->setCheckState(0, i < 2 ? Qt::Checked : Qt::Unchecked);
+            const auto f = JanelasEstacao::listaBaixa(1, JanelasEstacao::inteiros(abertas));
+            TfrmBaixaFaturas &frm = *f;
             // Typed as a cashier types it, without the thousands' dot; paid by two documents.
             const QString total = frm.edtTotalFatura->Dinheiro().formatado().remove(u'.');
             frm.fedtRecebido->setText(total);

@@ -242,19 +242,11 @@ private slots:
                                  "flDeletado = 0 ORDER BY dtVencimento, idFatura LIMIT 1"_s)
                                .toInt();
         {
-            TfrmBaixaFaturas frm;
-            frm.show();
-            QApplication::setActiveWindow(&frm);
-            frm.edtCodigo->setText(u"51"_s);
-            QTest::keyClick(frm.edtCodigo, Qt::Key_Return);
-            QVERIFY(frm.lsvFaturas->topLevelItemCount() > 0);
-            for (int i = 0; i < frm.lsvFaturas->topLevelItemCount(); ++i)
-                frm.lsvFaturas->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
-            recebido[QDate(2026, 11, 25)] = frm.edtTotalFatura->Dinheiro();
-            frm.fedtRecebido->setText(frm.edtTotalFatura->Dinheiro().formatado());
-            msgs().registros.clear();
-            QTest::mouseClick(frm.btnConfirma, Qt::LeftButton);
-            QCOMPARE(msgs().ultimo(), u"Baixa de faturas efetuada com sucesso!"_s);
+            const auto frm = JanelasEstacao::listaBaixa(51, {aberta});
+            recebido[QDate(2026, 11, 25)] = frm->edtTotalFatura->Dinheiro();
+            QVERIFY(recebido[QDate(2026, 11, 25)] > Dinheiro());
+            QCOMPARE(JanelasEstacao::clicaBaixar(*frm, msgs(), frm->edtTotalFatura->Dinheiro().formatado()),
+                     u"Baixa de faturas efetuada com sucesso!"_s);
         }
         QVERIFY(volte(u"SELECT COUNT(*) FROM finFaturaPagamento L WHERE L.idFatura = %1 AND L.idPagamento > "
                       "(SELECT MAX(idPagamentoEstornado) FROM estornoFatura)"_s.arg(aberta))

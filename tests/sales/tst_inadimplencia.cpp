@@ -135,17 +135,6 @@ QStringList resumoDasPaginas(const QStringList &paginas) {
     return r;
 }
 
-// Resident memory of this process (VmRSS), in MB.
-double residenteMB() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:"))
-            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 QString centavos(const QVariant &v) {
     return v.isNull() ? u"NULL"_s : Dinheiro::deReais(v.toDouble()).formatado();
 }
