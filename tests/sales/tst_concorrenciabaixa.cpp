@@ -98,10 +98,7 @@ std::unique_ptr<TfrmReajustesParcelas> listaReajuste(const QString &aniversario,
         it->setCheckState(tipos.contains(it->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
     QTest::mouseClick(f->btnListar, Qt::LeftButton);
-    for (int i = f->lsvContrato->topLevelItemCount() - 1; i >= 0; --i)
-        if (!manter.isEmpty() &&
-            !manter.contains(f->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
-            delete f->lsvContrato->topLevelItem(i);
+    JanelasEstacao::deixaNaLista(*f, manter);
     f->edtAliquota->setText(u"5"_s);
     f->edtReferencia->setText(u"04/2026"_s);
     return f;
@@ -485,7 +482,7 @@ private slots:
         QFETCH(QString, mudou);
         QFETCH(QString, recusa);
         auto f = listaReajuste(u"02/2026"_s, {}, tipos);
-        QCOMPARE(f->lsvContrato->topLevelItemCount(), 2); // 30 and 60
+        QCOMPARE(JanelasEstacao::contratosNaLista(*f), (QList<int>{30, 60}));
         const TResultadoEstacao r = outraFaz(tarefa, argumentos);
         QCOMPARE(r.codigo, 0);
         QCOMPARE(volte(u"SELECT "_s + conferencia).toString(), mudou);

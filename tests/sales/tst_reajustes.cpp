@@ -7,6 +7,8 @@
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
+#include "JanelasEstacao.h"
+#include "ModeloReajuste.h"
 #include "Procedimento.h"
 #include "Razao.h"
 #include "ServidorLocal.h"
@@ -17,8 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -97,12 +100,7 @@ class TstReajustes : public QObject {
         }
         QTest::mouseClick(frm->btnListar, Qt::LeftButton);
     }
-    QList<int> listados() {
-        QList<int> r;
-        for (int i = 0; i < frm->lsvContrato->topLevelItemCount(); ++i)
-            r << frm->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-        return r;
-    }
+    QList<int> listados() { return JanelasEstacao::contratosNaLista(*frm); }
     void atualiza(const QString &percentual, const QString &referencia = u"03/2026"_s) {
         frm->edtAliquota->setText(percentual);
         frm->edtReferencia->setText(referencia);
@@ -177,10 +175,92 @@ private slots:
 
     void colunasDaLista() {
         lista(u"02/2026"_s);
-        const QTreeWidgetItem *it = frm->lsvContrato->topLevelItem(0);
-        QCOMPARE((QStringList{it->text(0), it->text(1), it->text(2), it->text(3), it->text(4)}),
+        const QAbstractItemModel *m = frm->lsvContrato->model();
+        QStringList titulos, primeira;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            titulos << m->headerData(c, Qt::Horizontal).toString();
+            primeira << m->index(0, c).data().toString();
+        }
+        QCOMPARE(titulos, (QStringList{u"Nº"_s, u"Cliente"_s, u"Adesão"_s, u"Tempo"_s, u"qt. Paga"_s}));
+        // Counted before anything was drawn.
+        QCOMPARE(primeira,
                  (QStringList{u"1"_s, u"ANA LIMA"_s, u"15/02/2025"_s, u"1 ano e 13 dias"_s, u"1/2"_s}));
-        QCOMPARE(frm->lsvContrato->topLevelItem(1)->text(4), u"1/5"_s); // paid of live invoices, every type
+        QCOMPARE(m->index(1, 4).data().toString(), u"1/5"_s); // paid of live invoices, every type
+    }
+
+    // "qt. Paga" of every row in sight, however it came into sight, is its contract's count before the
+    // list is drawn; a row out of sight when the list was read is counted when it comes into sight
+    // (contracts 2100 on are paid one more invoice after "Listar", and show it).
+    void contagemDasLinhasNaTela_data() {
+        QTest::addColumn<QString>("acao");
+        QTest::newRow("ao listar") << "";
+        QTest::newRow("Page Down") << "PageDown";
+        QTest::newRow("End") << "End";
+        QTest::newRow("barra de rolagem") << "barra";
+        QTest::newRow("Delete no topo") << "Delete";
+        QTest::newRow("fora da tela, pedida a contagem") << "fora";
+    }
+    void contagemDasLinhasNaTela() {
+        QFETCH(QString, acao);
+        // Contracts 2001 to 2600: contract c has c % 7 paid and c % 5 + 1 open live invoices, and a
+        // deleted paid one.
+        amb->script(u"dbVarzelonte"_s, uR"(
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoContrato, flCancelado)
+SELECT i, 'CLIENTE ' || i, '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600),
+               f(c, j) AS (SELECT i, 1 FROM n UNION ALL SELECT c, j + 1 FROM f WHERE j < c % 7 + c % 5 + 2)
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, flDeletado)
+SELECT c * 100 + j, c, 2, '03/2026', j || '/20', 100, '2026-03-10',
+       CASE WHEN j <= c % 7 OR j = c % 7 + c % 5 + 2 THEN 100 END,
+       CASE WHEN j = c % 7 + c % 5 + 2 THEN 1 ELSE 0 END
+FROM f;)"_s);
+        lista(u"02/2026"_s);
+        QTreeView *v = frm->lsvContrato;
+        const QAbstractItemModel *m = v->model();
+        QCOMPARE(m->rowCount(), 604); // 1, 2, 3, 6, then 2001 to 2600
+        amb->script(u"dbVarzelonte"_s,
+                    u"UPDATE fatura SET vlPago = 100 "
+                    "WHERE idContrato >= 2100 AND idFatura = idContrato * 100 + idContrato % 7 + 1"_s);
+        const auto esperado = [](int c) {
+            const int pagas = c % 7 + (c >= 2100 ? 1 : 0);
+            return u"%1/%2"_s.arg(pagas).arg(c % 7 + c % 5 + 1);
+        };
+        v->setFocus();
+        if (acao == u"PageDown"_s) {
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(v, Qt::Key_PageDown);
+        } else if (acao == u"End"_s) {
+            QTest::keyClick(v, Qt::Key_End);
+        } else if (acao == u"barra"_s) {
+            v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum() / 2);
+        } else if (acao == u"Delete"_s) {
+            v->setCurrentIndex(m->index(0, 0));
+            QTest::keyClick(v, Qt::Key_Delete);
+            QCOMPARE(m->rowCount(), 603);
+        } else if (acao == u"fora"_s) {
+            // A row no one counted before it was asked for (drawn some other way) is blank a moment,
+            // then counted with the others asked for.
+            const QModelIndex ultima = m->index(603, TModeloReajuste::colPaga);
+            QCOMPARE(ultima.data().toString(), QString());
+            QTRY_COMPARE(ultima.data().toString(), esperado(2600));
+        }
+        // Without a turn of the event loop: what is drawn next is already counted.
+        int naTela = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, TModeloReajuste::colPaga);
+            if (!v->visualRect(i).intersects(v->viewport()->rect()))
+                continue;
+            ++naTela;
+            const int c = m->index(r, 0).data(Qt::UserRole).toInt();
+            if (c > 2000)
+                QCOMPARE(i.data().toString(), esperado(c));
+        }
+        QVERIFY2(naTela >= 8, qPrintable(QString::number(naTela)));
     }
 
     void aniversarioInvalido() {
@@ -222,7 +302,7 @@ private slots:
         QFETCH(QString, foco);
         lista(u"02/2026"_s);
         if (esvazia) {
-            frm->lsvContrato->clear();
+            frm->mdlContrato->limpa();
             frm->btnAtualizar->setEnabled(true);
         }
         atualiza(percentual, referencia);
@@ -280,8 +360,7 @@ private slots:
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
         frm->lsvContrato->setFocus();
         for (int i = 0; i < 3; ++i) {
-            QTreeWidgetItem *alvo = frm->lsvContrato->topLevelItem(i == 0 ? 0 : 1);
-            frm->lsvContrato->setCurrentItem(alvo);
+            frm->lsvContrato->setCurrentIndex(frm->lsvContrato->model()->index(i == 0 ? 0 : 1, 0));
             QTest::keyClick(frm->lsvContrato, Qt::Key_Delete);
         }
         QCOMPARE(listados(), QList<int>{2});
@@ -512,14 +591,14 @@ SELECT i, 'CLIENTE', '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
 ANALYZE;)"_s);
         for (int i = 0; i < 6; ++i)
             lista(u"02/2026"_s);
-        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 30004);
+        QCOMPARE(frm->lsvContrato->model()->rowCount(), 30004);
         if (DM->ADOConnectionVarzelonte.postgresql())
             DM->ADOConnectionVarzelonte.Executar(u"SET statement_timeout = '5s'"_s);
         atualiza(u"5"_s);
         QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 30004);
         // The list read again after the message: every contract is adjusted now.
-        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 0);
+        QCOMPARE(frm->lsvContrato->model()->rowCount(), 0);
         QCOMPARE(msgs().registros.size(), 1);
         if (DM->ADOConnectionVarzelonte.postgresql())
             DM->ADOConnectionVarzelonte.Executar(u"RESET statement_timeout"_s);
