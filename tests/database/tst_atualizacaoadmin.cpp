@@ -7,6 +7,7 @@
 // through, not the size of its file.
 
 #include "AmbientePG.h"
+#include "AtualizaPG.h"
 #include "BancoVersao1.h"
 #include "Esquema.h"
 #include "EstadoBancos.h"
@@ -439,27 +440,70 @@ private slots:
             u"GRANT USAGE ON SCHEMA dbvarzelonte, dbcorporativo, dbfolha TO %1; GRANT SELECT, INSERT, "
             "UPDATE, DELETE ON ALL TABLES IN SCHEMA dbvarzelonte, dbcorporativo, dbfolha TO %1"_s.arg(papel));
         const QStringList antes = EstadoBancos::de(pg.servidor());
-        QTemporaryDir dir;
-        QFile ini(dir.filePath(u"estacao.ini"_s));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Varzelonte]\nUsuarioBanco=" + papel.toUtf8() + "\n");
-        ini.close();
-        QProcess p;
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(u"VARZELONTE_CONFIG"_s, ini.fileName());
-        p.setProcessEnvironment(amb);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(Binarios + u"/varzelonte-pg"_s, {pg.servidor(), u"--atualiza"_s});
-        QVERIFY(p.waitForFinished(120000));
-        const QString saida = QString::fromUtf8(p.readAll());
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(saida.contains(u"a conta %1 não pode alterar o esquema"_s.arg(papel)) &&
-                     saida.contains(u"conta dona dos esquemas (%1)"_s.arg(dono)) &&
-                     saida.contains(u"ponha essa conta em UsuarioBanco"_s) &&
-                     saida.contains(u"VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg "_s) &&
-                     saida.contains(u"Nenhum banco foi alterado"_s),
-                 qPrintable(saida));
+        const AtualizaPG::TSaida s = AtualizaPG::comConta(pg.servidor(), papel);
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.texto.contains(u"a conta %1 não pode alterar o esquema"_s.arg(papel)) &&
+                     s.texto.contains(u"conta dona dos esquemas (%1)"_s.arg(dono)) &&
+                     s.texto.contains(u"ponha essa conta em UsuarioBanco"_s) &&
+                     s.texto.contains(u"VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg "_s) &&
+                     s.texto.contains(u"Nenhum banco foi alterado"_s),
+                 qPrintable(s.texto));
         QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
+    }
+
+    // An earlier release, updated by the server's superuser, left what its steps created to that
+    // account: the owner cannot take it back, so the owner's update is refused before anything
+    // changes, naming the objects and the account to run it with; the superuser's update gives them to
+    // the owner, with the workstations' rights.
+    void objetosDeixadosAoSuperusuario() {
+        TAmbientePG pg(TAmbientePG::TVazio{});
+        BancoVersao1::criaPG(pg);
+        const QString su = pg.valor(u"SELECT current_user"_s);
+        const QString dono = u"vz_dono_%1"_s.arg(QCoreApplication::applicationPid());
+        const QString papel = u"vz_estacao_antiga_%1"_s.arg(QCoreApplication::applicationPid());
+        pg.administra(u"CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN"_s.arg(dono, papel));
+        const auto semPapeis = qScopeGuard([&] {
+            try {
+                pg.administra(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(pg.banco()));
+                pg.administra(u"DROP ROLE %1; DROP ROLE %2"_s.arg(dono, papel));
+            } catch (const Exception &) {
+                // The run's server goes away with it.
+            }
+        });
+        pg.entregaA(dono);
+        pg.executa(pg.banco(),
+                   u"SET ROLE %1; GRANT USAGE ON SCHEMA dbvarzelonte, dbcorporativo, dbfolha TO %2; "
+                   "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA dbvarzelonte, "
+                   "dbcorporativo, dbfolha TO %2"_s.arg(dono, papel));
+        QVERIFY(Esquema::atualiza(pg.servidor(), {}, {}, {}, nullptr));
+        // As that release left them: at version 7, its steps' table and functions the superuser's,
+        // the table granting nothing.
+        pg.executa(pg.banco(), u"ALTER TABLE dbvarzelonte.estornoFaturaDoc OWNER TO %1; "
+                               "ALTER FUNCTION dbvarzelonte.trNovaVersao() OWNER TO %1; "
+                               "ALTER FUNCTION dbvarzelonte.trAtualizacaoAnualContratoAno() OWNER TO %1; "
+                               "REVOKE ALL ON dbvarzelonte.estornoFaturaDoc FROM %2; "_s.arg(su, papel) +
+                                   Esquema::sqlVersaoPG(7));
+        const QString acesso =
+            u"SELECT has_table_privilege('%1', 'dbvarzelonte.estornofaturadoc', 'INSERT')"_s.arg(papel);
+        QCOMPARE(pg.valor(acesso), u"f"_s);
+        const QStringList antes = EstadoBancos::de(pg.servidor());
+
+        const AtualizaPG::TSaida s = AtualizaPG::comConta(pg.servidor(), dono);
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(
+            s.texto.contains(
+                u"os objetos dbvarzelonte.estornofaturadoc, dbvarzelonte.tratualizacaoanualcontratoano, "
+                "dbvarzelonte.trnovaversao, que uma atualização anterior criou, pertencem à conta "
+                "%1, e a conta %2 não pode entregá-los à dona dos esquemas (%2)"_s.arg(su, dono)) &&
+                s.texto.contains(u"Atualize o banco com um superusuário do servidor (como %1)"_s.arg(su)) &&
+                s.texto.contains(u"Nenhum banco foi alterado"_s),
+            qPrintable(s.texto));
+        QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
+
+        const AtualizaPG::TSaida s2 = AtualizaPG::comConta(pg.servidor(), su);
+        QVERIFY2(s2.codigo == 0, qPrintable(s2.texto));
+        QCOMPARE(pg.alheiosA(dono), QString());
+        QCOMPARE(pg.valor(acesso), u"t"_s);
     }
 
     // 30.000 invoices more: the steps that go through them (2, and 11 building an index over them)

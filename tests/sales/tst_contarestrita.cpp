@@ -378,13 +378,13 @@ private slots:
         QTest::mouseClick(principal.tbCadContrato, Qt::LeftButton);
         QCOMPARE(msgs.registros.size(), 1);
         const QString texto = msgs.ultimo();
-        QVERIFY2(
-            texto.contains(u"A conta do banco de dados desta estação (%1) não tem direito de acesso à tabela "
-                           "contrato"_s.arg(papel)) &&
-                texto.contains(
-                    u"README na seção \"Several workstations: a PostgreSQL server\" (passo 4)"_s) &&
-                texto.endsWith(u"\n\nDetalhe do servidor: permission denied for table contrato"_s),
-            qPrintable(texto));
+        QVERIFY2(texto.startsWith(
+                     u"ACONTECEU UM ERRO: \rA conta do banco de dados desta estação (%1) não tem direito "
+                     "de acesso à tabela contrato"_s.arg(papel)) &&
+                     texto.contains(
+                         u"README na seção \"Several workstations: a PostgreSQL server\" (passo 4)"_s) &&
+                     texto.endsWith(u"\n\nDetalhe do servidor: permission denied for table contrato"_s),
+                 qPrintable(texto));
         principal.FecharTodasClick();
     }
 };
