@@ -1,10 +1,12 @@
 // What the administrator meets when an upgrade fails, as he meets it: a full disk (a small tmpfs
 // of the test's own, in a user namespace), a file another program holds (sqlite3 reading or
 // writing), a server folder the account may not write, the PostgreSQL server closing the TLS
-// connection in the middle of a step, varzelonte-pg --atualiza run with a workstation's settings.
-// Each failure says its cause in Portuguese and the version each database is at, and that version
-// is what the files hold: all three as before. The progress's share follows the rows a step goes
-// through, not the size of its file.
+// connection in the middle of a step, varzelonte-pg --atualiza run with a workstation's settings or
+// by the owner over objects an earlier update left to the superuser. Each failure says its cause in
+// Portuguese and the version each database is at, and that version is what the files hold: all three as
+// before. The progress's share follows the rows a step goes through, not the size of its file. What an update
+// creates gets, role by role, the rights the roles hold on the program's own tables and on a table's other
+// columns.
 
 #include "AmbientePG.h"
 #include "AtualizaPG.h"
@@ -449,6 +451,67 @@ private slots:
                      s.texto.contains(u"Nenhum banco foi alterado"_s),
                  qPrintable(s.texto));
         QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
+    }
+
+    // What the update's new table, function and columns grant, role by role, after the owner's
+    // update of a database whose roles hold different rights: a right held on every one of the
+    // program's tables (PUBLIC's too) is given, with the grant option only where held; one missing on a
+    // single table is not; a column gets what a role holds on every other column of its table.
+    void direitosPapelAPapel() {
+        TAmbientePG pg(TAmbientePG::TVazio{});
+        BancoVersao1::criaPG(pg);
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString dono = u"vz_dono_"_s + pid, a = u"vz_a_"_s + pid, b = u"vz_b_"_s + pid,
+                      c = u"vz_c_"_s + pid, d = u"vz_d_"_s + pid, e = u"vz_e_"_s + pid;
+        pg.administra(u"CREATE ROLE %1; CREATE ROLE %2; CREATE ROLE %3; CREATE ROLE %4; CREATE ROLE %5; "
+                      "CREATE ROLE %6 LOGIN"_s.arg(a, b, c, d, e, dono));
+        const auto semPapeis = qScopeGuard([&] {
+            try {
+                pg.administra(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(pg.banco()));
+                pg.administra(u"DROP ROLE %1, %2, %3, %4, %5, %6"_s.arg(a, b, c, d, e, dono));
+            } catch (const Exception &) {
+                // The run's server goes away with it.
+            }
+        });
+        pg.entregaA(dono);
+        const QString colunas =
+            pg.valor(u"SELECT string_agg(attname, ', ') FROM pg_attribute WHERE attrelid = "
+                     "'dbvarzelonte.contrato'::regclass AND attnum > 0 AND NOT attisdropped"_s);
+        pg.executa(pg.banco(), u"SET ROLE %6; "
+                               "GRANT USAGE ON SCHEMA dbvarzelonte TO %1, %2, %3, %4, %5; "
+                               "GRANT SELECT ON ALL TABLES IN SCHEMA dbvarzelonte TO %1 WITH GRANT OPTION; "
+                               "GRANT INSERT ON ALL TABLES IN SCHEMA dbvarzelonte TO %1; "
+                               "GRANT SELECT ON ALL TABLES IN SCHEMA dbvarzelonte TO PUBLIC; "
+                               "GRANT UPDATE ON ALL TABLES IN SCHEMA dbvarzelonte TO %2; "
+                               "REVOKE UPDATE ON dbvarzelonte.quadra FROM %2; "
+                               "GRANT SELECT (%7) ON dbvarzelonte.contrato TO %3; "
+                               "GRANT UPDATE (idContrato, nmCliente) ON dbvarzelonte.contrato TO %4; "
+                               "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA dbvarzelonte TO %5"_s.arg(
+                                   a, b, c, d, e, dono, colunas));
+        const AtualizaPG::TSaida s = AtualizaPG::comConta(pg.servidor(), dono);
+        QVERIFY2(s.codigo == 0, qPrintable(s.texto));
+
+        // The rights given to others than the owner, as "role:PRIVILEGE" ("*": with grant option).
+        const auto dados = [&](const QString &acl, const QString &dono) {
+            return pg.valor(
+                u"SELECT coalesce(string_agg(x, ' ' ORDER BY x), '') FROM (SELECT CASE WHEN grantee = 0 "
+                "THEN 'PUBLIC' ELSE pg_get_userbyid(grantee) END || ':' || privilege_type || CASE WHEN "
+                "is_grantable THEN '*' ELSE '' END AS x FROM aclexplode((%1)) WHERE grantee <> (%2)) t"_s.arg(
+                    acl, dono));
+        };
+        QCOMPARE(
+            dados(u"SELECT relacl FROM pg_class WHERE oid = 'dbvarzelonte.estornofaturadoc'::regclass"_s,
+                  u"SELECT relowner FROM pg_class WHERE oid = 'dbvarzelonte.estornofaturadoc'::regclass"_s),
+            u"PUBLIC:SELECT %1:INSERT %1:SELECT*"_s.arg(a));
+        for (const QString &coluna : {u"nrversao"_s, u"dtversao"_s})
+            QCOMPARE(
+                dados(u"SELECT attacl FROM pg_attribute WHERE attrelid = 'dbvarzelonte.contrato'::regclass "
+                      "AND attname = '%1'"_s.arg(coluna),
+                      u"SELECT relowner FROM pg_class WHERE oid = 'dbvarzelonte.contrato'::regclass"_s),
+                u"%1:SELECT"_s.arg(c));
+        QCOMPARE(dados(u"SELECT proacl FROM pg_proc WHERE oid = 'dbvarzelonte.trnovaversao'::regproc"_s,
+                       u"SELECT proowner FROM pg_proc WHERE oid = 'dbvarzelonte.trnovaversao'::regproc"_s),
+                 u"PUBLIC:EXECUTE %1:EXECUTE"_s.arg(e));
     }
 
     // An earlier release, updated by the server's superuser, left what its steps created to that
