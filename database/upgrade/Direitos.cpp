@@ -52,7 +52,7 @@ struct TNomes {
 };
 
 // What `sql` (the scripts of `banco`) creates: tables, views and sequences; functions and procedures
-// (unless `criadas`, also those it replaces); the columns it adds to tables.
+// (with `soCriadas`, not those it only replaces); the columns it adds to tables.
 void leNomes(const QString &sql, const QString &banco, bool soCriadas, TNomes &n) {
     static const QRegularExpression cria(
         uR"(^CREATE\s+(OR\s+REPLACE\s+)?(?:UNLOGGED\s+)?(TABLE|VIEW|MATERIALIZED\s+VIEW|SEQUENCE|FUNCTION|PROCEDURE)\s+(?:IF\s+NOT\s+EXISTS\s+)?((?:\w+\.)?\w+))"_s,
