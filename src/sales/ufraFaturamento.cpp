@@ -276,7 +276,7 @@ void TfraFaturamento::relista(const QList<int> &marcadas) {
 }
 
 namespace {
-// The Part's count of failures, with each one's reason and what was saved.
+// The count of failures the clerk reads, with each one's reason and what was saved.
 void avisaResultado(int tentativas, const QList<int> &alteradas, const QStringList &recusas,
                     const QString &sucesso) {
     if (recusas.isEmpty()) {
