@@ -22,6 +22,11 @@ bool TfraFaturasContrato::pago(const QTreeWidgetItem *item) {
     return item->data(0, PapelPago).toBool();
 }
 
+Faturas::TFaturaListada TfraFaturasContrato::listada(const QTreeWidgetItem *item) {
+    return {chave(item), item->data(0, PapelValor).value<Dinheiro>(),
+            item->data(0, PapelVencimento).toDate()};
+}
+
 QList<int> TfraFaturasContrato::chavesMarcadas(const QTreeWidget *lista) {
     QList<int> r;
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
@@ -47,9 +52,9 @@ void TfraFaturasContrato::preencheLista(QTreeWidget *lista, TConsulta &qry, bool
         const TCampo dtPago = qry.FieldByName(u"dtPago"_s);
         const TCampo vlPago = qry.FieldByName(u"vlPago"_s);
         const bool estaPago = !dtPago.IsNull();
+        const Dinheiro valor = qry.FieldByName(u"vlFatura"_s).AsDinheiro();
         QStringList colunas;
-        colunas << qry.FieldByName(u"cdReferencia"_s).AsString().trimmed()
-                << qry.FieldByName(u"vlFatura"_s).AsDinheiro().formatado()
+        colunas << qry.FieldByName(u"cdReferencia"_s).AsString().trimmed() << valor.formatado()
                 << vencimento.toString(formatoData);
         if (comCodigoBarras)
             colunas
@@ -64,6 +69,7 @@ void TfraFaturasContrato::preencheLista(QTreeWidget *lista, TConsulta &qry, bool
         item->setData(0, Qt::UserRole, id);
         item->setData(0, PapelVencimento, vencimento);
         item->setData(0, PapelPago, estaPago);
+        item->setData(0, PapelValor, QVariant::fromValue(valor));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (comCodigoBarras)
             item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);

@@ -31,12 +31,15 @@ public:
     // Item data of the lists, beside the key in Qt::UserRole.
     static constexpr int PapelVencimento = Qt::UserRole + 1; // QDate
     static constexpr int PapelPago = Qt::UserRole + 2;       // bool
+    static constexpr int PapelValor = Qt::UserRole + 3;      // Dinheiro
 
     // Tests show the booklet through their own dialogs.
     void setDialogosRelatorio(std::shared_ptr<TDialogosRelatorio> d) { m_dialogos = std::move(d); }
 
     static int chave(const QTreeWidgetItem *item);
     static bool pago(const QTreeWidgetItem *item);
+    // The invoice as the item shows it, for the write to compare.
+    static Faturas::TFaturaListada listada(const QTreeWidgetItem *item);
     // Keys of the checked items in list order.
     static QList<int> chavesMarcadas(const QTreeWidget *lista);
 
