@@ -367,51 +367,18 @@ void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
     edtVencFim->clear();
 }
 
+namespace {
+const TfraFaturasContrato::TTextosLista TextosFaturas{
+    u"Contrato Sem Faturas Lançadas!"_s,
+    u"Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas para poder excluir!"_s,
+    u"Deseja realmente excluir as %1 fatura(s) selecionada(s)?"_s,
+    u"Não Existe Faturas para serem Impressas."_s};
+} // namespace
+
 void TfraFaturamento::tbExcluirFaturasClick() {
-    if (recusaCancelado())
-        return;
-    if (lsvFaturas->topLevelItemCount() == 0) {
-        Geral->MSG_OK(u"Contrato Sem Faturas Lançadas!"_s);
-        return;
-    }
-    const QList<int> chaves = chavesMarcadas(lsvFaturas);
-    if (!chaves.isEmpty()) {
-        int pagos = 0;
-        marcadosAbertos(lsvFaturas, pagos);
-        if (pagos > 0) {
-            Geral->MSG_OK(u"Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas "
-                          "para poder excluir!"_s);
-            return;
-        }
-        if (Geral->MSG_SIM_NAO(u"Deseja realmente excluir as %1 fatura(s) selecionada(s)?"_s.arg(
-                chaves.size())) != Resultado::Sim)
-            return;
-        try {
-            faturamento().exclui(chaves);
-        } catch (const Exception &e) {
-            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
-            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
-            MontaFaturas();
-            if (!perdida)
-                throw;
-            return;
-        }
-        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
-    }
-    MontaFaturas();
+    excluiMarcadas(lsvFaturas, TextosFaturas);
 }
 
 void TfraFaturamento::tbImprimirFaturasClick() {
-    if (recusaCancelado())
-        return;
-    if (lsvFaturas->topLevelItemCount() == 0) {
-        Geral->MSG_OK(u"Não Existe Faturas para serem Impressas."_s);
-        return;
-    }
-    const QList<int> chaves = chavesMarcadas(lsvFaturas);
-    if (chaves.isEmpty()) {
-        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
-        return;
-    }
-    imprimeCarne(chaves, u"Carnê.fr3"_s);
+    imprimeMarcadas(lsvFaturas, TextosFaturas, u"Carnê.fr3"_s);
 }

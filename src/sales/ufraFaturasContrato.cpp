@@ -100,6 +100,55 @@ void TfraFaturasContrato::imprimeCarne(const QList<int> &chaves, const QString &
     }
 }
 
+void TfraFaturasContrato::excluiMarcadas(const QTreeWidget *lista, const TTextosLista &textos) {
+    if (recusaCancelado())
+        return;
+    if (lista->topLevelItemCount() == 0) {
+        Geral->MSG_OK(textos.listaVazia);
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lista);
+    if (!chaves.isEmpty()) {
+        for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = lista->topLevelItem(i);
+            if (item->checkState(0) == Qt::Checked && pago(item)) {
+                Geral->MSG_OK(textos.pagasMarcadas);
+                return;
+            }
+        }
+        if (Geral->MSG_SIM_NAO(textos.pergunta.arg(chaves.size())) != Resultado::Sim)
+            return;
+        try {
+            m_faturamento->exclui(chaves);
+        } catch (const Exception &e) {
+            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
+            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
+            recarrega();
+            if (!perdida)
+                throw;
+            return;
+        }
+        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
+    }
+    recarrega();
+}
+
+void TfraFaturasContrato::imprimeMarcadas(const QTreeWidget *lista, const TTextosLista &textos,
+                                          const QString &arquivo) {
+    if (recusaCancelado())
+        return;
+    if (lista->topLevelItemCount() == 0) {
+        Geral->MSG_OK(textos.nadaAImprimir);
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lista);
+    if (chaves.isEmpty()) {
+        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
+        return;
+    }
+    imprimeCarne(chaves, arquivo);
+}
+
 void TfraFaturasContrato::contratoMudou() {
     // A hidden tab reloads when it is shown.
     if (isVisible())
