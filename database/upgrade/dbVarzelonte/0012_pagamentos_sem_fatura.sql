@@ -1,9 +1,2 @@
--- Step 12: a payment the first program left settling nothing is carried as a reversal leaves a
--- payment now. Two workstations reversing its invoices at once each counted the other's link and
--- neither removed it; or a window reversed an invoice that another workstation had reversed and
--- settled again after the window's list was read, and removed the key it had listed instead of the
--- new payment. What each of its reversals gave back is recorded with the reversal, by form of
--- payment, and the payment, left at nothing, goes. Steps 7 and 8 as now released do the same; this
--- step is for databases that took them before. The work is the step's C++
--- (database/upgrade/Ganchos.cpp, acertaEstornos): it finds nothing to do on a database that took the
--- corrected steps. No object is created.
+-- Step 12: steps 7 and 8 as now released, for databases that took them before: a payment left
+-- settling nothing goes (database/upgrade/Ganchos.cpp, acertaEstornos). No object is created.
