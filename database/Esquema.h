@@ -74,6 +74,14 @@ public:
     virtual void executa(const QString &sql, const QStringList &valores = {}) = 0;
     // Every row, each column as text (Null as an empty text).
     virtual QList<QStringList> linhas(const QString &sql) = 0;
+
+    // What a step resolved in the rows it found, for the administrator, in Portuguese and naming
+    // each invoice, payment and reversal: told once the upgrade is committed (IProgresso::resolvido).
+    void relata(const QString &texto) { m_relatos << texto; }
+    const QStringList &relatos() const { return m_relatos; }
+
+private:
+    QStringList m_relatos;
 };
 
 // The C++ part of a step, for what SQL alone cannot do: `antes` runs just before the step's file
@@ -86,12 +94,20 @@ struct TGancho {
 // The hook of step `numero` of `banco`, or null.
 const TGancho *gancho(int numero, const QString &banco);
 
-// PostgreSQL: gives each object of `alvos` (tables, views and sequences by pg_class oid, routines by
-// pg_proc oid) every right that all the other objects of its kind in its schema grant, to the same
-// roles (PUBLIC too), so that an object an upgrade creates serves the accounts the others serve.
-void igualaDireitosPG(IBanco &pg, const QStringList &relacoes, const QStringList &rotinas);
-// The objects the steps declare (tables, their sequences, their triggers' functions) as they exist
-// in the database: what igualaDireitosPG repairs for databases upgraded before it was applied.
+// PostgreSQL (database/upgrade/Direitos.cpp): what a step creates belongs to its schema's owner,
+// whoever runs the upgrade, and gets, role by role (PUBLIC too), the rights that role holds on every
+// one of the program's own objects of its kind in that schema (the tables and functions the creation
+// files create, the tables' sequences), whatever else the schema holds; a column a step adds gets,
+// role by role, what that role holds on every other column of its table.
+// Before the steps: refuses, before anything changes, an account that could not give the owner what
+// the steps create (nor take back what an earlier upgrade's steps left to another account), and
+// notes what the schemas hold.
+void notaObjetosPG(IBanco &pg);
+// After the steps, in their transaction: what they created (against notaObjetosPG) goes to the owner
+// with its rights; what earlier upgrades' steps left to another account goes to the owner.
+void acertaObjetosNovosPG(IBanco &pg);
+// The same for every object and column the steps create, as they exist: step 9 mends databases an
+// earlier release upgraded.
 void igualaDireitosDosPassosPG(IBanco &pg);
 
 // What the administrator is told while an upgrade runs.
@@ -109,6 +125,9 @@ public:
     // Another program holds a file the upgrade needs: `texto` says which and that the program waits
     // for it, at once; empty when the wait is over.
     virtual void aguarda(const QString &texto) { Q_UNUSED(texto) }
+    // What the steps resolved in the data (IBanco::relata), once the upgrade is committed; never
+    // while its transaction is open.
+    virtual void resolvido(const QStringList &textos) { Q_UNUSED(textos) }
     // How long such a file is awaited before the upgrade gives up.
     virtual int esperaMaximaMs() const { return EsperaPadraoMs; }
     static constexpr int EsperaPadraoMs = 15000;
