@@ -525,7 +525,7 @@ private slots:
             QCOMPARE(r.resultado, recusa);
         } else {
             auto f = listaReajuste(u"02/2026"_s, {});
-            QCOMPARE(f->lsvContrato->topLevelItemCount(), 2); // 30 and 60
+            QCOMPARE(JanelasEstacao::contratosNaLista(*f), (QList<int>{30, 60}));
             QCOMPARE(outraFaz(u"reajusta"_s, {u"02/2026"_s, u"60"_s}).resultado,
                      u"Contratos Atualizados com Sucesso"_s);
             QTest::mouseClick(f->btnAtualizar, Qt::LeftButton);
