@@ -3,7 +3,6 @@
 #include "Aplicacao.h"
 #include "Conexao.h"
 #include "FloatEdt.h"
-#include "Formatacao.h"
 #include "Geral.h"
 #include "ModeloReajuste.h"
 #include "Reajustes.h"

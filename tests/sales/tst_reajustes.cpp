@@ -3,6 +3,7 @@
 // writing, the exact raise of the open instalments, one transaction for the run, and runs made either
 // side of New Year for the same anniversary.
 
+#include "Aplicacao.h"
 #include "Conexao.h"
 #include "Consulta.h"
 #include "Fixtures.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
@@ -109,6 +111,26 @@ class TstReajustes : public QObject {
     int conta(const QString &tabela) { return volte(u"SELECT COUNT(*) FROM "_s + tabela).toInt(); }
     // The first column of every row, joined by commas.
     QString junta(const QString &sql) { return amb->primeiraColuna(sql).join(u','); }
+
+    // Contracts 2001 to 2600, of February 2024: contract c has c % 7 paid and c % 5 + 1 open live
+    // invoices, and a deleted paid one.
+    void carteira() {
+        amb->script(u"dbVarzelonte"_s, uR"(
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoContrato, flCancelado)
+SELECT i, 'CLIENTE ' || i, '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600),
+               f(c, j) AS (SELECT i, 1 FROM n UNION ALL SELECT c, j + 1 FROM f WHERE j < c % 7 + c % 5 + 2)
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, flDeletado)
+SELECT c * 100 + j, c, 2, '03/2026', j || '/20', 100, '2026-03-10',
+       CASE WHEN j <= c % 7 OR j = c % 7 + c % 5 + 2 THEN 100 END,
+       CASE WHEN j = c % 7 + c % 5 + 2 THEN 1 ELSE 0 END
+FROM f;)"_s);
+    }
 
 private slots:
     void init() {
@@ -202,23 +224,7 @@ private slots:
     }
     void contagemDasLinhasNaTela() {
         QFETCH(QString, acao);
-        // Contracts 2001 to 2600: contract c has c % 7 paid and c % 5 + 1 open live invoices, and a
-        // deleted paid one.
-        amb->script(u"dbVarzelonte"_s, uR"(
-WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
-INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
-WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
-INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
-                      idLogradouro, idTipoContrato, flCancelado)
-SELECT i, 'CLIENTE ' || i, '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
-WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600),
-               f(c, j) AS (SELECT i, 1 FROM n UNION ALL SELECT c, j + 1 FROM f WHERE j < c % 7 + c % 5 + 2)
-INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
-                    vlPago, flDeletado)
-SELECT c * 100 + j, c, 2, '03/2026', j || '/20', 100, '2026-03-10',
-       CASE WHEN j <= c % 7 OR j = c % 7 + c % 5 + 2 THEN 100 END,
-       CASE WHEN j = c % 7 + c % 5 + 2 THEN 1 ELSE 0 END
-FROM f;)"_s);
+        carteira();
         lista(u"02/2026"_s);
         QTreeView *v = frm->lsvContrato;
         const QAbstractItemModel *m = v->model();
@@ -261,6 +267,37 @@ FROM f;)"_s);
                 QCOMPARE(i.data().toString(), esperado(c));
         }
         QVERIFY2(naTela >= 8, qPrintable(QString::number(naTela)));
+    }
+
+    // A count that fails is reported once: the rows it could not count stay blank, never wrong, and
+    // scrolling on draws them without a message each time; the next "Listar" counts again.
+    void contagemQueFalhaAvisaUmaVez() {
+        carteira();
+        lista(u"02/2026"_s);
+        QTreeView *v = frm->lsvContrato;
+        const QAbstractItemModel *m = v->model();
+        QCOMPARE(m->index(0, TModeloReajuste::colPaga).data().toString(), u"1/2"_s);
+        QStringList erros;
+        TAplicacao::instancia()->setReserva([&erros](const Exception &e) { erros << e.Message(); });
+        const auto restaura =
+            qScopeGuard([] { TAplicacao::instancia()->setReserva(falhaPorExcecaoNaoTratada); });
+        amb->script(u"dbVarzelonte"_s, u"ALTER TABLE fatura RENAME TO faturaFora"_s);
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_End);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(m->index(603, TModeloReajuste::colPaga).data().toString(), QString());
+        for (const Qt::Key tecla : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
+            QTest::keyClick(v, tecla);
+        v->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(m->index(0, TModeloReajuste::colPaga).data().toString(), u"1/2"_s); // counted before
+
+        amb->script(u"dbVarzelonte"_s, u"ALTER TABLE faturaFora RENAME TO fatura"_s);
+        lista(u"02/2026"_s);
+        QTest::keyClick(v, Qt::Key_End);
+        QCOMPARE(m->index(603, TModeloReajuste::colPaga).data().toString(), u"3/4"_s); // 2600: 3 paid, 1 open
+        QCOMPARE(erros.size(), 1);
     }
 
     void aniversarioInvalido() {
