@@ -82,8 +82,8 @@ QList<QByteArray> parametrosDaLista(int ano, const QStringList &nomes) {
 // vacuumed before each of their runs, outside the time, and never in the background, so each run
 // starts from the state a nightly maintenance leaves and no vacuum lands in the middle of one side's
 // run. Each side vacuums through a connection of its own, never the one it measures: a server process
-// that has run a vacuum reads a large list about twice as fast afterwards (its memory stays allocated),
-// which the clerk's connection never gets.
+// that had run a vacuum read the 50.000-row list about twice as fast afterwards, which the clerk's
+// connection never gets.
 void manutencaoPG(BaseBench::TPG &pg) {
     pg.exec("VACUUM (ANALYZE) fatura");
 }
