@@ -749,6 +749,8 @@ bool atualizaEmbutido(const QString &pasta, IProgresso *progresso) {
             desfaz(*s);
         throw falhaAtualizacao(onde, e.Message(), estadoInalterado(versoes));
     }
+    if (progresso && !s->relatos().isEmpty())
+        progresso->resolvido(s->relatos());
     return true;
 }
 
@@ -1124,6 +1126,8 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
         ResultadoPG r(PQexec(c.get(), "ROLLBACK"), &PQclear);
         throw falhaAtualizacao(onde, e.Message(), estadoInalterado(lidas));
     }
+    if (progresso && !pg.relatos().isEmpty())
+        progresso->resolvido(pg.relatos());
     return true;
 }
 
