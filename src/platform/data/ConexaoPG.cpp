@@ -380,7 +380,6 @@ TConexaoPG::Resultado TConexaoPG::resposta(bool enviado, bool trava) {
 
 TConexaoPG::Resultado TConexaoPG::executaPreparada(const QByteArray &nome, int n, const char *const *dados,
                                                    const int *tamanhos, const int *formatos, bool trava) {
-    antesDeEnviar();
     if (m_adiados.isEmpty())
         return resposta(
             PQsendQueryPrepared(m_c.get(), nome.constData(), n, dados, tamanhos, formatos, 0) == 1, trava);
@@ -537,8 +536,12 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
         QRegularExpression::CaseInsensitiveOption);
     p.trava = trava.match(texto).hasMatch();
     const QByteArray enviado = texto.toUtf8();
-    Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
-                          reinterpret_cast<const Oid *>(tipos.constData())));
+    // Preparing a write takes its table's lock, which another workstation's LOCK TABLE holds: that
+    // wait is told and counted as the statement's own.
+    Resultado r =
+        resposta(PQsendPrepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
+                               reinterpret_cast<const Oid *>(tipos.constData())) == 1,
+                 p.trava);
     if (r && PQresultStatus(r.get()) != PGRES_COMMAND_OK &&
         campoErro(r.get(), PG_DIAG_SQLSTATE) == "42P18"_L1) {
         // A text whose use decides nothing (a bare "SELECT :x") is text, as on the embedded server.
@@ -546,8 +549,9 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
         for (unsigned &t : comoTexto)
             if (t == 0)
                 t = TipoText;
-        r.reset(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(comoTexto.size()),
-                          reinterpret_cast<const Oid *>(comoTexto.constData())));
+        r = resposta(PQsendPrepare(m_c.get(), p.nome.constData(), enviado.constData(), int(comoTexto.size()),
+                                   reinterpret_cast<const Oid *>(comoTexto.constData())) == 1,
+                     p.trava);
     }
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         lancaErro(r.get(), enviado);
@@ -563,6 +567,8 @@ int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStri
     const int c = controle(sql);
     if (c >= 0)
         return c;
+    // Its preparation and its run are one statement of the save.
+    antesDeEnviar();
     acertaRelogio();
 
     // The placeholders of the text, in order of first use ($1, $2, ...).
