@@ -952,17 +952,6 @@ QString caminhoPG(const QString &banco) {
     return c.join(u", "_s);
 }
 
-// The relations and routines of the three schemas, by oid, as "{1,2,3}".
-QString oidsPG(TBancoPG &pg, const QString &catalogo, const QString &esquemaColuna) {
-    return pg
-        .linhas(
-            u"SELECT '{' || coalesce(string_agg(oid::text, ','), '') || '}' FROM %1 WHERE %2 IN (SELECT oid "
-            "FROM pg_namespace WHERE nspname IN ('dbvarzelonte', 'dbcorporativo', 'dbfolha'))"_s.arg(
-                catalogo, esquemaColuna))
-        .value(0)
-        .value(0);
-}
-
 // The role that owns the schemas, for the message that names it.
 QString donoDosEsquemas(const TAlvoPG &alvo, const QString &usuario, const QString &senha) {
     ConexaoPG c = conectaPG(alvo, usuario, senha);
@@ -1077,9 +1066,8 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
         }
         if (progresso)
             progresso->informa(descreveVersoes(versoes, programa));
-        // What exists before the steps: what they create gets the rights of what was there.
-        const QString relacoesAntes = oidsPG(pg, u"pg_class"_s, u"relnamespace"_s);
-        const QString rotinasAntes = oidsPG(pg, u"pg_proc"_s, u"pronamespace"_s);
+        // What exists before the steps: what they create goes to the schemas' owner, with the rights.
+        notaObjetosPG(pg);
 
         const TLinhas linhas = pg.linhasDasTabelas();
         const QList<TPlano> planos = planeja(true, versoes, linhas);
@@ -1115,19 +1103,8 @@ bool atualizaPG(const TAlvoPG &alvo, const QString &usuario, const QString &senh
                 g->depois(pg);
             contador.soma(pl.pesoGancho);
         }
-        onde = u"ao dar os direitos das contas aos objetos novos"_s;
-        const auto novos = [&](const QString &catalogo, const QString &coluna, const QString &antes) {
-            QStringList r;
-            for (const QStringList &l :
-                 pg.linhas(u"SELECT oid FROM %1 WHERE %2 IN (SELECT oid FROM pg_namespace WHERE nspname IN "
-                           "('dbvarzelonte', 'dbcorporativo', 'dbfolha')) AND oid <> ALL($1::oid[])"_s.arg(
-                               catalogo, coluna),
-                           {antes}))
-                r << l.value(0);
-            return r;
-        };
-        igualaDireitosPG(pg, novos(u"pg_class"_s, u"relnamespace"_s, relacoesAntes),
-                         novos(u"pg_proc"_s, u"pronamespace"_s, rotinasAntes));
+        onde = u"ao dar os objetos novos à dona dos esquemas, com os direitos das contas"_s;
+        acertaObjetosNovosPG(pg);
         onde.clear();
         pg.executa(sqlVersaoPG(programa));
         if (progresso)
