@@ -9,9 +9,11 @@
 // given again): a shape cannot tell whether it ran, so a database placed just before it runs it
 // again, and such a step finds by itself what it still has to change.
 
-#include "Esquema.h"
+#include "Formas.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +93,25 @@ const TDeclaracao &declaracao(int numero, const QString &banco) {
     static const TDeclaracao nenhuma;
     const auto it = declaracoes.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));
     return it == declaracoes.cend() ? nenhuma : it.value();
+}
+
+int versaoPelaForma(bool postgresql, const QString &banco,
+                    const std::function<bool(const TMarca &)> &existe) {
+    int v = 1;
+    for (const TPasso &p : passos(postgresql, banco)) {
+        QList<TMarca> marcas;
+        for (const TMarca &m : declaracao(p.numero, banco).marcas)
+            if (m.servidor == TMarca::Servidor::Ambos ||
+                (m.servidor == TMarca::Servidor::PostgreSQL) == postgresql)
+                marcas << m;
+        // A step that changes data only leaves nothing to see: it runs again (Esquema.h).
+        if (marcas.isEmpty())
+            continue;
+        if (!std::all_of(marcas.cbegin(), marcas.cend(), existe))
+            break;
+        v = p.numero;
+    }
+    return v;
 }
 
 } // namespace Esquema
