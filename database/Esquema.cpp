@@ -140,7 +140,7 @@ QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, c
     if (!alvo) {
         if (!embutidoUtilizavel(servidor))
             return {};
-        return TBancoSqlite(servidor, progresso).versoes();
+        return TBancoSqlite(servidor, progresso).versoes().numeros;
     }
     ConexaoPG c = conectaPG(*alvo, usuario, senha);
     if (!c || PQstatus(c.get()) != CONNECTION_OK)
@@ -148,7 +148,7 @@ QMap<QString, int> versoes(const QString &servidor, const TPadroesPG &padroes, c
             servidor,
             alvo->motivoFalha(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QString(),
                               c ? QString::fromUtf8(PQuser(c.get())) : usuario, !usuario.isEmpty())));
-    return TBancoPG(c.get(), progresso).versoes();
+    return TBancoPG(c.get(), progresso).versoes().numeros;
 }
 
 bool atualiza(const QString &servidor, const TPadroesPG &padroes, const QString &usuario,

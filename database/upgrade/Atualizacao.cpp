@@ -11,8 +11,27 @@ namespace Esquema {
 
 namespace {
 
-bool todasEm(const QMap<QString, int> &versoes, int versao) {
-    return std::all_of(versoes.cbegin(), versoes.cend(), [versao](int v) { return v == versao; });
+// Every database records `versao`. One whose shape tells it still has it recorded by an upgrade.
+bool todasEm(const TVersoes &versoes, int versao) {
+    return versoes.formas.isEmpty() && std::all_of(versoes.numeros.cbegin(), versoes.numeros.cend(),
+                                                   [versao](int v) { return v == versao; });
+}
+
+// The cause of a server's failure: the server's own words, or else its text after a Portuguese
+// sentence that says what the program can tell.
+QString causaDe(IServidorAtualizado &s, const EFalhaServidor &e, bool emEtapa, const TVersoes &versoes) {
+    const QString causa = s.causa(e);
+    if (!causa.isEmpty())
+        return causa;
+    const QString resposta = e.Message().simplified();
+    return emEtapa && !formasSemVersao(versoes).isEmpty() ? causaDaForma(resposta)
+                                                          : causaNaoIdentificada(resposta);
+}
+
+// What follows the state after a failure: how a shape that fits no version misleads the steps.
+QString comFormas(const QString &estado, const TVersoes &versoes) {
+    const QString formas = formasSemVersao(versoes);
+    return formas.isEmpty() ? estado : estado + u"\n\n"_s + formas;
 }
 
 void executaPlano(IServidorAtualizado &s, IProgresso *progresso, const QList<TPlano> &planos, QString &onde) {
@@ -42,27 +61,34 @@ void executaPlano(IServidorAtualizado &s, IProgresso *progresso, const QList<TPl
 
 bool atualizaServidor(IServidorAtualizado &s, IProgresso *progresso) {
     const int programa = versaoDoPrograma();
-    QMap<QString, int> versoes;
+    TVersoes versoes;
     try {
         if (!s.abre())
             return false;
         versoes = s.versoes();
     } catch (const EFalhaServidor &e) {
-        throw falhaAtualizacao(u"ao ler a versão dos bancos"_s, s.causa(e), u"Nada foi alterado."_s);
+        throw falhaAtualizacao(u"ao ler a versão dos bancos"_s, causaDe(s, e, false, versoes),
+                               u"Nada foi alterado."_s);
     }
-    if (versoes.size() != TServidorLocal::Bancos().size())
+    if (versoes.numeros.size() != TServidorLocal::Bancos().size())
         return false; // not this program's database: the connection refuses it
-    recusaMaisNovos(versoes);
+    recusaMaisNovos(versoes.numeros);
+    QStringList alheios;
+    for (auto it = versoes.formas.cbegin(); it != versoes.formas.cend(); ++it)
+        if (!it->doPrograma)
+            alheios << s.nome(it.key());
+    recusaAlheios(alheios);
     if (todasEm(versoes, programa))
         return false;
 
     QString onde;
+    bool emEtapa = false;
     bool gravando = false;
     try {
         s.reserva(onde);
         // Another workstation may have upgraded while this one waited for the locks.
         versoes = s.versoes();
-        recusaMaisNovos(versoes);
+        recusaMaisNovos(versoes.numeros);
         if (todasEm(versoes, programa)) {
             s.desfaz();
             return false;
@@ -70,7 +96,10 @@ bool atualizaServidor(IServidorAtualizado &s, IProgresso *progresso) {
         if (progresso)
             progresso->informa(descreveVersoes(versoes, programa));
         s.preparaEtapas();
-        executaPlano(s, progresso, planeja(s.postgresql(), versoes, s.linhasDasTabelas()), onde);
+        const QList<TPlano> planos = planeja(s.postgresql(), versoes.numeros, s.linhasDasTabelas());
+        emEtapa = true;
+        executaPlano(s, progresso, planos, onde);
+        emEtapa = false;
         s.conclui(programa, onde);
         if (progresso)
             progresso->informa(GravandoAtualizacao);
@@ -82,12 +111,12 @@ bool atualizaServidor(IServidorAtualizado &s, IProgresso *progresso) {
         throw;
     } catch (const EFalhaServidor &e) {
         s.desfaz();
-        const QString causa = s.causa(e);
+        const QString causa = causaDe(s, e, emEtapa, versoes);
         s.fecha();
-        throw falhaAtualizacao(onde, causa, s.estadoAposFalha(gravando, versoes));
+        throw falhaAtualizacao(onde, causa, comFormas(s.estadoAposFalha(gravando, versoes), versoes));
     } catch (const Exception &e) {
         s.desfaz();
-        throw falhaAtualizacao(onde, e.Message(), estadoInalterado(versoes));
+        throw falhaAtualizacao(onde, e.Message(), comFormas(estadoInalterado(versoes), versoes));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Contador.h"
 #include "Custo.h"
 #include "Esquema.h"
+#include "Formas.h"
 
 namespace Esquema {
 
@@ -25,7 +26,9 @@ public:
     virtual bool abre() = 0;
     // What the steps' hooks see.
     virtual IBanco &banco() = 0;
-    virtual QMap<QString, int> versoes() = 0;
+    // "o arquivo /srv/varzelonte/dbFolha.db", for the administrator.
+    virtual QString nome(const QString &banco) const = 0;
+    virtual TVersoes versoes() = 0;
     // Opens the transaction and takes what keeps other workstations out until its end; `onde` names
     // what it is doing.
     virtual void reserva(QString &onde) = 0;
@@ -41,12 +44,13 @@ public:
     virtual void confirma() = 0;
     // Rolls back whatever is open; never throws.
     virtual void desfaz() = 0;
-    // The failure in the administrator's words.
+    // The failure in the administrator's words; empty when the server's text says nothing the
+    // program recognises.
     virtual QString causa(const EFalhaServidor &e) = 0;
     virtual void fecha() = 0;
     // The state after a failure, read afresh when possible; `gravando` once the commit was sent,
     // `antes` the versions the upgrade found.
-    virtual QString estadoAposFalha(bool gravando, const QMap<QString, int> &antes) = 0;
+    virtual QString estadoAposFalha(bool gravando, const TVersoes &antes) = 0;
 };
 
 // Brings the server's databases to versaoDoPrograma(); see Esquema::atualiza.

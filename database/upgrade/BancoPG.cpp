@@ -110,22 +110,25 @@ void TBancoPG::falha(const QString &estado, const QString &texto) {
     throw EFalhaPG(t, estado, conexaoEncerrada(m_c, estado, t));
 }
 
-QMap<QString, int> TBancoPG::versoes() {
-    QMap<QString, int> v;
+TVersoes TBancoPG::versoes() {
+    static const QRegularExpression numero(u"versão (\\d+) do esquema"_s);
+    TVersoes v;
     for (const QStringList &l :
          linhas(u"SELECT nspname, coalesce(obj_description(oid, 'pg_namespace'), '') FROM pg_namespace "
                 "WHERE nspname IN ('dbvarzelonte', 'dbcorporativo', 'dbfolha')"_s))
-        for (const QString &b : TServidorLocal::Bancos())
-            if (b.toLower() == l.value(0))
-                v[b] = versao(b, l.value(1));
+        for (const QString &b : TServidorLocal::Bancos()) {
+            if (b.toLower() != l.value(0))
+                continue;
+            if (const auto m = numero.match(l.value(1)); m.hasMatch()) {
+                v.numeros[b] = m.captured(1).toInt();
+                continue;
+            }
+            const TForma f = leForma(true, b, [&](const TMarca &m) { return existe(b, m); });
+            v.numeros[b] = f.versao;
+            v.formas[b] = f;
+        }
+    completaSemEtapas(true, v);
     return v;
-}
-
-int TBancoPG::versao(const QString &banco, const QString &comentario) {
-    static const QRegularExpression numero(u"versão (\\d+) do esquema"_s);
-    if (const auto m = numero.match(comentario); m.hasMatch())
-        return m.captured(1).toInt();
-    return versaoPelaForma(true, banco, [&](const TMarca &m) { return existe(banco, m); });
 }
 
 TLinhas TBancoPG::linhasDasTabelas() {

@@ -5,6 +5,7 @@
 
 #include "AlvoPG.h"
 #include "Atualizacao.h"
+#include "Formas.h"
 
 #include <memory>
 
@@ -44,12 +45,11 @@ public:
                           const std::function<void(int)> &aoTerminar = {});
 
     // The versions of the schemas present: their comment's, or what their shape tells.
-    QMap<QString, int> versoes();
+    TVersoes versoes();
     // The rows of every table of the three schemas, estimated from the size of its data.
     TLinhas linhasDasTabelas();
 
 private:
-    int versao(const QString &banco, const QString &comentario);
     bool existe(const QString &banco, const TMarca &m);
     [[noreturn]] void falha(const QString &estado, const QString &texto = {});
 

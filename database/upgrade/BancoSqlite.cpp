@@ -165,17 +165,19 @@ QList<QStringList> TBancoSqlite::linhas(const QString &sql, const QStringList &v
     return r;
 }
 
-int TBancoSqlite::versao(const QString &banco) {
-    const int v = linhas(u"PRAGMA %1.user_version"_s.arg(esquema(banco))).value(0).value(0).toInt();
-    if (v >= 1)
-        return v;
-    return versaoPelaForma(false, banco, [&](const TMarca &m) { return existe(banco, m); });
-}
-
-QMap<QString, int> TBancoSqlite::versoes() {
-    QMap<QString, int> v;
-    for (const QString &b : TServidorLocal::Bancos())
-        v[b] = versao(b);
+TVersoes TBancoSqlite::versoes() {
+    TVersoes v;
+    for (const QString &b : TServidorLocal::Bancos()) {
+        const int n = linhas(u"PRAGMA %1.user_version"_s.arg(esquema(b))).value(0).value(0).toInt();
+        if (n >= 1) {
+            v.numeros[b] = n;
+            continue;
+        }
+        const TForma f = leForma(false, b, [&](const TMarca &m) { return existe(b, m); });
+        v.numeros[b] = f.versao;
+        v.formas[b] = f;
+    }
+    completaSemEtapas(false, v);
     return v;
 }
 

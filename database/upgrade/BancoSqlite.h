@@ -6,6 +6,7 @@
 // objects with the database's name (dbCorporativo.tabela).
 
 #include "Atualizacao.h"
+#include "Formas.h"
 
 #include <QElapsedTimer>
 
@@ -46,9 +47,8 @@ public:
     // Every statement of `sql` in turn.
     void executaTodos(const QString &sql);
 
-    // Its user_version, or the version its shape tells.
-    int versao(const QString &banco);
-    QMap<QString, int> versoes();
+    // Each database's user_version, or what its shape tells.
+    TVersoes versoes();
     // The rows of every table, counted when a step names it.
     TLinhas linhasDasTabelas();
 

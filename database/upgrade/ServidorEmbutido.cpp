@@ -74,7 +74,7 @@ QString causaEmbutido(const EFalhaSqlite &e, const QString &pasta, int esperaMs)
         return u"um arquivo do banco de dados em %1 está corrompido (%2). Restaure-o da cópia de "
                "segurança"_s.arg(pasta, e.Message());
     default:
-        return e.Message();
+        return {};
     }
 }
 
@@ -88,6 +88,10 @@ bool embutidoUtilizavel(const QString &pasta) {
         if (!TServidorLocal::problemaArquivo(pasta + QLatin1Char('/') + a).isEmpty())
             return false;
     return true;
+}
+
+QString TServidorEmbutido::nome(const QString &banco) const {
+    return u"o arquivo %1"_s.arg(arquivoDe(m_pasta, banco));
 }
 
 bool TServidorEmbutido::abre() {
@@ -147,11 +151,11 @@ void TServidorEmbutido::desfaz() {
 QString TServidorEmbutido::causa(const EFalhaServidor &e) {
     const int esperaMs = m_progresso ? m_progresso->esperaMaximaMs() : IProgresso::EsperaPadraoMs;
     const auto *sqlite = dynamic_cast<const EFalhaSqlite *>(&e);
-    return sqlite ? causaEmbutido(*sqlite, m_pasta, esperaMs) : e.Message();
+    return sqlite ? causaEmbutido(*sqlite, m_pasta, esperaMs) : QString();
 }
 
 // The versions after a failure, read afresh; a text that says so when they cannot be read.
-QString TServidorEmbutido::estadoAposFalha(bool gravando, const QMap<QString, int> &) {
+QString TServidorEmbutido::estadoAposFalha(bool gravando, const TVersoes &) {
     QString estado;
     try {
         TBancoSqlite s(m_pasta, nullptr);

@@ -19,7 +19,8 @@ public:
     bool postgresql() const override { return false; }
     bool abre() override;
     IBanco &banco() override { return *m_banco; }
-    QMap<QString, int> versoes() override { return m_banco->versoes(); }
+    QString nome(const QString &banco) const override;
+    TVersoes versoes() override { return m_banco->versoes(); }
     void reserva(QString &onde) override;
     TLinhas linhasDasTabelas() override { return m_banco->linhasDasTabelas(); }
     void executaEtapa(const TPlano &plano, TContador &contador) override;
@@ -28,7 +29,7 @@ public:
     void desfaz() override;
     QString causa(const EFalhaServidor &e) override;
     void fecha() override { m_banco.reset(); }
-    QString estadoAposFalha(bool gravando, const QMap<QString, int> &antes) override;
+    QString estadoAposFalha(bool gravando, const TVersoes &antes) override;
 
 private:
     QString m_pasta;

@@ -73,18 +73,18 @@ QString causaPG(const EFalhaPG &e, const TAlvoPG &alvo, PGconn *c, const QString
             e.Message().simplified());
     if (e.estado() == u"25006"_s)
         return u"o servidor PostgreSQL só aceita leitura (uma réplica, ou em modo somente leitura)"_s;
-    return e.Message().simplified();
+    return {};
 }
 
 // The versions after a failure, on a new connection; a text that says so when they cannot be read.
 QString estadoPG(const TAlvoPG &alvo, const QString &usuario, const QString &senha, bool commitEnviado,
-                 const QMap<QString, int> &antes) {
+                 const TVersoes &antes) {
     ConexaoPG c = conectaPG(alvo, usuario, senha);
     if (c && PQstatus(c.get()) == CONNECTION_OK) {
         try {
             TBancoPG pg(c.get(), nullptr);
-            const QMap<QString, int> v = pg.versoes();
-            if (v == antes)
+            const TVersoes v = pg.versoes();
+            if (v.numeros == antes.numeros)
                 return estadoInalterado(v);
             return u"Os bancos estão assim: %1."_s.arg(listaVersoes(v));
         } catch (const Exception &) {
@@ -101,6 +101,11 @@ QString estadoPG(const TAlvoPG &alvo, const QString &usuario, const QString &sen
 }
 
 } // namespace
+
+QString TServidorPG::nome(const QString &banco) const {
+    return u"o esquema %1 do banco %2 (servidor %3, porta %4)"_s.arg(banco, m_alvo.banco, m_alvo.host)
+        .arg(m_alvo.porta);
+}
 
 bool TServidorPG::abre() {
     m_conexao = conectaPG(m_alvo, m_usuario, m_senha);
@@ -169,7 +174,7 @@ void TServidorPG::desfaz() {
 
 QString TServidorPG::causa(const EFalhaServidor &e) {
     const auto *pg = dynamic_cast<const EFalhaPG *>(&e);
-    return pg ? causaPG(*pg, m_alvo, m_conexao.get(), m_usuario, m_senha) : e.Message();
+    return pg ? causaPG(*pg, m_alvo, m_conexao.get(), m_usuario, m_senha) : QString();
 }
 
 void TServidorPG::fecha() {
@@ -177,7 +182,7 @@ void TServidorPG::fecha() {
     m_conexao.reset();
 }
 
-QString TServidorPG::estadoAposFalha(bool gravando, const QMap<QString, int> &antes) {
+QString TServidorPG::estadoAposFalha(bool gravando, const TVersoes &antes) {
     return estadoPG(m_alvo, m_usuario, m_senha, gravando, antes);
 }
 

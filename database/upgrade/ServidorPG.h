@@ -19,7 +19,8 @@ public:
     bool postgresql() const override { return true; }
     bool abre() override;
     IBanco &banco() override { return *m_banco; }
-    QMap<QString, int> versoes() override { return m_banco->versoes(); }
+    QString nome(const QString &banco) const override;
+    TVersoes versoes() override { return m_banco->versoes(); }
     void reserva(QString &onde) override;
     void preparaEtapas() override;
     void usaBanco(const QString &banco) override;
@@ -30,7 +31,7 @@ public:
     void desfaz() override;
     QString causa(const EFalhaServidor &e) override;
     void fecha() override;
-    QString estadoAposFalha(bool gravando, const QMap<QString, int> &antes) override;
+    QString estadoAposFalha(bool gravando, const TVersoes &antes) override;
 
 private:
     TAlvoPG m_alvo;
