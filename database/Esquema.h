@@ -88,12 +88,20 @@ struct TGancho {
 // The hook of step `numero` of `banco`, or null.
 const TGancho *gancho(int numero, const QString &banco);
 
-// PostgreSQL: gives each object of `alvos` (tables, views and sequences by pg_class oid, routines by
-// pg_proc oid) every right that all the other objects of its kind in its schema grant, to the same
-// roles (PUBLIC too), so that an object an upgrade creates serves the accounts the others serve.
-void igualaDireitosPG(IBanco &pg, const QStringList &relacoes, const QStringList &rotinas);
-// The objects the steps declare (tables, their sequences, their triggers' functions) as they exist
-// in the database: what igualaDireitosPG repairs for databases upgraded before it was applied.
+// PostgreSQL (database/upgrade/Direitos.cpp): what a step creates belongs to its schema's owner,
+// whoever runs the upgrade, and gets, role by role (PUBLIC too), the rights that role holds on every
+// one of the program's own objects of its kind in that schema (the tables and functions the creation
+// files create, the tables' sequences), whatever else the schema holds; a column a step adds gets,
+// role by role, what that role holds on every other column of its table.
+// Before the steps: refuses, before anything changes, an account that could not give the owner what
+// the steps create (nor take back what an earlier upgrade's steps left to another account), and
+// notes what the schemas hold.
+void notaObjetosPG(IBanco &pg);
+// After the steps, in their transaction: what they created (against notaObjetosPG) goes to the owner
+// with its rights; what earlier upgrades' steps left to another account goes to the owner.
+void acertaObjetosNovosPG(IBanco &pg);
+// The same for every object and column the steps create, as they exist: step 9 mends databases an
+// earlier release upgraded.
 void igualaDireitosDosPassosPG(IBanco &pg);
 
 // What the administrator is told while an upgrade runs.

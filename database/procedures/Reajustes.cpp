@@ -333,12 +333,14 @@ void registraReajustes(TServidorLocal &s) {
              if (!q.valor(0, 1).isNull())
                  recusaContratoMudado(c, p, q.valor(0, 1).toLongLong(), mes);
 
+             // Another run's link: the one that names the conflict reads after this run's own links were
+             // written, and one of them is no conflict.
              static const QString jaLigado =
                  u"FROM dbVarzelonte.AtualizacaoAnual_Contrato L "
                  "JOIN dbVarzelonte.AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
                  "JOIN dbVarzelonte.AtualizacaoAnual R ON R.idRegistro = :r "
-                 "WHERE L.idContrato = C.idContrato AND (A.anoAniversario >= R.anoAniversario "
-                 "OR A.anoAtualizacao = R.anoAtualizacao)"_s;
+                 "WHERE L.idContrato = C.idContrato AND L.idRegistro <> R.idRegistro "
+                 "AND (A.anoAniversario >= R.anoAniversario OR A.anoAtualizacao = R.anoAtualizacao)"_s;
              // The check and the links in one statement.
              static const auto liga = [](bool postgresql) {
                  return u"INSERT INTO dbVarzelonte.AtualizacaoAnual_Contrato (idRegistro, idContrato) "
@@ -360,8 +362,9 @@ void registraReajustes(TServidorLocal &s) {
              ja.setParam(u"r"_s, registro);
              ja.setParam(u"contratos"_s, chaves);
              ja.Open();
-             c.erro(u"O contrato %1 já foi reajustado no aniversário %2."_s.arg(ja.valor(0, 0).toLongLong())
-                        .arg(ja.valor(0, 1).toString()));
+             c.erro(u"O contrato %1 já foi reajustado no aniversário %2"_s.arg(ja.valor(0, 0).toLongLong())
+                        .arg(ja.valor(0, 1).toString()) +
+                    ListeDeNovo);
          }});
 }
 

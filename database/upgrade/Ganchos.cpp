@@ -377,8 +377,8 @@ void acertaEstornos(IBanco &b) {
     }
 }
 
-// Step 9: objects that earlier steps created get the rights the accounts hold on the others
-// (PostgreSQL; the embedded server has no accounts).
+// Step 9: objects and columns that earlier steps created go to their schema's owner with the rights
+// the accounts hold on the program's others (PostgreSQL; the embedded server has no accounts).
 void depois0009(IBanco &b) {
     if (b.postgresql())
         igualaDireitosDosPassosPG(b);

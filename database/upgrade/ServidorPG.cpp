@@ -19,17 +19,6 @@ QString caminhoPG(const QString &banco) {
     return c.join(u", "_s);
 }
 
-// The relations and routines of the three schemas, by oid, as "{1,2,3}".
-QString oidsPG(TBancoPG &pg, const QString &catalogo, const QString &esquemaColuna) {
-    return pg
-        .linhas(
-            u"SELECT '{' || coalesce(string_agg(oid::text, ','), '') || '}' FROM %1 WHERE %2 IN (SELECT oid "
-            "FROM pg_namespace WHERE nspname IN ('dbvarzelonte', 'dbcorporativo', 'dbfolha'))"_s.arg(
-                catalogo, esquemaColuna))
-        .value(0)
-        .value(0);
-}
-
 // The role that owns the schemas, for the message that names it.
 QString donoDosEsquemas(const TAlvoPG &alvo, const QString &usuario, const QString &senha) {
     ConexaoPG c = conectaPG(alvo, usuario, senha);
@@ -125,10 +114,9 @@ void TServidorPG::reserva(QString &) {
                            "atualização e abra o programa de novo."_s);
 }
 
-// What exists before the steps: what they create gets the rights of what was there.
+// What exists before the steps: what they create goes to the schemas' owner, with the rights.
 void TServidorPG::preparaEtapas() {
-    m_relacoesAntes = oidsPG(*m_banco, u"pg_class"_s, u"relnamespace"_s);
-    m_rotinasAntes = oidsPG(*m_banco, u"pg_proc"_s, u"pronamespace"_s);
+    notaObjetosPG(*m_banco);
 }
 
 void TServidorPG::usaBanco(const QString &banco) {
@@ -150,19 +138,8 @@ void TServidorPG::executaEtapa(const TPlano &plano, TContador &contador) {
 }
 
 void TServidorPG::conclui(int versao, QString &onde) {
-    onde = u"ao dar os direitos das contas aos objetos novos"_s;
-    const auto novos = [&](const QString &catalogo, const QString &coluna, const QString &antes) {
-        QStringList r;
-        for (const QStringList &l :
-             m_banco->linhas(u"SELECT oid FROM %1 WHERE %2 IN (SELECT oid FROM pg_namespace WHERE nspname IN "
-                             "('dbvarzelonte', 'dbcorporativo', 'dbfolha')) AND oid <> ALL($1::oid[])"_s.arg(
-                                 catalogo, coluna),
-                             {antes}))
-            r << l.value(0);
-        return r;
-    };
-    igualaDireitosPG(*m_banco, novos(u"pg_class"_s, u"relnamespace"_s, m_relacoesAntes),
-                     novos(u"pg_proc"_s, u"pronamespace"_s, m_rotinasAntes));
+    onde = u"ao dar os objetos novos à dona dos esquemas, com os direitos das contas"_s;
+    acertaObjetosNovosPG(*m_banco);
     onde.clear();
     m_banco->executa(sqlVersaoPG(versao));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // PostgreSQL's side of an upgrade: the three schemas of one database in one transaction that holds
-// an advisory lock (BancoPG.h), its failures told by SQLSTATE; what the steps create gets the rights
-// of what was there.
+// an advisory lock (BancoPG.h), its failures told by SQLSTATE; what the steps create goes to the
+// schemas' owner with the accounts' rights (Direitos.cpp).
 
 #include "AlvoPG.h"
 #include "Atualizacao.h"
@@ -40,8 +40,6 @@ private:
     IProgresso *m_progresso;
     ConexaoPG m_conexao{nullptr, &PQfinish};
     std::unique_ptr<TBancoPG> m_banco;
-    QString m_relacoesAntes;
-    QString m_rotinasAntes;
     QString m_caminho;
 };
 

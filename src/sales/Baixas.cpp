@@ -3,10 +3,9 @@
 #include "Conexao.h"
 #include "DialetoSQL.h"
 #include "Erros.h"
+#include "Faturas.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -66,52 +65,12 @@ void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
     if (linhas.isEmpty())
         return;
     const bool pg = conexao.postgresql();
-    QJsonArray chaves;
-    QHash<int, const TLinhaBaixa *> listadas;
-    for (const TLinhaBaixa &l : linhas) {
-        chaves.append(l.idFatura);
-        listadas.insert(l.idFatura, &l);
-    }
-    TConsulta q(&conexao,
-                u"SELECT idFatura, cdReferencia, vlFatura, dtVencimento, idContrato, flDeletado, dtPago "
-                "FROM fatura WHERE %1 ORDER BY idFatura"_s.arg(
-                    DialetoSQL::entreInteirosJson(pg, u"idFatura"_s, u"chaves"_s)) +
-                    DialetoSQL::paraAlterar(pg));
-    q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
-    q.Open();
-    QStringList mudancas;
-    QSet<int> achadas;
-    QList<qint64> contratos;
-    for (; !q.Eof(); q.Next()) {
-        const int id = q.FieldByName(u"idFatura"_s).AsInteger();
-        achadas.insert(id);
-        const TLinhaBaixa &l = *listadas.value(id);
-        const QString fatura =
-            u"Fatura %1 (nº %2)"_s.arg(q.FieldByName(u"cdReferencia"_s).AsString().trimmed()).arg(id);
-        if (q.FieldByName(u"flDeletado"_s).AsInteger() != 0 || !q.FieldByName(u"dtPago"_s).IsNull()) {
-            mudancas << u"A fatura %1 não está em aberto (referência %2: excluída ou já paga)."_s.arg(id).arg(
-                q.FieldByName(u"cdReferencia"_s).AsString().trimmed());
-            continue;
-        }
-        QStringList o_que;
-        const Dinheiro valor = q.FieldByName(u"vlFatura"_s).AsDinheiro();
-        if (valor != l.valor)
-            o_que << u"o valor passou de %1 para %2"_s.arg(l.valor.formatado(), valor.formatado());
-        const QDate vencimento = q.FieldByName(u"dtVencimento"_s).AsDate();
-        if (vencimento != l.vencimento)
-            o_que << u"o vencimento passou de %1 para %2"_s.arg(l.vencimento.toString(u"dd/MM/yyyy"_s),
-                                                                vencimento.toString(u"dd/MM/yyyy"_s));
-        if (!o_que.isEmpty())
-            mudancas << fatura + u": "_s + o_que.join(u"; "_s) + u"."_s;
-        const qint64 contrato = q.FieldByName(u"idContrato"_s).AsInteger();
-        if (!contratos.contains(contrato))
-            contratos << contrato;
-    }
+    QVector<Faturas::TFaturaListada> listadas;
     for (const TLinhaBaixa &l : linhas)
-        if (!achadas.contains(l.idFatura))
-            mudancas << u"A fatura %1 não está em aberto (não existe mais)."_s.arg(l.idFatura);
+        listadas.append({l.idFatura, l.valor, l.vencimento});
+    QList<qint64> contratos;
+    QStringList mudancas = Faturas::mudancasDesdeALista(conexao, listadas, &contratos);
     // Then the contract, and its charge type so that no change of it lands before the commit.
-    std::sort(contratos.begin(), contratos.end());
     for (const qint64 idContrato : std::as_const(contratos)) {
         TConsulta c(&conexao, u"SELECT flCancelado, idTipoCobranca FROM contrato WHERE idContrato = :c"_s +
                                   DialetoSQL::paraConferir(pg));
@@ -137,9 +96,8 @@ void confereComALista(TConexaoBD &conexao, const QVector<TLinhaBaixa> &linhas,
                 idContrato);
     }
     if (!mudancas.isEmpty())
-        throw ERecusaBaixa(
-            u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi baixado.\n"_s +
-            mudancas.join(u"\n"_s));
+        throw ERecusaBaixa(Faturas::AlteradasDepoisDaLista + u" Nada foi baixado.\n"_s +
+                           mudancas.join(u"\n"_s));
 }
 
 TGravaBaixa::TGravaBaixa(TConexaoBD *conexao)

@@ -4,6 +4,11 @@
 #include "Consulta.h"
 #include "DialetoSQL.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +33,58 @@ QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade) {
     parcelas.fill(cota, quantidade);
     parcelas.last() = total - Dinheiro::centavos(cota.emCentavos() * (quantidade - 1));
     return parcelas;
+}
+
+QStringList mudancasDesdeALista(TConexaoBD &conexao, const QVector<TFaturaListada> &listadas,
+                                QList<qint64> *contratos) {
+    if (listadas.isEmpty())
+        return {};
+    const bool pg = conexao.postgresql();
+    QJsonArray chaves;
+    QHash<int, const TFaturaListada *> porChave;
+    for (const TFaturaListada &l : listadas) {
+        chaves.append(l.idFatura);
+        porChave.insert(l.idFatura, &l);
+    }
+    TConsulta q(&conexao,
+                u"SELECT idFatura, cdReferencia, vlFatura, dtVencimento, idContrato, flDeletado, dtPago "
+                "FROM dbVarzelonte.fatura WHERE %1 ORDER BY idFatura"_s.arg(
+                    DialetoSQL::entreInteirosJson(pg, u"idFatura"_s, u"chaves"_s)) +
+                    DialetoSQL::paraAlterar(pg));
+    q.setParam(u"chaves"_s, QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
+    q.Open();
+    QStringList mudancas;
+    QSet<int> achadas;
+    for (; !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(u"idFatura"_s).AsInteger();
+        achadas.insert(id);
+        const TFaturaListada &l = *porChave.value(id);
+        const QString referencia = q.FieldByName(u"cdReferencia"_s).AsString().trimmed();
+        if (q.FieldByName(u"flDeletado"_s).AsInteger() != 0 || !q.FieldByName(u"dtPago"_s).IsNull()) {
+            mudancas << u"A fatura %1 não está em aberto (referência %2: excluída ou já paga)."_s.arg(id).arg(
+                referencia);
+            continue;
+        }
+        QStringList o_que;
+        const Dinheiro valor = q.FieldByName(u"vlFatura"_s).AsDinheiro();
+        if (valor != l.valor)
+            o_que << u"o valor passou de %1 para %2"_s.arg(l.valor.formatado(), valor.formatado());
+        const QDate vencimento = q.FieldByName(u"dtVencimento"_s).AsDate();
+        if (vencimento != l.vencimento)
+            o_que << u"o vencimento passou de %1 para %2"_s.arg(l.vencimento.toString(u"dd/MM/yyyy"_s),
+                                                                vencimento.toString(u"dd/MM/yyyy"_s));
+        if (!o_que.isEmpty())
+            mudancas << u"Fatura %1 (nº %2): "_s.arg(referencia).arg(id) + o_que.join(u"; "_s) + u"."_s;
+        const qint64 contrato = q.FieldByName(u"idContrato"_s).AsLargeInt();
+        if (contratos && !contratos->contains(contrato))
+            contratos->append(contrato);
+    }
+    for (const TFaturaListada &l : listadas)
+        if (!achadas.contains(l.idFatura))
+            mudancas << u"A fatura %1 não está em aberto (não existe mais)."_s.arg(l.idFatura);
+    if (contratos)
+        std::sort(contratos->begin(), contratos->end());
+    return mudancas;
 }
 
 } // namespace Faturas
@@ -226,6 +283,13 @@ bool TFaturamento::existeIPTU(int idContrato, const QString &ano) {
     q.setParam(u"c"_s, idContrato).setParam(u"r"_s, ano.trimmed());
     q.Open();
     return q.FieldByName(u"n"_s).AsInteger() > 0;
+}
+
+void TFaturamento::confereComALista(const QVector<Faturas::TFaturaListada> &listadas) {
+    const QStringList mudancas = Faturas::mudancasDesdeALista(m_conexao, listadas);
+    if (!mudancas.isEmpty())
+        throw ERecusaFatura(Faturas::AlteradasDepoisDaLista + u" Nada foi gravado.\n"_s +
+                            mudancas.join(u"\n"_s));
 }
 
 void TFaturamento::travaFaturas(QList<int> idFaturas) {

@@ -32,6 +32,24 @@ std::optional<QString> cdBarras(const QString &prefixo, qint64 codigo, qint64 id
 // so the series always sums to the total (1000,00 in 3: 333,33 + 333,33 + 333,34).
 QVector<Dinheiro> divideEmParcelas(Dinheiro total, int quantidade);
 
+// An open invoice as a list showed it.
+struct TFaturaListada {
+    int idFatura = 0;
+    Dinheiro valor;
+    QDate vencimento;
+};
+
+// The first words of a write's refusal when another workstation changed its invoices after its list.
+inline const QString AlteradasDepoisDaLista =
+    u"Outra estação alterou estas faturas depois que a lista foi lida."_s;
+
+// Inside the caller's transaction, before anything is written: the listed invoices are locked in key
+// order (the order every write on a contract takes them in) and compared with what the list showed.
+// One line for each invoice no longer open or holding another value or due date; none when the list
+// still holds. The contracts of the invoices still open go to `contratos`, in key order.
+QStringList mudancasDesdeALista(TConexaoBD &conexao, const QVector<TFaturaListada> &listadas,
+                                QList<qint64> *contratos = nullptr);
+
 } // namespace Faturas
 
 // A refusal the window shows as a message; nothing was written.
@@ -81,6 +99,10 @@ public:
     void exclui(const QList<int> &idFaturas);
     void alteraValor(int idFatura, Dinheiro valor);
     void alteraVencimento(int idFatura, const QDate &vencimento);
+    // Inside the caller's transaction, before any of `listadas` is changed: locks them in key order and
+    // refuses the whole write (ERecusaFatura, naming each invoice and what changed) when one is no
+    // longer as the list showed it.
+    void confereComALista(const QVector<Faturas::TFaturaListada> &listadas);
     // Inside the caller's transaction, before any invoice of `idFaturas` is changed: locks them in key
     // order (a server only), the order every path takes invoices in.
     void travaFaturas(QList<int> idFaturas);

@@ -220,35 +220,63 @@ bool TfraFaturamento::alteraMarcadas(const QList<QTreeWidgetItem *> &itens,
                                      const std::function<void(int)> &altera, QList<int> &alteradas,
                                      QStringList &recusas) {
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    QList<int> chaves;
+    QVector<Faturas::TFaturaListada> listadas;
     for (const QTreeWidgetItem *item : itens)
-        chaves << chave(item);
-    const bool gravou = Geral->GravaEmTransacao(con, [&] {
-        alteradas.clear();
-        recusas.clear();
-        faturamento().travaFaturas(chaves);
-        for (int i = 0; i < itens.size(); ++i) {
-            try {
-                altera(i);
-                alteradas << i;
-            } catch (const EOleException &e) {
-                // A refusal of this invoice's procedure (undone alone, in its savepoint) is counted and
-                // the others still change; a lost connection or a lock waited out ends the whole write.
-                if (e.paraOUsuario() || TGeral::ErroNaRede(e.Message()))
-                    throw;
-                recusas << u"Parcela %1 (%2): %3"_s.arg(itens.at(i)->text(4).trimmed(),
-                                                        itens.at(i)->text(0).trimmed(), e.Message());
+        listadas << listada(item);
+    const bool gravou = Geral->GravaEmTransacao(
+        con,
+        [&] {
+            alteradas.clear();
+            recusas.clear();
+            // A value, due date or state other than the tab showed (another workstation's raise,
+            // settlement or change) refuses the whole write: it would undo what the clerk never saw.
+            faturamento().confereComALista(listadas);
+            for (int i = 0; i < itens.size(); ++i) {
+                try {
+                    altera(i);
+                    alteradas << i;
+                } catch (const EOleException &e) {
+                    // A refusal of this invoice's procedure (undone alone, in its savepoint) is counted
+                    // and the others still change; a lost connection or a lock waited out ends the
+                    // whole write.
+                    if (e.paraOUsuario() || TGeral::ErroNaRede(e.Message()))
+                        throw;
+                    recusas << u"Parcela %1 (%2): %3"_s.arg(itens.at(i)->text(4).trimmed(),
+                                                            itens.at(i)->text(0).trimmed(), e.Message());
+                }
             }
-        }
-    });
+        },
+        [this, &itens](const Exception &e) {
+            if (!dynamic_cast<const ERecusaFatura *>(&e)) {
+                Geral->MSG_ERRO(e);
+                return;
+            }
+            QList<int> marcadas;
+            for (const QTreeWidgetItem *item : itens)
+                marcadas << chave(item);
+            relista(marcadas);
+            Geral->MSG_OK(e.Message() +
+                              u"\n\nA lista de faturas foi atualizada com o que está gravado agora: "
+                              "confira as faturas marcadas e altere de novo."_s,
+                          true);
+        });
     // A commit whose outcome is unknown: the list shows what the database holds now.
     if (!gravou && con.ConfirmacaoIncerta())
         MontaFaturas();
     return gravou;
 }
 
+void TfraFaturamento::relista(const QList<int> &marcadas) {
+    MontaFaturas();
+    for (int i = 0; i < lsvFaturas->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lsvFaturas->topLevelItem(i);
+        if (!pago(item) && marcadas.contains(chave(item)))
+            item->setCheckState(0, Qt::Checked);
+    }
+}
+
 namespace {
-// The Part's count of failures, with each one's reason and what was saved.
+// The count of failures the clerk reads, with each one's reason and what was saved.
 void avisaResultado(int tentativas, const QList<int> &alteradas, const QStringList &recusas,
                     const QString &sucesso) {
     if (recusas.isEmpty()) {
@@ -286,8 +314,10 @@ void TfraFaturamento::btnAlteraValorClick() {
     if (!alteraMarcadas(
             itens, [&](int i) { faturamento().alteraValor(chave(itens.at(i)), valor); }, alteradas, recusas))
         return;
-    for (int i : std::as_const(alteradas))
+    for (int i : std::as_const(alteradas)) {
         itens.at(i)->setText(1, valor.formatado());
+        itens.at(i)->setData(0, PapelValor, QVariant::fromValue(valor));
+    }
     avisaResultado(int(itens.size()), alteradas, recusas,
                    u"%1 Parcelas Tiveram seu Valor de Fatura Atualizada"_s);
     if (!recusas.isEmpty())
@@ -337,51 +367,18 @@ void TfraFaturamento::btnAlterarVencimentoFaturaClick() {
     edtVencFim->clear();
 }
 
+namespace {
+const TfraFaturasContrato::TTextosLista TextosFaturas{
+    u"Contrato Sem Faturas Lançadas!"_s,
+    u"Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas para poder excluir!"_s,
+    u"Deseja realmente excluir as %1 fatura(s) selecionada(s)?"_s,
+    u"Não Existe Faturas para serem Impressas."_s};
+} // namespace
+
 void TfraFaturamento::tbExcluirFaturasClick() {
-    if (recusaCancelado())
-        return;
-    if (lsvFaturas->topLevelItemCount() == 0) {
-        Geral->MSG_OK(u"Contrato Sem Faturas Lançadas!"_s);
-        return;
-    }
-    const QList<int> chaves = chavesMarcadas(lsvFaturas);
-    if (!chaves.isEmpty()) {
-        int pagos = 0;
-        marcadosAbertos(lsvFaturas, pagos);
-        if (pagos > 0) {
-            Geral->MSG_OK(u"Foi Selecionado faturas pagas na exclusão, desmarque as que já estão pagas "
-                          "para poder excluir!"_s);
-            return;
-        }
-        if (Geral->MSG_SIM_NAO(u"Deseja realmente excluir as %1 fatura(s) selecionada(s)?"_s.arg(
-                chaves.size())) != Resultado::Sim)
-            return;
-        try {
-            faturamento().exclui(chaves);
-        } catch (const Exception &e) {
-            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
-            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
-            MontaFaturas();
-            if (!perdida)
-                throw;
-            return;
-        }
-        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
-    }
-    MontaFaturas();
+    excluiMarcadas(lsvFaturas, TextosFaturas);
 }
 
 void TfraFaturamento::tbImprimirFaturasClick() {
-    if (recusaCancelado())
-        return;
-    if (lsvFaturas->topLevelItemCount() == 0) {
-        Geral->MSG_OK(u"Não Existe Faturas para serem Impressas."_s);
-        return;
-    }
-    const QList<int> chaves = chavesMarcadas(lsvFaturas);
-    if (chaves.isEmpty()) {
-        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
-        return;
-    }
-    imprimeCarne(chaves, u"Carnê.fr3"_s);
+    imprimeMarcadas(lsvFaturas, TextosFaturas, u"Carnê.fr3"_s);
 }

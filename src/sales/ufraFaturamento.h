@@ -49,9 +49,12 @@ protected:
 
 private:
     void monta();
-    // Runs `altera(i)` for each of `itens` in one transaction, the invoices locked first; an invoice
-    // whose procedure refuses is left out with its reason in `recusas`, the others' positions go to
-    // `alteradas`. False when nothing was saved (the user was told why).
+    // Runs `altera(i)` for each of `itens` in one transaction, the invoices locked first and compared
+    // with what the items show (a difference saves nothing and lists again); an invoice whose procedure
+    // refuses is left out with its reason in `recusas`, the others' positions go to `alteradas`. False
+    // when nothing was saved (the user was told why).
     bool alteraMarcadas(const QList<QTreeWidgetItem *> &itens, const std::function<void(int)> &altera,
                         QList<int> &alteradas, QStringList &recusas);
+    // Reads the list again, the unpaid invoices of `marcadas` checked.
+    void relista(const QList<int> &marcadas);
 };

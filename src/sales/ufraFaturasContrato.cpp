@@ -22,6 +22,11 @@ bool TfraFaturasContrato::pago(const QTreeWidgetItem *item) {
     return item->data(0, PapelPago).toBool();
 }
 
+Faturas::TFaturaListada TfraFaturasContrato::listada(const QTreeWidgetItem *item) {
+    return {chave(item), item->data(0, PapelValor).value<Dinheiro>(),
+            item->data(0, PapelVencimento).toDate()};
+}
+
 QList<int> TfraFaturasContrato::chavesMarcadas(const QTreeWidget *lista) {
     QList<int> r;
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
@@ -47,9 +52,9 @@ void TfraFaturasContrato::preencheLista(QTreeWidget *lista, TConsulta &qry, bool
         const TCampo dtPago = qry.FieldByName(u"dtPago"_s);
         const TCampo vlPago = qry.FieldByName(u"vlPago"_s);
         const bool estaPago = !dtPago.IsNull();
+        const Dinheiro valor = qry.FieldByName(u"vlFatura"_s).AsDinheiro();
         QStringList colunas;
-        colunas << qry.FieldByName(u"cdReferencia"_s).AsString().trimmed()
-                << qry.FieldByName(u"vlFatura"_s).AsDinheiro().formatado()
+        colunas << qry.FieldByName(u"cdReferencia"_s).AsString().trimmed() << valor.formatado()
                 << vencimento.toString(formatoData);
         if (comCodigoBarras)
             colunas
@@ -64,6 +69,7 @@ void TfraFaturasContrato::preencheLista(QTreeWidget *lista, TConsulta &qry, bool
         item->setData(0, Qt::UserRole, id);
         item->setData(0, PapelVencimento, vencimento);
         item->setData(0, PapelPago, estaPago);
+        item->setData(0, PapelValor, QVariant::fromValue(valor));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (comCodigoBarras)
             item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
@@ -92,6 +98,55 @@ void TfraFaturasContrato::imprimeCarne(const QList<int> &chaves, const QString &
     } catch (const Exception &) {
         Geral->MSG_OK(u"Erro ao imprimir carnê!"_s, true);
     }
+}
+
+void TfraFaturasContrato::excluiMarcadas(const QTreeWidget *lista, const TTextosLista &textos) {
+    if (recusaCancelado())
+        return;
+    if (lista->topLevelItemCount() == 0) {
+        Geral->MSG_OK(textos.listaVazia);
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lista);
+    if (!chaves.isEmpty()) {
+        for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = lista->topLevelItem(i);
+            if (item->checkState(0) == Qt::Checked && pago(item)) {
+                Geral->MSG_OK(textos.pagasMarcadas);
+                return;
+            }
+        }
+        if (Geral->MSG_SIM_NAO(textos.pergunta.arg(chaves.size())) != Resultado::Sim)
+            return;
+        try {
+            m_faturamento->exclui(chaves);
+        } catch (const Exception &e) {
+            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
+            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
+            recarrega();
+            if (!perdida)
+                throw;
+            return;
+        }
+        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
+    }
+    recarrega();
+}
+
+void TfraFaturasContrato::imprimeMarcadas(const QTreeWidget *lista, const TTextosLista &textos,
+                                          const QString &arquivo) {
+    if (recusaCancelado())
+        return;
+    if (lista->topLevelItemCount() == 0) {
+        Geral->MSG_OK(textos.nadaAImprimir);
+        return;
+    }
+    const QList<int> chaves = chavesMarcadas(lista);
+    if (chaves.isEmpty()) {
+        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
+        return;
+    }
+    imprimeCarne(chaves, arquivo);
 }
 
 void TfraFaturasContrato::contratoMudou() {

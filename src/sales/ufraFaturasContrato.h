@@ -31,12 +31,23 @@ public:
     // Item data of the lists, beside the key in Qt::UserRole.
     static constexpr int PapelVencimento = Qt::UserRole + 1; // QDate
     static constexpr int PapelPago = Qt::UserRole + 2;       // bool
+    static constexpr int PapelValor = Qt::UserRole + 3;      // Dinheiro
+
+    // What the delete and print buttons of a tab say: each tab words them for its own invoices.
+    struct TTextosLista {
+        QString listaVazia;    // delete with nothing listed
+        QString pagasMarcadas; // a paid invoice among those checked
+        QString pergunta;      // %1: how many are deleted
+        QString nadaAImprimir; // print with nothing listed
+    };
 
     // Tests show the booklet through their own dialogs.
     void setDialogosRelatorio(std::shared_ptr<TDialogosRelatorio> d) { m_dialogos = std::move(d); }
 
     static int chave(const QTreeWidgetItem *item);
     static bool pago(const QTreeWidgetItem *item);
+    // The invoice as the item shows it, for the write to compare.
+    static Faturas::TFaturaListada listada(const QTreeWidgetItem *item);
     // Keys of the checked items in list order.
     static QList<int> chavesMarcadas(const QTreeWidget *lista);
 
@@ -61,6 +72,11 @@ protected:
     void preencheLista(QTreeWidget *lista, TConsulta &qry, bool comCodigoBarras) const;
     // Loads `arquivo` from the reports folder with the booklet rows of `chaves` and previews it.
     void imprimeCarne(const QList<int> &chaves, const QString &arquivo);
+
+    // Deletes the checked invoices of `lista` after the user confirms; the list is read again after.
+    void excluiMarcadas(const QTreeWidget *lista, const TTextosLista &textos);
+    // Previews `arquivo` for the checked invoices of `lista`.
+    void imprimeMarcadas(const QTreeWidget *lista, const TTextosLista &textos, const QString &arquivo);
 
     void showEvent(QShowEvent *e) override;
 

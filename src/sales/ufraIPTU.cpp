@@ -118,52 +118,18 @@ void TfraIPTU::btnGerarIpTuClick() {
     MontaIPTU();
 }
 
+namespace {
+const TfraFaturasContrato::TTextosLista TextosIPTU{
+    u"Contrato Sem Faturas IPTU Lançadas!"_s,
+    u"Foi Selecionado IPTUs pago na exclusão, desmarque os que já estão pago para poder excluir!"_s,
+    u"Deseja realmente excluir as %1 fatura(s) de IPTU selecionada(s)?"_s,
+    u"Não Existe IPTU para serem Impressas."_s};
+} // namespace
+
 void TfraIPTU::btnExcluirIPTUClick() {
-    if (recusaCancelado())
-        return;
-    if (lvIptu->topLevelItemCount() == 0) {
-        Geral->MSG_OK(u"Contrato Sem Faturas IPTU Lançadas!"_s);
-        return;
-    }
-    const QList<int> chaves = chavesMarcadas(lvIptu);
-    for (int i = 0; i < lvIptu->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = lvIptu->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked && pago(item)) {
-            Geral->MSG_OK(u"Foi Selecionado IPTUs pago na exclusão, desmarque os que já estão pago "
-                          "para poder excluir!"_s);
-            return;
-        }
-    }
-    if (!chaves.isEmpty()) {
-        if (Geral->MSG_SIM_NAO(u"Deseja realmente excluir as %1 fatura(s) de IPTU selecionada(s)?"_s.arg(
-                chaves.size())) != Resultado::Sim)
-            return;
-        try {
-            faturamento().exclui(chaves);
-        } catch (const Exception &e) {
-            // Rolled back already: a lost connection comes back and the user learns nothing was saved.
-            const bool perdida = Geral->AvisaConexaoPerdida(e, &DM->ADOConnectionVarzelonte);
-            MontaIPTU();
-            if (!perdida)
-                throw;
-            return;
-        }
-        Geral->MSG_OK(u"Fatura(s) excluída(s) com sucesso!"_s);
-    }
-    MontaIPTU();
+    excluiMarcadas(lvIptu, TextosIPTU);
 }
 
 void TfraIPTU::btnImprimirPituClick() {
-    if (recusaCancelado())
-        return;
-    if (lvIptu->topLevelItemCount() == 0) {
-        Geral->MSG_OK(u"Não Existe IPTU para serem Impressas."_s);
-        return;
-    }
-    const QList<int> chaves = chavesMarcadas(lvIptu);
-    if (chaves.isEmpty()) {
-        Geral->MSG_OK(u"Selecione as Faturas que Deseja Imprimir."_s);
-        return;
-    }
-    imprimeCarne(chaves, u"CarneIPTU.fr3"_s);
+    imprimeMarcadas(lvIptu, TextosIPTU, u"CarneIPTU.fr3"_s);
 }

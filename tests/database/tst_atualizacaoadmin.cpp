@@ -1,12 +1,15 @@
 // What the administrator meets when an upgrade fails, as he meets it: a full disk (a small tmpfs
 // of the test's own, in a user namespace), a file another program holds (sqlite3 reading or
 // writing), a server folder the account may not write, the PostgreSQL server closing the TLS
-// connection in the middle of a step, varzelonte-pg --atualiza run with a workstation's settings.
-// Each failure says its cause in Portuguese and the version each database is at, and that version
-// is what the files hold: all three as before. The progress's share follows the rows a step goes
-// through, not the size of its file.
+// connection in the middle of a step, varzelonte-pg --atualiza run with a workstation's settings or
+// by the owner over objects an earlier update left to the superuser. Each failure says its cause in
+// Portuguese and the version each database is at, and that version is what the files hold: all three as
+// before. The progress's share follows the rows a step goes through, not the size of its file. What an update
+// creates gets, role by role, the rights the roles hold on the program's own tables and on a table's other
+// columns.
 
 #include "AmbientePG.h"
+#include "AtualizaPG.h"
 #include "BancoVersao1.h"
 #include "Esquema.h"
 #include "EstadoBancos.h"
@@ -439,27 +442,131 @@ private slots:
             u"GRANT USAGE ON SCHEMA dbvarzelonte, dbcorporativo, dbfolha TO %1; GRANT SELECT, INSERT, "
             "UPDATE, DELETE ON ALL TABLES IN SCHEMA dbvarzelonte, dbcorporativo, dbfolha TO %1"_s.arg(papel));
         const QStringList antes = EstadoBancos::de(pg.servidor());
-        QTemporaryDir dir;
-        QFile ini(dir.filePath(u"estacao.ini"_s));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Varzelonte]\nUsuarioBanco=" + papel.toUtf8() + "\n");
-        ini.close();
-        QProcess p;
-        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        amb.insert(u"VARZELONTE_CONFIG"_s, ini.fileName());
-        p.setProcessEnvironment(amb);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(Binarios + u"/varzelonte-pg"_s, {pg.servidor(), u"--atualiza"_s});
-        QVERIFY(p.waitForFinished(120000));
-        const QString saida = QString::fromUtf8(p.readAll());
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(saida.contains(u"a conta %1 não pode alterar o esquema"_s.arg(papel)) &&
-                     saida.contains(u"conta dona dos esquemas (%1)"_s.arg(dono)) &&
-                     saida.contains(u"ponha essa conta em UsuarioBanco"_s) &&
-                     saida.contains(u"VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg "_s) &&
-                     saida.contains(u"Nenhum banco foi alterado"_s),
-                 qPrintable(saida));
+        const AtualizaPG::TSaida s = AtualizaPG::comConta(pg.servidor(), papel);
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(s.texto.contains(u"a conta %1 não pode alterar o esquema"_s.arg(papel)) &&
+                     s.texto.contains(u"conta dona dos esquemas (%1)"_s.arg(dono)) &&
+                     s.texto.contains(u"ponha essa conta em UsuarioBanco"_s) &&
+                     s.texto.contains(u"VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg "_s) &&
+                     s.texto.contains(u"Nenhum banco foi alterado"_s),
+                 qPrintable(s.texto));
         QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
+    }
+
+    // What the update's new table, function and columns grant, role by role, after the owner's
+    // update of a database whose roles hold different rights: a right held on every one of the
+    // program's tables (PUBLIC's too) is given, with the grant option only where held; one missing on a
+    // single table is not; a column gets what a role holds on every other column of its table.
+    void direitosPapelAPapel() {
+        TAmbientePG pg(TAmbientePG::TVazio{});
+        BancoVersao1::criaPG(pg);
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString dono = u"vz_dono_"_s + pid, a = u"vz_a_"_s + pid, b = u"vz_b_"_s + pid,
+                      c = u"vz_c_"_s + pid, d = u"vz_d_"_s + pid, e = u"vz_e_"_s + pid;
+        pg.administra(u"CREATE ROLE %1; CREATE ROLE %2; CREATE ROLE %3; CREATE ROLE %4; CREATE ROLE %5; "
+                      "CREATE ROLE %6 LOGIN"_s.arg(a, b, c, d, e, dono));
+        const auto semPapeis = qScopeGuard([&] {
+            try {
+                pg.administra(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(pg.banco()));
+                pg.administra(u"DROP ROLE %1, %2, %3, %4, %5, %6"_s.arg(a, b, c, d, e, dono));
+            } catch (const Exception &) {
+                // The run's server goes away with it.
+            }
+        });
+        pg.entregaA(dono);
+        const QString colunas =
+            pg.valor(u"SELECT string_agg(attname, ', ') FROM pg_attribute WHERE attrelid = "
+                     "'dbvarzelonte.contrato'::regclass AND attnum > 0 AND NOT attisdropped"_s);
+        pg.executa(pg.banco(), u"SET ROLE %6; "
+                               "GRANT USAGE ON SCHEMA dbvarzelonte TO %1, %2, %3, %4, %5; "
+                               "GRANT SELECT ON ALL TABLES IN SCHEMA dbvarzelonte TO %1 WITH GRANT OPTION; "
+                               "GRANT INSERT ON ALL TABLES IN SCHEMA dbvarzelonte TO %1; "
+                               "GRANT SELECT ON ALL TABLES IN SCHEMA dbvarzelonte TO PUBLIC; "
+                               "GRANT UPDATE ON ALL TABLES IN SCHEMA dbvarzelonte TO %2; "
+                               "REVOKE UPDATE ON dbvarzelonte.quadra FROM %2; "
+                               "GRANT SELECT (%7) ON dbvarzelonte.contrato TO %3; "
+                               "GRANT UPDATE (idContrato, nmCliente) ON dbvarzelonte.contrato TO %4; "
+                               "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA dbvarzelonte TO %5"_s.arg(
+                                   a, b, c, d, e, dono, colunas));
+        const AtualizaPG::TSaida s = AtualizaPG::comConta(pg.servidor(), dono);
+        QVERIFY2(s.codigo == 0, qPrintable(s.texto));
+
+        // The rights given to others than the owner, as "role:PRIVILEGE" ("*": with grant option).
+        const auto dados = [&](const QString &acl, const QString &dono) {
+            return pg.valor(
+                u"SELECT coalesce(string_agg(x, ' ' ORDER BY x), '') FROM (SELECT CASE WHEN grantee = 0 "
+                "THEN 'PUBLIC' ELSE pg_get_userbyid(grantee) END || ':' || privilege_type || CASE WHEN "
+                "is_grantable THEN '*' ELSE '' END AS x FROM aclexplode((%1)) WHERE grantee <> (%2)) t"_s.arg(
+                    acl, dono));
+        };
+        QCOMPARE(
+            dados(u"SELECT relacl FROM pg_class WHERE oid = 'dbvarzelonte.estornofaturadoc'::regclass"_s,
+                  u"SELECT relowner FROM pg_class WHERE oid = 'dbvarzelonte.estornofaturadoc'::regclass"_s),
+            u"PUBLIC:SELECT %1:INSERT %1:SELECT*"_s.arg(a));
+        for (const QString &coluna : {u"nrversao"_s, u"dtversao"_s})
+            QCOMPARE(
+                dados(u"SELECT attacl FROM pg_attribute WHERE attrelid = 'dbvarzelonte.contrato'::regclass "
+                      "AND attname = '%1'"_s.arg(coluna),
+                      u"SELECT relowner FROM pg_class WHERE oid = 'dbvarzelonte.contrato'::regclass"_s),
+                u"%1:SELECT"_s.arg(c));
+        QCOMPARE(dados(u"SELECT proacl FROM pg_proc WHERE oid = 'dbvarzelonte.trnovaversao'::regproc"_s,
+                       u"SELECT proowner FROM pg_proc WHERE oid = 'dbvarzelonte.trnovaversao'::regproc"_s),
+                 u"PUBLIC:EXECUTE %1:EXECUTE"_s.arg(e));
+    }
+
+    // An earlier release, updated by the server's superuser, left what its steps created to that
+    // account: the owner cannot take it back, so the owner's update is refused before anything
+    // changes, naming the objects and the account to run it with; the superuser's update gives them to
+    // the owner, with the workstations' rights.
+    void objetosDeixadosAoSuperusuario() {
+        TAmbientePG pg(TAmbientePG::TVazio{});
+        BancoVersao1::criaPG(pg);
+        const QString su = pg.valor(u"SELECT current_user"_s);
+        const QString dono = u"vz_dono_%1"_s.arg(QCoreApplication::applicationPid());
+        const QString papel = u"vz_estacao_antiga_%1"_s.arg(QCoreApplication::applicationPid());
+        pg.administra(u"CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN"_s.arg(dono, papel));
+        const auto semPapeis = qScopeGuard([&] {
+            try {
+                pg.administra(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(pg.banco()));
+                pg.administra(u"DROP ROLE %1; DROP ROLE %2"_s.arg(dono, papel));
+            } catch (const Exception &) {
+                // The run's server goes away with it.
+            }
+        });
+        pg.entregaA(dono);
+        pg.executa(pg.banco(),
+                   u"SET ROLE %1; GRANT USAGE ON SCHEMA dbvarzelonte, dbcorporativo, dbfolha TO %2; "
+                   "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA dbvarzelonte, "
+                   "dbcorporativo, dbfolha TO %2"_s.arg(dono, papel));
+        QVERIFY(Esquema::atualiza(pg.servidor(), {}, {}, {}, nullptr));
+        // As that release left them: at version 7, its steps' table and functions the superuser's,
+        // the table granting nothing.
+        pg.executa(pg.banco(), u"ALTER TABLE dbvarzelonte.estornoFaturaDoc OWNER TO %1; "
+                               "ALTER FUNCTION dbvarzelonte.trNovaVersao() OWNER TO %1; "
+                               "ALTER FUNCTION dbvarzelonte.trAtualizacaoAnualContratoAno() OWNER TO %1; "
+                               "REVOKE ALL ON dbvarzelonte.estornoFaturaDoc FROM %2; "_s.arg(su, papel) +
+                                   Esquema::sqlVersaoPG(7));
+        const QString acesso =
+            u"SELECT has_table_privilege('%1', 'dbvarzelonte.estornofaturadoc', 'INSERT')"_s.arg(papel);
+        QCOMPARE(pg.valor(acesso), u"f"_s);
+        const QStringList antes = EstadoBancos::de(pg.servidor());
+
+        const AtualizaPG::TSaida s = AtualizaPG::comConta(pg.servidor(), dono);
+        QCOMPARE(s.codigo, 1);
+        QVERIFY2(
+            s.texto.contains(
+                u"os objetos dbvarzelonte.estornofaturadoc, dbvarzelonte.tratualizacaoanualcontratoano, "
+                "dbvarzelonte.trnovaversao, que uma atualização anterior criou, pertencem à conta "
+                "%1, e a conta %2 não pode entregá-los à dona dos esquemas (%2)"_s.arg(su, dono)) &&
+                s.texto.contains(u"Atualize o banco com um superusuário do servidor (como %1)"_s.arg(su)) &&
+                s.texto.contains(u"Nenhum banco foi alterado"_s),
+            qPrintable(s.texto));
+        QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
+
+        const AtualizaPG::TSaida s2 = AtualizaPG::comConta(pg.servidor(), su);
+        QVERIFY2(s2.codigo == 0, qPrintable(s2.texto));
+        QCOMPARE(pg.alheiosA(dono), QString());
+        QCOMPARE(pg.valor(acesso), u"t"_s);
     }
 
     // 30.000 invoices more: the steps that go through them (2, and 11 building an index over them)

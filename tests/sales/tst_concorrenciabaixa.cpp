@@ -205,6 +205,11 @@ const TTarefasEstacao &tarefas() {
                             e.argumentos.at(2));
          }},
         {u"cancela"_s, [](TEstacao &e) { return cancela(e.mensagens, e.argumentos.at(0).toInt()); }},
+        {u"baixa"_s,
+         [](TEstacao &e) {
+             return baixa(e.mensagens, e.argumentos.at(0).toInt(), inteiros(e.argumentos.mid(2)),
+                          e.argumentos.at(1));
+         }},
     };
     return t;
 }
@@ -498,6 +503,180 @@ private slots:
         QCOMPARE(valorDe(612), u"300,00"_s);
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 0);
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 0);
+    }
+
+    // ---- Two adjustments of overlapping lists: the refusal names the contract the other one adjusted
+
+    void reajustesSobrepostos_data() {
+        QTest::addColumn<bool>("aoMesmoTempo");
+        QTest::newRow("a outra reajustou entre a lista e o clique") << false;
+        QTest::newRow("a outra espera o reajuste desta") << true;
+    }
+    // One run adjusts 60; the other listed 30 and 60. The second is refused naming 60 (its own link of
+    // 30, written a moment before in the same statement, is no conflict) and stores nothing.
+    void reajustesSobrepostos() {
+        QFETCH(bool, aoMesmoTempo);
+        const QString recusa =
+            u"Finalização com ERRO.\nO contrato 60 já foi reajustado no aniversário 02/2026: "
+            "nenhum contrato foi reajustado. Liste os contratos de novo."_s;
+        if (aoMesmoTempo) {
+            outraNoFimDe(u"SPUFatura_ReajusteAnual2"_s, u"reajusta"_s, {u"02/2026"_s});
+            QCOMPARE(reajusta(msgs(), u"02/2026"_s, {60}), u"Contratos Atualizados com Sucesso"_s);
+            QVERIFY(esperou);
+            const TResultadoEstacao r = outra->termina();
+            QCOMPARE(r.codigo, 0);
+            QCOMPARE(r.resultado, recusa);
+        } else {
+            auto f = listaReajuste(u"02/2026"_s, {});
+            QCOMPARE(f->lsvContrato->topLevelItemCount(), 2); // 30 and 60
+            QCOMPARE(outraFaz(u"reajusta"_s, {u"02/2026"_s, u"60"_s}).resultado,
+                     u"Contratos Atualizados com Sucesso"_s);
+            QTest::mouseClick(f->btnAtualizar, Qt::LeftButton);
+            QCOMPARE(msgs().ultimo(), recusa);
+        }
+        QCOMPARE(valorDe(301), u"100,00"_s);
+        QCOMPARE(valorDe(612), u"315,00"_s);
+        QCOMPARE(conta(u"AtualizacaoAnual"_s), 1);
+        QCOMPARE(amb->primeiraColuna(u"SELECT idContrato FROM AtualizacaoAnual_Contrato"_s),
+                 QStringList{u"60"_s});
+    }
+
+    // ---- The billing tab changes only what it showed
+
+    void abaDeFaturamentoDepoisDeUmReajuste_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("sucesso");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("Alterar Valor")
+            << u"valor"_s << u"150"_s << u"2 Parcelas Tiveram seu Valor de Fatura Atualizada"_s
+            << u"vlFatura"_s << u"150.00,150.00"_s;
+        QTest::newRow("Alterar Vencimento") << u"vencimento"_s << u"20/04/2026"_s
+                                            << u"2 Parcelas Tiveram seu Vencimento de Fatura Atualizada"_s
+                                            << u"dtVencimento"_s << u"2026-04-20,2026-05-20"_s;
+    }
+    // The tab lists contract 60 (612 and 613 at 300,00), another workstation's adjustment raises them to
+    // 315,00, then the clerk changes them: refused as the settlement refuses, nothing stored, the list
+    // read again with the raise and the clerk's marks and typing kept; the next click, made seeing the
+    // raise, changes them.
+    void abaDeFaturamentoDepoisDeUmReajuste() {
+        QFETCH(QString, campo);
+        QFETCH(QString, digitado);
+        QFETCH(QString, sucesso);
+        QFETCH(QString, coluna);
+        QFETCH(QString, gravado);
+        auto f = janelaContrato(60);
+        f->pgcDados->setCurrentWidget(f->tbsFaturamento);
+        auto *fat = f->tbsFaturamento->findChild<TfraFaturamento *>();
+        const auto marcadas = [fat] {
+            QStringList r;
+            for (int i = 0; i < fat->lsvFaturas->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *it = fat->lsvFaturas->topLevelItem(i);
+                r << it->data(0, Qt::UserRole).toString() +
+                         (it->checkState(0) == Qt::Checked ? u"+"_s : u"-"_s) + it->text(1);
+            }
+            return r;
+        };
+        for (int i = 0; i < fat->lsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *it = fat->lsvFaturas->topLevelItem(i);
+            const int id = it->data(0, Qt::UserRole).toInt();
+            it->setCheckState(0, id == 612 || id == 613 ? Qt::Checked : Qt::Unchecked);
+        }
+        QCOMPARE(marcadas(), (QStringList{u"612+300,00"_s, u"613+300,00"_s, u"611-300,00"_s}));
+        QCOMPARE(outraFaz(u"reajusta"_s, {u"02/2026"_s, u"60"_s}).resultado,
+                 u"Contratos Atualizados com Sucesso"_s);
+        const auto clica = [&] {
+            if (campo == u"valor"_s) {
+                fat->edtVlFatura->setText(digitado);
+                fat->btnAlteraValor->click();
+            } else {
+                fat->edtDtVencFatura->setText(digitado);
+                fat->btnAlterarVencimentoFatura->click();
+            }
+            return msgs().ultimo();
+        };
+        const QString recusa = clica();
+        QVERIFY2(
+            recusa.startsWith(u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi "
+                              "gravado.\n"_s) &&
+                recusa.contains(u"Fatura 04/2026 (nº 612): o valor passou de 300,00 para 315,00."_s) &&
+                recusa.contains(u"Fatura 05/2026 (nº 613): o valor passou de 300,00 para 315,00."_s),
+            qPrintable(recusa));
+        QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
+        QCOMPARE(conta(u"fatura WHERE idContrato = 60 AND vlFatura = 315"_s), 3);
+        QCOMPARE(conta(u"fatura WHERE idFatura = 612 AND dtVencimento = '2026-04-10'"_s), 1);
+        QCOMPARE(conta(u"fatura WHERE idFatura = 613 AND dtVencimento = '2026-05-10'"_s), 1);
+        QCOMPARE(marcadas(), (QStringList{u"612+315,00"_s, u"613+315,00"_s, u"611-315,00"_s}));
+        QCOMPARE(clica(), sucesso);
+        QStringList agora;
+        for (const QVariant &v : {volte(u"SELECT %1 FROM fatura WHERE idFatura = 612"_s.arg(coluna)),
+                                  volte(u"SELECT %1 FROM fatura WHERE idFatura = 613"_s.arg(coluna))})
+            agora << (campo == u"valor"_s ? Dinheiro::deReais(v.toDouble()).sql() : v.toString().left(10));
+        QCOMPARE(agora.join(u','), gravado);
+    }
+
+    // Another workstation settles 612 after the tab listed it: the change of 612 and 613 is refused
+    // whole (613 was not changed alone), the list shows 612 paid and 613 still checked, and the next
+    // click changes 613.
+    void abaDeFaturamentoDepoisDeUmaBaixa() {
+        auto f = janelaContrato(60);
+        f->pgcDados->setCurrentWidget(f->tbsFaturamento);
+        auto *fat = f->tbsFaturamento->findChild<TfraFaturamento *>();
+        for (int i = 0; i < fat->lsvFaturas->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *it = fat->lsvFaturas->topLevelItem(i);
+            const int id = it->data(0, Qt::UserRole).toInt();
+            it->setCheckState(0, id == 612 || id == 613 ? Qt::Checked : Qt::Unchecked);
+        }
+        QCOMPARE(outraFaz(u"baixa"_s, {u"60"_s, u"300"_s, u"612"_s}).resultado, Sucesso);
+        fat->edtVlFatura->setText(u"150"_s);
+        fat->btnAlteraValor->click();
+        const QString recusa = msgs().ultimo();
+        QVERIFY2(
+            recusa.startsWith(u"Outra estação alterou estas faturas depois que a lista foi lida. Nada foi "
+                              "gravado.\nA fatura 612 não está em aberto (referência 04/2026: excluída ou "
+                              "já paga)."_s),
+            qPrintable(recusa));
+        QCOMPARE(valorDe(613), u"300,00"_s);
+        QStringList lista;
+        for (int i = 0; i < fat->lsvFaturas->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *it = fat->lsvFaturas->topLevelItem(i);
+            lista << it->data(0, Qt::UserRole).toString() +
+                         (it->checkState(0) == Qt::Checked ? u"+"_s : u"-"_s) +
+                         (TfraFaturasContrato::pago(it) ? u"pago"_s : QString());
+        }
+        QCOMPARE(lista, (QStringList{u"612-pago"_s, u"613+"_s, u"611-"_s}));
+        QCOMPARE(fat->edtVlFatura->Dinheiro(), Dinheiro::centavos(15000));
+        fat->btnAlteraValor->click();
+        QCOMPARE(msgs().ultimo(), u"1 Parcelas Tiveram seu Valor de Fatura Atualizada"_s);
+        QCOMPARE(valorDe(613), u"150,00"_s);
+        QCOMPARE(valorDe(612, "vlPago"), u"300,00"_s);
+    }
+
+    // The adjustment holds contract 60's instalments while another workstation's billing tab, read
+    // before the raise, changes 612: it waits, then is refused and stores nothing.
+    void abaDeFaturamentoDuranteUmReajuste_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitado");
+        QTest::newRow("Alterar Valor") << u"valor"_s << u"150"_s;
+        QTest::newRow("Alterar Vencimento") << u"vencimento"_s << u"20/04/2026"_s;
+    }
+    void abaDeFaturamentoDuranteUmReajuste() {
+        QFETCH(QString, campo);
+        QFETCH(QString, digitado);
+        outraNoFimDe(u"SPUFatura_ReajusteAnual2"_s, u"alteraFatura"_s, {u"60"_s, u"612"_s, campo, digitado});
+        QCOMPARE(reajusta(msgs(), u"02/2026"_s, {60}), u"Contratos Atualizados com Sucesso"_s);
+        QVERIFY(esperou);
+        const TResultadoEstacao r = outra->termina();
+        QCOMPARE(r.codigo, 0);
+        QVERIFY2(
+            r.resultado.startsWith(u"Outra estação alterou estas faturas depois que a lista foi lida. "
+                                   "Nada foi gravado.\nFatura 04/2026 (nº 612): o valor passou de 300,00 "
+                                   "para 315,00."_s),
+            qPrintable(r.mensagens.join(u" / "_s)));
+        QCOMPARE(valorDe(612), u"315,00"_s);
+        QCOMPARE(conta(u"fatura WHERE idFatura = 612 AND dtVencimento = '2026-04-10'"_s), 1);
+        QCOMPARE(conta(u"AtualizacaoAnual_Contrato WHERE idContrato = 60"_s), 1);
     }
 };
 

@@ -341,7 +341,10 @@ private slots:
             link.ExecProc();
             QFAIL("segundo reajuste no mesmo ano aceito");
         } catch (const EOleException &e) {
-            QCOMPARE(e.Message(), u"O contrato 2 já foi reajustado no aniversário 02/2026."_s);
+            QCOMPARE(
+                e.Message(),
+                u"O contrato 2 já foi reajustado no aniversário 02/2026: nenhum contrato foi reajustado. "
+                "Liste os contratos de novo."_s);
         }
         con.RollbackTrans();
         QCOMPARE(conta(u"AtualizacaoAnual"_s), 1);
@@ -571,7 +574,10 @@ ANALYZE;)"_s);
             link.ExecProc();
             QFAIL("segundo vínculo aceito");
         } catch (const EOleException &e) {
-            QCOMPARE(e.Message(), u"O contrato 8 já foi reajustado no aniversário 12/2025."_s);
+            QCOMPARE(
+                e.Message(),
+                u"O contrato 8 já foi reajustado no aniversário 12/2025: nenhum contrato foi reajustado. "
+                "Liste os contratos de novo."_s);
         }
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 1);
         con.RollbackTrans();

@@ -157,6 +157,32 @@ QString nomeNaPosicao(const QString &sql, const QString &posicao) {
     return nome;
 }
 
+// A right the administrator did not give this workstation's account: the object and what to ask
+// for, the server's words as detail.
+QString semDireito(const QString &conta, const QString &texto, const QString &sql) {
+    static const QRegularExpression negado(
+        u"^permission denied for (table|view|materialized view|foreign table|sequence|schema|function|"
+        "procedure|routine|database) (.+)$"_s);
+    static const QHash<QString, QString> tipos = {{u"table"_s, u"à tabela"_s},
+                                                  {u"view"_s, u"à visão"_s},
+                                                  {u"materialized view"_s, u"à visão"_s},
+                                                  {u"foreign table"_s, u"à tabela externa"_s},
+                                                  {u"sequence"_s, u"à sequência"_s},
+                                                  {u"schema"_s, u"ao esquema"_s},
+                                                  {u"function"_s, u"à função"_s},
+                                                  {u"procedure"_s, u"ao procedimento"_s},
+                                                  {u"routine"_s, u"à rotina"_s},
+                                                  {u"database"_s, u"ao banco de dados"_s}};
+    const QRegularExpressionMatch m = negado.match(texto);
+    const QString objeto =
+        m.hasMatch() ? u"%1 %2"_s.arg(tipos.value(m.captured(1)), grafiaOriginal(m.captured(2), sql))
+                     : u"a um objeto do banco de dados"_s;
+    return u"A conta do banco de dados desta estação (%1) não tem direito de acesso %2: a operação não "
+           "foi feita. Peça ao administrador que dê a essa conta os direitos das estações, como diz o "
+           "README na seção \"Several workstations: a PostgreSQL server\" (passo 4).\n\n"
+           "Detalhe do servidor: %3"_s.arg(conta, objeto, texto);
+}
+
 bool comeca(const QString &texto, QLatin1StringView prefixo) {
     return texto.startsWith(prefixo, Qt::CaseInsensitive);
 }
@@ -582,6 +608,11 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
         paraOUsuario = TextosBD::OutraEstacaoGravando;
     if (!paraOUsuario.isEmpty()) {
         EOleException e(paraOUsuario);
+        e.setParaOUsuario(true);
+        throw e;
+    }
+    if (estado == "42501"_L1) {
+        EOleException e(semDireito(QString::fromUtf8(PQuser(m_c.get())), texto, sql));
         e.setParaOUsuario(true);
         throw e;
     }

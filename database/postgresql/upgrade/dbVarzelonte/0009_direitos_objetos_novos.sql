@@ -1,5 +1,7 @@
--- Step 9: the objects earlier steps created (estornoFaturaDoc and the sequence of its key, the
--- triggers' functions) get every right that all the other objects of their kind in their schema
--- grant, to the same roles: an upgrade run by the owner left them with the owner's rights only, and
--- the workstations' account could not use them. The work is the step's C++ (database/upgrade/Ganchos.cpp
--- and Direitos.cpp); every later upgrade does the same for what its steps create.
+-- Step 9: what earlier steps created (estornoFaturaDoc and the sequence of its key, the triggers'
+-- functions, the columns they added) goes to its schema's owner and gets, role by role, the rights
+-- that role holds on the program's own tables (a column: on the other columns of its table): an
+-- upgrade run by the owner left them with the owner's rights only, one run by the superuser left them
+-- to the superuser, and the workstations' account could not use them. The work is the step's C++
+-- (database/upgrade/Ganchos.cpp and Direitos.cpp); every later upgrade does the same for what its
+-- steps create.
