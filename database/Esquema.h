@@ -76,6 +76,14 @@ public:
     virtual void executa(const QString &sql, const QStringList &valores = {}) = 0;
     // Every row, each column as text (Null as an empty text).
     virtual QList<QStringList> linhas(const QString &sql) = 0;
+
+    // What a step resolved in the rows it found, for the administrator, in Portuguese and naming
+    // each invoice, payment and reversal: told once the upgrade is committed (IProgresso::resolvido).
+    void relata(const QString &texto) { m_relatos << texto; }
+    const QStringList &relatos() const { return m_relatos; }
+
+private:
+    QStringList m_relatos;
 };
 
 // The C++ part of a step, for what SQL alone cannot do: `antes` runs just before the step's file
@@ -119,6 +127,9 @@ public:
     // Another program holds a file the upgrade needs: `texto` says which and that the program waits
     // for it, at once; empty when the wait is over.
     virtual void aguarda(const QString &texto) { Q_UNUSED(texto) }
+    // What the steps resolved in the data (IBanco::relata), once the upgrade is committed; never
+    // while its transaction is open.
+    virtual void resolvido(const QStringList &textos) { Q_UNUSED(textos) }
     // How long such a file is awaited before the upgrade gives up.
     virtual int esperaMaximaMs() const { return EsperaPadraoMs; }
     static constexpr int EsperaPadraoMs = 15000;

@@ -30,6 +30,7 @@ public:
         if (!texto.isEmpty())
             m_out << "  " << texto << Qt::endl;
     }
+    void resolvido(const QStringList &textos) override { resolvidos = textos; }
     void avanca(int feito, int total) override {
         const int pct = total > 0 ? feito * 100 / total : 100;
         if (pct / 10 != m_ultimo / 10 || pct == 100) {
@@ -37,6 +38,9 @@ public:
             m_ultimo = pct;
         }
     }
+
+    // What the committed upgrade resolved in the data, told after its outcome.
+    QStringList resolvidos;
 
 private:
     QTextStream &m_out;
@@ -57,11 +61,16 @@ int atualizaBancos(const QString &servidor, const TConfiguracao &cfg, QTextStrea
             return 1;
         }
         TProgressoConsole progresso(out);
-        if (Esquema::atualiza(servidor, cfg.padroesPG(), cfg.UsuarioBanco, cfg.SenhaBanco, &progresso))
+        if (Esquema::atualiza(servidor, cfg.padroesPG(), cfg.UsuarioBanco, cfg.SenhaBanco, &progresso)) {
             out << "Bancos atualizados para a versão " << Esquema::versaoDoPrograma() << " do esquema.\n";
-        else
+            if (!progresso.resolvidos.isEmpty())
+                out << "A atualização acertou o que a versão anterior do programa deixou:\n";
+            for (const QString &t : std::as_const(progresso.resolvidos))
+                out << "  - " << t << "\n";
+        } else {
             out << "Os bancos já estão na versão " << Esquema::versaoDoPrograma()
                 << " do esquema: nada a fazer.\n";
+        }
     } catch (const Exception &e) {
         err << "Não foi possível atualizar os bancos: " << e.Message() << "\n";
         return 1;

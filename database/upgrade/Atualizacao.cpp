@@ -120,6 +120,8 @@ bool atualizaServidor(IServidorAtualizado &s, IProgresso *progresso) {
         s.desfaz();
         throw falhaAtualizacao(onde, e.Message(), comFormas(estadoInalterado(versoes), versoes));
     }
+    if (progresso && !s.banco().relatos().isEmpty())
+        progresso->resolvido(s.banco().relatos());
     return true;
 }
 

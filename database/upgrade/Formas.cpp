@@ -6,9 +6,9 @@
 // A mark names objects that no later step removes or redefines (a later step that changes an object
 // declares the change with its own mark, as step 6 does with the first term of an index). Both
 // servers name their objects alike; a mark that holds on one server only says so. A step that only
-// changes data declares no mark (step 7 on both servers, step 3 on PostgreSQL, where keys were never
-// given again): a shape cannot tell whether it ran, so a database placed just before it runs it
-// again, and such a step finds by itself what it still has to change.
+// changes data declares no mark (steps 7, 8, 9 and 12 on both servers, step 3 on PostgreSQL, where
+// keys were never given again): a shape cannot tell whether it ran, so a database placed just before
+// it runs it again, and such a step finds by itself what it still has to change.
 
 #include "Formas.h"
 
@@ -154,6 +154,7 @@ const TDeclaracao &declaracao(int numero, const QString &banco) {
         {u"0008 dbVarzelonte"_s, {{}, {u"estornoFatura"_s, u"finPagamento"_s, u"finPagamentoDoc"_s}}},
         {u"0010 dbVarzelonte"_s, {gatilhosDeVersaoComparando(), {}}},
         {u"0011 dbVarzelonte"_s, {{indice(u"fatura"_s, u"ixFaturaContagem"_s)}, {}}},
+        {u"0012 dbVarzelonte"_s, {{}, {u"estornoFatura"_s, u"finPagamento"_s, u"finPagamentoDoc"_s}}},
     };
     static const TDeclaracao nenhuma;
     const auto it = declaracoes.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));

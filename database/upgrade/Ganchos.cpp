@@ -1,6 +1,7 @@
 // The C++ parts of the upgrade steps, by step number and database (see Esquema.h). A step whose
 // file is plain SQL needs nothing here.
 
+#include "Dinheiro.h"
 #include "Esquema.h"
 #include "Formatacao.h"
 
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 
@@ -19,6 +21,19 @@ namespace {
 
 QString aspas(const QString &t) {
     return u"\"%1\""_s.arg(t);
+}
+
+// A row's columns by name, in the order of the query's select list.
+template <std::size_t N> std::array<QString, N> colunas(const QStringList &linha) {
+    std::array<QString, N> r;
+    for (std::size_t i = 0; i < N; ++i)
+        r[i] = linha.value(qsizetype(i));
+    return r;
+}
+
+// "5020", "5020 e 5021", "5020, 5021 e 5022".
+QString emLista(const QStringList &l) {
+    return l.size() < 2 ? l.value(0) : l.mid(0, l.size() - 1).join(u", "_s) + u" e "_s + l.last();
 }
 
 // Runs `sql`, whose last column is the key the rows share, and describes each group of rows with
@@ -116,21 +131,49 @@ QStringList antes0002(IBanco &b) {
     // reversed payment was given to the next settlement, so "settle, reverse, settle again, reverse
     // again" left two true reversals of the invoice naming one key. The earlier one undid a payment
     // that no longer exists (the key was given again only once it was gone): it keeps its history
-    // and stops naming the key (below, once nothing is refused). PostgreSQL never gave a key again,
-    // so there two reversals of one payment are one settlement undone twice, for support to check.
-    if (b.postgresql())
-        c << grupos(
-            b,
-            u"SELECT idEstorno, idFatura, idPagamentoEstornado, "
-            "CAST(idFatura AS VARCHAR(20)) || '|' || CAST(idPagamentoEstornado AS VARCHAR(20)) "
-            "FROM estornoFatura E WHERE idPagamentoEstornado IS NOT NULL AND EXISTS "
-            "(SELECT 1 FROM estornoFatura O WHERE O.idFatura = E.idFatura AND "
-            "O.idPagamentoEstornado = E.idPagamentoEstornado AND O.idEstorno <> E.idEstorno) "
-            "ORDER BY 4, 1"_s,
-            [](const auto &g) {
-                return u"A fatura %1 tem mais de um estorno do pagamento %2: estornos %3. Procure o suporte "
-                       "para conferir os estornos repetidos."_s.arg(g[0][1], g[0][2], ids(g));
-            });
+    // and stops naming the key (below, once nothing is refused). PostgreSQL never gave a key again:
+    // there it is one settlement undone by two workstations at once (the first program read the
+    // invoice without a lock before writing its record), and the customer got the money back once.
+    // Reversals that copied the same settlement are carried as one (repetidos, below); others that
+    // differ are for support to check.
+    struct TRepetido {
+        QString fatura, pagamento, primeiro;
+        QStringList outros;
+    };
+    QList<TRepetido> repetidos;
+    if (b.postgresql()) {
+        struct TEstornoDaBaixa {
+            QString idEstorno, idFatura, idPagamento;
+            QString copia; // what it copied of the settlement it undid
+        };
+        QMap<QString, QList<TEstornoDaBaixa>> porBaixa;
+        for (const QStringList &l : b.linhas(
+                 u"SELECT idEstorno, idFatura, idPagamentoEstornado, "
+                 "COALESCE(CAST(CAST(ROUND(vlPagoEstornado * 100) AS BIGINT) AS VARCHAR(20)), '') || '|' || "
+                 "COALESCE(CAST(dtPagoEstornado AS VARCHAR(30)), '') || '|' || "
+                 "COALESCE(CAST(idUsuarioBaixaEstornado AS VARCHAR(20)), '') || '|' || "
+                 "COALESCE(CAST(idFilialBaixaEstornado AS VARCHAR(20)), '') "
+                 "FROM estornoFatura E WHERE idPagamentoEstornado IS NOT NULL AND EXISTS "
+                 "(SELECT 1 FROM estornoFatura O WHERE O.idFatura = E.idFatura AND "
+                 "O.idPagamentoEstornado = E.idPagamentoEstornado AND O.idEstorno <> E.idEstorno) "
+                 "ORDER BY idFatura, idPagamentoEstornado, idEstorno"_s)) {
+            const auto [idEstorno, idFatura, idPagamento, copia] = colunas<4>(l);
+            porBaixa[idFatura + u'|' + idPagamento]
+                << TEstornoDaBaixa{idEstorno, idFatura, idPagamento, copia};
+        }
+        for (const QList<TEstornoDaBaixa> &g : std::as_const(porBaixa)) {
+            QStringList estornos;
+            for (const TEstornoDaBaixa &e : g)
+                estornos << e.idEstorno;
+            if (std::all_of(g.cbegin(), g.cend(),
+                            [&](const TEstornoDaBaixa &e) { return e.copia == g[0].copia; }))
+                repetidos << TRepetido{g[0].idFatura, g[0].idPagamento, estornos.first(), estornos.mid(1)};
+            else
+                c << u"A fatura %1 tem mais de um estorno do pagamento %2: estornos %3. Procure o suporte "
+                     "para conferir os estornos repetidos."_s.arg(g[0].idFatura, g[0].idPagamento,
+                                                                  estornos.join(u", "_s));
+        }
+    }
     c << grupos(
         b,
         u"SELECT V.idRegistroAtualizacao, V.idRegistro, V.idContrato, A.anoAniversario, "
@@ -171,6 +214,23 @@ QStringList antes0002(IBanco &b) {
     if (!c.isEmpty())
         return c;
 
+    // The first of the reversals of one settlement undid it; each later one keeps its date, user and
+    // reason, and gave nothing back.
+    for (const TRepetido &r : std::as_const(repetidos)) {
+        b.executa(u"UPDATE estornoFatura SET idPagamentoEstornado = NULL, vlPagoEstornado = 0 "
+                  "WHERE idEstorno IN (%1)"_s.arg(r.outros.join(u", "_s)));
+        const bool um = r.outros.size() == 1;
+        const QString vezes = um                     ? u"duas"_s
+                              : r.outros.size() == 2 ? u"três"_s
+                                                     : QString::number(r.outros.size() + 1);
+        b.relata(
+            u"A fatura %1 foi estornada %2 vezes ao mesmo tempo, por estações diferentes, da mesma baixa "
+            "(pagamento %3): estornos %4. O cliente recebeu o valor de volta uma vez: o estorno %5 ficou "
+            "como o estorno da baixa, e %6 %7 %8 no histórico como %9, sem valor devolvido e sem "
+            "pagamento."_s.arg(r.fatura, vezes, r.pagamento, emLista(QStringList{r.primeiro} + r.outros),
+                               r.primeiro, um ? u"o"_s : u"os"_s, emLista(r.outros),
+                               um ? u"ficou"_s : u"ficaram"_s, um ? u"repetição"_s : u"repetições"_s));
+    }
     if (!b.postgresql())
         b.executa(
             u"UPDATE estornoFatura SET idPagamentoEstornado = NULL WHERE idPagamentoEstornado IS NOT NULL "
@@ -191,7 +251,7 @@ void depois0002(IBanco &b) {
     b.executa(u"DROP TABLE chaveLoginNova"_s);
 }
 
-// Steps 7 and 8: what each reversal gave back leaves the payment it undid, and only that one.
+// Steps 7, 8 and 12: what each reversal gave back leaves the payment it undid, and only that one.
 //
 // Before step 3 the embedded server gave a new payment the key of the newest payment deleted, so a
 // reversal's record may name a key that a later payment took: "settle, reverse (the payment goes),
@@ -211,6 +271,13 @@ void depois0002(IBanco &b) {
 // gives back to the documents anything it took (step 7 as first released cut them too; a removed
 // document is written again with its key) and no longer names the key, so that no record names a
 // payment it did not undo. Its amounts, dates and reason stay.
+//
+// The first program could also leave a payment that settles nothing: two workstations reversing
+// its invoices at once each counted the other's link and neither removed it, or a window reversed
+// an invoice that another workstation had reversed and settled again after the window's list was
+// read, and removed the key it had listed instead. Such a payment is carried the same way (its run
+// of reversals is all it was created for) and, left at nothing, goes, as the last reversal of a
+// payment removes it now; the administrator is told which.
 
 qint64 centavos(const QString &texto) {
     return texto.toLongLong();
@@ -223,22 +290,24 @@ struct TEstornoDoPagamento {
 };
 
 struct TPagamentoEstornado {
-    qint64 valor = 0, documentos = 0, faturas = 0;
-    QStringList ligadas; // the invoices linked to it now
+    qint64 valor = 0;      // what it holds
+    qint64 documentos = 0; // what its documents add up to
+    qint64 faturas = 0;    // what its linked invoices were paid
+    QStringList ligadas;   // the invoices linked to it now
     QList<TEstornoDoPagamento> estornos;
 };
 
 // Takes `valor` out of the documents of `pagamento`, the last entered first, recorded under
 // `estorno`; returns what was taken.
 qint64 corta(IBanco &b, const QString &pagamento, const QString &estorno, qint64 valor) {
-    const QList<QStringList> docs =
-        b.linhas(u"SELECT idPagamentoDoc, CAST(ROUND(vlPagamento * 100) AS BIGINT) FROM finPagamentoDoc "
-                 "WHERE idPagamento = %1 ORDER BY idPagamentoDoc DESC"_s.arg(pagamento));
     qint64 tirado = 0;
-    for (const QStringList &d : docs) {
+    for (const QStringList &d :
+         b.linhas(u"SELECT idPagamentoDoc, CAST(ROUND(vlPagamento * 100) AS BIGINT) FROM finPagamentoDoc "
+                  "WHERE idPagamento = %1 ORDER BY idPagamentoDoc DESC"_s.arg(pagamento))) {
         if (valor - tirado <= 0)
             break;
-        const qint64 tem = centavos(d[1]);
+        const auto [idPagamentoDoc, vlDocumento] = colunas<2>(d);
+        const qint64 tem = centavos(vlDocumento);
         const qint64 corte = std::min(tem, valor - tirado);
         if (corte <= 0)
             continue;
@@ -246,120 +315,148 @@ qint64 corta(IBanco &b, const QString &pagamento, const QString &estorno, qint64
                   "dsObservacao) SELECT CAST($1 AS BIGINT), idPagamentoDoc, idTipoPagamento, "
                   "CAST($2 AS BIGINT) / 100.0, dsObservacao FROM finPagamentoDoc "
                   "WHERE idPagamentoDoc = CAST($3 AS BIGINT)"_s,
-                  {estorno, QString::number(corte), d[0]});
+                  {estorno, QString::number(corte), idPagamentoDoc});
         if (corte == tem)
-            b.executa(u"DELETE FROM finPagamentoDoc WHERE idPagamentoDoc = CAST($1 AS BIGINT)"_s, {d[0]});
+            b.executa(u"DELETE FROM finPagamentoDoc WHERE idPagamentoDoc = CAST($1 AS BIGINT)"_s,
+                      {idPagamentoDoc});
         else
             b.executa(u"UPDATE finPagamentoDoc SET vlPagamento = CAST($1 AS BIGINT) / 100.0 "
                       "WHERE idPagamentoDoc = CAST($2 AS BIGINT)"_s,
-                      {QString::number(tem - corte), d[0]});
+                      {QString::number(tem - corte), idPagamentoDoc});
         tirado += corte;
     }
     return tirado;
 }
 
-// What the records of `estorno` took from the documents: record, document, cents, and the payment
-// the document belongs to now (empty when it was removed).
-QList<QStringList> cortesDe(IBanco &b, const QString &estorno) {
-    return b.linhas(
-        u"SELECT R.idEstornoDoc, R.idPagamentoDoc, CAST(ROUND(R.vlEstornado * 100) AS BIGINT), D.idPagamento "
-        "FROM estornoFaturaDoc R LEFT JOIN finPagamentoDoc D ON D.idPagamentoDoc = R.idPagamentoDoc "
-        "WHERE R.idEstorno = %1 ORDER BY R.idEstornoDoc"_s.arg(estorno));
+// A cut a reversal's record took from a document.
+struct TCorte {
+    QString idEstornoDoc, idPagamentoDoc;
+    qint64 centavos = 0;
+    QString pagamentoAtual; // the payment the document belongs to now; empty when it was removed
+};
+
+QList<TCorte> cortesDe(IBanco &b, const QString &estorno) {
+    QList<TCorte> r;
+    for (const QStringList &l : b.linhas(
+             u"SELECT R.idEstornoDoc, R.idPagamentoDoc, CAST(ROUND(R.vlEstornado * 100) AS BIGINT), "
+             u"D.idPagamento "
+             "FROM estornoFaturaDoc R LEFT JOIN finPagamentoDoc D ON D.idPagamentoDoc = R.idPagamentoDoc "
+             "WHERE R.idEstorno = %1 ORDER BY R.idEstornoDoc"_s.arg(estorno))) {
+        const auto [idEstornoDoc, idPagamentoDoc, vlEstornado, pagamentoAtual] = colunas<4>(l);
+        r << TCorte{idEstornoDoc, idPagamentoDoc, centavos(vlEstornado), pagamentoAtual};
+    }
+    return r;
 }
 
 // Gives a record's cut back to its document of `pagamento` (written again if it was removed) and
-// drops the record.
-void devolve(IBanco &b, const QString &pagamento, const QStringList &corte) {
-    if (b.linhas(u"SELECT 1 FROM finPagamentoDoc WHERE idPagamentoDoc = %1"_s.arg(corte[1])).isEmpty())
+// drops the record. Read again here: an earlier cut of the same document may have written it again.
+void devolve(IBanco &b, const QString &pagamento, const TCorte &corte) {
+    if (b.linhas(u"SELECT 1 FROM finPagamentoDoc WHERE idPagamentoDoc = %1"_s.arg(corte.idPagamentoDoc))
+            .isEmpty())
         b.executa(u"INSERT INTO finPagamentoDoc (idPagamentoDoc, idPagamento, vlPagamento, idTipoPagamento, "
                   "dsObservacao) SELECT idPagamentoDoc, CAST($1 AS BIGINT), CAST($2 AS BIGINT) / 100.0, "
                   "idTipoPagamento, dsObservacao FROM estornoFaturaDoc "
                   "WHERE idEstornoDoc = CAST($3 AS BIGINT)"_s,
-                  {pagamento, corte[2], corte[0]});
+                  {pagamento, QString::number(corte.centavos), corte.idEstornoDoc});
     else
         b.executa(u"UPDATE finPagamentoDoc SET vlPagamento = "
                   "(CAST(ROUND(vlPagamento * 100) AS BIGINT) + CAST($1 AS BIGINT)) / 100.0 "
                   "WHERE idPagamentoDoc = CAST($2 AS BIGINT)"_s,
-                  {corte[2], corte[1]});
-    b.executa(u"DELETE FROM estornoFaturaDoc WHERE idEstornoDoc = CAST($1 AS BIGINT)"_s, {corte[0]});
+                  {QString::number(corte.centavos), corte.idPagamentoDoc});
+    b.executa(u"DELETE FROM estornoFaturaDoc WHERE idEstornoDoc = CAST($1 AS BIGINT)"_s,
+              {corte.idEstornoDoc});
 }
 
-void acertaEstornos(IBanco &b) {
+// The payments that reversals name and that still exist, with those reversals in key order.
+std::map<qint64, TPagamentoEstornado> pagamentosEstornados(IBanco &b) {
     std::map<qint64, TPagamentoEstornado> pagamentos;
-    for (const QStringList &p : b.linhas(
+    for (const QStringList &l : b.linhas(
              u"SELECT P.idPagamento, CAST(ROUND(P.vlPagamento * 100) AS BIGINT), "
              "(SELECT CAST(ROUND(COALESCE(SUM(D.vlPagamento), 0) * 100) AS BIGINT) FROM finPagamentoDoc D "
              "WHERE D.idPagamento = P.idPagamento), "
              "(SELECT CAST(ROUND(COALESCE(SUM(F.vlPago), 0) * 100) AS BIGINT) FROM finFaturaPagamento L "
              "JOIN fatura F ON F.idFatura = L.idFatura WHERE L.idPagamento = P.idPagamento) "
              "FROM finPagamento P WHERE P.idPagamento IN "
-             "(SELECT idPagamentoEstornado FROM estornoFatura WHERE idPagamentoEstornado IS NOT NULL)"_s))
-        pagamentos[p[0].toLongLong()] = {centavos(p[1]), centavos(p[2]), centavos(p[3]), {}, {}};
+             "(SELECT idPagamentoEstornado FROM estornoFatura WHERE idPagamentoEstornado IS NOT NULL)"_s)) {
+        const auto [idPagamento, valor, documentos, faturas] = colunas<4>(l);
+        pagamentos[idPagamento.toLongLong()] = {
+            centavos(valor), centavos(documentos), centavos(faturas), {}, {}};
+    }
     if (pagamentos.empty())
-        return;
+        return pagamentos;
     for (const QStringList &l : b.linhas(
              u"SELECT idPagamento, idFatura FROM finFaturaPagamento WHERE idPagamento IN "
-             "(SELECT idPagamentoEstornado FROM estornoFatura WHERE idPagamentoEstornado IS NOT NULL)"_s))
-        pagamentos[l[0].toLongLong()].ligadas << l[1];
-    for (const QStringList &e : b.linhas(
+             "(SELECT idPagamentoEstornado FROM estornoFatura WHERE idPagamentoEstornado IS NOT NULL)"_s)) {
+        const auto [idPagamento, idFatura] = colunas<2>(l);
+        pagamentos[idPagamento.toLongLong()].ligadas << idFatura;
+    }
+    for (const QStringList &l : b.linhas(
              u"SELECT E.idPagamentoEstornado, E.idEstorno, E.idFatura, "
              "CAST(ROUND(COALESCE(E.vlPagoEstornado, 0) * 100) AS BIGINT), "
              "(SELECT CAST(ROUND(COALESCE(SUM(D.vlEstornado), 0) * 100) AS BIGINT) FROM estornoFaturaDoc D "
              "WHERE D.idEstorno = E.idEstorno) "
              "FROM estornoFatura E JOIN finPagamento P ON P.idPagamento = E.idPagamentoEstornado "
-             "ORDER BY E.idPagamentoEstornado, E.idEstorno"_s))
-        pagamentos[e[0].toLongLong()].estornos
-            << TEstornoDoPagamento{e[1], e[2], centavos(e[3]), centavos(e[4])};
+             "ORDER BY E.idPagamentoEstornado, E.idEstorno"_s)) {
+        const auto [idPagamento, idEstorno, idFatura, vlPagoEstornado, cortado] = colunas<5>(l);
+        pagamentos[idPagamento.toLongLong()].estornos
+            << TEstornoDoPagamento{idEstorno, idFatura, centavos(vlPagoEstornado), centavos(cortado)};
+    }
+    return pagamentos;
+}
 
-    for (const auto &[chave, p] : pagamentos) {
-        if (p.documentos != p.valor || p.ligadas.isEmpty())
-            continue;
-        qint64 criado = p.valor;
-        bool positivos = true;
-        for (const TEstornoDoPagamento &e : p.estornos) {
-            criado += e.cortado;
-            positivos = positivos && e.valor > 0 && e.cortado >= 0 && e.cortado <= e.valor;
+// Where the run of the last reversals that undid `p` starts (-1: its figures fit none).
+qsizetype inicioDosQueDesfizeram(const TPagamentoEstornado &p) {
+    if (p.documentos != p.valor)
+        return -1;
+    qint64 criado = p.valor;
+    for (const TEstornoDoPagamento &e : p.estornos) {
+        if (e.valor <= 0 || e.cortado < 0 || e.cortado > e.valor)
+            return -1;
+        criado += e.cortado;
+    }
+    qsizetype inicio = -1;
+    qint64 soma = p.faturas;
+    for (qsizetype i = p.estornos.size(); i >= 0; --i) {
+        if (i < p.estornos.size())
+            soma += p.estornos[i].valor;
+        if (soma == criado) {
+            inicio = i;
+            break;
         }
-        if (!positivos)
-            continue;
-        // The run of last reversals that adds up to the payment as created.
-        qsizetype inicio = -1;
-        qint64 soma = p.faturas;
-        for (qsizetype i = p.estornos.size(); i >= 0; --i) {
-            if (i < p.estornos.size())
-                soma += p.estornos[i].valor;
-            if (soma == criado) {
-                inicio = i;
-                break;
-            }
-            if (soma > criado)
-                break;
-        }
+        if (soma > criado)
+            return -1;
+    }
+    if (inicio < 0)
+        return -1;
+    QSet<QString> vistas(p.ligadas.cbegin(), p.ligadas.cend());
+    for (qsizetype i = inicio; i < p.estornos.size(); ++i) {
+        if (vistas.contains(p.estornos[i].idFatura))
+            return -1;
+        vistas.insert(p.estornos[i].idFatura);
+    }
+    return inicio;
+}
+
+void acertaEstornos(IBanco &b) {
+    for (const auto &[chave, p] : pagamentosEstornados(b)) {
+        const qsizetype inicio = inicioDosQueDesfizeram(p);
         if (inicio < 0)
             continue;
-        QSet<QString> vistas(p.ligadas.cbegin(), p.ligadas.cend());
-        bool coerente = true;
-        for (qsizetype i = inicio; i < p.estornos.size() && coerente; ++i) {
-            coerente = !vistas.contains(p.estornos[i].idFatura);
-            vistas.insert(p.estornos[i].idFatura);
-        }
-        if (!coerente)
-            continue;
-
         // The earlier reversals' cuts go back to the documents they came from; a document that now
         // belongs to another payment leaves the payment as it is.
         const QString pagamento = QString::number(chave);
-        QList<QStringList> devolver;
+        QList<TCorte> devolver;
         for (qsizetype i = 0; i < inicio; ++i)
             if (p.estornos[i].cortado > 0)
                 devolver << cortesDe(b, p.estornos[i].idEstorno);
-        if (std::any_of(devolver.cbegin(), devolver.cend(),
-                        [&](const QStringList &c) { return !c[3].isEmpty() && c[3] != pagamento; }))
+        if (std::any_of(devolver.cbegin(), devolver.cend(), [&](const TCorte &c) {
+                return !c.pagamentoAtual.isEmpty() && c.pagamentoAtual != pagamento;
+            }))
             continue;
         qint64 valor = p.valor;
-        for (const QStringList &c : std::as_const(devolver)) {
+        for (const TCorte &c : std::as_const(devolver)) {
             devolve(b, pagamento, c);
-            valor += centavos(c[2]);
+            valor += c.centavos;
         }
         for (qsizetype i = 0; i < inicio; ++i)
             b.executa(
@@ -370,10 +467,30 @@ void acertaEstornos(IBanco &b) {
             if (e.valor > e.cortado)
                 valor -= corta(b, pagamento, e.idEstorno, e.valor - e.cortado);
         }
-        if (valor != p.valor)
-            b.executa(u"UPDATE finPagamento SET vlPagamento = CAST($1 AS BIGINT) / 100.0 "
-                      "WHERE idPagamento = CAST($2 AS BIGINT)"_s,
-                      {QString::number(valor), pagamento});
+        if (!p.ligadas.isEmpty()) {
+            if (valor != p.valor)
+                b.executa(u"UPDATE finPagamento SET vlPagamento = CAST($1 AS BIGINT) / 100.0 "
+                          "WHERE idPagamento = CAST($2 AS BIGINT)"_s,
+                          {QString::number(valor), pagamento});
+            continue;
+        }
+        // Its reversals gave back all it was created for: it goes, as the last reversal of a
+        // payment removes it.
+        b.executa(u"DELETE FROM finPagamentoDoc WHERE idPagamento = CAST($1 AS BIGINT)"_s, {pagamento});
+        b.executa(u"DELETE FROM finPagamento WHERE idPagamento = CAST($1 AS BIGINT)"_s, {pagamento});
+        QStringList estornos;
+        for (qsizetype i = inicio; i < p.estornos.size(); ++i)
+            estornos << u"%1 (estorno %2)"_s.arg(p.estornos[i].idFatura, p.estornos[i].idEstorno);
+        const bool uma = estornos.size() == 1;
+        b.relata(u"O pagamento %1 não quitava mais nenhuma fatura: %2 %3 %4 sem que ele fosse excluído%5. "
+                 "%6, por forma de pagamento, e o pagamento foi excluído."_s.arg(
+                     pagamento, uma ? u"a fatura"_s : u"as faturas"_s, emLista(estornos),
+                     uma ? u"foi estornada"_s : u"foram estornadas"_s,
+                     p.valor > 0 ? u", e ele ainda guardava %1 em documentos"_s.arg(
+                                       Dinheiro::centavos(p.valor).moeda())
+                                 : QString(),
+                     uma ? u"O que o estorno devolveu ficou registrado nele"_s
+                         : u"O que cada estorno devolveu ficou registrado no próprio estorno"_s));
     }
 }
 
@@ -388,10 +505,9 @@ void depois0009(IBanco &b) {
 
 const TGancho *gancho(int numero, const QString &banco) {
     static const QHash<QString, TGancho> ganchos = {
-        {u"0002 dbVarzelonte"_s, {antes0002, depois0002}},
-        {u"0007 dbVarzelonte"_s, {{}, acertaEstornos}},
-        {u"0008 dbVarzelonte"_s, {{}, acertaEstornos}},
-        {u"0009 dbVarzelonte"_s, {{}, depois0009}},
+        {u"0002 dbVarzelonte"_s, {antes0002, depois0002}}, {u"0007 dbVarzelonte"_s, {{}, acertaEstornos}},
+        {u"0008 dbVarzelonte"_s, {{}, acertaEstornos}},    {u"0009 dbVarzelonte"_s, {{}, depois0009}},
+        {u"0012 dbVarzelonte"_s, {{}, acertaEstornos}},
     };
     const auto it = ganchos.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));
     return it == ganchos.cend() ? nullptr : &it.value();

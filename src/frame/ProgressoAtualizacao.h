@@ -6,6 +6,7 @@
 #include "Esquema.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,6 +25,10 @@ public:
     void avanca(int feito, int total) override;
     void continua() override;
     void aguarda(const QString &texto) override;
+    void resolvido(const QStringList &textos) override { m_resolvidos = textos; }
+
+    // What the committed upgrade resolved in the data, for a message once the window is gone.
+    const QStringList &resolvidos() const { return m_resolvidos; }
 
     // The window's width: its text wraps within it.
     static constexpr int Largura = 600;
@@ -35,4 +40,5 @@ private:
     std::unique_ptr<QProgressDialog> m_janela;
     QLabel *m_rotulo = nullptr; // owned by the window
     QString m_texto, m_etapa, m_espera;
+    QStringList m_resolvidos;
 };

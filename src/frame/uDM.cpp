@@ -26,6 +26,7 @@ TDM::TDM(TConfiguracao config, QObject *parent)
     TProgressoAtualizacao progresso;
     Esquema::atualiza(m_config.ServidorPadrao, m_config.padroesPG(), m_config.UsuarioBanco,
                       m_config.SenhaBanco, &progresso);
+    m_resumoAtualizacao = progresso.resolvidos();
     // A write held by another workstation shows that it waits.
     for (TConexaoBD *c : {&ADOConnectionVarzelonte, &ADOConnection1})
         c->setAoEsperar([this](int ms) { m_avisoEspera(ms); });

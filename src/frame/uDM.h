@@ -25,11 +25,15 @@ public:
     static QString TextoFalhaConexao(const QString &primeiraLinha, const QString &erro);
 
     const TConfiguracao &Config() const { return m_config; }
+    // What the upgrade this data module ran resolved in the data (empty when none ran or it had
+    // nothing to resolve), one text per case, for the administrator before anyone logs in.
+    const QStringList &ResumoAtualizacao() const { return m_resumoAtualizacao; }
     TServidorLocal &Servidor() { return m_servidor; }
 
 private:
     TConfiguracao m_config;
     TServidorLocal m_servidor;
+    QStringList m_resumoAtualizacao;
     // Before the connections: it outlives their last wait report.
     TAvisoEspera m_avisoEspera;
 

@@ -346,6 +346,11 @@ void TfrmPrincipalPai::FormCreate() {
     if (!Geral)
         throw Exception(u"Objeto de serviços não criado."_s);
     Geral->setPrincipal(this);
+    // What the upgrade this start ran resolved in the data, before anyone logs in.
+    if (DM && !DM->ResumoAtualizacao().isEmpty())
+        Geral->MSG_OK(
+            u"A atualização do banco de dados acertou o que a versão anterior do programa deixou:\n\n"_s +
+            DM->ResumoAtualizacao().join(u"\n\n"_s));
     try {
         // The base's own sequence, as the start-up ran it: a subclass's replacement is for the menu.
         TfrmPrincipalPai::FazerLoginClick();

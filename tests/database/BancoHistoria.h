@@ -1,10 +1,12 @@
 #pragma once
 // Databases as the old programs' own code left them (tests/database/fixtures/historia, made by
 // scripts/refaz-historia from this repository's history): "v1", the histories of a company's
-// clerks made by the first program over its demo database on each server; "v7" (embedded server
+// clerks, one at a time and two workstations at once, made by the first program over its demo
+// database on each server; "v7" (embedded server
 // only), the same histories upgraded to version 7 by the release whose step 7 cut payments that
 // other invoices' reversals named, and one reversal made by it afterwards. Each comes with what
-// every day of its history really kept (recebido.txt).
+// every day of its history really kept (recebido.txt) and what its reversals gave back
+// (devolvido.txt).
 
 #include "AmbientePG.h"
 #include "Dinheiro.h"
@@ -49,19 +51,29 @@ inline void restauraPG(const QString &versao, const TAmbientePG &pg) {
     pg.executa(pg.banco(), QString::fromUtf8(le(pasta(versao, true) + u"dump.sql"_s)));
 }
 
-// What each day of the history really kept: what was taken that day less what was given back of it.
-inline QMap<QDate, Dinheiro> recebido(const QString &versao, bool postgresql) {
+// An amount for each day of the history, from one of the fixture's texts ("yyyy-MM-dd cents").
+inline QMap<QDate, Dinheiro> porDia(const QString &versao, bool postgresql, const QString &arquivo) {
     QMap<QDate, Dinheiro> r;
-    for (const QString &l : QString::fromUtf8(le(pasta(versao, postgresql) + u"recebido.txt"_s))
-                                .split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &l :
+         QString::fromUtf8(le(pasta(versao, postgresql) + arquivo)).split(u'\n', Qt::SkipEmptyParts)) {
         const QDate dia = QDate::fromString(l.section(u' ', 0, 0), Qt::ISODate);
         bool ok = false;
         const qint64 centavos = l.section(u' ', 1, 1).toLongLong(&ok);
         if (!dia.isValid() || !ok)
-            throw Exception(u"Linha inválida em recebido.txt: "_s + l);
+            throw Exception(u"Linha inválida em %1: %2"_s.arg(arquivo, l));
         r[dia] = Dinheiro::centavos(centavos);
     }
     return r;
+}
+
+// What each day of the history really kept: what was taken that day less what was given back of it.
+inline QMap<QDate, Dinheiro> recebido(const QString &versao, bool postgresql) {
+    return porDia(versao, postgresql, u"recebido.txt"_s);
+}
+
+// What the reversals of each day really gave back (a settlement two workstations undid at once, once).
+inline QMap<QDate, Dinheiro> devolvido(const QString &versao, bool postgresql) {
+    return porDia(versao, postgresql, u"devolvido.txt"_s);
 }
 
 } // namespace BancoHistoria

@@ -8,6 +8,7 @@
 #include "AmbientePG.h"
 #include "BancoVersao1.h"
 #include "Esquema.h"
+#include "LinhasServidor.h"
 #include "ServidorLocal.h"
 
 #include <QProcess>
@@ -49,7 +50,8 @@ class TRegistroProgresso : public Esquema::IProgresso {
 public:
     void informa(const QString &texto) override { textos << texto; }
     void avanca(int feito, int total) override { ultimo = {feito, total}; }
-    QStringList textos;
+    void resolvido(const QStringList &t) override { resolvidos << t; }
+    QStringList textos, resolvidos;
     QPair<int, int> ultimo{-1, -1};
 };
 
@@ -121,42 +123,7 @@ QStringList estado(const QString &servidor) {
     return r;
 }
 
-// The rows of a query on dbVarzelonte of `servidor`, each row's columns joined by "|".
-QStringList linhas(const QString &servidor, const QString &sql) {
-    QStringList r;
-    if (!servidor.startsWith(u"postgresql://"_s)) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2((servidor + u"/dbVarzelonte.db"_s).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr);
-        std::unique_ptr<sqlite3, decltype(&sqlite3_close)> dono(db, &sqlite3_close);
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw Exception(QString::fromUtf8(sqlite3_errmsg(db)));
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList c;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                c << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-            r << c.join(u'|');
-        }
-        sqlite3_finalize(st);
-        return r;
-    }
-    const QByteArray h = QUrl::fromPercentEncoding(servidor.section(u'/', 2, 2).toUtf8()).toUtf8();
-    const QByteArray n = servidor.section(u'/', 3, 3).toUtf8();
-    const char *chaves[] = {"host", "dbname", "options", nullptr};
-    const char *valores[] = {h.constData(), n.constData(), "-csearch_path=dbvarzelonte", nullptr};
-    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdbParams(chaves, valores, 0), &PQfinish);
-    std::unique_ptr<PGresult, decltype(&PQclear)> res(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
-    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-        throw Exception(QString::fromUtf8(PQerrorMessage(c.get())));
-    for (int i = 0; i < PQntuples(res.get()); ++i) {
-        QStringList l;
-        for (int j = 0; j < PQnfields(res.get()); ++j)
-            l << QString::fromUtf8(PQgetvalue(res.get(), i, j));
-        r << l.join(u'|');
-    }
-    return r;
-}
+using LinhasServidor::linhas;
 
 QMap<QString, int> versoes(const QString &servidor) {
     return Esquema::versoes(servidor, {}, {}, {});
@@ -302,8 +269,9 @@ private slots:
 
     // One invoice reversed twice under one payment key. On the embedded server the key was given
     // again before step 3 (settle, reverse, settle again, reverse again): both reversals are carried,
-    // the earlier one no longer naming the key. PostgreSQL never gave a key again: there it is one
-    // settlement undone twice, and support is asked to look.
+    // the earlier one no longer naming the key. PostgreSQL never gave a key again: two reversals
+    // whose copies of the settlement differ are no settlement undone twice at once, and support is
+    // asked to look.
     void estornoRepetido() {
         QFETCH_GLOBAL(bool, pg);
         const QString s = versao1(pg, {u"estorno"_s});
@@ -357,6 +325,55 @@ private slots:
                       "WHERE D.idEstorno = E.idEstorno) FROM estornoFatura E WHERE idEstorno IN (5004, 5005) "
                       "ORDER BY idEstorno"_s),
             (QStringList{u"5004|9101|0"_s, u"5005|9101|0"_s}));
+    }
+
+    // A database that took steps 7 and 8 before they carried a payment the first program left
+    // settling nothing (a window reversed, from a list read before, the invoice another workstation
+    // had reversed and settled again, and removed the key it had listed): step 12 records what the
+    // reversal gave back, from the last document entered first, and removes the payment; the
+    // administrator is told which.
+    void pagamentoSemFaturaDepoisDoPasso8() {
+        QFETCH_GLOBAL(bool, pg);
+        const QString s = versao1(pg);
+        QVERIFY(Esquema::atualiza(s, {}, {}, {}, nullptr));
+        const QString sobra =
+            u"INSERT INTO finPagamento (idPagamento, idUsuario, vlPagamento, dtPagamento) "
+            "VALUES (9301, 1, 380, '2025-12-22 10:00:00'); "
+            "INSERT INTO finPagamentoDoc (idPagamentoDoc, idPagamento, vlPagamento, idTipoPagamento, "
+            "dsObservacao) "
+            "VALUES (9301, 9301, 200, 2, 'PIX do cliente'), (9302, 9301, 180, 1, NULL); "
+            "INSERT INTO estornoFatura (idEstorno, dtEstorno, dsComentario, idUsuarioEstorno, idFatura, "
+            "vlPagoEstornado, dtPagoEstornado, idUsuarioBaixaEstornado, idFilialBaixaEstornado, "
+            "idPagamentoEstornado) VALUES (5008, '2025-12-22 10:15:00', 'Baixa lançada na parcela errada.', "
+            "1, "
+            "5110, 380, '2025-12-22 10:00:00', 1, 1, 9301)"_s;
+        if (pg) {
+            m_pgs.back()->script(u"dbVarzelonte"_s, sobra + u";\n"_s + Esquema::sqlVersaoPG(11));
+        } else {
+            TServidorLocal::executaScript(s, u"dbVarzelonte"_s, sobra);
+            for (const QString &b : TServidorLocal::Bancos())
+                Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 11);
+        }
+        TRegistroProgresso progresso;
+        QVERIFY(Esquema::atualiza(s, {}, {}, {}, &progresso));
+        QCOMPARE(versoes(s), todas(Esquema::versaoDoPrograma()));
+        QCOMPARE(linhas(s, u"SELECT idPagamento FROM finPagamento WHERE idPagamento = 9301 UNION ALL "
+                           "SELECT idPagamentoDoc FROM finPagamentoDoc WHERE idPagamento = 9301"_s),
+                 QStringList());
+        QCOMPARE(linhas(s,
+                        u"SELECT idPagamentoDoc, idTipoPagamento, CAST(ROUND(vlEstornado * 100) AS BIGINT), "
+                        "COALESCE(dsObservacao, '') FROM estornoFaturaDoc WHERE idEstorno = 5008 "
+                        "ORDER BY idEstornoDoc"_s),
+                 (QStringList{u"9302|1|18000|"_s, u"9301|2|20000|PIX do cliente"_s}));
+        QCOMPARE(linhas(s, u"SELECT CAST(ROUND(vlPagoEstornado * 100) AS BIGINT), idPagamentoEstornado "
+                           "FROM estornoFatura WHERE idEstorno = 5008"_s),
+                 QStringList{u"38000|9301"_s});
+        QCOMPARE(progresso.resolvidos,
+                 QStringList{
+                     u"O pagamento 9301 não quitava mais nenhuma fatura: a fatura 5110 (estorno 5008) foi "
+                     "estornada sem que ele fosse excluído, e ele ainda guardava R$ 380,00 em documentos. "
+                     "O que o estorno devolveu ficou registrado nele, por forma de pagamento, e o pagamento "
+                     "foi excluído."_s});
     }
 
     // No version recorded: the first shape reads as version 1, an upgraded one as the last step that

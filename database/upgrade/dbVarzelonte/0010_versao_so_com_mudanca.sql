@@ -1,7 +1,8 @@
 -- Step 10: a registration row's version moves only when a stored value changes. An UPDATE that
 -- leaves every value as it was (a save with nothing typed, a script writing the same values) no
 -- longer moves nrVersao, and the search column's own rewrite after a buyer's rename is no second
--- change of the contract. Each trigger compares every column of its table.
+-- change of the contract. Each trigger compares every column of its table but the contract's
+-- nmClienteBusca; the lot's, only what its window saves (a sale is no change of a lot form).
 
 DROP TRIGGER trEstadoVersao;
 CREATE TRIGGER trEstadoVersao AFTER UPDATE ON estado

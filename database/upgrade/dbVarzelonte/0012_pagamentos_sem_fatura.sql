@@ -1,0 +1,2 @@
+-- Step 12: steps 7 and 8 as now released, for databases that took them before: a payment left
+-- settling nothing goes (database/upgrade/Ganchos.cpp, acertaEstornos). No object is created.
