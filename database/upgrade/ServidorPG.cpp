@@ -48,11 +48,10 @@ QString causaPG(const EFalhaPG &e, const TAlvoPG &alvo, PGconn *c, const QString
                "UsuarioBanco (e a senha em SenhaBanco, ou em ~/.pgpass) e rode "
                "VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg %4 --atualiza"_s.arg(
                    conta, e.Message().simplified(), dono.isEmpty() ? QString() : u" (%1)"_s.arg(dono),
-                   u"postgresql://%1:%2/%3"_s
-                       .arg(alvo.local() ? QString::fromLatin1(QUrl::toPercentEncoding(alvo.host))
-                                         : alvo.host)
-                       .arg(alvo.porta)
-                       .arg(alvo.banco));
+                   // One call: a socket folder's "%2F" must not be taken for a place of the text.
+                   u"postgresql://%1:%2/%3"_s.arg(
+                       alvo.local() ? QString::fromLatin1(QUrl::toPercentEncoding(alvo.host)) : alvo.host,
+                       QString::number(alvo.porta), alvo.banco));
     }
     if (e.estado() == u"55P03"_s)
         return u"outra estação está usando o banco de dados e não o liberou em 15 segundos. Feche o programa "
@@ -92,8 +91,8 @@ QString estadoPG(const TAlvoPG &alvo, const QString &usuario, const QString &sen
 } // namespace
 
 QString TServidorPG::nome(const QString &banco) const {
-    return u"o esquema %1 do banco %2 (servidor %3, porta %4)"_s.arg(banco, m_alvo.banco, m_alvo.host)
-        .arg(m_alvo.porta);
+    return u"o esquema %1 do banco %2 (servidor %3, porta %4)"_s.arg(banco, m_alvo.banco, m_alvo.host,
+                                                                     QString::number(m_alvo.porta));
 }
 
 bool TServidorPG::abre() {

@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <libpq-fe.h>
@@ -450,6 +452,11 @@ private slots:
                      s.texto.contains(u"VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg "_s) &&
                      s.texto.contains(u"Nenhum banco foi alterado"_s),
                  qPrintable(s.texto));
+        // The command as written names this server, socket folder and all, ready to be run.
+        const QRegularExpression comando(u"varzelonte-pg postgresql://%1:\\d+/%2 --atualiza"_s.arg(
+            QRegularExpression::escape(QString::fromLatin1(QUrl::toPercentEncoding(pg.pasta()))),
+            QRegularExpression::escape(pg.banco())));
+        QVERIFY2(comando.match(s.texto).hasMatch(), qPrintable(s.texto));
         QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
     }
 
