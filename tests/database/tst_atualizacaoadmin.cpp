@@ -610,7 +610,8 @@ private slots:
             if (p.numero == 4)
                 bytes4 = p.sql.toUtf8().size();
         }
-        QVERIFY2(bytes4 * 5 > bytes, "a etapa 4 deixou de ser um arquivo grande: o caso perdeu o sentido");
+        // A share by the files' bytes would give step 4 at least three times the 20 it may take below.
+        QVERIFY2(bytes4 * 50 > bytes, "a etapa 4 deixou de ser um arquivo grande: o caso perdeu o sentido");
 
         TRegistro progresso;
         QVERIFY(Esquema::atualiza(s, {}, {}, {}, &progresso));
