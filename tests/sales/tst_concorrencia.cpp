@@ -649,11 +649,10 @@ private slots:
         QVERIFY(novo != 2003);
         const QString resposta = estorna(*f, msgs(), {203});
         QVERIFY2(resposta.startsWith(u"Estorno concluído com falhas"_s), qPrintable(resposta));
-        const QString razao = msgs().registros.value(msgs().registros.size() - 2).texto;
-        QVERIFY2(razao.contains(
+        QVERIFY2(resposta.contains(
                      u"ela mostrava o pagamento 2003 e a fatura está quitada agora pelo pagamento %1."_s.arg(
                          novo)),
-                 qPrintable(razao));
+                 qPrintable(resposta));
         QCOMPARE(conta(u"estornoFatura WHERE idUsuarioEstorno = 2"_s), 0);
         QCOMPARE(conta(u"finPagamento WHERE idPagamento = %1"_s.arg(novo)), 1);
         QCOMPARE(conta(u"fatura WHERE idFatura = 203 AND dtPago IS NOT NULL"_s), 1);

@@ -802,10 +802,20 @@ void confereDinheiro(const QString &nome, const QVariant &valor) {
     }
     if (!acima)
         return;
-    EOleException e(u"O valor de %1 passa do máximo aceito (%2). Nada foi gravado; corrija o valor e repita "
-                    "a operação."_s.arg(nome, Dinheiro::centavos(Dinheiro::MaximoCentavos).moeda()));
+    EOleException e(textoAcimaDoMaximo(u"de "_s + nome));
     e.setParaOUsuario(true);
     throw e;
+}
+
+QString textoAcimaDoMaximo(const QString &doValor) {
+    return u"O valor %1 passa do máximo aceito (%2). Nada foi gravado; corrija o valor e repita a operação."_s
+        .arg(doValor, Dinheiro::centavos(Dinheiro::MaximoCentavos).moeda());
+}
+
+QString textoFaturaAcimaDoMaximo(const QString &referencia, const QString &parcela, qint64 idContrato) {
+    return textoAcimaDoMaximo(
+        u"da fatura %1 (parcela %2) do contrato %3"_s.arg(referencia.trimmed(), parcela.trimmed())
+            .arg(idContrato));
 }
 
 void confereTexto(const QString &nome, const QVariant &valor) {

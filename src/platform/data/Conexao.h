@@ -224,6 +224,11 @@ void confereTexto(const QString &nome, const QVariant &valor);
 // Refuses an amount (Dinheiro, a number or a text in reais) beyond Dinheiro::MaximoCentavos either
 // way, before anything runs: no column or report holds more. `nome` names the value in the message.
 void confereDinheiro(const QString &nome, const QVariant &valor);
+// The refusal of an amount past the largest accepted; `doValor` names it after "O valor" ("de
+// @vlPagamento"). An invoice is named as the clerk knows it: "da fatura 06/2025 (parcela 2/2) do
+// contrato 68".
+QString textoAcimaDoMaximo(const QString &doValor);
+QString textoFaturaAcimaDoMaximo(const QString &referencia, const QString &parcela, qint64 idContrato);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
 // The SQL Server wording of a SQLite error text; for the conditions a user or an administrator
