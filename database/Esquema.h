@@ -9,7 +9,9 @@
 // recorded, or a copy lost it: pg_restore --no-comments, sqlite3 .dump) is placed by its shape:
 // the last step that leaves objects (database/upgrade/Formas.cpp) whose objects, and those of every
 // step before it, are all there. The steps after it that change data only run again, so each of
-// them must find by itself the rows it still has to change.
+// them must find by itself the rows it still has to change. A database no step changes reads as the
+// others. A database with none of version 1's tables is refused as none of the program's; when a
+// step fails on a shape that is no version's, the administrator is told what it lacks.
 
 #include "AlvoPG.h"
 #include "Erros.h"
@@ -55,7 +57,7 @@ struct TMarca {
     Servidor servidor = Servidor::Ambos;
 };
 
-// What step `numero` of `banco` declares (database/upgrade/Formas.cpp).
+// What step `numero` of `banco` declares (database/upgrade/Formas.cpp); 1: the tables of version 1.
 struct TDeclaracao {
     // Objects the step leaves that no later step removes or changes; none for a step that changes
     // data only.

@@ -168,12 +168,9 @@ void registraFaturas(TServidorLocal &s) {
                      c.erro(u"O valor da fatura deve ser maior que zero."_s);
                  // The amounts travel inside the text, past the check every money parameter gets.
                  if (vl->emCentavos() > Dinheiro::MaximoCentavos)
-                     c.erro(u"O valor da fatura %1 (parcela %2) do contrato %3 passa do máximo aceito (%4). "
-                            u"Nada "
-                            "foi gravado; corrija o valor e repita a operação."_s.arg(
-                                f.value(u"r"_s).toString().trimmed(), f.value(u"p"_s).toString().trimmed(),
-                                c["@idContrato"].toString(),
-                                Dinheiro::centavos(Dinheiro::MaximoCentavos).moeda()));
+                     c.erro(DadosSQL::textoFaturaAcimaDoMaximo(f.value(u"r"_s).toString(),
+                                                               f.value(u"p"_s).toString(),
+                                                               c["@idContrato"].toLongLong()));
                  const QDate d = QDate::fromString(f.value(u"d"_s).toString(), Qt::ISODate);
                  if (!d.isValid())
                      c.erro(u"Data de vencimento inválida."_s);

@@ -1,6 +1,7 @@
 // What each upgrade step declares, by step number and database (see Esquema.h): the objects it
 // leaves, by which a database that records no version is placed, and the tables its C++ goes
-// through, its share of the progress. A new step adds its entry here.
+// through, its share of the progress. A new step adds its entry here. Version 1 declares the tables
+// the program first created: a database with none of them is none of the program's.
 //
 // A mark names objects that no later step removes or redefines (a later step that changes an object
 // declares the change with its own mark, as step 6 does with the first term of an index). Both
@@ -9,9 +10,12 @@
 // keys were never given again): a shape cannot tell whether it ran, so a database placed just before
 // it runs it again, and such a step finds by itself what it still has to change.
 
-#include "Esquema.h"
+#include "Formas.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +27,12 @@ using T = TMarca::Tipo;
 
 TMarca tabela(const QString &t) {
     return {T::Tabela, t, {}, {}, {}};
+}
+QList<TMarca> tabelas(const QStringList &nomes) {
+    QList<TMarca> r;
+    for (const QString &t : nomes)
+        r << tabela(t);
+    return r;
 }
 TMarca coluna(const QString &t, const QString &c) {
     return {T::Coluna, t, c, {}, {}};
@@ -65,6 +75,63 @@ TMarca semReuso(const QString &t) {
 
 const TDeclaracao &declaracao(int numero, const QString &banco) {
     static const QHash<QString, TDeclaracao> declaracoes = {
+        // Version 1: the tables the program first created, by which a database is one of its own.
+        {u"0001 dbVarzelonte"_s,
+         {tabelas({u"estado"_s,
+                   u"cidade"_s,
+                   u"bairro"_s,
+                   u"logradouro"_s,
+                   u"TipoContrato"_s,
+                   u"TipoCobranca"_s,
+                   u"quadra"_s,
+                   u"lote"_s,
+                   u"contrato"_s,
+                   u"tbgMensagem"_s,
+                   u"TipoFatura"_s,
+                   u"fatura"_s,
+                   u"finTipoPagamento"_s,
+                   u"finPagamento"_s,
+                   u"finPagamentoDoc"_s,
+                   u"finFaturaPagamento"_s,
+                   u"estornoFatura"_s,
+                   u"AtualizacaoAnual"_s,
+                   u"AtualizacaoAnual_Contrato"_s,
+                   u"arquivoContrato"_s,
+                   u"usuario"_s}),
+          {}}},
+        {u"0001 dbCorporativo"_s,
+         {tabelas({u"tbgEmpresa"_s,
+                   u"tbgFilial"_s,
+                   u"tbgPessoa"_s,
+                   u"tbgPessoaFisica"_s,
+                   u"segUsuario"_s,
+                   u"segVisibilidadeFilial"_s,
+                   u"segUsuarioLoja"_s,
+                   u"segZavur"_s,
+                   u"segUsuarioZavur"_s,
+                   u"segOperacao"_s,
+                   u"segOperacaoZavur"_s,
+                   u"segImagemSistemas"_s,
+                   u"segHistoricoAcesso"_s,
+                   u"finStatusFinanceiro"_s,
+                   u"tbgProfissao"_s,
+                   u"tbgEstadoCivil"_s,
+                   u"cntParametro"_s,
+                   u"segSistema"_s,
+                   u"segVersaoSistema"_s,
+                   u"tbgCidade"_s,
+                   u"tbgBairro"_s,
+                   u"tbgLogradouro"_s,
+                   u"tbgPessoaJuridica"_s,
+                   u"tbgPessoaContato"_s,
+                   u"tbgLoja"_s,
+                   u"tbgParametroLoja"_s,
+                   u"finFormaPagamento"_s,
+                   u"tbgVenda"_s,
+                   u"finDuplicata"_s,
+                   u"finFatura"_s}),
+          {}}},
+        {u"0001 dbFolha"_s, {tabelas({u"folFuncionario"_s, u"folCarreira"_s, u"folFerias"_s}), {}}},
         {u"0002 dbVarzelonte"_s,
          {{coluna(u"usuario"_s, u"cdLoginChave"_s), indice(u"quadra"_s, u"uxQuadraCodigo"_s),
            indice(u"contrato"_s, u"uxContratoLoteVivo"_s),
@@ -92,6 +159,77 @@ const TDeclaracao &declaracao(int numero, const QString &banco) {
     static const TDeclaracao nenhuma;
     const auto it = declaracoes.constFind(u"%1 %2"_s.arg(numero, 4, 10, QLatin1Char('0')).arg(banco));
     return it == declaracoes.cend() ? nenhuma : it.value();
+}
+
+TForma leForma(bool postgresql, const QString &banco, const std::function<bool(const TMarca &)> &existe) {
+    // Version 1 and each step that leaves objects on this server, with which of them are there.
+    struct TNivel {
+        int numero;
+        QList<TMarca> marcas;
+        QList<bool> ha;
+        int presentes() const { return int(ha.count(true)); }
+        bool todas() const { return presentes() == ha.size(); }
+    };
+    const auto doServidor = [postgresql](const QList<TMarca> &todas) {
+        QList<TMarca> r;
+        for (const TMarca &m : todas)
+            if (m.servidor == TMarca::Servidor::Ambos ||
+                (m.servidor == TMarca::Servidor::PostgreSQL) == postgresql)
+                r << m;
+        return r;
+    };
+    const QList<TPasso> ps = passos(postgresql, banco);
+    QList<TNivel> niveis{{1, doServidor(declaracao(1, banco).marcas), {}}};
+    for (const TPasso &p : ps)
+        // A step that changes data only leaves nothing to see: it runs again (Esquema.h).
+        if (QList<TMarca> m = doServidor(declaracao(p.numero, banco).marcas); !m.isEmpty())
+            niveis << TNivel{p.numero, m, {}};
+    for (TNivel &n : niveis)
+        for (const TMarca &m : std::as_const(n.marcas))
+            n.ha << existe(m);
+
+    TForma f;
+    for (qsizetype i = 1; i < niveis.size() && niveis.at(i).todas(); ++i)
+        f.versao = niveis.at(i).numero;
+    f.doPrograma = niveis.first().marcas.isEmpty() || niveis.first().presentes() > 0;
+
+    // The nearest version: the fewest of its objects missing plus later versions' objects present;
+    // on a tie the later one. Versions between two marked steps share the shape of the first: the
+    // last of them is named.
+    int menor = -1;
+    for (qsizetype c = 0; c < niveis.size(); ++c) {
+        int distancia = 0;
+        for (qsizetype i = 0; i < niveis.size(); ++i)
+            distancia +=
+                i <= c ? int(niveis.at(i).ha.size()) - niveis.at(i).presentes() : niveis.at(i).presentes();
+        if (menor >= 0 && distancia > menor)
+            continue;
+        menor = distancia;
+        f.maisProxima = c + 1 < niveis.size() ? niveis.at(c + 1).numero - 1 : versaoDoPrograma();
+        f.faltam.clear();
+        for (qsizetype i = 0; i <= c; ++i)
+            for (qsizetype k = 0; k < niveis.at(i).marcas.size(); ++k)
+                if (!niveis.at(i).ha.at(k))
+                    f.faltam << niveis.at(i).marcas.at(k);
+    }
+    f.encaixa = menor == 0;
+    return f;
+}
+
+void completaSemEtapas(bool postgresql, TVersoes &versoes) {
+    int outras = 0;
+    for (auto it = versoes.numeros.cbegin(); it != versoes.numeros.cend(); ++it)
+        if (!passos(postgresql, it.key()).isEmpty() || !versoes.formas.contains(it.key())) {
+            const auto f = versoes.formas.constFind(it.key());
+            outras = qMax(outras, f == versoes.formas.cend() ? it.value() : f->maisProxima);
+        }
+    if (outras == 0)
+        return;
+    for (auto it = versoes.formas.begin(); it != versoes.formas.end(); ++it)
+        if (passos(postgresql, it.key()).isEmpty() && it->encaixa) {
+            it->versao = it->maisProxima = outras;
+            versoes.numeros[it.key()] = outras;
+        }
 }
 
 } // namespace Esquema

@@ -8,7 +8,58 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool contaComoJanela(const QWidget *w) {
+    const Qt::WindowType tipo = w->windowType();
+    return w->isVisible() && !w->isMinimized() && tipo != Qt::Popup && tipo != Qt::ToolTip &&
+           tipo != Qt::SplashScreen && w->frameGeometry().width() > 1 && w->frameGeometry().height() > 1;
+}
+
+// The window the clerk works in, the one that waits: the modal dialog in front, else the active
+// window, else the one holding the focus, else the largest shown. A window the program never
+// showed, or one of a single pixel (Qt's own on X11), is none of them.
+const QWidget *janelaQueEspera() {
+    for (const QWidget *w : {QApplication::activeModalWidget(), QApplication::activeWindow(),
+                             QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr})
+        if (w && contaComoJanela(w))
+            return w;
+    const QWidget *maior = nullptr;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        const QSize t = w->frameGeometry().size();
+        if (contaComoJanela(w) &&
+            (!maior || qint64(t.width()) * t.height() >
+                           qint64(maior->frameGeometry().width()) * maior->frameGeometry().height()))
+            maior = w;
+    }
+    return maior;
+}
+
+// Where a notice of `tamanho` goes: centred over the part of the waiting window on its screen, and
+// moved whole into the screen's free area.
+QRect lugarDoAviso(const QSize &tamanho, const QWidget *janela, const QScreen *tela) {
+    QRect disponivel = tela ? tela->availableGeometry() : QRect();
+    if (disponivel.isEmpty() && tela)
+        disponivel = tela->geometry();
+    QRect sobre =
+        janela ? janela->frameGeometry() & (disponivel.isEmpty() ? janela->frameGeometry() : disponivel)
+               : QRect();
+    if (sobre.isEmpty())
+        sobre = disponivel;
+    QRect r(QPoint(), tamanho);
+    r.moveCenter(sobre.center());
+    if (!disponivel.isEmpty()) {
+        r.moveLeft(std::max(disponivel.left(), std::min(r.left(), disponivel.right() - r.width() + 1)));
+        r.moveTop(std::max(disponivel.top(), std::min(r.top(), disponivel.bottom() - r.height() + 1)));
+    }
+    return r;
+}
+
+} // namespace
 
 const QString TAvisoEspera::Texto =
     u"Aguardando outra estação terminar de gravar estes dados (até 15 segundos)…"_s;
@@ -85,14 +136,13 @@ void TAvisoEspera::mostra() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (!m_janela)
         m_janela = std::make_unique<TJanelaAviso>();
-    const QWidget *ativa = QApplication::activeWindow();
-    QScreen *tela = ativa ? ativa->screen() : QGuiApplication::primaryScreen();
-    const QRect area = ativa  ? ativa->frameGeometry()
-                       : tela ? tela->availableGeometry()
-                              : QRect(0, 0, 800, 600);
+    const QWidget *janela = janelaQueEspera();
+    QScreen *tela = janela ? QGuiApplication::screenAt(janela->frameGeometry().center()) : nullptr;
+    if (!tela)
+        tela = janela ? janela->screen() : QGuiApplication::primaryScreen();
     if (tela)
         m_janela->setScreen(tela);
-    m_janela->setPosition(area.center() - QRect(QPoint(), m_janela->size()).center());
+    m_janela->setPosition(lugarDoAviso(m_janela->size(), janela, tela).topLeft());
     m_janela->show();
     m_janela->raise();
     m_janela->pinta();

@@ -1,19 +1,17 @@
 #include "FloatEdt.h"
 
 #include "Formatacao.h"
-#include "SelecaoNoClique.h"
 
 #include <QFocusEvent>
 
 #include <cmath>
 
-TFloatEdt::TFloatEdt(QWidget *parent) : QLineEdit(parent) {
+TFloatEdt::TFloatEdt(QWidget *parent) : TNumeroEdt(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textChanged, this, &TFloatEdt::Change);
     m_formatando = true;
     setText(Formatacao::floatFixo(0, 2));
     m_formatando = false;
-    new TSelecaoNoClique(this, [this] { return m_valor == 0; });
 }
 
 void TFloatEdt::setValor(double v) {
@@ -106,6 +104,8 @@ void TFloatEdt::Change() {
 
 void TFloatEdt::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
+    if (porPopup(e))
+        return;
     if (m_valor == 0)
         m_valor = 0; // no "-0,00" once the edit is left
     // Left, the amount reads as amounts read everywhere ("12.500,00"); typing starts again ungrouped.
@@ -114,10 +114,9 @@ void TFloatEdt::focusOutEvent(QFocusEvent *e) {
     m_formatando = false;
 }
 
-void TFloatEdt::focusInEvent(QFocusEvent *e) {
+void TFloatEdt::aoEntrar() {
     if (!isReadOnly())
         mostraCompleto();
-    QLineEdit::focusInEvent(e);
 }
 
 void TFloatEdt::changeEvent(QEvent *e) {

@@ -4,13 +4,13 @@
 // beyond Dinheiro::MaximoCentavos, falls back to the last value: the text and the value always
 // agree. The full form ("7,00") is written when the edit loses the focus. A read-only edit shows an
 // amount nobody types, in full and grouped by thousands ("1.261,50"), as amounts are shown elsewhere.
-// A click that gives it the focus, or into one that shows zero, selects the amount (SelecaoNoClique.h).
+// The focus, however it comes, selects the amount ungrouped ("1234,56"), so typing replaces it
+// (NumeroEdt.h).
 
 #include "Dinheiro.h"
+#include "NumeroEdt.h"
 
-#include <QLineEdit>
-
-class TFloatEdt : public QLineEdit {
+class TFloatEdt : public TNumeroEdt {
     Q_OBJECT
     Q_PROPERTY(double Valor READ Valor WRITE setValor NOTIFY changed)
 public:
@@ -31,8 +31,9 @@ signals:
     void changed();
 
 protected:
+    bool mostraZero() const override { return m_valor == 0; }
+    void aoEntrar() override;
     void focusOutEvent(QFocusEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:

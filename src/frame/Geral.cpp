@@ -275,19 +275,26 @@ const QString TGeral::MsgConexaoPerdidaNaOperacao =
     u"A conexão com o servidor de banco de dados caiu e já foi restabelecida. A operação em andamento "
     "não foi concluída: repita-a agora."_s;
 
-bool TGeral::AvisaConexaoPerdida(const Exception &E, TConexaoBD *conexao) {
+std::optional<QString> TGeral::RestabeleceConexaoPerdida(const Exception &E, TConexaoBD *conexao) {
     if (!ErroNaRede(E.Message()))
-        return false;
+        return std::nullopt;
     const auto *ole = dynamic_cast<const EOleException *>(&E);
     TConexaoBD *perdida = ole && ole->conexao() ? ole->conexao() : conexao;
     const bool incerta = perdida && perdida->ConfirmacaoIncerta();
     ReestabeleceConexao(perdida);
-    MSG_OK(incerta ? MsgConexaoPerdidaNaConfirmacao : MsgConexaoPerdidaNaGravacao, true);
+    return incerta ? MsgConexaoPerdidaNaConfirmacao : MsgConexaoPerdidaNaGravacao;
+}
+
+bool TGeral::AvisaConexaoPerdida(const Exception &E, TConexaoBD *conexao) {
+    const std::optional<QString> aviso = RestabeleceConexaoPerdida(E, conexao);
+    if (!aviso)
+        return false;
+    MSG_OK(*aviso, true);
     return true;
 }
 
-bool TGeral::GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
-                              const std::function<void(const Exception &)> &mostraErro) {
+bool TGeral::EscreveEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
+                                const std::function<void(const Exception &)> &falhou) {
     try {
         con.BeginTrans();
         escrita();
@@ -300,8 +307,20 @@ bool TGeral::GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escr
     } catch (const Exception &e) {
         if (con.InTransaction())
             con.RollbackTrans();
+        falhou(e);
+        return false;
+    } catch (...) {
+        if (con.InTransaction())
+            con.RollbackTrans();
+        throw;
+    }
+}
+
+bool TGeral::GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
+                              const std::function<void(const Exception &)> &mostraErro) {
+    return EscreveEmTransacao(con, escrita, [&](const Exception &e) {
         if (AvisaConexaoPerdida(e, &con))
-            return false;
+            return;
         const auto *ole = dynamic_cast<const EOleException *>(&e);
         if (ole && ole->paraOUsuario())
             MSG_OK(e.Message(), true);
@@ -309,12 +328,16 @@ bool TGeral::GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escr
             mostraErro(e);
         else
             MSG_ERRO(e);
-        return false;
-    } catch (...) {
-        if (con.InTransaction())
-            con.RollbackTrans();
-        throw;
-    }
+    });
+}
+
+std::optional<QString> TGeral::GravaEmTransacaoSemAviso(TConexaoBD &con,
+                                                        const std::function<void()> &escrita) {
+    std::optional<QString> motivo;
+    EscreveEmTransacao(con, escrita, [&](const Exception &e) {
+        motivo = RestabeleceConexaoPerdida(e, &con).value_or(e.Message());
+    });
+    return motivo;
 }
 
 void TGeral::ExibeErro(const QString &Titulo, const QString &Texto, bool PermiteSair) {

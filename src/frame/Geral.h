@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Exception;
 class TConexaoBD;
@@ -185,18 +186,28 @@ public:
     // server was committing, to check before repeating (true); any other error is left to the caller
     // (false).
     bool AvisaConexaoPerdida(const Exception &E, TConexaoBD *conexao = nullptr);
+    // As AvisaConexaoPerdida without showing anything: the text the user is to be told, or nothing
+    // when the error is no lost connection.
+    std::optional<QString> RestabeleceConexaoPerdida(const Exception &E, TConexaoBD *conexao = nullptr);
     // Runs `escrita` as one transaction of `con`, begun inside so that a failed begin is handled as
     // any other failure. Every failure is rolled back before anything is shown: a lost connection as
     // in AvisaConexaoPerdida, a text meant for the user as it stands, any other error through
     // `mostraErro` (MSG_ERRO by default). True when committed.
     bool GravaEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
                           const std::function<void(const Exception &)> &mostraErro = {});
+    // The same write for a window that reports several of them in one message: nothing is shown. A
+    // failure, rolled back (a lost connection re-established), returns what the user is to be told of
+    // it; nothing when committed.
+    std::optional<QString> GravaEmTransacaoSemAviso(TConexaoBD &con, const std::function<void()> &escrita);
 
 protected:
     TServicos m_servicos;
     QPointer<QWidget> m_principal;
 
 private:
+    // The transaction of both writes: `falhou` gets the error once it is rolled back.
+    static bool EscreveEmTransacao(TConexaoBD &con, const std::function<void()> &escrita,
+                                   const std::function<void(const Exception &)> &falhou);
     QPointer<QWidget> m_focoAntesDeDesabilitar;
     QPointer<QMdiSubWindow> m_filhaAntesDeDesabilitar;
 };

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryFile>
@@ -92,6 +93,19 @@ QString TInstalador::ArquivoSob(const QString &pasta, const QString &relativo) {
 
 void TInstalador::Recomeca() {
     m_motivos.clear();
+    m_cancelado = false;
+    m_semEndereco = false;
+}
+
+void TInstalador::Cancela() {
+    m_cancelado = true;
+    m_http.Cancela();
+}
+
+QStringList TInstalador::Motivos() const {
+    if (m_motivos.isEmpty() && m_semEndereco)
+        return {u"O catálogo de versões não informa o endereço de download do instalador."_s};
+    return m_motivos;
 }
 
 void TInstalador::anota(const QString &motivo) {
@@ -117,14 +131,18 @@ QString TInstalador::Destino(const QString &relativo) {
 
 TResultadoHttp TInstalador::BaixaVerificado(const QString &endereco, const QString &arquivo) {
     const QString e = endereco.trimmed();
-    if (e.isEmpty()) {
-        TResultadoHttp r;
-        r.mensagem = u"Endereço de download em branco no catálogo de versões."_s;
-        anota(r.mensagem);
+    TResultadoHttp r;
+    if (m_cancelado) {
+        r.mensagem = u"Transferência cancelada."_s;
         return r;
     }
-    const TResultadoHttp r = baixa(e, arquivo);
-    if (!r.ok) {
+    if (e.isEmpty()) {
+        m_semEndereco = true;
+        r.mensagem = u"Endereço de download em branco no catálogo de versões."_s;
+        return r;
+    }
+    r = baixa(e, arquivo);
+    if (!r.ok && !m_cancelado) {
         // The address as the administrator typed it, without a password that may sit inside.
         const QUrl url(e);
         anota((url.isValid() ? url.toDisplayString(QUrl::RemoveUserInfo) : e) + u": "_s + r.mensagem);
@@ -199,8 +217,8 @@ bool TInstalador::Inicia(const QString &arquivo, const QStringList &argumentos) 
 
 QString TInstalador::MensagemFalha() const {
     // The reasons stand apart from the system's two lines: they wrap over several lines each.
-    const QString motivos =
-        m_motivos.isEmpty() ? u"\n"_s : u"\n\n- "_s + m_motivos.join(u"\n- "_s) + u"\n\n"_s;
+    const QStringList lista = Motivos();
+    const QString motivos = lista.isEmpty() ? u"\n"_s : u"\n\n- "_s + lista.join(u"\n- "_s) + u"\n\n"_s;
     const QString mensagem = u"Não foi possível baixar o arquivo de instalação."_s + motivos +
                              u"Baixe da internet e faça a instalação manualmente."_s;
     // Without a support page an empty "Endereço:" would only puzzle the user.
@@ -209,9 +227,24 @@ QString TInstalador::MensagemFalha() const {
 }
 
 void TInstalador::MostraProgresso(QProgressBar &barra, qint64 recebidos, qint64 total) {
-    if (total <= 0)
+    if (total <= 0) {
+        barra.setRange(0, 0);
         return;
+    }
     const int escala = total > std::numeric_limits<int>::max() ? 1024 : 1;
     barra.setRange(0, int(total / escala));
     barra.setValue(int(std::min(recebidos, total) / escala));
+}
+
+QString TInstalador::TextoProgresso(qint64 recebidos, qint64 total) {
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const auto tamanho = [&br](qint64 bytes) {
+        return br.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    if (recebidos <= 0 && total <= 0)
+        return u"Baixando o instalador: aguardando o servidor…"_s;
+    if (total <= 0)
+        return u"Baixando o instalador: %1 recebidos"_s.arg(tamanho(recebidos));
+    return u"Baixando o instalador: %1 de %2 (%3%)"_s.arg(tamanho(recebidos), tamanho(total))
+        .arg(std::min(recebidos, total) * 100 / total);
 }

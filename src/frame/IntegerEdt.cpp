@@ -1,19 +1,17 @@
 #include "IntegerEdt.h"
 
 #include "Formatacao.h"
-#include "SelecaoNoClique.h"
 
 #include <QFocusEvent>
 
 using namespace Qt::StringLiterals;
 
-TIntegerEdt::TIntegerEdt(QWidget *parent) : QLineEdit(parent) {
+TIntegerEdt::TIntegerEdt(QWidget *parent) : TNumeroEdt(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textChanged, this, &TIntegerEdt::Change);
     m_formatando = true;
     setText(u"0"_s);
     m_formatando = false;
-    new TSelecaoNoClique(this, [this] { return m_valor == 0; });
 }
 
 void TIntegerEdt::setValor(int v) {
@@ -55,6 +53,8 @@ void TIntegerEdt::Change() {
 
 void TIntegerEdt::focusOutEvent(QFocusEvent *e) {
     QLineEdit::focusOutEvent(e);
+    if (porPopup(e))
+        return;
     m_formatando = true;
     setText(QString::number(m_valor));
     m_formatando = false;

@@ -1,10 +1,11 @@
 #pragma once
 // An edit that holds a 32-bit whole number. The text is reformatted on every change, typed or set
-// by code; a text that does not convert (a letter, an overflow) falls back to the last value.
+// by code; a text that does not convert (a letter, an overflow) falls back to the last value. The
+// focus, however it comes, selects the number (NumeroEdt.h).
 
-#include <QLineEdit>
+#include "NumeroEdt.h"
 
-class TIntegerEdt : public QLineEdit {
+class TIntegerEdt : public TNumeroEdt {
     Q_OBJECT
     Q_PROPERTY(int Valor READ Valor WRITE setValor NOTIFY changed)
 public:
@@ -21,6 +22,7 @@ signals:
     void changed();
 
 protected:
+    bool mostraZero() const override { return m_valor == 0; }
     void focusOutEvent(QFocusEvent *e) override;
 
 private:

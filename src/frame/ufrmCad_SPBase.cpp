@@ -36,6 +36,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The record the window listed was deleted since: found so at "Alterar", or when it is read again after
+// a refused save. Who deleted it is not known (this user, in another window, may have).
+const QString RegistroExcluido =
+    u"Este registro não existe mais: foi excluído depois que a lista foi lida."_s;
+
 // Asks the window before the user changes the page (click, wheel or keys on the tabs, Ctrl+Tab);
 // changes made by code never pass here.
 class TGuardaPaginas : public QObject {
@@ -560,7 +565,7 @@ void TfrmCadSPBase::OfereceRecarregar() {
         return;
     ReabreLista(true);
     if (!TemRegistros()) {
-        Geral->MSG_OK(u"O registro não existe mais: outro usuário o excluiu."_s);
+        Geral->MSG_OK(RegistroExcluido);
         tbtCancelaClick();
         return;
     }
@@ -590,7 +595,7 @@ bool TfrmCadSPBase::LeRegistroGravado() {
     ReabreLista(true);
     if (TemRegistros())
         return true;
-    Geral->MSG_OK(u"Este registro não existe mais: foi excluído depois que a lista foi lida."_s);
+    Geral->MSG_OK(RegistroExcluido);
     tbtCancelaClick();
     ReabreLista(false);
     return false;

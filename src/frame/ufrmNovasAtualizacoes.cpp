@@ -69,20 +69,29 @@ TfrmNovasAtualizacoes::TfrmNovasAtualizacoes(QWidget *parent) : TfrmSimples(pare
     botoes->addWidget(BtnAtualizar);
     raiz->addLayout(botoes);
 
+    LblProgresso = new QLabel(this);
+    LblProgresso->setObjectName(u"LblProgresso"_s);
+    LblProgresso->hide();
+    raiz->addWidget(LblProgresso);
+    auto *download = new QHBoxLayout;
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(u"ProgressBar1"_s);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
-    raiz->addWidget(ProgressBar1);
+    BtnCancelar = new QPushButton(u"Cancelar"_s, this);
+    BtnCancelar->setObjectName(u"BtnCancelar"_s);
+    BtnCancelar->hide();
+    download->addWidget(ProgressBar1, 1);
+    download->addWidget(BtnCancelar);
+    raiz->addLayout(download);
 
     connect(BtnAtualizar, &QPushButton::clicked, this, [this] { Guard([this] { BtnAtualizarClick(); }); });
     connect(btnNaoAtualizar, &ClickableLabel::clicked, this,
             [this] { Guard([this] { btnNaoAtualizarClick(); }); });
-    connect(&IdHTTP1, &TInstalador::progresso, this, [this](qint64 recebidos, qint64 total) {
-        if (total > 0 && ProgressBar1->isHidden())
-            IdHTTP1WorkBegin(total);
-        IdHTTP1Work(recebidos, total);
-    });
+    // Clicked while the download's own event loop runs: it only asks the download to end.
+    connect(BtnCancelar, &QPushButton::clicked, this, [this] { BtnCancelarClick(); });
+    connect(&IdHTTP1, &TInstalador::progresso, this,
+            [this](qint64 recebidos, qint64 total) { IdHTTP1Work(recebidos, total); });
 }
 
 TfrmNovasAtualizacoes::~TfrmNovasAtualizacoes() = default;
@@ -126,28 +135,51 @@ void TfrmNovasAtualizacoes::btnNaoAtualizarClick() {
     fechaCom(ModalResult::mrCancel);
 }
 
+void TfrmNovasAtualizacoes::mostraDownload(bool baixando) {
+    btnNaoAtualizar->setEnabled(!baixando);
+    BtnAtualizar->setEnabled(!baixando);
+    LblProgresso->setVisible(baixando);
+    ProgressBar1->setVisible(baixando);
+    BtnCancelar->setVisible(baixando);
+    BtnCancelar->setEnabled(baixando);
+    if (baixando)
+        IdHTTP1WorkBegin(0);
+}
+
 void TfrmNovasAtualizacoes::BtnAtualizarClick() {
     if (!qry)
         return;
-    btnNaoAtualizar->setEnabled(false);
-    BtnAtualizar->setEnabled(false);
     IdHTTP1.Recomeca();
+    mostraDownload(true);
     const QString versao = qry->nnVersao.trimmed();
     const QString arquivo =
         TInstalador::PastaInstaladores() + u"Qen"_s + QString(versao).remove(QLatin1Char('.')) + u".exe"_s;
     const QString sufixo = u"_"_s + QString(versao).replace(QLatin1Char('.'), QLatin1Char('_')) + u".exe"_s;
+    // A server the catalogue leaves blank is no address at all.
+    const auto endereco = [&sufixo](const QString &base) {
+        return base.trimmed().isEmpty() ? QString() : base.trimmed() + sufixo;
+    };
 
     const bool baixou =
-        BaixarArquivo(qry->dsURL + sufixo, arquivo) || BaixarArquivo(qry->dsURLLocal + sufixo, arquivo);
+        BaixarArquivo(endereco(qry->dsURL), arquivo) || BaixarArquivo(endereco(qry->dsURLLocal), arquivo);
+    if (IdHTTP1.Cancelado()) {
+        mostraDownload(false);
+        return;
+    }
     if (baixou && IdHTTP1.Inicia(arquivo, {u"/SILENT"_s, u"Login="_s + Geral->nmLogin})) {
         if (TAplicacao *a = TAplicacao::instancia())
             a->Terminate();
         fechaCom(ModalResult::mrOk);
         return;
     }
-    ProgressBar1->hide();
+    mostraDownload(false);
     Geral->MSG_OK(IdHTTP1.MensagemFalha(), true);
     fechaCom(ModalResult::mrCancel);
+}
+
+void TfrmNovasAtualizacoes::BtnCancelarClick() {
+    BtnCancelar->setEnabled(false);
+    IdHTTP1.Cancela();
 }
 
 bool TfrmNovasAtualizacoes::BaixarArquivo(const QString &Url, const QString &Arquivo) {
@@ -155,11 +187,12 @@ bool TfrmNovasAtualizacoes::BaixarArquivo(const QString &Url, const QString &Arq
 }
 
 void TfrmNovasAtualizacoes::IdHTTP1WorkBegin(qint64 total) {
-    TInstalador::MostraProgresso(*ProgressBar1, 0, total);
-    ProgressBar1->show();
+    IdHTTP1Work(0, total);
 }
 
 void TfrmNovasAtualizacoes::IdHTTP1Work(qint64 recebidos, qint64 total) {
-    // Qt reports the bytes received so far: the bar is set, never added to.
+    // Qt reports the bytes received so far: the bar is set, never added to. Until the server says
+    // how much it sends, the bar is busy and the text says what arrived.
     TInstalador::MostraProgresso(*ProgressBar1, recebidos, total);
+    LblProgresso->setText(TInstalador::TextoProgresso(recebidos, total));
 }

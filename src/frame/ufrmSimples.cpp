@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 
@@ -73,6 +74,15 @@ int TfrmSimples::ShowModal() {
     QWidget *paiAnterior = parentWidget();
     setParent(&host);
     lay->addWidget(this);
+    // A default button set while the window had no dialog around it is a flag the dialog never
+    // learnt: on showing it made the first button of the focus chain the default, and Enter in
+    // "Gerar IPTU" cancelled what was typed. Set again (an unchanged flag is ignored), the dialog
+    // knows it.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (b->isDefault()) {
+            b->setDefault(false);
+            b->setDefault(true);
+        }
     setVisible(true);
     const QSize conteudo = sizeHint();
     host.resize(conteudo.isValid() ? conteudo.expandedTo(proprio) : size());

@@ -181,6 +181,12 @@ int TFaturamento::GeraFaturas(int idContrato) {
         t.vlParcela = q.FieldByName(u"vlParcela"_s).AsDinheiro();
         t.dtPrimeiroVencimento = dataDoBanco(q.FieldByName(u"dtPrimeiroVencimento"_s));
         const QVector<TFaturaPlanejada> plano = planeja(t);
+        // Named by invoice on both servers: the embedded server's check of each call's parameters
+        // named only "@vlFatura".
+        for (const TFaturaPlanejada &f : plano)
+            if (f.vlFatura.emCentavos() > Dinheiro::MaximoCentavos)
+                throw ERecusaFatura(
+                    DadosSQL::textoFaturaAcimaDoMaximo(f.cdReferencia, f.cdParcela, idContrato));
         if (m_conexao.postgresql())
             insereSerie(idContrato, plano);
         else

@@ -307,7 +307,10 @@ void TfrmBaixaFaturas::MontaFaturas(const QString &codigo) {
         edtCodigo->selectAll();
         return;
     }
+    // What was typed for the contract on screen does not belong to the next one: an amount received
+    // left there gave the change of another contract, and digits typed after a click went beside it.
     m_documentosDigitados.reset();
+    fedtRecebido->setDinheiro(Dinheiro());
     PreencheLista(*idContrato);
     if (qryDados.IsEmpty()) {
         grpFaturas->setEnabled(false);

@@ -637,14 +637,20 @@ bool TfrmCadContrato::Valida() {
         const char *mensagem;
     };
     auto dataInvalida = [](const QLineEdit *e) { return !Geral->VerificaData(e->text(), true); };
+    // An optional date typed in part or impossible (31/02): named here, not met by the save.
+    auto digitadaInvalida = [](const QLineEdit *e) { return !Geral->VerificaData(e->text(), false); };
     const double entrada = edtValorEntrada->Valor();
     const TCheca checagens[] = {
         {[this] { return !Geral->CheckCPF(Geral->RetornaNumeros(edtCPF->text())); }, edtCPF,
          "O número do CPF é inválido!"},
         {[this] { return edtCliente->text().trimmed().isEmpty(); }, edtCliente, "Digite o nome do cliente!"},
         {[this] { return edtRG->text().trimmed().isEmpty(); }, edtRG, "Digite o nome RG do cliente!"},
+        {[&] { return digitadaInvalida(edtNascimento); }, edtNascimento,
+         "A data de nascimento do cliente 1 é inválida!"},
         {[this] { return cbLote->currentIndex() <= 0; }, cbLote, "Selecione um lote!"},
         {[&] { return dataInvalida(edtCadastro); }, edtCadastro, "Digite a data de cadastro!"},
+        {[&] { return digitadaInvalida(edtDtNascimento2); }, edtDtNascimento2,
+         "A data de nascimento do cliente 2 é inválida!"},
         {[this] { return edtQtdeParcelas->Valor() <= 0; }, edtQtdeParcelas,
          "Digite a quantidade de parcelas!"},
         {[this] { return edtValParcela->Valor() <= 0; }, edtValParcela, "Digite o Valor da Parcela!"},
@@ -654,6 +660,8 @@ bool TfrmCadContrato::Valida() {
          "Digite a quantidade de parcelas da entrada!"},
         {[&] { return entrada > 0 && dataInvalida(edtVctoEntrada); }, edtVctoEntrada,
          "Digite a data de vencimento da primeira parcela da entrada!"},
+        {[&] { return digitadaInvalida(edtVctoEntrada); }, edtVctoEntrada,
+         "A data de vencimento da primeira parcela da entrada é inválida!"},
         {[&] { return entrada == 0 && edtQtdeParcelasEntrada->Valor() != 0; }, edtQtdeParcelasEntrada,
          "Sem valor de entrada, a quantidade de parcelas da entrada deve ser 0!"},
         {[&] { return dataInvalida(edtVctoPrimParcela); }, edtVctoPrimParcela,

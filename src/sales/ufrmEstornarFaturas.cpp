@@ -238,37 +238,30 @@ void TfrmEstornarFaturas::mmoEstornoChange() {
 
 // ---- Reversal
 
-bool TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo) {
+std::optional<QString> TfrmEstornarFaturas::estorna(QTreeWidgetItem *item, const QString &motivo) {
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
-    return Geral->GravaEmTransacao(
-        con,
-        [&] {
-            SPEstorno.limpaValores();
-            SPEstorno.set(u"@dtEstorno"_s, Geral->DataServidor());
-            SPEstorno.set(u"@dsComentario"_s, motivo);
-            SPEstorno.set(u"@idUsuarioEstorno"_s, Geral->idUsuario);
-            SPEstorno.set(u"@idFatura"_s, item->data(0, PapelFatura).toInt());
-            // The settlement shown is the one undone: a different payment now is refused.
-            SPEstorno.set(u"@idPagamento"_s, item->data(0, PapelPagamento).toLongLong());
-            SPEstorno.ExecProc();
-            // The payment the reversal undid, as the procedure found it under its lock: the list may be
-            // older than another workstation's reversal and new settlement of the same invoice. The
-            // procedure keeps a payment that still settles other invoices.
-            TConsulta desfeito(&con,
-                               u"SELECT idPagamentoEstornado FROM estornoFatura WHERE idEstorno = :e"_s);
-            desfeito.setParam(u"e"_s, SPEstorno.get(u"@idEstorno"_s));
-            desfeito.Open();
-            if (!desfeito.IsEmpty() && !desfeito.FieldByName(u"idPagamentoEstornado"_s).IsNull()) {
-                SPDPagamentoCompleto.limpaValores();
-                SPDPagamentoCompleto.set(u"@idPagamento"_s,
-                                         desfeito.FieldByName(u"idPagamentoEstornado"_s).AsInteger());
-                SPDPagamentoCompleto.ExecProc();
-            }
-        },
-        // Shown after the rollback: no dialog while a transaction is open.
-        [item](const Exception &e) {
-            Geral->MSG_OK(u"Fatura %1: %2"_s.arg(item->text(Referencia), e.Message()), true);
-        });
+    return Geral->GravaEmTransacaoSemAviso(con, [&] {
+        SPEstorno.limpaValores();
+        SPEstorno.set(u"@dtEstorno"_s, Geral->DataServidor());
+        SPEstorno.set(u"@dsComentario"_s, motivo);
+        SPEstorno.set(u"@idUsuarioEstorno"_s, Geral->idUsuario);
+        SPEstorno.set(u"@idFatura"_s, item->data(0, PapelFatura).toInt());
+        // The settlement shown is the one undone: a different payment now is refused.
+        SPEstorno.set(u"@idPagamento"_s, item->data(0, PapelPagamento).toLongLong());
+        SPEstorno.ExecProc();
+        // The payment the reversal undid, as the procedure found it under its lock: the list may be
+        // older than another workstation's reversal and new settlement of the same invoice. The
+        // procedure keeps a payment that still settles other invoices.
+        TConsulta desfeito(&con, u"SELECT idPagamentoEstornado FROM estornoFatura WHERE idEstorno = :e"_s);
+        desfeito.setParam(u"e"_s, SPEstorno.get(u"@idEstorno"_s));
+        desfeito.Open();
+        if (!desfeito.IsEmpty() && !desfeito.FieldByName(u"idPagamentoEstornado"_s).IsNull()) {
+            SPDPagamentoCompleto.limpaValores();
+            SPDPagamentoCompleto.set(u"@idPagamento"_s,
+                                     desfeito.FieldByName(u"idPagamentoEstornado"_s).AsInteger());
+            SPDPagamentoCompleto.ExecProc();
+        }
+    });
 }
 
 void TfrmEstornarFaturas::BtnExcluirClick() {
@@ -289,21 +282,23 @@ void TfrmEstornarFaturas::BtnExcluirClick() {
         mmoEstorno->setFocus();
         return;
     }
+    // Each invoice in a transaction of its own; what failed is told once, with the count, after all.
     int estornadas = 0;
-    int falhas = 0;
+    QStringList falhas;
     for (QTreeWidgetItem *item : std::as_const(marcadas)) {
-        if (estorna(item, motivo))
-            ++estornadas;
+        if (const std::optional<QString> falha = estorna(item, motivo))
+            falhas << u"Fatura %1: %2"_s.arg(item->text(Referencia), *falha);
         else
-            ++falhas;
+            ++estornadas;
         MontaQry();
     }
-    if (falhas == 0)
+    if (falhas.isEmpty())
         Geral->MSG_OK(u"Estorno de Parcelas Realizadas com Sucesso."_s);
     else
-        Geral->MSG_OK(u"Estorno concluído com falhas: %1 fatura(s) estornada(s) e %2 não estornada(s)."_s
-                          .arg(estornadas)
-                          .arg(falhas),
+        Geral->MSG_OK(u"Estorno concluído com falhas: %1 fatura(s) estornada(s) e %2 não estornada(s).\n\n"_s
+                              .arg(estornadas)
+                              .arg(falhas.size()) +
+                          falhas.join(u"\n"_s),
                       true);
     MontaFaturas();
     MontaLSVFaturas();

@@ -7,6 +7,8 @@
 #include "Procedimento.h"
 #include "ufrmSimples.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -59,7 +61,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
-    // One invoice in its own transaction; false when it failed (rolled back, and the user told).
-    bool estorna(QTreeWidgetItem *item, const QString &motivo);
+    // One invoice in its own transaction; when it failed (rolled back), why, for the closing message.
+    std::optional<QString> estorna(QTreeWidgetItem *item, const QString &motivo);
     void mostraCabecalho();
 };

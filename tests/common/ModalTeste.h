@@ -53,6 +53,27 @@ inline void naProximaModal(std::function<void(QWidget *)> acao) {
     timer->start();
 }
 
+// ---- Typing as a person does: into the control that has the focus (once its window is active).
+inline void digita(const QString &teclas) {
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY2(foco, "nenhum controle tem o foco");
+    QTest::keyClicks(foco, teclas);
+}
+inline void tecla(Qt::Key k) {
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY2(foco, "nenhum controle tem o foco");
+    QTest::keyClick(foco, k);
+}
+// A click at the left end of the control that has the focus: in front of a right-aligned amount.
+inline void cliqueNoFoco() {
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY2(foco, "nenhum controle tem o foco");
+    QTest::mouseClick(foco, Qt::LeftButton, {}, QPoint(3, foco->height() / 2));
+}
+inline QString nomeDoFoco() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
 // Offscreen windows are never activated by a window manager; keys need an active window with focus.
 inline void ativa(QWidget *w) {
     QApplication::setActiveWindow(w->window());

@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <libpq-fe.h>
@@ -450,6 +452,11 @@ private slots:
                      s.texto.contains(u"VARZELONTE_CONFIG=/caminho/desse/arquivo.ini varzelonte-pg "_s) &&
                      s.texto.contains(u"Nenhum banco foi alterado"_s),
                  qPrintable(s.texto));
+        // The command as written names this server, socket folder and all, ready to be run.
+        const QRegularExpression comando(u"varzelonte-pg postgresql://%1:\\d+/%2 --atualiza"_s.arg(
+            QRegularExpression::escape(QString::fromLatin1(QUrl::toPercentEncoding(pg.pasta()))),
+            QRegularExpression::escape(pg.banco())));
+        QVERIFY2(comando.match(s.texto).hasMatch(), qPrintable(s.texto));
         QCOMPARE(EstadoBancos::de(pg.servidor()), antes);
     }
 
@@ -603,7 +610,8 @@ private slots:
             if (p.numero == 4)
                 bytes4 = p.sql.toUtf8().size();
         }
-        QVERIFY2(bytes4 * 5 > bytes, "a etapa 4 deixou de ser um arquivo grande: o caso perdeu o sentido");
+        // A share by the files' bytes would give step 4 at least three times the 20 it may take below.
+        QVERIFY2(bytes4 * 50 > bytes, "a etapa 4 deixou de ser um arquivo grande: o caso perdeu o sentido");
 
         TRegistro progresso;
         QVERIFY(Esquema::atualiza(s, {}, {}, {}, &progresso));

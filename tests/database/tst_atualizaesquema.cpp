@@ -377,7 +377,8 @@ private slots:
     }
 
     // No version recorded: the first shape reads as version 1, an upgraded one as the last step that
-    // leaves objects (the steps after it change only data and run again).
+    // leaves objects (the steps after it change only data and run again); the databases no step
+    // changes read as the version the others' shape is, never 1.
     void semVersaoGravada() {
         QFETCH_GLOBAL(bool, pg);
         const QString s = versao1(pg);
@@ -391,7 +392,7 @@ private slots:
             for (const QString &b : TServidorLocal::Bancos())
                 Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 0);
         }
-        QMap<QString, int> esperado = todas(1);
+        QMap<QString, int> esperado = todas(Esquema::versaoDoPrograma());
         for (const Esquema::TPasso &p : Esquema::passos(pg, u"dbVarzelonte"_s))
             if (!Esquema::declaracao(p.numero, u"dbVarzelonte"_s).marcas.isEmpty())
                 esperado[u"dbVarzelonte"_s] = p.numero;

@@ -643,6 +643,23 @@ private slots:
             u"de a"_s);
     }
 
+    // A write that is slow by itself waits for no other workstation: no sign of a wait, and none of
+    // its time counts against the save's 15 s (a long run of the yearly adjustment is not cancelled).
+    void escritaLentaNaoEhEspera() {
+        QFETCH_GLOBAL(bool, postgresql);
+        if (!postgresql)
+            QSKIP("no servidor embutido só o bloqueio de outra conexão faz esperar");
+        auto c = abre();
+        QList<int> avisos;
+        c->setAoEsperar([&](int ms) { avisos << ms; });
+        c->BeginTrans();
+        c->Executar(u"INSERT INTO dbCorporativo.tbgEmpresa (idEmpresa, nmFantasia) "
+                    "SELECT 1, 'lenta' FROM pg_sleep(0.6)"_s);
+        c->CommitTrans();
+        QVERIFY2(avisos.isEmpty(), qPrintable(u"%1 avisos"_s.arg(avisos.size())));
+        QCOMPARE(empresas(*abre()), 1);
+    }
+
     void conexaoEncerradaPeloServidor() {
         QFETCH_GLOBAL(bool, postgresql);
         if (!postgresql)

@@ -2,7 +2,9 @@
 // pg_dump and pg_restore --no-comments, on the embedded server each file rebuilt with sqlite3's
 // .dump. The program places such a database by its shape (the last step whose objects, and those
 // of every step before it, are there), upgrades it from there, and the copy then holds exactly what
-// the original held; a database missing a step's objects is placed before that step.
+// the original held; a database missing a step's objects is placed before that step. When a step
+// then fails, or the database is none of the program's, or a step meets an object its recorded
+// version does not explain, the administrator reads what is wrong and what to do, in Portuguese.
 
 #include "AmbientePG.h"
 #include "BancoVersao1.h"
@@ -10,6 +12,7 @@
 #include "EstadoBancos.h"
 #include "ServidorLocal.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +71,33 @@ class TstCopiaSemVersao : public QObject {
     int m_pastas = 0;
 
     QString novaPasta() { return m_dir.filePath(u"s%1"_s.arg(++m_pastas)); }
+
+    // Runs `sql` (when given) on dbVarzelonte of `s`, the last server made, and records `versao` on
+    // its three databases; 0 records none, as a copy that lost it.
+    void altera(bool pg, const QString &s, const QString &sql, int versao) {
+        if (pg) {
+            QString versoes;
+            for (const QString &b : TServidorLocal::Bancos())
+                versoes += u"COMMENT ON SCHEMA %1 IS NULL;"_s.arg(b);
+            m_pgs.back()->script(u"dbVarzelonte"_s, (sql.isEmpty() ? QString() : sql + u";"_s) +
+                                                        (versao ? Esquema::sqlVersaoPG(versao) : versoes));
+            return;
+        }
+        if (!sql.isEmpty())
+            TServidorLocal::executaScript(s, u"dbVarzelonte"_s, sql);
+        for (const QString &b : TServidorLocal::Bancos())
+            Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, versao);
+    }
+
+    // The upgrade's refusal, for the administrator; empty when it went through.
+    static QString falhaDe(const QString &servidor) {
+        try {
+            Esquema::atualiza(servidor, {}, {}, {}, nullptr);
+        } catch (const EOleException &e) {
+            return e.Message();
+        }
+        return {};
+    }
 
     // A database at the program's version: created by it ("novo"), or the first shape upgraded by it.
     QString cria(bool pg, bool novo) {
@@ -137,9 +167,11 @@ private slots:
         const QString original = cria(pg, novo);
         const QStringList antes = EstadoBancos::de(original);
         const QString copia = copiaSemVersao(pg, original);
+        // A database no step changes has the shape of every version: the program's.
         QMap<QString, int> esperado;
         for (const QString &b : TServidorLocal::Bancos())
-            esperado[b] = ultimaComMarcas(pg, b);
+            esperado[b] =
+                Esquema::passos(pg, b).isEmpty() ? Esquema::versaoDoPrograma() : ultimaComMarcas(pg, b);
         QCOMPARE(versoes(copia), esperado);
         QVERIFY(Esquema::atualiza(copia, {}, {}, {}, nullptr));
         QCOMPARE(versoes(copia), todas(Esquema::versaoDoPrograma()));
@@ -153,19 +185,86 @@ private slots:
     void lacunaPosicionaAntes() {
         QFETCH_GLOBAL(bool, pg);
         const QString s = cria(pg, true);
-        if (pg) {
-            m_pgs.back()->script(
-                u"dbVarzelonte"_s,
-                u"DROP TABLE estornoFaturaDoc; COMMENT ON SCHEMA dbVarzelonte IS NULL; COMMENT ON "
-                "SCHEMA dbCorporativo IS NULL; COMMENT ON SCHEMA dbFolha IS NULL"_s);
-        } else {
-            TServidorLocal::executaScript(s, u"dbVarzelonte"_s, u"DROP TABLE estornoFaturaDoc"_s);
-            for (const QString &b : TServidorLocal::Bancos())
-                Esquema::gravaVersaoEmbutido(s + u"/"_s + b + u".db"_s, 0);
-        }
+        altera(pg, s, u"DROP TABLE estornoFaturaDoc"_s, 0);
         QCOMPARE(versoes(s).value(u"dbVarzelonte"_s), 4);
         QVERIFY(Esquema::atualiza(s, {}, {}, {}, nullptr));
         QCOMPARE(versoes(s), todas(Esquema::versaoDoPrograma()));
+    }
+
+    // A copy of this version that lost its version and one index fits no version: placed before the
+    // step that made the index, that step fails. The administrator reads which object is missing for
+    // which version, that the version was read from the shape (the others' too, at the program's
+    // version, not 1), and what to do; nothing changed.
+    void formaDeNenhumaVersao() {
+        QFETCH_GLOBAL(bool, pg);
+        const QString s = cria(pg, true);
+        altera(pg, s, u"DROP INDEX ixContratoCliente"_s, 0);
+        const QStringList antes = EstadoBancos::de(s);
+        const QString m = falhaDe(s);
+        const int programa = Esquema::versaoDoPrograma();
+        for (const QString &trecho :
+             {u"dbVarzelonte na versão 5, dbCorporativo na versão %1 e dbFolha na versão %1 (versões lidas "
+              u"pela "
+              "forma"_s.arg(programa),
+              u"não é a de nenhuma versão"_s,
+              u"para ser a versão %1, falta-lhe o índice ixContratoCliente da tabela contrato"_s.arg(
+                  programa),
+              u"Restaure o banco de uma cópia que guardou a versão"_s})
+            QVERIFY2(m.contains(trecho), qPrintable(trecho + u"\n---\n"_s + m));
+        QCOMPARE(EstadoBancos::de(s), antes);
+    }
+
+    // dbVarzelonte holds some other program's table and no version: it is refused as none of the
+    // program's databases before any step runs, and nothing changes.
+    void naoEBancoDoPrograma() {
+        QFETCH_GLOBAL(bool, pg);
+        const QString s = cria(pg, true);
+        if (pg) {
+            m_pgs.back()->executa(m_pgs.back()->banco(),
+                                  u"DROP SCHEMA dbVarzelonte CASCADE; CREATE SCHEMA dbVarzelonte; "
+                                  "CREATE TABLE dbVarzelonte.notas (texto text)"_s);
+        } else {
+            QFile::remove(s + u"/dbVarzelonte.db"_s);
+            roda(u"sqlite3"_s, {s + u"/dbVarzelonte.db"_s}, "CREATE TABLE notas (texto TEXT);");
+        }
+        const QStringList antes = EstadoBancos::de(s);
+        const QString m = falhaDe(s);
+        const QString esperado = pg ? u"O esquema dbVarzelonte do banco %1"_s.arg(m_pgs.back()->banco())
+                                    : u"O arquivo %1/dbVarzelonte.db"_s.arg(s);
+        for (const QString &trecho :
+             {esperado, u"não é um dos bancos de dados do programa"_s, u"Nada foi alterado"_s})
+            QVERIFY2(m.contains(trecho), qPrintable(trecho + u"\n---\n"_s + m));
+        QVERIFY2(!m.contains(u"etapa"_s), qPrintable(m));
+        QCOMPARE(EstadoBancos::de(s), antes);
+    }
+
+    // A database that records its version but whose shape was changed by hand: the step's failure
+    // is one the program cannot name, so the administrator reads a Portuguese sentence first and the
+    // server's own text after it, and the version as recorded.
+    void causaNaoIdentificada_data() {
+        QTest::addColumn<QString>("embutido");
+        QTest::addColumn<QString>("postgresql");
+        QTest::addColumn<int>("versao");
+        QTest::addColumn<QString>("objeto");
+        QTest::newRow("gatilho que falta")
+            << u"DROP TRIGGER trEstadoVersao"_s << u"DROP TRIGGER trEstadoVersao ON estado"_s << 9
+            << u"trEstadoVersao"_s;
+        QTest::newRow("tabela que já existe") << QString() << QString() << 4 << u"estornoFaturaDoc"_s;
+    }
+    void causaNaoIdentificada() {
+        QFETCH_GLOBAL(bool, pg);
+        QFETCH(QString, embutido);
+        QFETCH(QString, postgresql);
+        QFETCH(int, versao);
+        QFETCH(QString, objeto);
+        const QString s = cria(pg, true);
+        altera(pg, s, pg ? postgresql : embutido, versao);
+        const QString m = falhaDe(s);
+        const qsizetype frase = m.indexOf(u"o servidor de banco de dados recusou um comando"_s);
+        const qsizetype detalhe = m.indexOf(objeto, 0, Qt::CaseInsensitive);
+        QVERIFY2(frase > 0 && detalhe > frase, qPrintable(m));
+        QVERIFY2(m.contains(u"dbVarzelonte na versão %1,"_s.arg(versao)), qPrintable(m));
+        QVERIFY2(!m.contains(u"pela forma"_s), qPrintable(m));
     }
 };
 

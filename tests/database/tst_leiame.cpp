@@ -1,8 +1,13 @@
 // The README's commands, run as written: the workstations' rights, the backup, the restore and the
-// check of each database's version, on a PostgreSQL cluster of the test's own (its socket in
-// PGHOST, its accounts "varzelonte" and "estacao" as the README names them) and on an embedded
+// check of each database's version, on a PostgreSQL cluster of the test's own and on an embedded
 // server's folder (the README's "/srv" is a temporary folder). The copies are private; the restore
 // brings back every row, the workstations' rights and the versions; the check prints the versions.
+// The cluster is as Debian's package makes it (scripts/pg-teste inicia-debian): local connections by
+// peer authentication, 127.0.0.1 by password. Its socket folder and port stand for Debian's
+// (PGHOST, PGPORT), the test's password file for the administrator's ~/.pgpass (PGPASSFILE). The
+// blocks run as the administrator's own login, root here: neither "postgres" nor "varzelonte", so
+// peer authentication refuses both to it, as to any administrator; "sudo -u postgres", root's own
+// way to run a command as the server's superuser, is runuser.
 
 #include "AmbientePG.h"
 #include "BancoVersao1.h"
@@ -15,9 +20,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,22 +33,27 @@ class TstLeiame : public QObject {
 
     QTemporaryDir m_dir;
     QString m_cluster;
+    quint16 m_porta = 0;
+    const QString m_senhaDono = u"dono-senha-1"_s;
+    const QString m_senhaEstacao = u"estacao-senha-2"_s;
 
-    static bool pgTeste(const QString &acao, const QString &pasta) {
+    static bool pgTeste(const QStringList &argumentos) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(qEnvironmentVariable("VZ_SOURCE_DIR") + u"/scripts/pg-teste"_s, {acao, pasta});
+        p.start(qEnvironmentVariable("VZ_SOURCE_DIR") + u"/scripts/pg-teste"_s, argumentos);
         return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    // A block run by bash in `pasta`, on the test's cluster; its output. Fails the test when the
-    // commands fail.
+    // A block run by bash in `pasta` as the administrator, on the test's cluster; its output. Fails
+    // the test when the commands fail.
     QString roda(const QString &comandos, const QString &pasta) {
         QProcess p;
         QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
         amb.insert(u"PGHOST"_s, m_cluster);
-        amb.insert(u"PGPASSFILE"_s, m_dir.filePath(u"sem-pgpass"_s));
+        amb.insert(u"PGPORT"_s, QString::number(m_porta));
+        amb.insert(u"PGPASSFILE"_s, m_dir.filePath(u"pgpass"_s));
         amb.remove(u"PGUSER"_s);
+        amb.remove(u"PGPASSWORD"_s);
         amb.remove(u"PGDATABASE"_s);
         p.setProcessEnvironment(amb);
         p.setWorkingDirectory(pasta);
@@ -54,11 +66,19 @@ class TstLeiame : public QObject {
         return saida;
     }
 
-    // A statement as an account of the test's cluster; the first value.
+    // A block as the README gives it, with root's way of running a command as the server's superuser.
+    static QString noServidor(const QString &bloco) {
+        return QString(bloco).replace(u"sudo -u postgres "_s, u"runuser -u postgres -- "_s);
+    }
+
+    // A statement as an account of the test's cluster, over the loopback with its password; the
+    // first value.
     QString comoConta(const QString &conta, const QString &sql) {
-        const QByteArray h = m_cluster.toUtf8(), u = conta.toUtf8();
-        const char *chaves[] = {"host", "user", "dbname", nullptr};
-        const char *valores[] = {h.constData(), u.constData(), "varzelonte", nullptr};
+        const QByteArray p = QByteArray::number(m_porta), u = conta.toUtf8(),
+                         s = (conta == u"estacao"_s ? m_senhaEstacao : m_senhaDono).toUtf8();
+        const char *chaves[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char *valores[] = {"localhost",   p.constData(), u.constData(),
+                                 s.constData(), "varzelonte",  nullptr};
         std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdbParams(chaves, valores, 0), &PQfinish);
         std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.toUtf8().constData()), &PQclear);
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
@@ -83,10 +103,11 @@ class TstLeiame : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("VZ_SOURCE_DIR").isEmpty(), "VZ_SOURCE_DIR: rode pelo ctest");
-        m_cluster = u"/tmp/vz-upg-leia-%1"_s.arg(QCoreApplication::applicationPid());
-        QVERIFY(pgTeste(u"inicia"_s, m_cluster));
     }
-    void cleanupTestCase() { pgTeste(u"para"_s, m_cluster); }
+    void cleanupTestCase() {
+        if (m_porta)
+            pgTeste({u"para"_s, m_cluster});
+    }
 
     // The README and the settings document give the same commands for the rights.
     void direitosIguaisNosDoisTextos() {
@@ -94,23 +115,48 @@ private slots:
     }
 
     void postgresql() {
+        if (::geteuid() != 0)
+            QSKIP("O cluster com a autenticação padrão do Debian precisa de root (a conta postgres roda os "
+                  "comandos do superusuário).");
+        {
+            QTcpServer livre;
+            QVERIFY(livre.listen(QHostAddress::LocalHost));
+            m_porta = livre.serverPort();
+        }
+        m_cluster = u"/tmp/vz-upg-leia-%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(pgTeste({u"inicia-debian"_s, m_cluster, QString::number(m_porta)}));
+        // The administrator's ~/.pgpass, with the owner's password (the README's other way is to type it).
+        QFile pgpass(m_dir.filePath(u"pgpass"_s));
+        QVERIFY(pgpass.open(QIODevice::WriteOnly));
+        pgpass.write(u"localhost:%1:varzelonte:varzelonte:%2\n"_s.arg(m_porta).arg(m_senhaDono).toUtf8());
+        pgpass.close();
+        QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        // In this process too, for the catalogue read as the owner below.
+        qputenv("PGPORT", QByteArray::number(m_porta));
+        qputenv("PGUSER", "varzelonte");
+        qputenv("PGPASSFILE", QFile::encodeName(pgpass.fileName()));
+
         const QString trabalho = m_dir.filePath(u"pg"_s);
         QDir().mkpath(trabalho);
         try {
-            // Step 1 of the README, passwords aside (the test's cluster trusts its socket).
-            roda(u"createuser varzelonte\ncreateuser estacao\ncreatedb -O varzelonte varzelonte\n"_s,
+            // Step 1 of the README as the server's superuser, the passwords given without a prompt.
+            roda(noServidor(u"sudo -u postgres psql -v ON_ERROR_STOP=1 -c \"CREATE ROLE varzelonte LOGIN "
+                            "PASSWORD '%1'\" -c \"CREATE ROLE estacao LOGIN PASSWORD '%2'\"\n"
+                            "sudo -u postgres createdb -O varzelonte varzelonte\n"_s.arg(m_senhaDono,
+                                                                                         m_senhaEstacao)),
                  trabalho);
-            const QString servidor =
-                u"postgresql://%1/varzelonte"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(m_cluster)));
-            CriaPG::cria(servidor, {}, u"varzelonte"_s, QString(), true, u"senha123"_s);
+            // Step 3, as the owner over the loopback.
+            CriaPG::cria(u"postgresql://localhost:%1/varzelonte"_s.arg(m_porta), {}, u"varzelonte"_s,
+                         m_senhaDono, true, u"senha123"_s);
+            const QString servidor = u"postgresql://localhost/varzelonte"_s;
             roda(Leiame::bloco(u"direitos"_s), trabalho);
             QCOMPARE(semDireitos(), u"0"_s);
             const QStringList antes = EstadoBancos::postgresql(servidor);
 
             roda(Leiame::bloco(u"copia-pg"_s), trabalho);
             QVERIFY(privado(trabalho + u"/varzelonte.dump"_s));
-            roda(u"dropdb varzelonte\n"_s, trabalho);
-            roda(Leiame::bloco(u"restaura-pg"_s), trabalho);
+            roda(noServidor(u"sudo -u postgres dropdb varzelonte\n"_s), trabalho);
+            roda(noServidor(Leiame::bloco(u"restaura-pg"_s)), trabalho);
             QCOMPARE(EstadoBancos::postgresql(servidor), antes);
             QCOMPARE(semDireitos(), u"0"_s);
 

@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -411,10 +412,12 @@ private slots:
             << u"sigruim/semsig"_s << d << QByteArray() << false
             << QStringList{u"%1: A assinatura do instalador não confere."_s,
                            u"%2: Assinatura do instalador não encontrada: HTTP 404 Não encontrado."_s};
+        // An unused second address is no reason; only when no address is given is that one.
         QTest::newRow("segundo endereço em branco")
-            << u"404/vazio"_s << d << QByteArray() << false
-            << QStringList{u"%1: HTTP 404 Não encontrado."_s,
-                           u"Endereço de download em branco no catálogo de versões."_s};
+            << u"404/vazio"_s << d << QByteArray() << false << QStringList{u"%1: HTTP 404 Não encontrado."_s};
+        QTest::newRow("os dois endereços em branco")
+            << u"vazio/vazio"_s << d << QByteArray() << false
+            << QStringList{u"O catálogo de versões não informa o endereço de download do instalador."_s};
         QTest::newRow("destino fora da pasta")
             << u"ok/ok"_s << u"a/../../x"_s << QByteArray() << false
             << QStringList{u"Destino do instalador recusado: \"a/../../x\" não fica dentro da pasta %4."_s};
@@ -823,18 +826,102 @@ private slots:
         QVERIFY(mostrouFalha() == false);
     }
 
+    // Each address that was tried says why it failed; a blank local address was not tried.
+    void periodicaFalhaNosDois_data() {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QStringList>("motivos"); // %1: the first address
+        QTest::newRow("segundo só por http")
+            << u"http://127.0.0.1:1/B"_s
+            << QStringList{u"%1: HTTP 404 Não encontrado."_s,
+                           u"http://127.0.0.1:1/B_1_0_6_0.exe: Endereço recusado (somente https é aceito): "
+                           "http://127.0.0.1:1/B_1_0_6_0.exe."_s};
+        QTest::newRow("segundo em branco") << QString() << QStringList{u"%1: HTTP 404 Não encontrado."_s};
+    }
     void periodicaFalhaNosDois() {
+        QFETCH(QString, local);
+        QFETCH(QStringList, motivos);
         novoAmbiente(true);
         abrePrincipal();
         amb->script(u"dbCorporativo"_s, u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
-                                            srv->url(u"/nada/A"_s), u"http://127.0.0.1:1/B"_s));
+                                            srv->url(u"/nada/A"_s), local));
         versaoEmExecucao(u"1.0.5.6"_s);
         insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s);
         QVERIFY(aceitaAtualizacao());
-        QVERIFY(mostrouFalha());
+        for (QString &m : motivos)
+            m.replace(u"%1"_s, srv->url(u"/nada/A_1_0_6_0.exe"_s));
+        QCOMPARE(falha(), falhaCom(motivos));
         QVERIFY(processos().chamadas.isEmpty());
         QVERIFY(!TAplicacao::instancia()->Terminated());
         QVERIFY(principal->tmrVersoes->isActive());
+    }
+
+    // The first server sends part of the installer and then nothing more: the window shows what
+    // arrived, and "Cancelar" ends the download at once. No part of the file stays, the other
+    // address is not tried, no failure is reported, and the window offers the version again.
+    void periodicaDownloadParadoCancelado() {
+        novoAmbiente(true);
+        abrePrincipal();
+        amb->script(u"dbCorporativo"_s,
+                    u"UPDATE segSistema SET dsURL = '%1', dsURLLocal = '%2'"_s.arg(
+                        srv->url(u"/parado/Varzelonte"_s), srv->url(u"/reserva/Varzelonte"_s)));
+        versaoEmExecucao(u"1.0.5.6"_s);
+        insereVersao(u"1.0.6.0:1:1"_s, u"ok/ok"_s, u"x"_s);
+        srv->define(u"/parado/Varzelonte_1_0_6_0.exe"_s, Resposta{200, QByteArray(200000, 'p'), {}, 65536});
+        srv->publica(u"/reserva/Varzelonte_1_0_6_0.exe"_s, "instalador 1060", editora);
+        struct {
+            QString progresso;
+            int valor = -1, maximo = -1;
+            bool cancelarVisivel = false, ofereceDeNovo = false;
+            qint64 msAteVer = -1, msAposCancelar = -1;
+        } visto;
+        auto roteiro = std::make_shared<TRoteiroModal>();
+        quandoModal(roteiro, [&visto](QWidget *m) {
+            auto *frm = m->findChild<TfrmNovasAtualizacoes *>();
+            if (!frm)
+                return false;
+            // Looks while the download waits on the server, then cancels.
+            QElapsedTimer desdeOAtualizar, desdeOCancelar;
+            QTimer vigia;
+            vigia.setInterval(10);
+            QObject::connect(&vigia, &QTimer::timeout, frm, [&] {
+                if (frm->ProgressBar1->value() < 65536)
+                    return;
+                vigia.stop();
+                visto.msAteVer = desdeOAtualizar.elapsed();
+                visto.progresso = frm->LblProgresso->isVisible() ? frm->LblProgresso->text() : QString();
+                visto.valor = frm->ProgressBar1->isVisible() ? frm->ProgressBar1->value() : -1;
+                visto.maximo = frm->ProgressBar1->maximum();
+                visto.cancelarVisivel = frm->BtnCancelar->isVisible() && frm->BtnCancelar->isEnabled();
+                desdeOCancelar.start();
+                QTest::mouseClick(frm->BtnCancelar, Qt::LeftButton);
+            });
+            vigia.start();
+            desdeOAtualizar.start();
+            QTest::mouseClick(frm->BtnAtualizar, Qt::LeftButton);
+            visto.msAposCancelar = desdeOCancelar.isValid() ? desdeOCancelar.elapsed() : -1;
+            visto.ofereceDeNovo = frm->BtnAtualizar->isEnabled() && frm->btnNaoAtualizar->isEnabled() &&
+                                  frm->BtnCancelar->isHidden() && frm->ProgressBar1->isHidden();
+            QTest::mouseClick(frm->btnNaoAtualizar, Qt::LeftButton);
+            return true;
+        });
+        principal->VerificaNovaVersao();
+        QVERIFY(roteiro->executado);
+        QCOMPARE(visto.valor, 65536);
+        QCOMPARE(visto.maximo, 200000);
+        QCOMPARE(visto.progresso, u"Baixando o instalador: 64,0 kB de 195,3 kB (32%)"_s);
+        QVERIFY(visto.cancelarVisivel);
+        // Both far below the 30 s after which a stalled transfer ends by itself: the progress is
+        // seen while the server stalls, and the download ends when "Cancelar" is clicked.
+        QVERIFY2(visto.msAteVer >= 0 && visto.msAteVer < 10000, qPrintable(QString::number(visto.msAteVer)));
+        QVERIFY2(visto.msAposCancelar >= 0 && visto.msAposCancelar < 10000,
+                 qPrintable(QString::number(visto.msAposCancelar)));
+        QVERIFY(visto.ofereceDeNovo);
+        QCOMPARE(srv->pedidos(u"/reserva/Varzelonte_1_0_6_0.exe"_s), 0);
+        QVERIFY(!mostrouFalha());
+        QVERIFY(processos().chamadas.isEmpty());
+        QVERIFY(!TAplicacao::instancia()->Terminated());
+        QDirIterator it(pasta(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
     }
 
     // Not over another dialog: ending the program there would throw its work away.

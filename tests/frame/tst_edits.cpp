@@ -5,6 +5,7 @@
 #include "FloatEdt.h"
 #include "IntegerEdt.h"
 
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 
 #include <memory>
@@ -260,12 +261,12 @@ private slots:
         QCOMPARE(e.text(), QString("12,567"));
     }
 
-    // A click selects the whole amount when it gives the edit the focus or the edit shows zero, so
-    // what is typed replaces it, wherever the caret would have gone; while typing, a click only
-    // places the caret; a drag still selects what it covers.
+    // A click selects the whole amount when it gives the edit the focus, when nothing was typed since
+    // the focus came, or when the edit shows zero, so what is typed replaces it, wherever the caret
+    // would have gone; while typing, a click only places the caret; a drag still selects what it covers.
     void cliqueSelecionaOValor_data() {
         QTest::addColumn<bool>("inteiro");
-        QTest::addColumn<QString>("antes");  // typed into the edit before the click ("" none)
+        QTest::addColumn<QString>("antes");  // typed before the click ("" none; "=x": x set by the window)
         QTest::addColumn<bool>("comFoco");   // the edit has the focus before the click
         QTest::addColumn<QString>("teclas"); // typed after the click
         QTest::addColumn<QString>("texto");
@@ -277,6 +278,8 @@ private slots:
                                         << "7";
         QTest::newRow("valor sendo digitado") << false << "12,5" << true << "7"
                                               << "712,50";
+        QTest::newRow("valor dado pela janela, com foco") << false << "=12,5" << true << "7"
+                                                          << "7";
         QTest::newRow("inteiro zero com foco") << true << "" << true << "12"
                                                << "12";
         QTest::newRow("inteiro sem foco") << true << "45" << false << "6"
@@ -300,7 +303,9 @@ private slots:
             edt = f->edt;
             outro = f->outro;
         }
-        if (!antes.isEmpty()) {
+        if (antes.startsWith(u'=')) {
+            edt->setText(antes.mid(1));
+        } else if (!antes.isEmpty()) {
             edt->selectAll();
             QTest::keyClicks(edt, antes);
         }
@@ -321,12 +326,119 @@ private slots:
         const int y = j.edt->height() / 2;
         const int direita = j.edt->width() - 4;
         // From the right end to the left of the comma: the decimals only.
-        const int virgula = direita - j.edt->fontMetrics().horizontalAdvance(QStringLiteral(",50"));
+        const int virgula = direita - j.edt->fontMetrics().horizontalAdvance(u",50"_s);
         QTest::mousePress(j.edt, Qt::LeftButton, {}, QPoint(direita, y));
         QTest::mouseMove(j.edt, QPoint(virgula, y));
         QTest::mouseRelease(j.edt, Qt::LeftButton, {}, QPoint(virgula, y));
         QVERIFY(j.edt->hasSelectedText());
         QVERIFY2(j.edt->selectedText().size() < j.edt->text().size(), qPrintable(j.edt->selectedText()));
+    }
+
+    // However the focus comes, the whole text is selected and what is typed replaces it: the window
+    // opening with the focus there ("0,00" and 150 gave 0,01), Tab, the window moving it there, the
+    // window active again after a message box, a click. A grouped amount is typed over ungrouped.
+    void focoSelecionaOValor_data() {
+        QTest::addColumn<bool>("inteiro");
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<double>("valor");     // given by the window before the focus comes
+        QTest::addColumn<QString>("mostrado"); // selected once the edit has the focus
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("ao abrir, zero") << false << "abertura" << 0.0 << "0,00"
+                                        << "150"
+                                        << "150";
+        QTest::newRow("ao abrir, um valor") << false << "abertura" << 36.0 << "36,00"
+                                            << "10"
+                                            << "10";
+        QTest::newRow("inteiro ao abrir") << true << "abertura" << 0.0 << "0"
+                                          << "12"
+                                          << "12";
+        QTest::newRow("Tab") << false << "tab" << 1234.56 << "1234,56"
+                             << "7"
+                             << "7";
+        QTest::newRow("levado pela janela") << false << "janela" << 1234.56 << "1234,56"
+                                            << "10"
+                                            << "10";
+        QTest::newRow("depois de uma mensagem") << false << "mensagem" << 36.0 << "36,00"
+                                                << "10"
+                                                << "10";
+        QTest::newRow("clique") << false << "clique" << 1234.56 << "1234,56"
+                                << "400"
+                                << "400";
+        QTest::newRow("inteiro levado pela janela") << true << "janela" << 45.0 << "45"
+                                                    << "6"
+                                                    << "6";
+        QTest::newRow("inteiro depois de uma mensagem") << true << "mensagem" << 45.0 << "45"
+                                                        << "6"
+                                                        << "6";
+    }
+    void focoSelecionaOValor() {
+        QFETCH(bool, inteiro);
+        QFETCH(QString, via);
+        QFETCH(double, valor);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, teclas);
+        QFETCH(QString, texto);
+        QWidget w;
+        QLineEdit *edt = nullptr;
+        if (inteiro) {
+            auto *n = new TIntegerEdt(&w);
+            n->setValor(int(valor));
+            edt = n;
+        } else {
+            auto *f = new TFloatEdt(&w);
+            f->setValor(valor);
+            edt = f;
+        }
+        auto *outro = new QLineEdit(&w);
+        edt->setGeometry(0, 0, 120, 24);
+        outro->setGeometry(0, 30, 120, 24);
+        // A window gives the focus to its control before it is shown; it arrives as the window is
+        // activated.
+        (via == u"abertura"_s ? edt : outro)->setFocus();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        if (via == u"tab"_s) {
+            QTest::keyClick(outro, Qt::Key_Tab);
+        } else if (via == u"janela"_s) {
+            edt->setFocus();
+        } else if (via == u"mensagem"_s) {
+            edt->setFocus();
+            QWidget caixa;
+            caixa.show();
+            QVERIFY(QTest::qWaitForWindowActive(&caixa));
+            caixa.close();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        } else if (via == u"clique"_s) {
+            QTest::mouseClick(edt, Qt::LeftButton, {}, QPoint(3, edt->height() / 2));
+        }
+        QCOMPARE(QApplication::focusWidget(), edt);
+        QCOMPARE(edt->text(), mostrado);
+        QCOMPARE(edt->selectedText(), mostrado);
+        QTest::keyClicks(QApplication::focusWidget(), teclas);
+        QCOMPARE(edt->text(), texto);
+    }
+
+    // A context menu opened over an amount being typed leaves it as it was: not grouped as if the edit
+    // had been left, and with the part the clerk selected still selected for the menu's commands.
+    void menuDeContextoDeixaOTexto() {
+        TJanela<TFloatEdt> j;
+        j.edt->selectAll();
+        QTest::keyClicks(j.edt, "1234,5");
+        j.edt->setSelection(0, 2);
+        const QPoint p(10, j.edt->height() / 2);
+        QContextMenuEvent evento(QContextMenuEvent::Mouse, p, j.edt->mapToGlobal(p));
+        QApplication::sendEvent(j.edt, &evento);
+        QWidget *menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        QCOMPARE(j.edt->text(), QString("1234,50"));
+        QCOMPARE(j.edt->selectedText(), QString("12"));
+        menu->close();
+        QVERIFY(j.edt->hasFocus());
+        QCOMPARE(j.edt->selectedText(), QString("12"));
+        QTest::keyClicks(j.edt, "9");
+        QCOMPARE(j.edt->text(), QString("934,50"));
     }
 
     void inteiroDigitado_data() {

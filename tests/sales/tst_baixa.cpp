@@ -7,6 +7,7 @@
 #include "Erros.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
+#include "ModalTeste.h"
 #include "Procedimento.h"
 #include "Razao.h"
 #include "ufrmBaixaDocumentoVarzelonte.h"
@@ -339,6 +340,82 @@ private slots:
         QTest::mouseClick(frm->fedtRecebido, Qt::LeftButton, {}, QPoint(3, frm->fedtRecebido->height() / 2));
         QTest::keyClick(frm->fedtRecebido, Qt::Key_7);
         QCOMPARE(frm->fedtRecebido->Dinheiro().formatado(), QString("7.400,00"));
+    }
+
+    // Another contract loaded after an amount received was typed for the first one: the amount is
+    // cleared with the list it belonged to (it stayed, with the change of that amount, and a click
+    // into RECEBIDO put the digits in front of it: 5000 gave 50005000,00). Typed straight away, or
+    // after a click into RECEBIDO, which has the focus, the new amount is what was typed.
+    void outroContratoZeraORecebido_data() {
+        QTest::addColumn<QString>("outro");
+        QTest::addColumn<bool>("clique");
+        QTest::newRow("digitando") << "12" << false;
+        QTest::newRow("clicando no recebido") << "12" << true;
+        QTest::newRow("contrato sem faturas") << "99" << false;
+    }
+    void outroContratoZeraORecebido() {
+        QFETCH(QString, outro);
+        QFETCH(bool, clique);
+        abre();
+        QCOMPARE(nomeDoFoco(), QString("edtCodigo"));
+        digita("10");
+        tecla(Qt::Key_Return);
+        QCOMPARE(nomeDoFoco(), QString("fedtRecebido"));
+        digita("5000");
+        QCOMPARE(frm->fedtRecebido->Dinheiro(), Dinheiro::centavos(500000));
+        QVERIFY2(troco().startsWith("R$ 4.879,29"), qPrintable(troco()));
+
+        QTest::mouseClick(frm->edtCodigo, Qt::LeftButton);
+        frm->edtCodigo->selectAll();
+        digita(outro);
+        tecla(Qt::Key_Return);
+        QCOMPARE(frm->fedtRecebido->Dinheiro(), Dinheiro());
+        QCOMPARE(frm->fedtRecebido->text(), QString("0,00"));
+        QCOMPARE(troco(), QString());
+        if (outro == u"99"_s)
+            return;
+        QVERIFY(!frm->btnConfirma->isEnabled());
+        QCOMPARE(nomeDoFoco(), QString("fedtRecebido"));
+        if (clique)
+            cliqueNoFoco();
+        digita("5000");
+        QCOMPARE(frm->fedtRecebido->text(), QString("5000"));
+        const Dinheiro trocoEsperado = Dinheiro::centavos(500000) - frm->edtTotalFatura->Dinheiro();
+        QVERIFY2(troco().startsWith(trocoEsperado.moeda() + " ("), qPrintable(troco()));
+        QVERIFY(frm->btnConfirma->isEnabled());
+    }
+
+    // "Edição Juros / Multa" typed as a clerk types it: the interest has the focus as the dialog opens
+    // (typed after 1,00 the digits were lost: 36,00 and 10 stayed 36,00), Tab goes to the fine. A click
+    // into the interest, which already has the focus, changes nothing. The row shows what was typed.
+    void edicaoDigitadaAoAbrir_data() {
+        QTest::addColumn<bool>("clique");
+        QTest::newRow("digitando ao abrir") << false;
+        QTest::newRow("clicando nos juros com foco") << true;
+    }
+    void edicaoDigitadaAoAbrir() {
+        QFETCH(bool, clique);
+        abre();
+        carrega("10");
+        frm->lsvFaturas->setCurrentItem(linha(1));
+        marca({1});
+        QString focoAoAbrir;
+        naProximaModal([&](QWidget *w) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            focoAoAbrir = nomeDoFoco();
+            if (clique)
+                cliqueNoFoco();
+            digita("0,5");
+            tecla(Qt::Key_Tab);
+            digita("1");
+            QTest::mouseClick(formDe<TfrmEditarMultaJuros>(w)->Button1, Qt::LeftButton);
+            // Refused, the dialog would wait for the clerk.
+            encerraModal(w);
+        });
+        frm->EditarMultaJuros2->trigger();
+        QCOMPARE(focoAoAbrir, QString("edtJuros"));
+        QCOMPARE(textos(1).mid(4), QStringList({"1,00", "0,50", "0,50", "15,45"}));
+        QCOMPARE(total(), QString("117,45"));
     }
 
     // ---- Charge commands

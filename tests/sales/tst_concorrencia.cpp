@@ -41,6 +41,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -504,6 +505,35 @@ const TTarefasEstacao &tarefas() {
          }},
         {u"excluiAnexo"_s, [](TEstacao &e) { return excluiAnexo(e.argumentos.at(0).toInt()); }},
         {u"faturaAvulsa"_s, [](TEstacao &e) { return faturaAvulsa(e.argumentos.at(0).toInt()); }},
+        // Holds invoice 101 ("@travadas"); at libera() takes 102 in another transaction and lets 101
+        // go ("@uma"); at the next libera(), 102. On the embedded server, where a write transaction
+        // holds the whole database, the first is a write transaction and the second a read, which a
+        // commit waits for.
+        {u"duasTravas"_s,
+         [](TEstacao &) {
+             TConexaoBD &primeira = DM->ADOConnectionVarzelonte;
+             TConexaoBD segunda(&DM->Servidor());
+             segunda.setServidor(Geral->Servidor);
+             segunda.setDatabase(u"dbVarzelonte"_s);
+             segunda.Open();
+             const bool pg = primeira.postgresql();
+             const auto le = [pg](TConexaoBD &c, int fatura) {
+                 TConsulta q(&c, u"SELECT idFatura FROM fatura WHERE idFatura = :id"_s +
+                                     (pg ? u" FOR UPDATE"_s : QString()));
+                 q.setParam(u"id"_s, fatura);
+                 q.Open();
+             };
+             primeira.BeginTrans();
+             if (pg)
+                 le(primeira, 101);
+             TOutraEstacao::pausa("@travadas");
+             segunda.Executar(u"BEGIN"_s);
+             le(segunda, 102);
+             primeira.RollbackTrans();
+             TOutraEstacao::pausa("@uma");
+             segunda.Executar(u"ROLLBACK"_s);
+             return u"liberadas"_s;
+         }},
     };
     return t;
 }
@@ -616,17 +646,49 @@ private slots:
         QVERIFY(novo != 2003);
         const QString resposta = estorna(*f, msgs(), {203});
         QVERIFY2(resposta.startsWith(u"Estorno concluído com falhas"_s), qPrintable(resposta));
-        const QString razao = msgs().registros.value(msgs().registros.size() - 2).texto;
-        QVERIFY2(razao.contains(
+        QVERIFY2(resposta.contains(
                      u"ela mostrava o pagamento 2003 e a fatura está quitada agora pelo pagamento %1."_s.arg(
                          novo)),
-                 qPrintable(razao));
+                 qPrintable(resposta));
         QCOMPARE(conta(u"estornoFatura WHERE idUsuarioEstorno = 2"_s), 0);
         QCOMPARE(conta(u"finPagamento WHERE idPagamento = %1"_s.arg(novo)), 1);
         QCOMPARE(conta(u"fatura WHERE idFatura = 203 AND dtPago IS NOT NULL"_s), 1);
     }
 
     // ---- Settlement, advance, cancellation
+
+    // A save that meets other workstations' locks one after the other waits 15 s in all, not 15 s
+    // for each: the settlement waits 5 s for the first, then for the second, and is refused 15 s
+    // after it began to wait, with nothing written.
+    void esperaDaGravacaoSomaAsTravas() {
+        outra = std::make_unique<TOutraEstacao>(u"duasTravas"_s);
+        QVERIFY(outra->esperaLinha("@travadas"));
+        const TConexaoBD::TAoEsperar antes = con().aoEsperar();
+        QElapsedTimer desde;
+        bool soltou = false;
+        con().setAoEsperar([&](int ms) {
+            if (antes)
+                antes(ms);
+            if (ms >= 0 && !desde.isValid())
+                desde.start();
+            if (ms >= 5000 && !soltou) {
+                soltou = true;
+                outra->libera();
+            }
+        });
+        const QString r = baixa(msgs(), 10, {101, 102}, u"200"_s);
+        const qint64 ms = desde.isValid() ? desde.elapsed() : -1;
+        con().setAoEsperar(antes);
+        QVERIFY2(soltou, "a baixa não esperou pela primeira trava");
+        QVERIFY(outra->esperaLinha("@uma"));
+        outra->libera();
+        QCOMPARE(fimDaOutra().resultado, u"liberadas"_s);
+        QCOMPARE(r, TextosBD::OutraEstacaoGravando);
+        QVERIFY2(ms >= TConexaoBD::TempoEsperaMs - 1000 && ms <= TConexaoBD::TempoEsperaMs + 1000,
+                 qPrintable(u"%1 ms"_s.arg(ms)));
+        QCOMPARE(conta(u"fatura WHERE idContrato = 10 AND dtPago IS NOT NULL"_s), 0);
+        QCOMPARE(conta(u"finPagamento"_s), 2);
+    }
 
     // The same instalments advanced at once: the second finds them settled when it reads them under
     // the lock, writes nothing and shows the new total.

@@ -115,6 +115,23 @@ private slots:
                             << " "
                             << "Digite o nome RG do cliente!"
                             << "edtRG";
+        QTest::newRow("nascimento impossível") << "nascimento"
+                                               << "31/02/2026"
+                                               << "A data de nascimento do cliente 1 é inválida!"
+                                               << "edtNascimento";
+        QTest::newRow("nascimento pela metade") << "nascimento"
+                                                << "10/1"
+                                                << "A data de nascimento do cliente 1 é inválida!"
+                                                << "edtNascimento";
+        QTest::newRow("nascimento do cliente 2") << "nascimento2"
+                                                 << "31/02/2026"
+                                                 << "A data de nascimento do cliente 2 é inválida!"
+                                                 << "edtDtNascimento2";
+        QTest::newRow("vencimento da entrada sem entrada")
+            << "vencimentoEntrada"
+            << "31/02/2026"
+            << "A data de vencimento da primeira parcela da entrada é inválida!"
+            << "edtVctoEntrada";
         QTest::newRow("lote") << "lote"
                               << ""
                               << "Selecione um lote!"
@@ -184,6 +201,12 @@ private slots:
             f->edtCliente->setText(valor);
         else if (campo == "rg")
             f->edtRG->setText(valor);
+        else if (campo == "nascimento")
+            f->edtNascimento->setText(valor);
+        else if (campo == "nascimento2")
+            f->edtDtNascimento2->setText(valor);
+        else if (campo == "vencimentoEntrada")
+            f->edtVctoEntrada->setText(valor);
         else if (campo == "lote")
             escolhe(f->cbLote, 0);
         else if (campo == "cadastro")

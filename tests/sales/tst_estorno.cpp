@@ -270,7 +270,8 @@ private slots:
         QVERIFY(encargos.juros > Dinheiro());
     }
 
-    // A failure on the second of three checked invoices undoes only that one; the message counts.
+    // A failure on the second of three checked invoices undoes only that one; one message counts
+    // and says why.
     void falhaNoMeio() {
         if (amb->postgresql())
             amb->script("dbVarzelonte",
@@ -288,12 +289,11 @@ private slots:
         QVERIFY(paga(5002));
         QVERIFY(!paga(5003));
         QCOMPARE(conta("SELECT COUNT(*) FROM estornoFatura WHERE idFatura IN (5001, 5002, 5003)"), 2);
-        QCOMPARE(msgs().registros.size(), 3); // question, the failure, the summary
-        QVERIFY2(msgs().registros.at(1).texto.startsWith("Fatura 02/2025:"),
-                 qPrintable(msgs().registros.at(1).texto));
-        QVERIFY(msgs().registros.at(1).texto.contains("falha forçada"));
-        QCOMPARE(msgs().ultimo(),
-                 QString("Estorno concluído com falhas: 2 fatura(s) estornada(s) e 1 não estornada(s)."));
+        QCOMPARE(msgs().registros.size(), 2); // the question, the outcome
+        QVERIFY2(msgs().ultimo().startsWith("Estorno concluído com falhas: 2 fatura(s) estornada(s) e 1 não "
+                                            "estornada(s).\n\nFatura 02/2025: "),
+                 qPrintable(msgs().ultimo()));
+        QVERIFY(msgs().ultimo().contains("falha forçada"));
         QCOMPARE(msgs().registros.last().icone, TIconeMsg::Erro);
         QVERIFY(!amb->dm().ADOConnectionVarzelonte.InTransaction());
         QVERIFY(faturas(*f).contains(5002));
@@ -309,27 +309,29 @@ private slots:
         QCOMPARE(f->mmoEstorno->toPlainText(), motivo);
         QVERIFY(paga(5001));
         QCOMPARE(conta("SELECT COUNT(*) FROM estornoFatura WHERE idFatura = 5001"), 0);
-        QCOMPARE(msgs().registros.size(), 3); // question, the refusal, the summary
-        QVERIFY2(
-            msgs().registros.at(1).texto.startsWith(u"O texto de @dsComentario tem um caractere nulo"_s) &&
-                msgs().registros.at(1).texto.contains(u"posição 20"_s) &&
-                msgs().registros.at(1).texto.contains(u"Nada foi gravado"_s),
-            qPrintable(msgs().registros.at(1).texto));
+        QCOMPARE(msgs().registros.size(), 2); // the question, the outcome with the refusal
+        QVERIFY2(msgs().ultimo().startsWith(u"Estorno concluído com falhas: 0 fatura(s) estornada(s) e 1 não "
+                                            "estornada(s).\n\nFatura 01/2025: O texto de @dsComentario tem "
+                                            "um caractere nulo"_s) &&
+                     msgs().ultimo().contains(u"posição 20"_s) &&
+                     msgs().ultimo().contains(u"Nada foi gravado"_s),
+                 qPrintable(msgs().ultimo()));
         QVERIFY(!amb->dm().ADOConnectionVarzelonte.InTransaction());
     }
 
-    // The connection is lost before the reversal: the first invoice is not reversed and the user is
-    // told so once it is back; the next one goes on the new connection.
+    // The connection is lost before the reversal: the first invoice is not reversed, the next one goes
+    // on the connection re-established, and one message tells both (the lost connection's own box
+    // came before a count that said the opposite of "Nada foi gravado").
     void conexaoPerdidaNoMeio() {
         auto f = janela(50);
         amb->perdeConexao(amb->dm().ADOConnectionVarzelonte);
         estorna(*f, {5001, 5003});
         QVERIFY(paga(5001));
         QVERIFY(!paga(5003));
-        QCOMPARE(msgs().registros.size(), 3); // question, the lost connection, the summary
-        QCOMPARE(msgs().registros.at(1).texto, TGeral::MsgConexaoPerdidaNaGravacao);
-        QCOMPARE(msgs().ultimo(),
-                 QString("Estorno concluído com falhas: 1 fatura(s) estornada(s) e 1 não estornada(s)."));
+        QCOMPARE(msgs().registros.size(), 2); // the question, the outcome
+        QCOMPARE(msgs().ultimo(), "Estorno concluído com falhas: 1 fatura(s) estornada(s) e 1 não "
+                                  "estornada(s).\n\nFatura 01/2025: " +
+                                      TGeral::MsgConexaoPerdidaNaGravacao);
         QVERIFY(faturas(*f).contains(5001));
         QVERIFY(!faturas(*f).contains(5003));
     }

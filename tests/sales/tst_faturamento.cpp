@@ -535,6 +535,46 @@ private slots:
         }
     }
 
+    // The IPTU invoice typed as a clerk types it: the value has the focus as the dialog opens ("0,00"
+    // and 150 gave 0,01, which "Gravar" stored), Tab goes to the due date and the year, Enter saves. A
+    // click into the value, which already has the focus, changes nothing. What was typed is stored.
+    void iptuDigitadoComoOClerkDigita_data() {
+        QTest::addColumn<bool>("clique");
+        QTest::newRow("digitando ao abrir") << false;
+        QTest::newRow("clicando no valor com foco") << true;
+    }
+    void iptuDigitadoComoOClerkDigita() {
+        QFETCH(bool, clique);
+        abre(67);
+        mostra(frm->tbsIPTU);
+        QString focoAoAbrir, digitado;
+        naProximaModal([&](QWidget *w) {
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            focoAoAbrir = nomeDoFoco();
+            if (clique)
+                cliqueNoFoco();
+            digita("150");
+            digitado = w->findChild<TfrmGerarIPTU *>()->edtValor->text();
+            tecla(Qt::Key_Tab);
+            digita("10032026");
+            tecla(Qt::Key_Tab);
+            digita("2026");
+            tecla(Qt::Key_Return);
+        });
+        iptu->btnGerarIpTu->click();
+        QCOMPARE(focoAoAbrir, QString("edtValor"));
+        QCOMPARE(digitado, QString("150"));
+        QCOMPARE(textos(), QStringList());
+        QCOMPARE(coluna(iptu->lvIptu, 0), QStringList{"2026"});
+        QCOMPARE(coluna(iptu->lvIptu, 1), QStringList{"150,00"});
+        TConsulta q(&con(),
+                    "SELECT vlFatura, dtVencimento FROM fatura WHERE idContrato = 67 AND idTipoFatura = 3");
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName("vlFatura").AsDinheiro(), Dinheiro::centavos(15000));
+        QCOMPARE(q.FieldByName("dtVencimento").AsDate(), QDate(2026, 3, 10));
+    }
+
     void iptuDialogoValida_data() {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("vencimento");

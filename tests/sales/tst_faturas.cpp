@@ -184,6 +184,10 @@ private slots:
             << "UPDATE contrato SET vlEntrada = 0.05, qtdParcelasEntrada = 10 "
                "WHERE idContrato = 67"
             << 67 << "O valor da entrada não pode ser dividido em 10 parcelas.";
+        QTest::newRow("parcela acima do máximo")
+            << "UPDATE contrato SET vlParcela = 10000000000000 WHERE idContrato = 68" << 68
+            << "O valor da fatura 05/2025 (parcela 1/2) do contrato 68 passa do máximo aceito "
+               "(R$ 9.999.999.999.999,99). Nada foi gravado; corrija o valor e repita a operação.";
     }
     void recusasNaoGravamNada() {
         QFETCH(QString, sql);

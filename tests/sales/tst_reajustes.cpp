@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "FloatEdt.h"
 #include "JanelasEstacao.h"
+#include "ModalTeste.h"
 #include "ModeloReajuste.h"
 #include "Procedimento.h"
 #include "Razao.h"
@@ -19,6 +20,7 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -73,6 +75,7 @@ class TstReajustes : public QObject {
 
     std::unique_ptr<TAmbienteTeste> amb;
     TfrmReajustesParcelas *frm = nullptr;
+    std::unique_ptr<QMdiArea> area; // holds the window as a child window when a test opens it so
 
     TMensagensTeste &msgs() { return *amb->fakes.mensagens; }
     QVariant volte(const QString &sql) { return amb->primeiroValor(sql); }
@@ -146,6 +149,7 @@ private slots:
             VZ_VERIFICA_RAZAO(DM->ADOConnectionVarzelonte);
         delete frm;
         frm = nullptr;
+        area.reset();
         amb.reset();
     }
 
@@ -193,6 +197,45 @@ private slots:
         for (int t : tipos)
             esperadas << QString::number(t);
         QCOMPARE(chaves, esperadas);
+    }
+
+    // The rate typed as a clerk types it right after the window opens with the focus on it, on its own
+    // or as a child window of the main window's area, as the menu opens it ("0,00" and 10 stayed
+    // 0,00); a click into the rate, which already has the focus, changes nothing. The run stores and
+    // applies what was typed.
+    void aliquotaDigitadaAoAbrir_data() {
+        QTest::addColumn<bool>("filha");
+        QTest::addColumn<bool>("clique");
+        QTest::newRow("janela própria") << false << false;
+        QTest::newRow("janela filha") << true << false;
+        QTest::newRow("janela filha, clicando na alíquota") << true << true;
+    }
+    void aliquotaDigitadaAoAbrir() {
+        QFETCH(bool, filha);
+        QFETCH(bool, clique);
+        delete frm;
+        frm = new TfrmReajustesParcelas;
+        if (filha) {
+            area = std::make_unique<QMdiArea>();
+            area->resize(1000, 700);
+            area->show();
+            QVERIFY(QTest::qWaitForWindowActive(area.get()));
+            frm->ShowChild(area.get());
+        } else {
+            frm->show();
+            QVERIFY(QTest::qWaitForWindowActive(frm));
+        }
+        QCOMPARE(nomeDoFoco(), u"edtAliquota"_s);
+        if (clique)
+            cliqueNoFoco();
+        digita(u"10"_s);
+        QCOMPARE(frm->edtAliquota->text(), u"10"_s);
+        lista(u"02/2026"_s, 0, {2});
+        QCOMPARE(listados(), QList<int>{2});
+        QTest::mouseClick(frm->btnAtualizar, Qt::LeftButton);
+        QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
+        QCOMPARE(volte(u"SELECT prAliquota FROM AtualizacaoAnual"_s).toDouble(), 10.0);
+        QCOMPARE(valorFatura(201), u"110,00"_s);
     }
 
     void colunasDaLista() {

@@ -451,6 +451,40 @@ private slots:
         }
     }
 
+    // A record deleted after the list was read is said so in one text, whether "Alterar" finds it gone
+    // or it goes while a refused save asks to read it again; the edit ends, nothing is written.
+    void registroExcluidoDepoisDaLista_data() {
+        QTest::addColumn<bool>("aoRecarregar");
+        QTest::newRow("ao alterar") << false;
+        QTest::newRow("ao ler de novo depois da recusa") << true;
+    }
+    void registroExcluidoDepoisDaLista() {
+        QFETCH(bool, aoRecarregar);
+        amb->script(u"dbVarzelonte"_s,
+                    u"INSERT INTO bairro (idBairro, nmBairro, idCidade) VALUES (9, 'VAZIO', 1)"_s);
+        const QString exclui = u"DELETE FROM bairro WHERE idBairro = 9"_s;
+        auto f = abre(u"bairro"_s);
+        if (aoRecarregar) {
+            abreParaAlterar(*f, 0, u"VAZIO"_s);
+            campo(*f, u"EdtNmBairro"_s)->setText(u"VAZIO NOVO"_s);
+            amb->script(u"dbVarzelonte"_s, u"UPDATE bairro SET nmBairro = 'CHEIO' WHERE idBairro = 9"_s);
+            msgs().enquantoAberta([&] { amb->script(u"dbVarzelonte"_s, exclui); });
+            msgs().responde(Resultado::Sim);
+            f->tbtGravaClick();
+        } else {
+            f->cmbLocalizaPor->setCurrentIndex(0);
+            f->EdtTextoLocaliza->setText(u"VAZIO"_s);
+            f->btnLocalizaClick();
+            f->dbgDblClick();
+            amb->script(u"dbVarzelonte"_s, exclui);
+            f->tbtAlteraClick();
+        }
+        QCOMPARE(msgs().ultimo(),
+                 u"Este registro não existe mais: foi excluído depois que a lista foi lida."_s);
+        QCOMPARE(f->GetOp(), TOperacao::b);
+        QCOMPARE(volte(u"SELECT COUNT(*) FROM bairro WHERE idBairro = 9"_s).toInt(), 0);
+    }
+
     // Both windows of one workstation editing one record: the second saves first. The first's save is
     // refused by the version, and the reason names no other user: this one changed it.
     void alteradoNestaSessaoNaoCulpaOutroUsuario() {

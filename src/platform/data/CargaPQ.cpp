@@ -23,6 +23,11 @@ VZ_ENCAMINHA(pq(), int, PQbackendPID, (const PGconn *c), (c))
 VZ_ENCAMINHA(pq(), PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * c, PQnoticeProcessor p, void *a),
              (c, p, a))
 VZ_ENCAMINHA(pq(), PGresult *, PQexec, (PGconn * c, const char *q), (c, q))
+VZ_ENCAMINHA(pq(), PQconninfoOption *, PQconninfo, (PGconn * c), (c))
+VZ_ENCAMINHA(pq(), void, PQconninfoFree, (PQconninfoOption * o), (o))
+VZ_ENCAMINHA(pq(), PGcancel *, PQgetCancel, (PGconn * c), (c))
+VZ_ENCAMINHA(pq(), int, PQcancel, (PGcancel * k, char *e, int n), (k, e, n))
+VZ_ENCAMINHA(pq(), void, PQfreeCancel, (PGcancel * k), (k))
 VZ_ENCAMINHA(pq(), PGresult *, PQexecParams,
              (PGconn * c, const char *q, int n, const Oid *t, const char *const *v, const int *l,
               const int *f, int r),
@@ -30,6 +35,8 @@ VZ_ENCAMINHA(pq(), PGresult *, PQexecParams,
 VZ_ENCAMINHA(pq(), PGresult *, PQprepare, (PGconn * c, const char *s, const char *q, int n, const Oid *t),
              (c, s, q, n, t))
 VZ_ENCAMINHA(pq(), int, PQsendQuery, (PGconn * c, const char *q), (c, q))
+VZ_ENCAMINHA(pq(), int, PQsendPrepare, (PGconn * c, const char *s, const char *q, int n, const Oid *t),
+             (c, s, q, n, t))
 VZ_ENCAMINHA(pq(), int, PQsendQueryParams,
              (PGconn * c, const char *q, int n, const Oid *t, const char *const *v, const int *l,
               const int *f, int r),

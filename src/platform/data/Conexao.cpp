@@ -76,10 +76,16 @@ int TConexaoBD::ocupado(void *conexao, int vezes) {
     // A statement that lets its locks go and starts again (see executa) does not wait here.
     if (c->m_semEspera)
         return 0;
-    if (vezes == 0)
+    // A new lock: the wait before it (a commit that waited for the writer and then for a reader)
+    // counts towards the save's.
+    if (vezes == 0) {
+        c->fechaEspera();
         c->m_espera.start();
+        c->m_emEspera = true;
+    }
     const qint64 ms = c->m_espera.elapsed();
-    if (ms > TempoEsperaMs)
+    c->m_esperaNesta = ms;
+    if (c->m_esperaGasta + ms > TempoEsperaMs)
         return 0;
     if (c->m_aoEsperar) {
         c->m_esperando = true;
@@ -89,7 +95,20 @@ int TConexaoBD::ocupado(void *conexao, int vezes) {
     return 1;
 }
 
+void TConexaoBD::antesDoPasso() {
+    if (sqlite3_get_autocommit(m_h))
+        m_esperaGasta = 0;
+}
+
+void TConexaoBD::fechaEspera() {
+    if (!m_emEspera)
+        return;
+    m_emEspera = false;
+    m_esperaGasta += m_esperaNesta;
+}
+
 void TConexaoBD::fimDaEspera() {
+    fechaEspera();
     if (!m_esperando)
         return;
     m_esperando = false;
@@ -528,6 +547,7 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
     }
     Preparada &p = preparada(sql);
     sqlite3_stmt *st = p.stmt;
+    antesDoPasso();
     const auto esperou = qScopeGuard([this] { fimDaEspera(); });
     // Declared before the reset below, so the bound bytes outlive the statement's use of them.
     QVarLengthArray<QByteArray, 8> guardas(p.nomes.size());
@@ -574,9 +594,14 @@ int TConexaoBD::executa(const QString &sql, const TValoresSQL &parametros, QStri
                 sqlite3_reset(st);
                 if (linhas)
                     linhas->resize(linhasAntes);
-                if (escrita && m_aoEsperar) {
-                    m_esperando = true;
-                    m_aoEsperar(int(desde.elapsed()));
+                if (escrita) {
+                    // The first wait of a save: it opens with it.
+                    m_esperaNesta = desde.elapsed();
+                    m_emEspera = true;
+                    if (m_aoEsperar) {
+                        m_esperando = true;
+                        m_aoEsperar(int(m_esperaNesta));
+                    }
                 }
                 sqlite3_sleep(2);
                 continue;
@@ -621,6 +646,7 @@ void TConexaoBD::executaControle(const QString &sql, sqlite3_stmt *&st) {
     if (!st)
         st = preparada(sql).stmt;
     const auto reinicia = qScopeGuard([st] { sqlite3_reset(st); });
+    antesDoPasso();
     const auto esperou = qScopeGuard([this] { fimDaEspera(); });
     if (sqlite3_step(st) != SQLITE_DONE)
         lancaErro();
@@ -776,10 +802,20 @@ void confereDinheiro(const QString &nome, const QVariant &valor) {
     }
     if (!acima)
         return;
-    EOleException e(u"O valor de %1 passa do máximo aceito (%2). Nada foi gravado; corrija o valor e repita "
-                    "a operação."_s.arg(nome, Dinheiro::centavos(Dinheiro::MaximoCentavos).moeda()));
+    EOleException e(textoAcimaDoMaximo(u"de "_s + nome));
     e.setParaOUsuario(true);
     throw e;
+}
+
+QString textoAcimaDoMaximo(const QString &doValor) {
+    return u"O valor %1 passa do máximo aceito (%2). Nada foi gravado; corrija o valor e repita a operação."_s
+        .arg(doValor, Dinheiro::centavos(Dinheiro::MaximoCentavos).moeda());
+}
+
+QString textoFaturaAcimaDoMaximo(const QString &referencia, const QString &parcela, qint64 idContrato) {
+    return textoAcimaDoMaximo(
+        u"da fatura %1 (parcela %2) do contrato %3"_s.arg(referencia.trimmed(), parcela.trimmed())
+            .arg(idContrato));
 }
 
 void confereTexto(const QString &nome, const QVariant &valor) {

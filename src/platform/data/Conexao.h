@@ -66,11 +66,13 @@ public:
     // PRINT): why it refused, or empty.
     const QString &AvisoProcedimento() const { return m_avisoProcedimento; }
     void setAvisoProcedimento(const QString &texto) { m_avisoProcedimento = texto; }
-    // Told while a statement waits for a lock another workstation holds (up to the 15 s busy
-    // time-out): the milliseconds waited so far, again and again, then -1 once the statement goes
-    // on or gives up. Runs inside the statement: it must not touch the database nor open a dialog.
+    // Told while a statement waits for a lock another workstation holds: the milliseconds it waited
+    // so far, again and again, then -1 once the statement goes on or gives up. Runs inside the
+    // statement: it must not touch the database nor open a dialog.
     using TAoEsperar = std::function<void(int)>;
-    // The longest a statement waits for another workstation's lock (PostgreSQL's lock_timeout too).
+    // The longest a save (a write transaction, or a write outside one) waits for other
+    // workstations' locks, all its waits together (PostgreSQL's lock_timeout for one lock too);
+    // then it is refused with TextosBD::OutraEstacaoGravando.
     static constexpr int TempoEsperaMs = 15000;
     void setAoEsperar(TAoEsperar f);
     const TAoEsperar &aoEsperar() const { return m_aoEsperar; }
@@ -152,13 +154,22 @@ private:
     sqlite3 *m_h = nullptr;
     TAoEsperar m_aoEsperar;
     // The embedded server's busy handler: a statement inside a transaction (a write's, or its commit)
-    // waits up to the time-out, telling m_aoEsperar; a read outside one and a write's BEGIN do not
-    // wait there (m_semEspera: executa runs them again with their locks released).
+    // waits while the save's waits stay within the time-out, telling m_aoEsperar; a read outside one
+    // and a write's BEGIN do not wait there (m_semEspera: executa runs them again with their locks
+    // released).
     static int ocupado(void *conexao, int vezes);
-    QElapsedTimer m_espera;
+    QElapsedTimer m_espera;   // the current wait for one lock
+    qint64 m_esperaNesta = 0; // how long it has lasted at the handler's last call
+    bool m_emEspera = false;
+    // The milliseconds the current save has waited in the waits before this one.
+    qint64 m_esperaGasta = 0;
     bool m_esperando = false;
     bool m_semEspera = false;
-    // After a statement: tells m_aoEsperar that a wait is over.
+    // Before a statement: one run outside a transaction starts a new save.
+    void antesDoPasso();
+    // After a statement, or before another lock's wait: adds the wait to the save's, and tells
+    // m_aoEsperar that the statement's wait is over.
+    void fechaEspera();
     void fimDaEspera();
     bool m_emTransacao = false;
     // The connection went away inside a transaction: the caller still has to roll back, and a
@@ -213,6 +224,11 @@ void confereTexto(const QString &nome, const QVariant &valor);
 // Refuses an amount (Dinheiro, a number or a text in reais) beyond Dinheiro::MaximoCentavos either
 // way, before anything runs: no column or report holds more. `nome` names the value in the message.
 void confereDinheiro(const QString &nome, const QVariant &valor);
+// The refusal of an amount past the largest accepted; `doValor` names it after "O valor" ("de
+// @vlPagamento"). An invoice is named as the clerk knows it: "da fatura 06/2025 (parcela 2/2) do
+// contrato 68".
+QString textoAcimaDoMaximo(const QString &doValor);
+QString textoFaturaAcimaDoMaximo(const QString &referencia, const QString &parcela, qint64 idContrato);
 // Raises the provider error for a failed statement, worded as SQL Server words it.
 [[noreturn]] void lancaErroTexto(const QString &textoSqlite);
 // The SQL Server wording of a SQLite error text; for the conditions a user or an administrator

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <libpq-fe.h>
@@ -228,8 +229,8 @@ TConexaoPG::TConexaoPG(const TAlvoPG &alvo, const QString &catalogo, const QStri
             caminho << b.toLower();
 
     const QString aplicacao = nomeAplicacao.isEmpty() ? QCoreApplication::applicationName() : nomeAplicacao;
-    // Unqualified names resolve in the catalogue first, as on the embedded server; lock waits end
-    // as its busy time-out does.
+    // Unqualified names resolve in the catalogue first, as on the embedded server; a lock wait ends
+    // as its busy time-out does (and a save's waits together as well, see aguarda).
     const QByteArray opcoes = "-c search_path=" + caminho.join(QLatin1Char(',')).toUtf8() +
                               " -c lock_timeout=15s -c DateStyle=ISO,YMD";
     const TAlvoPG::Parametros p = alvo.parametros(usuario, senha, aplicacao, opcoes);
@@ -282,30 +283,106 @@ TConexaoPG::Resultado TConexaoPG::comando(const QByteArray &sql) {
         texto = m_adiados.join("; ") + "; " + sql;
         m_adiados.clear();
     }
+    antesDeEnviar();
     Resultado r = resposta(PQsendQuery(m_c.get(), texto.constData()) == 1);
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         lancaErro(r.get(), sql);
     return r;
 }
 
+class TConexaoPG::TObservador {
+public:
+    // With the watched connection's own settings (server, account, TLS).
+    explicit TObservador(PGconn *observada) : m_processo(QByteArray::number(PQbackendPID(observada))) {
+        PQconninfoOption *opcoes = PQconninfo(observada);
+        if (!opcoes)
+            return;
+        QVector<const char *> chaves, valores;
+        for (const PQconninfoOption *o = opcoes; o->keyword; ++o)
+            if (o->val && *o->val) {
+                chaves << o->keyword;
+                valores << o->val;
+            }
+        chaves << nullptr;
+        valores << nullptr;
+        m_c.reset(PQconnectdbParams(chaves.constData(), valores.constData(), 0));
+        PQconninfoFree(opcoes);
+        if (m_c && PQstatus(m_c.get()) != CONNECTION_OK)
+            m_c.reset();
+    }
+    std::optional<bool> travada() {
+        if (!m_c)
+            return std::nullopt;
+        const char *param[] = {m_processo.constData()};
+        Resultado r(PQexecParams(m_c.get(),
+                                 "SELECT coalesce(wait_event_type = 'Lock', false) FROM pg_stat_activity "
+                                 "WHERE pid = $1",
+                                 1, nullptr, param, nullptr, nullptr, 0));
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+            return std::nullopt;
+        return PQgetvalue(r.get(), 0, 0)[0] == 't';
+    }
+
+private:
+    QByteArray m_processo;
+    std::unique_ptr<pg_conn, Liberador> m_c;
+};
+
+std::optional<bool> TConexaoPG::travada(std::unique_ptr<TObservador> &observador) {
+    if (!observador)
+        observador = std::make_unique<TObservador>(m_c.get());
+    return observador->travada();
+}
+
+void TConexaoPG::antesDeEnviar() {
+    m_esperaEsgotada = false;
+    if (PQtransactionStatus(m_c.get()) == PQTRANS_IDLE)
+        m_esperaGasta = 0;
+}
+
 void TConexaoPG::aguarda(bool trava) {
     PGconn *c = m_c.get();
-    // Waited for in slices: a statement held by another workstation's lock is told while it waits
-    // (a slow read is not a wait for a workstation, and is not told).
+    // Waited for in slices. A statement that locks and is still busy is asked about at each slice:
+    // only a wait for another session's lock is told (a slow write is no wait for a workstation)
+    // and counted, and the save's waits together end when one lock wait would (lock_timeout): a
+    // save that met several locks in turn waited that long for each. When the question cannot be
+    // asked, the wait is told as before and left to the server's time-out.
     QElapsedTimer espera;
     espera.start();
+    qint64 olhado = 0;
     bool esperou = false;
+    std::unique_ptr<TObservador> observador;
     while (PQisBusy(c)) {
+        const qint64 resta = TConexaoBD::TempoEsperaMs - m_esperaGasta;
+        const int fatia = trava && !m_esperaEsgotada ? int(std::clamp<qint64>(resta, 1, 100)) : 100;
         pollfd fd{PQsocket(c), POLLIN, 0};
-        const int n = ::poll(&fd, 1, 100);
+        const int n = ::poll(&fd, 1, fatia);
         if (n < 0 && errno != EINTR)
             break;
-        if (n == 0 && trava && m_aoEsperar && *m_aoEsperar) {
-            esperou = true;
-            (*m_aoEsperar)(int(espera.elapsed()));
-        }
         if (n > 0 && PQconsumeInput(c) == 0)
             break;
+        if (n != 0 || !trava)
+            continue;
+        const qint64 agora = espera.elapsed();
+        const std::optional<bool> emEspera = travada(observador);
+        if (emEspera == true)
+            m_esperaGasta += agora - olhado;
+        olhado = agora;
+        if (emEspera == false)
+            continue;
+        if (m_aoEsperar && *m_aoEsperar) {
+            esperou = true;
+            (*m_aoEsperar)(int(agora));
+        }
+        if (emEspera == true && m_esperaGasta >= TConexaoBD::TempoEsperaMs && !m_esperaEsgotada) {
+            // Answered as the server's lock time-out is (lancaErro).
+            m_esperaEsgotada = true;
+            if (PGcancel *cancela = PQgetCancel(c)) {
+                char erro[256];
+                PQcancel(cancela, erro, sizeof erro);
+                PQfreeCancel(cancela);
+            }
+        }
     }
     if (esperou)
         (*m_aoEsperar)(-1);
@@ -485,8 +562,12 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
         QRegularExpression::CaseInsensitiveOption);
     p.trava = trava.match(texto).hasMatch();
     const QByteArray enviado = texto.toUtf8();
-    Resultado r(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
-                          reinterpret_cast<const Oid *>(tipos.constData())));
+    // Preparing a write takes its table's lock, which another workstation's LOCK TABLE holds: that
+    // wait is told and counted as the statement's own.
+    Resultado r =
+        resposta(PQsendPrepare(m_c.get(), p.nome.constData(), enviado.constData(), int(tipos.size()),
+                               reinterpret_cast<const Oid *>(tipos.constData())) == 1,
+                 p.trava);
     if (r && PQresultStatus(r.get()) != PGRES_COMMAND_OK &&
         campoErro(r.get(), PG_DIAG_SQLSTATE) == "42P18"_L1) {
         // A text whose use decides nothing (a bare "SELECT :x") is text, as on the embedded server.
@@ -494,8 +575,9 @@ TConexaoPG::Preparada &TConexaoPG::preparada(const QString &sql, const QString &
         for (unsigned &t : comoTexto)
             if (t == 0)
                 t = TipoText;
-        r.reset(PQprepare(m_c.get(), p.nome.constData(), enviado.constData(), int(comoTexto.size()),
-                          reinterpret_cast<const Oid *>(comoTexto.constData())));
+        r = resposta(PQsendPrepare(m_c.get(), p.nome.constData(), enviado.constData(), int(comoTexto.size()),
+                                   reinterpret_cast<const Oid *>(comoTexto.constData())) == 1,
+                     p.trava);
     }
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         lancaErro(r.get(), enviado);
@@ -511,6 +593,8 @@ int TConexaoPG::executa(const QString &sql, const TValoresSQL &parametros, QStri
     const int c = controle(sql);
     if (c >= 0)
         return c;
+    // Its preparation and its run are one statement of the save.
+    antesDeEnviar();
     acertaRelogio();
 
     // The placeholders of the text, in order of first use ($1, $2, ...).
@@ -604,7 +688,7 @@ void TConexaoPG::lancaErro(const pg_result *r, const QByteArray &sqlEnviado) {
             "Peça ao administrador que libere a gravação no servidor."_s;
     else if (estado == "53100"_L1)
         paraOUsuario = TextosBD::DiscoCheio;
-    else if (estado == "55P03"_L1)
+    else if (estado == "55P03"_L1 || (estado == "57014"_L1 && m_esperaEsgotada))
         paraOUsuario = TextosBD::OutraEstacaoGravando;
     if (!paraOUsuario.isEmpty()) {
         EOleException e(paraOUsuario);

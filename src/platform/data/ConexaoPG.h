@@ -62,9 +62,23 @@ private:
     // The answer to what was just sent (`enviado`: the send succeeded): its first failure or its last
     // result, as PQexec gives it. A statement that waits for a lock is told to m_aoEsperar.
     Resultado resposta(bool enviado, bool trava = false);
-    // Until the next result can be read; a statement that locks (`trava`) tells its wait.
+    // Until the next result can be read. A statement that locks (`trava`) and is found waiting for
+    // another session's lock tells its wait, and is cancelled once the save's waits add up to
+    // TConexaoBD::TempoEsperaMs.
     void aguarda(bool trava);
     const std::function<void(int)> *m_aoEsperar = nullptr;
+    // Before a statement is sent: a statement sent outside a transaction starts a new save, whose
+    // waits are counted from nothing.
+    void antesDeEnviar();
+    // Whether this connection's server process waits for a lock now, asked on a connection of its
+    // own (this one is busy), opened on the first question of a wait and closed with it; nothing
+    // when that connection cannot be had.
+    class TObservador;
+    std::optional<bool> travada(std::unique_ptr<TObservador> &observador);
+    // The milliseconds the current save has waited for other sessions' locks.
+    qint64 m_esperaGasta = 0;
+    // The statement was cancelled because the save's waits were spent.
+    bool m_esperaEsgotada = false;
     // Runs a prepared statement after the deferred savepoint statements, in one round trip.
     Resultado executaPreparada(const QByteArray &nome, int n, const char *const *dados, const int *tamanhos,
                                const int *formatos, bool trava = false);

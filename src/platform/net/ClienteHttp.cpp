@@ -224,13 +224,23 @@ TResultadoHttp TClienteHttp::aguarda(QNetworkReply *resposta, const Gravador &gr
     m_progressoPendente = false;
     m_feito = m_total = 0;
     ++m_serie;
+    qint64 lidos = 0;
     auto le = [&] {
         const QByteArray dados = resposta->readAll();
         if (!m_erroLocal.isEmpty() || !grava)
             return;
         m_erroLocal = grava(dados);
-        if (!m_erroLocal.isEmpty())
+        if (!m_erroLocal.isEmpty()) {
             resposta->abort();
+            return;
+        }
+        // Qt reports a download's progress at most every few hundred milliseconds, and not the last
+        // piece before the server stalls: what was read is reported as well.
+        lidos += dados.size();
+        if (!envio && !dados.isEmpty()) {
+            const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
+            anotaProgresso(lidos, tamanho.isValid() ? tamanho.toLongLong() : -1);
+        }
     };
     QEventLoop laco;
     connect(resposta, &QNetworkReply::readyRead, &laco, le);

@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The first number after `chave` in a /proc file of "chave: número kB" lines, in bytes; -1 if absent.
@@ -33,7 +35,7 @@ qint64 folga() {
     rlimit limite{};
     if (getrlimit(RLIMIT_AS, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY) {
         // The address space in use, the first figure of statm, in pages.
-        QFile f(QStringLiteral("/proc/self/statm"));
+        QFile f(u"/proc/self/statm"_s);
         if (f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             const qint64 paginas = f.read(64).split(' ').value(0).toLongLong();
             r = qint64(limite.rlim_cur) - paginas * sysconf(_SC_PAGESIZE);
