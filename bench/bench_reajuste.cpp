@@ -4,10 +4,11 @@
 // listed contract is linked to the same anniversary year, one UPDATE of every open instalment with the
 // same integer-cents rounding, and one INSERT … SELECT of the links. Three comparisons on each server
 // and scale:
-//   - the list: "Listar" of TfrmReajustesParcelas (the query and the rows on screen) against the same
-//     query read directly, every contract due (the goal: within 1 s at 10×);
+//   - the list: "Listar" of TfrmReajustesParcelas to its first screen painted (the list query, the
+//     count of the invoices of the rows in sight, the paint) against the same list query read directly,
+//     every contract due, and the same count for the same rows (the goal at 10×: within 300 ms and 1,5×);
 //   - the window: "Listar" then "Atualizar" (its transaction, then the list read again) against the
-//     list query, the direct transaction and the list query again;
+//     list and its count, the direct transaction and the list and its count again;
 //   - the transaction alone: Reajustes::TReajusteAnual inside BeginTrans/CommitTrans against the
 //     direct transaction.
 // Each run adjusts the next anniversary year (December 2024, 2025…) at the server time of the January
@@ -21,6 +22,7 @@
 #include "FloatEdt.h"
 #include "FuncoesSQL.h"
 #include "Medicao.h"
+#include "ModeloReajuste.h"
 #include "Reajustes.h"
 #include "uDM.h"
 #include "ufrmReajustesParcelas.h"
@@ -31,7 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sqlite3.h>
 
@@ -79,7 +81,9 @@ QList<QByteArray> parametrosDaLista(int ano, const QStringList &nomes) {
 // On PostgreSQL each run leaves its raised rows' old versions behind. Both sides' databases are
 // vacuumed before each of their runs, outside the time, and never in the background, so each run
 // starts from the state a nightly maintenance leaves and no vacuum lands in the middle of one side's
-// run.
+// run. Each side vacuums through a connection of its own, never the one it measures: a server process
+// that had run a vacuum read the 50.000-row list about twice as fast afterwards, which the clerk's
+// connection never gets.
 void manutencaoPG(BaseBench::TPG &pg) {
     pg.exec("VACUUM (ANALYZE) fatura");
 }
@@ -91,11 +95,14 @@ void semVacuoAutomatico(BaseBench::TPG &pg) {
 class TDireto {
 public:
     virtual ~TDireto() = default;
+    // How many rows the window has in sight: the list's first ones are counted.
+    int linhasNaTela = 0;
     // Milliseconds of the run for the December of `anoAniversario`; with `relista`, the list query is
     // read before and again after the commit, as the window lists before "Atualizar" and after it.
     virtual double roda(int anoAniversario, const QVector<int> &contratos, bool relista) = 0;
     // The list query for the December of `anoAniversario`, every row read into values as the program
-    // reads them; the number of rows.
+    // reads them, then the count of the invoices of its first `linhasNaTela` contracts; the number of
+    // rows.
     virtual int leLista(int anoAniversario) = 0;
     // Cents and number of the invoices, and the number of links: "centavos/faturas/vínculos".
     virtual QString soma() = 0;
@@ -149,11 +156,13 @@ public:
         QStringList nomes;
         m_lista = prepara(DadosSQL::posicional(Reajustes::sqlContratos(false), nomes).toUtf8());
         m_nomesLista = nomes;
+        QStringList nomesContagem;
+        m_contagem = prepara(DadosSQL::posicional(Reajustes::sqlContagens(false), nomesContagem).toUtf8());
         m_soma = prepara("SELECT SUM(CAST(round(vlFatura * 100) AS INTEGER)), COUNT(*), "
                          "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
     }
     ~TDiretoSqlite() override {
-        for (sqlite3_stmt *s : {m_run, m_ja, m_reajusta, m_liga, m_lista, m_soma})
+        for (sqlite3_stmt *s : {m_run, m_ja, m_reajusta, m_liga, m_lista, m_contagem, m_soma})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
@@ -214,13 +223,27 @@ public:
         }
         const int n = sqlite3_column_count(m_lista);
         QVector<QVariant> linha(n);
+        QVector<int> naTela;
         int linhas = 0;
         while (sqlite3_step(m_lista) == SQLITE_ROW) {
             for (int c = 0; c < n; ++c)
                 linha[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_lista, c)));
-            ++linhas;
+            if (linhas++ < linhasNaTela)
+                naTela << sqlite3_column_int(m_lista, 0);
         }
         sqlite3_reset(m_lista);
+        const QByteArray chaves = jsonDe(naTela).toUtf8();
+        sqlite3_bind_text(m_contagem, 1, chaves.constData(), int(chaves.size()), SQLITE_STATIC);
+        QVector<QVariant> contagem(3);
+        int contados = 0;
+        while (sqlite3_step(m_contagem) == SQLITE_ROW) {
+            for (int c = 0; c < 3; ++c)
+                contagem[c] = sqlite3_column_int64(m_contagem, c);
+            ++contados;
+        }
+        sqlite3_reset(m_contagem);
+        if (contados != naTela.size())
+            qFatal("a contagem direta leu %d de %lld contratos", contados, qlonglong(naTela.size()));
         return linhas;
     }
 
@@ -244,13 +267,13 @@ private:
     sqlite3 *m_db = nullptr;
     QByteArray m_agora;
     sqlite3_stmt *m_run = nullptr, *m_ja = nullptr, *m_reajusta = nullptr, *m_liga = nullptr,
-                 *m_lista = nullptr, *m_soma = nullptr;
+                 *m_lista = nullptr, *m_contagem = nullptr, *m_soma = nullptr;
     QStringList m_nomesLista;
 };
 
 class TDiretoPG : public TDireto {
 public:
-    explicit TDiretoPG(const QString &servidor) : m_pg(servidor) {
+    explicit TDiretoPG(const QString &servidor) : m_pg(servidor), m_manutencao(servidor) {
         m_pg.prepara("run", "INSERT INTO AtualizacaoAnual (anoAtualizacao, anoAniversario, idUsuario, "
                             "cdMesAnoAniversario, prAliquota, dtRegistro) VALUES ($1, $2, 1, $3, 4.55, $4) "
                             "RETURNING idRegistro");
@@ -267,9 +290,12 @@ public:
         QStringList nomes;
         m_pg.prepara("lista", DadosSQL::posicional(Reajustes::sqlContratos(true), nomes, true).toUtf8());
         m_nomesLista = nomes;
+        QStringList nomesContagem;
+        m_pg.prepara("contagem",
+                     DadosSQL::posicional(Reajustes::sqlContagens(true), nomesContagem, true).toUtf8());
         m_pg.prepara("soma", "SELECT SUM(vlFatura * 100)::bigint, COUNT(*), "
                              "(SELECT COUNT(*) FROM AtualizacaoAnual_Contrato) FROM fatura");
-        semVacuoAutomatico(m_pg);
+        semVacuoAutomatico(m_manutencao);
     }
 
     double roda(int ano, const QVector<int> &contratos, bool relista) override {
@@ -278,7 +304,7 @@ public:
         const QByteArray desde = Referencia.toString(u"yyyy-MM-dd"_s).toUtf8();
         const QByteArray anoAtual = QByteArray::number(ano + 1), anoAniv = QByteArray::number(ano);
         const QByteArray fator = "1." + QByteArray::number(Centesimos * 100).rightJustified(6, '0');
-        manutencaoPG(m_pg);
+        manutencaoPG(m_manutencao);
         QElapsedTimer t;
         t.start();
         if (relista && leLista(ano) != contratos.size())
@@ -330,16 +356,30 @@ public:
         m_pg.exec("RESET plan_cache_mode");
         QVector<QVariant> linha(PQnfields(r.get()));
         const int n = PQntuples(r.get());
-        for (int l = 0; l < n; ++l)
+        QVector<int> naTela;
+        for (int l = 0; l < n; ++l) {
             for (int c = 0; c < linha.size(); ++c)
                 linha[c] = QString::fromUtf8(PQgetvalue(r.get(), l, c), PQgetlength(r.get(), l, c));
+            if (l < linhasNaTela)
+                naTela << atoi(PQgetvalue(r.get(), l, 0));
+        }
+        const QByteArray chaves = jsonDe(naTela).toUtf8();
+        const char *contagem[] = {chaves.constData()};
+        const BaseBench::TPG::Resultado rc = m_pg.roda("contagem", 1, contagem);
+        QVector<QVariant> contados(3);
+        for (int l = 0; l < PQntuples(rc.get()); ++l)
+            for (int c = 0; c < 3; ++c)
+                contados[c] = QByteArray(PQgetvalue(rc.get(), l, c)).toLongLong();
+        if (PQntuples(rc.get()) != naTela.size())
+            qFatal("a contagem direta leu %d de %lld contratos", PQntuples(rc.get()),
+                   qlonglong(naTela.size()));
         return n;
     }
     // Before the list is measured on its own, as before each run.
-    void mantem() { manutencaoPG(m_pg); }
+    void mantem() { manutencaoPG(m_manutencao); }
 
 private:
-    BaseBench::TPG m_pg;
+    BaseBench::TPG m_pg, m_manutencao;
     QStringList m_nomesLista;
 };
 
@@ -363,18 +403,37 @@ public:
         }
     }
 
-    // "Listar" for the December of `ano`: the query and the rows on screen.
+    // "Listar" for the December of `ano` to its first screen painted.
     double lista(int ano) {
-        prepara(ano);
+        prepara(ano, false);
         m_frm->edtAniversario->setText(u"12/%1"_s.arg(ano));
         QElapsedTimer t;
         t.start();
         m_frm->btnListarClick();
+        m_frm->lsvContrato->viewport()->repaint();
         const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (m_frm->lsvContrato->topLevelItemCount() != Contratos)
-            qFatal("a janela listou %d contratos", m_frm->lsvContrato->topLevelItemCount());
+        if (m_frm->mdlContrato->rowCount() != Contratos)
+            qFatal("a janela listou %d contratos", m_frm->mdlContrato->rowCount());
+        confereTela();
         return ms;
     }
+
+    // The rows in sight, each counted when it was painted; how many.
+    int confereTela() {
+        const QTreeView *v = m_frm->lsvContrato;
+        int n = 0;
+        while (n < m_frm->mdlContrato->rowCount() &&
+               v->visualRect(m_frm->mdlContrato->index(n, 0)).intersects(v->viewport()->rect())) {
+            if (!m_frm->mdlContrato->contado(n))
+                qFatal("a linha %d foi pintada sem a contagem", n);
+            ++n;
+        }
+        if (n == 0)
+            qFatal("nenhuma linha na tela");
+        m_linhasNaTela = n;
+        return n;
+    }
+    int linhasNaTela() const { return m_linhasNaTela; }
 
     // "Listar", then "Atualizar" (the run and the list read again).
     double janela(int ano) {
@@ -385,13 +444,15 @@ public:
         QElapsedTimer t;
         t.start();
         m_frm->btnListarClick();
-        const int listados = m_frm->lsvContrato->topLevelItemCount();
+        m_frm->lsvContrato->viewport()->repaint();
+        const int listados = m_frm->mdlContrato->rowCount();
         m_frm->btnAtualizarClick();
+        m_frm->lsvContrato->viewport()->repaint();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         if (listados != Contratos)
             qFatal("a janela listou %d contratos", listados);
         const QString msg = m_amb.fakes.mensagens->ultimo();
-        if (msg != u"Contratos Atualizados com Sucesso"_s || m_frm->lsvContrato->topLevelItemCount() != 0)
+        if (msg != u"Contratos Atualizados com Sucesso"_s || m_frm->mdlContrato->rowCount() != 0)
             qFatal("a janela não reajustou: %s", qPrintable(msg));
         return ms;
     }
@@ -421,8 +482,10 @@ public:
     }
 
 private:
-    void prepara(int ano) {
-        if (m_pg)
+    // Before a run, the maintenance of the rows the last one left behind; a list alone writes nothing
+    // and is read as the direct side reads it, without a vacuum just before.
+    void prepara(int ano, bool manutencao = true) {
+        if (m_pg && manutencao)
             manutencaoPG(*m_pg);
         DM->Servidor().fixaRelogio(momentoDoAjuste(ano));
         Geral->dtServidor = momentoDoAjuste(ano);
@@ -430,6 +493,7 @@ private:
     TAmbienteTeste &m_amb;
     std::unique_ptr<BaseBench::TPG> m_pg; // maintenance only
     std::unique_ptr<TfrmReajustesParcelas> m_frm;
+    int m_linhasNaTela = 0;
 };
 
 struct TMedidas {
@@ -467,6 +531,9 @@ TMedidas mede(bool postgresql, int escala, int rodadas, QTextStream &out) {
         << t.elapsed() << " ms" << Qt::endl;
     TPrograma programa(*amb);
     const QVector<int> contratos = todosOsContratos();
+    // The direct side counts as many rows as the window shows.
+    programa.lista(2024);
+    direto->linhasNaTela = programa.linhasNaTela();
 
     auto confere = [&] {
         const QString a = programa.soma(), b = direto->soma();
@@ -502,8 +569,9 @@ TMedidas mede(bool postgresql, int escala, int rodadas, QTextStream &out) {
     const QString somas = confere();
     Medicao::imprime(
         out,
-        u"%1, lista: \"Listar\" (consulta e linhas na tela) contra a mesma consulta lida direto"_s.arg(
-            servidor),
+        u"%1, lista: \"Listar\" até a primeira tela pintada (%2 linhas contadas) contra a mesma consulta "
+        "lida direto e a contagem das mesmas linhas"_s.arg(servidor)
+            .arg(programa.linhasNaTela()),
         m.lista);
     Medicao::imprime(
         out,
@@ -539,16 +607,19 @@ int main(int argc, char *argv[]) {
         for (bool postgresql : BaseBench::servidores(out)) {
             const TMedidas m = mede(postgresql, escala, rodadas, out);
             maior = std::max(maior, m.maior());
-            resumo << u"%1 %2x: lista %3 ms (meta 1000 ms a 10x), razão %4; janela %5; transação %6"_s
-                          .arg(BaseBench::nomeNoResumo(postgresql))
-                          .arg(escala, 2)
-                          .arg(m.lista.programa.mediana(), 0, 'f', 1)
-                          .arg(m.lista.razao(), 0, 'f', 3)
-                          .arg(m.janela.razao(), 0, 'f', 3)
-                          .arg(m.transacao.razao(), 0, 'f', 3);
+            resumo
+                << u"%1 %2x: lista %3 ms (meta a 10x: 300 ms e razão 1,5), razão %4; janela %5; transação %6"_s
+                       .arg(BaseBench::nomeNoResumo(postgresql))
+                       .arg(escala, 2)
+                       .arg(m.lista.programa.mediana(), 0, 'f', 1)
+                       .arg(m.lista.razao(), 0, 'f', 3)
+                       .arg(m.janela.razao(), 0, 'f', 3)
+                       .arg(m.transacao.razao(), 0, 'f', 3);
         }
     Medicao::imprimeResumo(
-        out, u"resumo, razão das medianas (meta 1,5 para a janela), carga %1:"_s.arg(Medicao::carga()),
+        out,
+        u"resumo, razão das medianas (metas: 1,5 para a lista e para a janela), carga %1:"_s.arg(
+            Medicao::carga()),
         resumo);
     Medicao::imprimeRazaoFinal(out, maior);
     return 0;

@@ -13,41 +13,43 @@ using namespace Qt::StringLiterals;
 
 namespace Reajustes {
 
-namespace {
-
-QString jsonDe(const QList<int> &chaves) {
+QString chavesJson(const QList<int> &chaves) {
     QJsonArray a;
     for (int c : chaves)
         a.append(c);
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
+namespace {
+
 // The filter's parameters of the condition compared at the write (Procedimentos::CondicaoReajuste).
 QVariant cancelado(const TFiltroReajuste &f) {
     return f.status == 0 || f.status == 1 ? QVariant(f.status) : QVariant();
 }
 QVariant tipos(const TFiltroReajuste &f) {
-    return f.tipos.isEmpty() ? QVariant() : QVariant(jsonDe(f.tipos));
+    return f.tipos.isEmpty() ? QVariant() : QVariant(chavesJson(f.tipos));
 }
 
 } // namespace
 
 QString sqlContratos(bool postgresql) {
     namespace CR = Procedimentos::CondicaoReajuste;
-    // The paid-of-total count in one pass over the contract's live invoices, read from the index that
-    // holds what it counts.
-    return u"SELECT C.idContrato, C.nmCliente, C.dtCadastro, %1 AS dtAdesao, "
-           "(SELECT COUNT(CASE WHEN F.vlPago > 0 THEN 1 END) || '/' || COUNT(*) FROM fatura F "
-           "WHERE F.idContrato = C.idContrato AND F.flDeletado = 0) AS qtParcela "
+    return u"SELECT C.idContrato, C.nmCliente, C.dtCadastro "
            "FROM contrato C "
-           "WHERE %2 AND %3 AND %4 "
+           "WHERE %1 AND %2 AND %3 "
            "AND NOT EXISTS (SELECT 1 FROM AtualizacaoAnual_Contrato L "
            "JOIN AtualizacaoAnual A ON A.idRegistro = L.idRegistro "
            "WHERE L.idContrato = C.idContrato AND (A.anoAniversario >= :anoAniversario "
-           "OR A.anoAtualizacao = CAST(substr(%5, 1, 4) AS INTEGER))) "
-           "ORDER BY C.idContrato"_s.arg(DialetoSQL::dataTexto(u"C.dtCadastro"_s), CR::aniversario(),
-                                         CR::situacao(), CR::tipo(postgresql),
+           "OR A.anoAtualizacao = CAST(substr(%4, 1, 4) AS INTEGER))) "
+           "ORDER BY C.idContrato"_s.arg(CR::aniversario(), CR::situacao(), CR::tipo(postgresql),
                                          DialetoSQL::diaISO(u"(SELECT GETDATE())"_s));
+}
+
+QString sqlContagens(bool postgresql) {
+    // One pass over the contracts' entries of the index that holds what it counts.
+    return u"SELECT F.idContrato, COUNT(CASE WHEN F.vlPago > 0 THEN 1 END) AS qtPaga, COUNT(*) AS qtTotal "
+           "FROM fatura F WHERE %1 AND F.flDeletado = 0 GROUP BY F.idContrato"_s.arg(
+               DialetoSQL::entreInteirosJson(postgresql, u"F.idContrato"_s, u"contratos"_s));
 }
 
 QVariantHash parametros(const TFiltroReajuste &f) {
@@ -93,7 +95,7 @@ int TReajusteAnual::aplica(const TRodadaReajuste &rodada, const QVector<int> &co
     SPIAtualizacao.ExecProc();
     const int idRegistro = SPIAtualizacao.get(u"@idRegistro"_s).toInt();
 
-    const QString lista = jsonDe(QList<int>(contratos.begin(), contratos.end()));
+    const QString lista = chavesJson(contratos);
     SPUFatura.limpaValores();
     SPUFatura.set(u"@contratos"_s, lista);
     SPUFatura.set(u"@prAliquota"_s, percentual);

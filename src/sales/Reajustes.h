@@ -23,11 +23,19 @@ struct TFiltroReajuste {
 
 // Registered in dtFinal's month of an earlier year (so at least one whole year old at dtFinal; one
 // registered on 29/02 is on 28/02 of a common year), not yet adjusted for the anniversary year of dtFinal
-// or a later one, nor by a run made in the server's current year; by key, each with its paid-of-total
-// count of instalments. The condition on the contract's own columns is the one the run compares again
-// at the write (Procedimentos::CondicaoReajuste).
+// or a later one, nor by a run made in the server's current year; by key: idContrato, nmCliente,
+// dtCadastro. The condition on the contract's own columns is the one the run compares again at the
+// write (Procedimentos::CondicaoReajuste).
 QString sqlContratos(bool postgresql = false);
 QVariantHash parametros(const TFiltroReajuste &f);
+
+// The paid-of-total count of live invoices (every type) of the contracts in :contratos, a JSON array of
+// keys: idContrato, qtPaga, qtTotal; a contract without live invoices has no row. Counted only for the
+// rows the clerk has in sight: some 120 index entries a contract made the whole list five times slower.
+QString sqlContagens(bool postgresql = false);
+
+// Keys as the JSON array the statements and procedures take ("[1,2,3]").
+QString chavesJson(const QList<int> &chaves);
 
 // While it lives, PostgreSQL plans each reading of the list for its own values. A plan kept from the
 // readings before a run took the links as empty (they were) and, once the run added thousands of them,

@@ -3,8 +3,8 @@
 #include "Aplicacao.h"
 #include "Conexao.h"
 #include "FloatEdt.h"
-#include "Formatacao.h"
 #include "Geral.h"
+#include "ModeloReajuste.h"
 #include "Reajustes.h"
 #include "uDM.h"
 
@@ -20,8 +20,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
-#include <QTreeWidget>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,15 +82,20 @@ TfrmReajustesParcelas::TfrmReajustesParcelas(QWidget *parent)
     btnAtualizar->setObjectName(u"btnAtualizar"_s);
     btnAtualizar->setEnabled(false);
 
-    lsvContrato = new QTreeWidget(this);
+    mdlContrato = new TModeloReajuste(&DM->ADOConnectionVarzelonte, this);
+    lsvContrato = new QTreeView(this);
     lsvContrato->setObjectName(u"lsvContrato"_s);
+    lsvContrato->setModel(mdlContrato);
     lsvContrato->setRootIsDecorated(false);
+    lsvContrato->setItemsExpandable(false);
+    // One height for every row: the view never measures the rows it does not draw.
+    lsvContrato->setUniformRowHeights(true);
+    lsvContrato->setSelectionMode(QAbstractItemView::SingleSelection);
     lsvContrato->setSelectionBehavior(QAbstractItemView::SelectRows);
     lsvContrato->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lsvContrato->setAlternatingRowColors(true);
-    lsvContrato->setHeaderLabels({u"Nº"_s, u"Cliente"_s, u"Adesão"_s, u"Tempo"_s, u"qt. Paga"_s});
     const int larguras[] = {70, 260, 90, 190, 80};
-    for (int c = colNumero; c <= colPaga; ++c)
+    for (int c = TModeloReajuste::colNumero; c <= TModeloReajuste::colPaga; ++c)
         lsvContrato->setColumnWidth(c, larguras[c]);
     lsvContrato->setToolTip(
         u"Pressione a tecla Delete\n Contrato Selecionado Será removido da Lista de Atualização"_s);
@@ -124,6 +129,11 @@ TfrmReajustesParcelas::TfrmReajustesParcelas(QWidget *parent)
 
     connect(btnListar, &QPushButton::clicked, this, [this] { Guard([this] { btnListarClick(); }); });
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { Guard([this] { btnAtualizarClick(); }); });
+    // A scroll brings rows into sight; so does a change of the scroll's range: a row removed (the one
+    // below the last in sight moves up) or a taller list.
+    const auto contaNaTela = [this] { Guard([this] { ContaLinhasNaTela(); }); };
+    connect(lsvContrato->verticalScrollBar(), &QScrollBar::valueChanged, this, contaNaTela);
+    connect(lsvContrato->verticalScrollBar(), &QScrollBar::rangeChanged, this, contaNaTela);
 }
 
 TfrmReajustesParcelas::~TfrmReajustesParcelas() = default;
@@ -160,7 +170,7 @@ void TfrmReajustesParcelas::btnListarClick() {
     idTipoContrato = Geral->ChavesClb(clbTipoContrato);
     dtFinal = inicio.addMonths(1).addDays(-1).toString(u"yyyy-MM-dd"_s);
     MontaContratos();
-    btnAtualizar->setEnabled(lsvContrato->topLevelItemCount() > 0);
+    btnAtualizar->setEnabled(mdlContrato->rowCount() > 0);
 }
 
 void TfrmReajustesParcelas::MontaContratos() {
@@ -170,9 +180,7 @@ void TfrmReajustesParcelas::MontaContratos() {
     for (const QString &k : idTipoContrato.split(u", "_s, Qt::SkipEmptyParts))
         f.tipos << k.toInt();
 
-    lsvContrato->setUpdatesEnabled(false);
-    const auto reativa = qScopeGuard([this] { lsvContrato->setUpdatesEnabled(true); });
-    lsvContrato->clear();
+    mdlContrato->limpa();
     m_listado = f;
     qryDados.Close();
     qryDados.limpaParametros();
@@ -184,24 +192,17 @@ void TfrmReajustesParcelas::MontaContratos() {
         const Reajustes::TListaSemPlanoGuardado semPlano(*qryDados.Connection());
         Geral->AbreConexao(qryDados);
     }
-    const int cNumero = qryDados.indiceCampo(u"idContrato"_s),
-              cCliente = qryDados.indiceCampo(u"nmCliente"_s),
-              cCadastro = qryDados.indiceCampo(u"dtCadastro"_s),
-              cAdesao = qryDados.indiceCampo(u"dtAdesao"_s), cParcela = qryDados.indiceCampo(u"qtParcela"_s);
-    QList<QTreeWidgetItem *> itens;
-    itens.reserve(qryDados.RecordCount());
-    for (const QVector<QVariant> &l : qryDados.Linhas()) {
-        auto *it = new QTreeWidgetItem;
-        it->setData(colNumero, Qt::UserRole, l.at(cNumero).toInt());
-        it->setText(colNumero, l.at(cNumero).toString().trimmed());
-        it->setText(colCliente, l.at(cCliente).toString().trimmed());
-        it->setText(colAdesao, l.at(cAdesao).toString());
-        it->setText(colTempo, Formatacao::tempoDecorrido(DadosSQL::data(l.at(cCadastro)), f.dtFinal));
-        it->setText(colPaga, l.at(cParcela).toString());
-        itens << it;
-    }
-    lsvContrato->addTopLevelItems(itens);
+    mdlContrato->carrega(qryDados, f.dtFinal);
     qryDados.Close();
+    ContaLinhasNaTela();
+}
+
+void TfrmReajustesParcelas::ContaLinhasNaTela() {
+    const QModelIndex primeira = lsvContrato->indexAt(QPoint(0, 0));
+    if (!primeira.isValid())
+        return;
+    const QModelIndex ultima = lsvContrato->indexAt(QPoint(0, lsvContrato->viewport()->height() - 1));
+    mdlContrato->conta(primeira.row(), ultima.isValid() ? ultima.row() : mdlContrato->rowCount() - 1);
 }
 
 void TfrmReajustesParcelas::FormKeyDown(QKeyEvent *tecla, bool &tratada) {
@@ -215,9 +216,9 @@ void TfrmReajustesParcelas::lsvContratoKeyDown(QKeyEvent *tecla, bool &tratada) 
     if (tecla->key() != Qt::Key_Delete)
         return;
     tratada = true;
-    QTreeWidgetItem *item = lsvContrato->currentItem();
-    if (item && item->isSelected())
-        delete item;
+    const QModelIndex atual = lsvContrato->currentIndex();
+    if (atual.isValid() && lsvContrato->selectionModel()->isSelected(atual))
+        mdlContrato->remove(atual.row());
 }
 
 // ---- Applying
@@ -233,7 +234,7 @@ void TfrmReajustesParcelas::btnAtualizarClick() {
     if (centesimos > 100 * 100)
         return recusa(u"O percentual de atualização não pode passar de 100%. Verifique o valor informado."_s,
                       edtAliquota);
-    if (lsvContrato->topLevelItemCount() == 0)
+    if (mdlContrato->rowCount() == 0)
         return recusa(u"Não existe Contratos para Atualizar!"_s, lsvContrato);
     if (!PrimeiroDia(edtReferencia).isValid())
         return recusa(u"Informe a partir de que Referência irá ser atualizados as Parcelas!"_s,
@@ -249,9 +250,7 @@ void TfrmReajustesParcelas::AtualizaParcelas() {
     rodada.dtVencimento = PrimeiroDia(edtReferencia);
     // What the list was read with, whatever the filters show now.
     rodada.filtro = m_listado;
-    QVector<int> contratos;
-    for (int i = 0; i < lsvContrato->topLevelItemCount(); ++i)
-        contratos << lsvContrato->topLevelItem(i)->data(colNumero, Qt::UserRole).toInt();
+    const QVector<int> contratos = mdlContrato->contratos();
 
     TConexaoBD &con = DM->ADOConnectionVarzelonte;
     if (!Geral->GravaEmTransacao(

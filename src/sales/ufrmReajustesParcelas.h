@@ -12,17 +12,15 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 class TFloatEdt;
+class TModeloReajuste;
 
 class TfrmReajustesParcelas : public TfrmSimples {
     Q_OBJECT
 public:
     explicit TfrmReajustesParcelas(QWidget *parent = nullptr);
     ~TfrmReajustesParcelas() override;
-
-    // Columns of lsvContrato.
-    enum Coluna { colNumero, colCliente, colAdesao, colTempo, colPaga };
 
     TFloatEdt *edtAliquota;
     QGroupBox *rgStatus;
@@ -32,7 +30,9 @@ public:
     QLineEdit *edtReferencia;
     QPushButton *btnListar;
     QPushButton *btnAtualizar;
-    QTreeWidget *lsvContrato;
+    // Draws only the rows in sight; mdlContrato holds every listed contract, what a run adjusts.
+    QTreeView *lsvContrato;
+    TModeloReajuste *mdlContrato;
     TConsulta qryDados;
 
     // The checked contract types' keys joined with ", " and the last day of the anniversary month
@@ -50,6 +50,8 @@ private:
     void MontaTiposContrato();
     void MontaContratos();
     void AtualizaParcelas();
+    // The rows in sight counted before they are drawn.
+    void ContaLinhasNaTela();
     // "01/" + a "mm/yyyy" edit's text as a date; invalid when it is none.
     static QDate PrimeiroDia(const QLineEdit *edt);
     // The filter of the last listing: the run's anniversary and the condition compared at the write.

@@ -11,12 +11,14 @@
 #include "ufrmBaixaFaturas.h"
 #include "ufrmEstornarFaturas.h"
 #include "ufrmLocalizaContrato.h"
+#include "ufrmReajustesParcelas.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <memory>
@@ -30,6 +32,29 @@ inline QList<int> inteiros(const QStringList &l) {
     for (const QString &s : l)
         r << s.toInt();
     return r;
+}
+
+// The contracts in the adjustment list, in its order, as its rows give them.
+inline QList<int> contratosNaLista(const TfrmReajustesParcelas &f) {
+    const QAbstractItemModel *m = f.lsvContrato->model();
+    QList<int> r;
+    for (int i = 0; i < m->rowCount(); ++i)
+        r << m->index(i, 0).data(Qt::UserRole).toInt();
+    return r;
+}
+
+// The adjustment list kept to `manter` (every row when empty) as a clerk does it: each other row
+// selected and Delete pressed.
+inline void deixaNaLista(TfrmReajustesParcelas &f, const QList<int> &manter) {
+    if (manter.isEmpty())
+        return;
+    const QAbstractItemModel *m = f.lsvContrato->model();
+    f.lsvContrato->setFocus();
+    for (int i = m->rowCount() - 1; i >= 0; --i)
+        if (!manter.contains(m->index(i, 0).data(Qt::UserRole).toInt())) {
+            f.lsvContrato->setCurrentIndex(m->index(i, 0));
+            QTest::keyClick(f.lsvContrato, Qt::Key_Delete);
+        }
 }
 
 // The settlement window with a contract listed and the given invoices checked (by key); nothing

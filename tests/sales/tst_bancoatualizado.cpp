@@ -264,10 +264,7 @@ private slots:
             frm.edtAniversario->setText(aniversario.toString(u"MM/yyyy"_s));
             frm.grpStatus->button(0)->setChecked(true);
             QTest::mouseClick(frm.btnListar, Qt::LeftButton);
-            QList<int> r;
-            for (int i = 0; i < frm.lsvContrato->topLevelItemCount(); ++i)
-                r << frm.lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-            return r;
+            return JanelasEstacao::contratosNaLista(frm);
         };
         const QList<int> listados = lista();
         QVERIFY2(listados.contains(551), qPrintable(msgs().ultimo()));

@@ -127,10 +127,7 @@ QString reajusta(TMensagensTeste &m, const QString &aniversario, const QList<int
     f.edtAniversario->setText(aniversario);
     f.grpStatus->button(0)->setChecked(true);
     QTest::mouseClick(f.btnListar, Qt::LeftButton);
-    for (int i = f.lsvContrato->topLevelItemCount() - 1; i >= 0; --i)
-        if (!manter.isEmpty() &&
-            !manter.contains(f.lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
-            delete f.lsvContrato->topLevelItem(i);
+    JanelasEstacao::deixaNaLista(f, manter);
     f.edtAliquota->setText(u"5"_s);
     f.edtReferencia->setText(u"04/2026"_s);
     QTest::mouseClick(f.btnAtualizar, Qt::LeftButton);

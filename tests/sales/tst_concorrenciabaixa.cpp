@@ -98,10 +98,7 @@ std::unique_ptr<TfrmReajustesParcelas> listaReajuste(const QString &aniversario,
         it->setCheckState(tipos.contains(it->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
     }
     QTest::mouseClick(f->btnListar, Qt::LeftButton);
-    for (int i = f->lsvContrato->topLevelItemCount() - 1; i >= 0; --i)
-        if (!manter.isEmpty() &&
-            !manter.contains(f->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
-            delete f->lsvContrato->topLevelItem(i);
+    JanelasEstacao::deixaNaLista(*f, manter);
     f->edtAliquota->setText(u"5"_s);
     f->edtReferencia->setText(u"04/2026"_s);
     return f;
@@ -490,7 +487,7 @@ private slots:
         QFETCH(QString, mudou);
         QFETCH(QString, recusa);
         auto f = listaReajuste(u"02/2026"_s, {}, tipos);
-        QCOMPARE(f->lsvContrato->topLevelItemCount(), 2); // 30 and 60
+        QCOMPARE(JanelasEstacao::contratosNaLista(*f), (QList<int>{30, 60}));
         const TResultadoEstacao r = outraFaz(tarefa, argumentos);
         QCOMPARE(r.codigo, 0);
         QCOMPARE(volte(u"SELECT "_s + conferencia).toString(), mudou);
@@ -528,7 +525,7 @@ private slots:
             QCOMPARE(r.resultado, recusa);
         } else {
             auto f = listaReajuste(u"02/2026"_s, {});
-            QCOMPARE(f->lsvContrato->topLevelItemCount(), 2); // 30 and 60
+            QCOMPARE(JanelasEstacao::contratosNaLista(*f), (QList<int>{30, 60}));
             QCOMPARE(outraFaz(u"reajusta"_s, {u"02/2026"_s, u"60"_s}).resultado,
                      u"Contratos Atualizados com Sucesso"_s);
             QTest::mouseClick(f->btnAtualizar, Qt::LeftButton);

@@ -227,10 +227,7 @@ $$)"_s.arg(papel, banco);
         frm.grpStatus->button(0)->setChecked(true);
         msgs.registros.clear();
         QTest::mouseClick(frm.btnListar, Qt::LeftButton);
-        bool listado = false;
-        for (int i = 0; i < frm.lsvContrato->topLevelItemCount(); ++i)
-            listado = listado || frm.lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 551;
-        QVERIFY2(listado, qPrintable(msgs.ultimo()));
+        QVERIFY2(JanelasEstacao::contratosNaLista(frm).contains(551), qPrintable(msgs.ultimo()));
         frm.edtAliquota->setText(u"10"_s);
         frm.edtReferencia->setText(aniversario.toString(u"MM/yyyy"_s));
         QTest::mouseClick(frm.btnAtualizar, Qt::LeftButton);

@@ -3,11 +3,14 @@
 // writing, the exact raise of the open instalments, one transaction for the run, and runs made either
 // side of New Year for the same anniversary.
 
+#include "Aplicacao.h"
 #include "Conexao.h"
 #include "Consulta.h"
 #include "Fixtures.h"
 #include "FloatEdt.h"
+#include "JanelasEstacao.h"
 #include "ModalTeste.h"
+#include "ModeloReajuste.h"
 #include "Procedimento.h"
 #include "Razao.h"
 #include "ServidorLocal.h"
@@ -19,8 +22,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -100,12 +105,7 @@ class TstReajustes : public QObject {
         }
         QTest::mouseClick(frm->btnListar, Qt::LeftButton);
     }
-    QList<int> listados() {
-        QList<int> r;
-        for (int i = 0; i < frm->lsvContrato->topLevelItemCount(); ++i)
-            r << frm->lsvContrato->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-        return r;
-    }
+    QList<int> listados() { return JanelasEstacao::contratosNaLista(*frm); }
     void atualiza(const QString &percentual, const QString &referencia = u"03/2026"_s) {
         frm->edtAliquota->setText(percentual);
         frm->edtReferencia->setText(referencia);
@@ -114,6 +114,26 @@ class TstReajustes : public QObject {
     int conta(const QString &tabela) { return volte(u"SELECT COUNT(*) FROM "_s + tabela).toInt(); }
     // The first column of every row, joined by commas.
     QString junta(const QString &sql) { return amb->primeiraColuna(sql).join(u','); }
+
+    // Contracts 2001 to 2600, of February 2024: contract c has c % 7 paid and c % 5 + 1 open live
+    // invoices, and a deleted paid one.
+    void carteira() {
+        amb->script(u"dbVarzelonte"_s, uR"(
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
+INSERT INTO lote (idLote, cdLote, idQuadra) SELECT i, CAST(i AS VARCHAR(10)), 1 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600)
+INSERT INTO contrato (idContrato, nmCliente, dtCadastro, idLote, qtdParcelas, vlParcela, dtPrimeiroVencimento,
+                      idLogradouro, idTipoContrato, flCancelado)
+SELECT i, 'CLIENTE ' || i, '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 2001 UNION ALL SELECT i + 1 FROM n WHERE i < 2600),
+               f(c, j) AS (SELECT i, 1 FROM n UNION ALL SELECT c, j + 1 FROM f WHERE j < c % 7 + c % 5 + 2)
+INSERT INTO fatura (idFatura, idContrato, idTipoFatura, cdReferencia, cdParcela, vlFatura, dtVencimento,
+                    vlPago, flDeletado)
+SELECT c * 100 + j, c, 2, '03/2026', j || '/20', 100, '2026-03-10',
+       CASE WHEN j <= c % 7 OR j = c % 7 + c % 5 + 2 THEN 100 END,
+       CASE WHEN j = c % 7 + c % 5 + 2 THEN 1 ELSE 0 END
+FROM f;)"_s);
+    }
 
 private slots:
     void init() {
@@ -220,10 +240,107 @@ private slots:
 
     void colunasDaLista() {
         lista(u"02/2026"_s);
-        const QTreeWidgetItem *it = frm->lsvContrato->topLevelItem(0);
-        QCOMPARE((QStringList{it->text(0), it->text(1), it->text(2), it->text(3), it->text(4)}),
+        const QAbstractItemModel *m = frm->lsvContrato->model();
+        QStringList titulos, primeira;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            titulos << m->headerData(c, Qt::Horizontal).toString();
+            primeira << m->index(0, c).data().toString();
+        }
+        QCOMPARE(titulos, (QStringList{u"Nº"_s, u"Cliente"_s, u"Adesão"_s, u"Tempo"_s, u"qt. Paga"_s}));
+        // Counted before anything was drawn.
+        QCOMPARE(primeira,
                  (QStringList{u"1"_s, u"ANA LIMA"_s, u"15/02/2025"_s, u"1 ano e 13 dias"_s, u"1/2"_s}));
-        QCOMPARE(frm->lsvContrato->topLevelItem(1)->text(4), u"1/5"_s); // paid of live invoices, every type
+        QCOMPARE(m->index(1, 4).data().toString(), u"1/5"_s); // paid of live invoices, every type
+    }
+
+    // "qt. Paga" of every row in sight, however it came into sight, is its contract's count before the
+    // list is drawn; a row out of sight when the list was read is counted when it comes into sight
+    // (contracts 2100 on are paid one more invoice after "Listar", and show it).
+    void contagemDasLinhasNaTela_data() {
+        QTest::addColumn<QString>("acao");
+        QTest::newRow("ao listar") << "";
+        QTest::newRow("Page Down") << "PageDown";
+        QTest::newRow("End") << "End";
+        QTest::newRow("barra de rolagem") << "barra";
+        QTest::newRow("Delete no topo") << "Delete";
+        QTest::newRow("fora da tela, pedida a contagem") << "fora";
+    }
+    void contagemDasLinhasNaTela() {
+        QFETCH(QString, acao);
+        carteira();
+        lista(u"02/2026"_s);
+        QTreeView *v = frm->lsvContrato;
+        const QAbstractItemModel *m = v->model();
+        QCOMPARE(m->rowCount(), 604); // 1, 2, 3, 6, then 2001 to 2600
+        amb->script(u"dbVarzelonte"_s,
+                    u"UPDATE fatura SET vlPago = 100 "
+                    "WHERE idContrato >= 2100 AND idFatura = idContrato * 100 + idContrato % 7 + 1"_s);
+        const auto esperado = [](int c) {
+            const int pagas = c % 7 + (c >= 2100 ? 1 : 0);
+            return u"%1/%2"_s.arg(pagas).arg(c % 7 + c % 5 + 1);
+        };
+        v->setFocus();
+        if (acao == u"PageDown"_s) {
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(v, Qt::Key_PageDown);
+        } else if (acao == u"End"_s) {
+            QTest::keyClick(v, Qt::Key_End);
+        } else if (acao == u"barra"_s) {
+            v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum() / 2);
+        } else if (acao == u"Delete"_s) {
+            v->setCurrentIndex(m->index(0, 0));
+            QTest::keyClick(v, Qt::Key_Delete);
+            QCOMPARE(m->rowCount(), 603);
+        } else if (acao == u"fora"_s) {
+            // A row no one counted before it was asked for (drawn some other way) is blank a moment,
+            // then counted with the others asked for.
+            const QModelIndex ultima = m->index(603, TModeloReajuste::colPaga);
+            QCOMPARE(ultima.data().toString(), QString());
+            QTRY_COMPARE(ultima.data().toString(), esperado(2600));
+        }
+        // Without a turn of the event loop: what is drawn next is already counted.
+        int naTela = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, TModeloReajuste::colPaga);
+            if (!v->visualRect(i).intersects(v->viewport()->rect()))
+                continue;
+            ++naTela;
+            const int c = m->index(r, 0).data(Qt::UserRole).toInt();
+            if (c > 2000)
+                QCOMPARE(i.data().toString(), esperado(c));
+        }
+        QVERIFY2(naTela >= 8, qPrintable(QString::number(naTela)));
+    }
+
+    // A count that fails is reported once: the rows it could not count stay blank, never wrong, and
+    // scrolling on draws them without a message each time; the next "Listar" counts again.
+    void contagemQueFalhaAvisaUmaVez() {
+        carteira();
+        lista(u"02/2026"_s);
+        QTreeView *v = frm->lsvContrato;
+        const QAbstractItemModel *m = v->model();
+        QCOMPARE(m->index(0, TModeloReajuste::colPaga).data().toString(), u"1/2"_s);
+        QStringList erros;
+        TAplicacao::instancia()->setReserva([&erros](const Exception &e) { erros << e.Message(); });
+        const auto restaura =
+            qScopeGuard([] { TAplicacao::instancia()->setReserva(falhaPorExcecaoNaoTratada); });
+        amb->script(u"dbVarzelonte"_s, u"ALTER TABLE fatura RENAME TO faturaFora"_s);
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_End);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(m->index(603, TModeloReajuste::colPaga).data().toString(), QString());
+        for (const Qt::Key tecla : {Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
+            QTest::keyClick(v, tecla);
+        v->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(m->index(0, TModeloReajuste::colPaga).data().toString(), u"1/2"_s); // counted before
+
+        amb->script(u"dbVarzelonte"_s, u"ALTER TABLE faturaFora RENAME TO fatura"_s);
+        lista(u"02/2026"_s);
+        QTest::keyClick(v, Qt::Key_End);
+        QCOMPARE(m->index(603, TModeloReajuste::colPaga).data().toString(), u"3/4"_s); // 2600: 3 paid, 1 open
+        QCOMPARE(erros.size(), 1);
     }
 
     void aniversarioInvalido() {
@@ -265,7 +382,7 @@ private slots:
         QFETCH(QString, foco);
         lista(u"02/2026"_s);
         if (esvazia) {
-            frm->lsvContrato->clear();
+            frm->mdlContrato->limpa();
             frm->btnAtualizar->setEnabled(true);
         }
         atualiza(percentual, referencia);
@@ -323,8 +440,7 @@ private slots:
         QCOMPARE(listados(), (QList<int>{1, 2, 3, 6}));
         frm->lsvContrato->setFocus();
         for (int i = 0; i < 3; ++i) {
-            QTreeWidgetItem *alvo = frm->lsvContrato->topLevelItem(i == 0 ? 0 : 1);
-            frm->lsvContrato->setCurrentItem(alvo);
+            frm->lsvContrato->setCurrentIndex(frm->lsvContrato->model()->index(i == 0 ? 0 : 1, 0));
             QTest::keyClick(frm->lsvContrato, Qt::Key_Delete);
         }
         QCOMPARE(listados(), QList<int>{2});
@@ -558,14 +674,14 @@ SELECT i, 'CLIENTE', '2024-02-10', i, 1, 100, '2024-03-10', 1, 1, 0 FROM n;
 ANALYZE;)"_s);
         for (int i = 0; i < 6; ++i)
             lista(u"02/2026"_s);
-        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 30004);
+        QCOMPARE(frm->lsvContrato->model()->rowCount(), 30004);
         if (DM->ADOConnectionVarzelonte.postgresql())
             DM->ADOConnectionVarzelonte.Executar(u"SET statement_timeout = '5s'"_s);
         atualiza(u"5"_s);
         QCOMPARE(msgs().ultimo(), u"Contratos Atualizados com Sucesso"_s);
         QCOMPARE(conta(u"AtualizacaoAnual_Contrato"_s), 30004);
         // The list read again after the message: every contract is adjusted now.
-        QCOMPARE(frm->lsvContrato->topLevelItemCount(), 0);
+        QCOMPARE(frm->lsvContrato->model()->rowCount(), 0);
         QCOMPARE(msgs().registros.size(), 1);
         if (DM->ADOConnectionVarzelonte.postgresql())
             DM->ADOConnectionVarzelonte.Executar(u"RESET statement_timeout"_s);
